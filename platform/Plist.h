@@ -1,0 +1,32 @@
+#pragma once
+// XML property lists. Values map onto Qt's variants:
+//   dict -> QVariantMap, array -> QVariantList, string -> QString,
+//   integer -> qlonglong, real -> double, true/false -> bool,
+//   date -> QDateTime (UTC), data -> QByteArray.
+// Bool, integer, real and text stay distinct through a read/write round trip.
+// External entities and DTDs are never resolved or loaded.
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace platform::plist {
+
+/// Parses XML plist text. nullopt (and a reason in *error) when it is not a plist.
+std::optional<QVariant> parse(const QByteArray &xml, QString *error = nullptr);
+
+/// Reads a plist file. nullopt when the file is missing, unreadable or malformed.
+std::optional<QVariant> readFile(const QString &path, QString *error = nullptr);
+
+/// Convenience: the file's top-level dictionary, or nullopt when it is none.
+std::optional<QVariantMap> readDictionary(const QString &path, QString *error = nullptr);
+
+/// Serialises a value as an XML plist document (UTF-8, with the standard header).
+/// Values that have no plist form (null variants, unknown types) fail: nullopt.
+std::optional<QByteArray> serialize(const QVariant &value, QString *error = nullptr);
+
+/// Writes a plist file atomically (a temporary file beside it, then rename).
+bool writeFile(const QString &path, const QVariant &value, QString *error = nullptr);
+
+} // namespace platform::plist

@@ -1,0 +1,53 @@
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QUuid>
+
+namespace testenv {
+
+namespace {
+QTemporaryDir &tempRoot()
+{
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/lobpress-test-XXXXXX"));
+    return dir;
+}
+} // namespace
+
+QString root()
+{
+    return tempRoot().path();
+}
+
+QString freshDirectory(const QString &name)
+{
+    const QString path = root() + QStringLiteral("/") + name + QStringLiteral("-")
+                         + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    QDir().mkpath(path);
+    return path;
+}
+
+QString bundleDirectory()
+{
+    return QStringLiteral(LOBPRESS_BUNDLE_DIR);
+}
+
+int freePort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return server.serverPort();
+}
+
+QString findProgram(const QString &name)
+{
+    QString found = QStandardPaths::findExecutable(name);
+    if (found.isEmpty())
+        found = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    return found;
+}
+
+} // namespace testenv
