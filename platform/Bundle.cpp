@@ -1,0 +1,321 @@
+#include "platform/Bundle.h"
+
+#include "platform/Plist.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringDecoder>
+
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr auto kDefaultTable = "Localizable";
+
+QMutex g_mainMutex;
+std::unique_ptr<Bundle> g_main;
+// Earlier main bundles stay alive: callers may still hold a reference.
+std::vector<std::unique_ptr<Bundle>> g_retired;
+QString g_mainOverride;
+
+// /proc/self/exe is .../X.app/Contents/MacOS/<exe>: three levels up is the bundle.
+QString bundlePathOfRunningProgram()
+{
+    if (const QByteArray env = qgetenv("LOBPRESS_MAIN_BUNDLE"); !env.isEmpty())
+        return QString::fromLocal8Bit(env);
+    const QFileInfo exe(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
+    QDir dir = exe.absoluteDir(); // MacOS
+    if (dir.dirName() != QLatin1String("MacOS") || !dir.cdUp() || dir.dirName() != QLatin1String("Contents") || !dir.cdUp())
+        return QString();
+    return dir.absolutePath();
+}
+
+} // namespace
+
+struct Bundle::Private
+{
+    QString path;
+    mutable QMutex mutex;
+    mutable std::optional<QVariantMap> info;
+    mutable QHash<QString, QVariantMap> tables; // "<lproj>/<table>" -> entries
+};
+
+Bundle::Bundle(const QString &bundlePath) : d(std::make_unique<Private>())
+{
+    d->path = bundlePath.isEmpty() ? QString() : QDir(bundlePath).absolutePath();
+}
+
+Bundle::~Bundle() = default;
+
+Bundle &Bundle::main()
+{
+    QMutexLocker lock(&g_mainMutex);
+    if (!g_main)
+        g_main = std::make_unique<Bundle>(g_mainOverride.isEmpty() ? bundlePathOfRunningProgram() : g_mainOverride);
+    return *g_main;
+}
+
+void Bundle::setMainBundlePath(const QString &bundlePath)
+{
+    QMutexLocker lock(&g_mainMutex);
+    g_mainOverride = bundlePath;
+    if (g_main)
+        g_retired.push_back(std::move(g_main));
+}
+
+bool Bundle::isValid() const
+{
+    return !d->path.isEmpty() && QFileInfo(contentsPath()).isDir();
+}
+
+QString Bundle::bundlePath() const { return d->path; }
+QString Bundle::contentsPath() const { return d->path + QStringLiteral("/Contents"); }
+QString Bundle::resourcePath() const { return contentsPath() + QStringLiteral("/Resources"); }
+QString Bundle::builtInPlugInsPath() const { return contentsPath() + QStringLiteral("/PlugIns"); }
+
+QString Bundle::executablePath() const
+{
+    const QString exe = objectForInfoDictionaryKey(QStringLiteral("CFBundleExecutable")).toString();
+    if (exe.isEmpty())
+        return QString();
+    return contentsPath() + QStringLiteral("/MacOS/") + exe;
+}
+
+QVariantMap Bundle::infoDictionary() const
+{
+    QMutexLocker lock(&d->mutex);
+    if (!d->info)
+        d->info = plist::readDictionary(contentsPath() + QStringLiteral("/Info.plist")).value_or(QVariantMap());
+    return *d->info;
+}
+
+QVariant Bundle::objectForInfoDictionaryKey(const QString &key) const
+{
+    return infoDictionary().value(key);
+}
+
+QString Bundle::bundleIdentifier() const
+{
+    return objectForInfoDictionaryKey(QStringLiteral("CFBundleIdentifier")).toString();
+}
+
+QString Bundle::preferredLocalization() const
+{
+    const QDir res(resourcePath());
+    const QStringList available = res.entryList({QStringLiteral("*.lproj")}, QDir::Dirs, QDir::Name);
+    QStringList wanted;
+    if (const QByteArray env = qgetenv("LOBPRESS_LANGUAGE"); !env.isEmpty())
+        wanted << QString::fromLocal8Bit(env);
+    const QLocale locale;
+    wanted << locale.name() << QLocale::languageToCode(locale.language())
+           << QLocale::languageToString(locale.language());
+    wanted << objectForInfoDictionaryKey(QStringLiteral("CFBundleDevelopmentRegion")).toString()
+           << QStringLiteral("en") << QStringLiteral("English");
+    for (const QString &w : wanted) {
+        if (w.isEmpty())
+            continue;
+        const QString dir = w + QStringLiteral(".lproj");
+        if (available.contains(dir))
+            return w;
+    }
+    return available.isEmpty() ? QString() : available.first().chopped(6);
+}
+
+QString Bundle::pathForResource(const QString &name, const QString &type, const QString &subdirectory) const
+{
+    if (name.isEmpty() || !isValid())
+        return QString();
+    const QString file = type.isEmpty() ? name : name + QLatin1Char('.') + type;
+    QString base = resourcePath();
+    if (!subdirectory.isEmpty())
+        base += QLatin1Char('/') + subdirectory;
+    const QString direct = base + QLatin1Char('/') + file;
+    if (QFileInfo::exists(direct))
+        return direct;
+    const QString lang = preferredLocalization();
+    if (!lang.isEmpty()) {
+        const QString localized = base + QLatin1Char('/') + lang + QStringLiteral(".lproj/") + file;
+        if (QFileInfo::exists(localized))
+            return localized;
+    }
+    return QString();
+}
+
+QStringList Bundle::pathsForResourcesOfType(const QString &type, const QString &subdirectory) const
+{
+    QString base = resourcePath();
+    if (!subdirectory.isEmpty())
+        base += QLatin1Char('/') + subdirectory;
+    QDir dir(base);
+    QStringList out;
+    const QStringList names = dir.entryList({QStringLiteral("*.") + type}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &n : names)
+        out << dir.absoluteFilePath(n);
+    return out;
+}
+
+QString Bundle::localizedString(const QString &key, const QString &value, const QString &table) const
+{
+    if (key.isEmpty())
+        return value;
+    const QString tableName = table.isEmpty() ? QString::fromLatin1(kDefaultTable) : table;
+    const QString lang = preferredLocalization();
+    const QString cacheKey = lang + QLatin1Char('/') + tableName;
+    QVariantMap entries;
+    {
+        QMutexLocker lock(&d->mutex);
+        auto it = d->tables.find(cacheKey);
+        if (it == d->tables.end()) {
+            QVariantMap parsed;
+            QFile f(resourcePath() + QLatin1Char('/') + lang + QStringLiteral(".lproj/") + tableName + QStringLiteral(".strings"));
+            if (!lang.isEmpty() && f.open(QIODevice::ReadOnly))
+                parsed = parseStringsTable(f.readAll());
+            it = d->tables.insert(cacheKey, parsed);
+        }
+        entries = *it;
+    }
+    const auto found = entries.constFind(key);
+    if (found != entries.constEnd())
+        return found->toString();
+    return value.isEmpty() ? key : value;
+}
+
+QString Bundle::pathForImageResource(const QString &name) const
+{
+    for (const char *ext : {"png", "svg", "tiff", "tif", "jpg", "icns"}) {
+        const QString p = pathForResource(name, QString::fromLatin1(ext));
+        if (!p.isEmpty())
+            return p;
+    }
+    return pathForResource(name, QString());
+}
+
+namespace {
+
+class StringsParser
+{
+public:
+    explicit StringsParser(QString text) : m_text(std::move(text)) {}
+
+    QVariantMap run()
+    {
+        QVariantMap out;
+        for (;;) {
+            skipSpaceAndComments();
+            if (atEnd())
+                break;
+            const auto key = token();
+            if (!key)
+                break;
+            skipSpaceAndComments();
+            QString value = *key;
+            if (peek() == QLatin1Char('=')) {
+                ++m_pos;
+                skipSpaceAndComments();
+                const auto v = token();
+                if (!v)
+                    break;
+                value = *v;
+                skipSpaceAndComments();
+            }
+            if (peek() != QLatin1Char(';'))
+                break;
+            ++m_pos;
+            out.insert(*key, value);
+        }
+        return out;
+    }
+
+private:
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    QChar peek() const { return atEnd() ? QChar() : m_text.at(m_pos); }
+
+    void skipSpaceAndComments()
+    {
+        while (!atEnd()) {
+            if (peek().isSpace()) {
+                ++m_pos;
+            } else if (m_text.mid(m_pos, 2) == QLatin1String("//")) {
+                while (!atEnd() && peek() != QLatin1Char('\n'))
+                    ++m_pos;
+            } else if (m_text.mid(m_pos, 2) == QLatin1String("/*")) {
+                const auto end = m_text.indexOf(QLatin1String("*/"), m_pos + 2);
+                m_pos = end < 0 ? m_text.size() : end + 2;
+            } else {
+                break;
+            }
+        }
+    }
+
+    std::optional<QString> token()
+    {
+        if (peek() == QLatin1Char('"')) {
+            ++m_pos;
+            QString out;
+            while (!atEnd()) {
+                const QChar c = m_text.at(m_pos++);
+                if (c == QLatin1Char('"'))
+                    return out;
+                if (c != QLatin1Char('\\')) {
+                    out += c;
+                    continue;
+                }
+                if (atEnd())
+                    return std::nullopt;
+                const QChar e = m_text.at(m_pos++);
+                switch (e.unicode()) {
+                case 'n': out += QLatin1Char('\n'); break;
+                case 't': out += QLatin1Char('\t'); break;
+                case 'r': out += QLatin1Char('\r'); break;
+                case 'U':
+                case 'u': {
+                    bool ok = false;
+                    const uint code = m_text.mid(m_pos, 4).toUInt(&ok, 16);
+                    if (!ok)
+                        return std::nullopt;
+                    m_pos += 4;
+                    out += QChar(char16_t(code));
+                    break;
+                }
+                default: out += e; break;
+                }
+            }
+            return std::nullopt;
+        }
+        // Unquoted tokens: letters, digits and a few marks.
+        const auto start = m_pos;
+        while (!atEnd() && (peek().isLetterOrNumber() || QStringLiteral("_.-:/$").contains(peek())))
+            ++m_pos;
+        if (m_pos == start)
+            return std::nullopt;
+        return m_text.mid(start, m_pos - start);
+    }
+
+    QString m_text;
+    qsizetype m_pos = 0;
+};
+
+} // namespace
+
+QVariantMap parseStringsTable(const QByteArray &data)
+{
+    QString text;
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
+        QStringDecoder dec(QStringDecoder::Utf16);
+        text = dec(data);
+    } else {
+        text = QString::fromUtf8(data);
+    }
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return StringsParser(text).run();
+}
+
+} // namespace platform

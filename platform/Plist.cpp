@@ -1,0 +1,301 @@
+#include "platform/Plist.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace platform::plist {
+
+namespace {
+
+// QXmlStreamReader never loads a DTD or resolves an external entity: the DOCTYPE
+// line of a plist is only reported, so a hostile file cannot reach the network or disk.
+class Reader
+{
+public:
+    explicit Reader(const QByteArray &xml) : m_xml(xml) {}
+
+    std::optional<QVariant> run(QString *error)
+    {
+        while (!m_xml.atEnd()) {
+            m_xml.readNext();
+            if (m_xml.isStartElement()) {
+                if (m_xml.name() == QLatin1String("plist")) {
+                    std::optional<QVariant> value;
+                    while (m_xml.readNextStartElement()) {
+                        if (value) // a plist holds one value
+                            return fail(error, QStringLiteral("more than one top-level value"));
+                        value = readValue();
+                        if (!value)
+                            return fail(error, m_error);
+                    }
+                    if (m_xml.hasError())
+                        return fail(error, m_xml.errorString());
+                    if (!value)
+                        return fail(error, QStringLiteral("empty plist"));
+                    return value;
+                }
+                // Tolerate a bare value without the <plist> wrapper.
+                auto value = readValue();
+                if (!value)
+                    return fail(error, m_error);
+                return value;
+            }
+        }
+        return fail(error, m_xml.hasError() ? m_xml.errorString() : QStringLiteral("no plist element"));
+    }
+
+private:
+    std::optional<QVariant> fail(QString *error, const QString &why)
+    {
+        if (error)
+            *error = QStringLiteral("line %1: %2").arg(m_xml.lineNumber()).arg(why);
+        return std::nullopt;
+    }
+
+    // Positioned on a start element; leaves the reader on its end element.
+    std::optional<QVariant> readValue()
+    {
+        const auto name = m_xml.name().toString();
+        if (name == QLatin1String("dict"))
+            return readDict();
+        if (name == QLatin1String("array"))
+            return readArray();
+        if (name == QLatin1String("true") || name == QLatin1String("false")) {
+            const bool v = name == QLatin1String("true");
+            m_xml.skipCurrentElement();
+            return QVariant(v);
+        }
+        if (name == QLatin1String("string") || name == QLatin1String("key"))
+            return readText();
+        if (name == QLatin1String("integer")) {
+            const QString t = m_xml.readElementText().trimmed();
+            bool ok = false;
+            const qlonglong v = t.toLongLong(&ok, 10);
+            if (!ok) {
+                // Unsigned values above the signed range still parse.
+                const qulonglong u = t.toULongLong(&ok, 10);
+                if (!ok)
+                    return bad(QStringLiteral("bad integer \"%1\"").arg(t));
+                return QVariant(qlonglong(u));
+            }
+            return QVariant(v);
+        }
+        if (name == QLatin1String("real")) {
+            const QString t = m_xml.readElementText().trimmed();
+            bool ok = false;
+            const double v = t.toDouble(&ok);
+            if (!ok)
+                return bad(QStringLiteral("bad real \"%1\"").arg(t));
+            return QVariant(v);
+        }
+        if (name == QLatin1String("date")) {
+            const QString t = m_xml.readElementText().trimmed();
+            QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
+            if (!dt.isValid())
+                return bad(QStringLiteral("bad date \"%1\"").arg(t));
+            return QVariant(dt.toUTC());
+        }
+        if (name == QLatin1String("data")) {
+            const QString t = m_xml.readElementText();
+            QByteArray compact;
+            for (QChar c : t)
+                if (!c.isSpace())
+                    compact.append(char(c.unicode()));
+            auto decoded = QByteArray::fromBase64Encoding(compact);
+            if (!decoded)
+                return bad(QStringLiteral("bad data"));
+            return QVariant(*decoded);
+        }
+        return bad(QStringLiteral("unknown element <%1>").arg(name));
+    }
+
+    std::optional<QVariant> readText()
+    {
+        const QString t = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+        if (m_xml.hasError())
+            return bad(m_xml.errorString());
+        return QVariant(t);
+    }
+
+    std::optional<QVariant> readDict()
+    {
+        QVariantMap map;
+        while (m_xml.readNextStartElement()) {
+            if (m_xml.name() != QLatin1String("key"))
+                return bad(QStringLiteral("dict entry without key"));
+            const QString key = m_xml.readElementText();
+            if (!m_xml.readNextStartElement())
+                return bad(QStringLiteral("key \"%1\" without value").arg(key));
+            auto v = readValue();
+            if (!v)
+                return std::nullopt;
+            map.insert(key, *v);
+        }
+        if (m_xml.hasError())
+            return bad(m_xml.errorString());
+        return QVariant(map);
+    }
+
+    std::optional<QVariant> readArray()
+    {
+        QVariantList list;
+        while (m_xml.readNextStartElement()) {
+            auto v = readValue();
+            if (!v)
+                return std::nullopt;
+            list.append(*v);
+        }
+        if (m_xml.hasError())
+            return bad(m_xml.errorString());
+        return QVariant(list);
+    }
+
+    std::optional<QVariant> bad(const QString &why)
+    {
+        if (m_error.isEmpty())
+            m_error = why;
+        return std::nullopt;
+    }
+
+    QXmlStreamReader m_xml;
+    QString m_error;
+};
+
+bool writeValue(QXmlStreamWriter &w, const QVariant &v, QString *error)
+{
+    switch (v.typeId()) {
+    case QMetaType::QVariantMap: {
+        w.writeStartElement(QStringLiteral("dict"));
+        const QVariantMap map = v.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            w.writeTextElement(QStringLiteral("key"), it.key());
+            if (!writeValue(w, it.value(), error))
+                return false;
+        }
+        w.writeEndElement();
+        return true;
+    }
+    case QMetaType::QVariantHash: {
+        QVariantMap map;
+        const QVariantHash hash = v.toHash();
+        for (auto it = hash.cbegin(); it != hash.cend(); ++it)
+            map.insert(it.key(), it.value());
+        return writeValue(w, map, error);
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        w.writeStartElement(QStringLiteral("array"));
+        for (const QVariant &item : v.toList())
+            if (!writeValue(w, item, error))
+                return false;
+        w.writeEndElement();
+        return true;
+    }
+    case QMetaType::Bool:
+        w.writeEmptyElement(v.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+        return true;
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+        w.writeTextElement(QStringLiteral("integer"), QString::number(v.toLongLong()));
+        return true;
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        w.writeTextElement(QStringLiteral("integer"), QString::number(v.toULongLong()));
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // Shortest text that reads back to the same double.
+        w.writeTextElement(QStringLiteral("real"), QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest));
+        return true;
+    case QMetaType::QString:
+        w.writeTextElement(QStringLiteral("string"), v.toString());
+        return true;
+    case QMetaType::QByteArray:
+        w.writeTextElement(QStringLiteral("data"), QString::fromLatin1(v.toByteArray().toBase64()));
+        return true;
+    case QMetaType::QDateTime:
+        w.writeTextElement(QStringLiteral("date"),
+                           v.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")));
+        return true;
+    default:
+        if (error)
+            *error = QStringLiteral("value of type %1 has no plist form")
+                         .arg(QString::fromLatin1(v.typeName() ? v.typeName() : "null"));
+        return false;
+    }
+}
+
+} // namespace
+
+std::optional<QVariant> parse(const QByteArray &xml, QString *error)
+{
+    return Reader(xml).run(error);
+}
+
+std::optional<QVariant> readFile(const QString &path, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
+        return std::nullopt;
+    }
+    return parse(f.readAll(), error);
+}
+
+std::optional<QVariantMap> readDictionary(const QString &path, QString *error)
+{
+    auto v = readFile(path, error);
+    if (!v)
+        return std::nullopt;
+    if (v->typeId() != QMetaType::QVariantMap) {
+        if (error)
+            *error = QStringLiteral("top-level value is not a dictionary");
+        return std::nullopt;
+    }
+    return v->toMap();
+}
+
+std::optional<QByteArray> serialize(const QVariant &value, QString *error)
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(-1); // tabs, like every plist on disk
+    w.writeStartDocument();
+    w.writeDTD(QStringLiteral(
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
+    w.writeStartElement(QStringLiteral("plist"));
+    w.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+    if (!writeValue(w, value, error))
+        return std::nullopt;
+    w.writeEndElement();
+    w.writeEndDocument();
+    return out;
+}
+
+bool writeFile(const QString &path, const QVariant &value, QString *error)
+{
+    auto bytes = serialize(value, error);
+    if (!bytes)
+        return false;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(*bytes) != bytes->size() || !f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform::plist

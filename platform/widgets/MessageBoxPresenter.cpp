@@ -1,0 +1,49 @@
+#include "platform/widgets/MessageBoxPresenter.h"
+
+#include "platform/NotificationQueue.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace platform {
+
+int MessageBoxPresenter::runModal(const AlertRequest &request)
+{
+    QMessageBox box;
+    switch (request.style) {
+    case AlertStyle::Informational: box.setIcon(QMessageBox::Information); break;
+    case AlertStyle::Critical: box.setIcon(QMessageBox::Critical); break;
+    case AlertStyle::Warning: box.setIcon(QMessageBox::Warning); break;
+    }
+    box.setText(request.messageText);
+    box.setInformativeText(request.informativeText);
+    box.setTextFormat(Qt::PlainText); // texts may come from files and servers
+    const QStringList titles = request.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : request.buttons;
+    QList<QAbstractButton *> buttons;
+    for (int i = 0; i < titles.size(); ++i) {
+        // The first button is the default one; the second is also the Escape answer.
+        const auto role = i == 0 ? QMessageBox::AcceptRole : (i == 1 ? QMessageBox::RejectRole : QMessageBox::ActionRole);
+        auto *b = box.addButton(titles.at(i), role);
+        if (i == 0)
+            box.setDefaultButton(b);
+        buttons.append(b);
+    }
+    ModalSession modal;
+    box.exec();
+    const int index = int(buttons.indexOf(box.clickedButton()));
+    return AlertFirstButtonReturn + (index < 0 ? 0 : index);
+}
+
+void MessageBoxPresenter::beep()
+{
+    QApplication::beep();
+}
+
+void MessageBoxPresenter::install()
+{
+    static MessageBoxPresenter presenter;
+    setAlertPresenter(&presenter);
+}
+
+} // namespace platform
