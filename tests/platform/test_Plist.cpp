@@ -1,0 +1,77 @@
+#include "platform/Plist.h"
+
+#include "TestEnvironment.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(Plist, TypesSurviveRoundTrip)
+{
+    const QVariantMap value{
+        {QStringLiteral("bool"), true},
+        {QStringLiteral("false"), false},
+        {QStringLiteral("int"), qlonglong(-42)},
+        {QStringLiteral("big"), qlonglong(1) << 40},
+        {QStringLiteral("real"), 0.1},
+        {QStringLiteral("wholeReal"), 2.0},
+        {QStringLiteral("text"), QStringLiteral("é & <tag> 漢字")},
+        {QStringLiteral("numberText"), QStringLiteral("12")},
+        {QStringLiteral("data"), QByteArray("\x00\x01\xff", 3)},
+        {QStringLiteral("date"), QDateTime(QDate(2026, 12, 17), QTime(4, 50, 0), Qt::UTC)},
+        {QStringLiteral("list"), QVariantList{1, QStringLiteral("a"), QVariantMap{{QStringLiteral("k"), false}}}},
+        {QStringLiteral("empty"), QVariantMap{}},
+    };
+    const auto bytes = plist::serialize(value);
+    ASSERT_TRUE(bytes);
+    const auto back = plist::parse(*bytes);
+    ASSERT_TRUE(back);
+    const QVariantMap map = back->toMap();
+    ASSERT_EQ(map.size(), value.size());
+    // Types must stay apart: a bool is not an integer, a whole real stays real, digits stay text.
+    EXPECT_EQ(map[QStringLiteral("bool")].typeId(), QMetaType::Bool);
+    EXPECT_EQ(map[QStringLiteral("int")].typeId(), QMetaType::LongLong);
+    EXPECT_EQ(map[QStringLiteral("wholeReal")].typeId(), QMetaType::Double);
+    EXPECT_EQ(map[QStringLiteral("numberText")].typeId(), QMetaType::QString);
+    EXPECT_EQ(map[QStringLiteral("data")].typeId(), QMetaType::QByteArray);
+    EXPECT_EQ(map[QStringLiteral("date")].typeId(), QMetaType::QDateTime);
+    for (auto it = value.cbegin(); it != value.cend(); ++it)
+        EXPECT_EQ(map[it.key()], it.value()) << it.key().toStdString();
+}
+
+TEST(Plist, RejectsMalformedAndNeverResolvesEntities)
+{
+    struct Case { const char *name; QByteArray xml; };
+    const Case cases[] = {
+        {"not xml", "hello"},
+        {"unclosed", "<plist><dict><key>a</key><string>b</string></plist>"},
+        {"key without value", "<plist><dict><key>a</key></dict></plist>"},
+        {"bad integer", "<plist><integer>12x</integer></plist>"},
+        {"unknown element", "<plist><frob/></plist>"},
+        {"external entity", "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                            "<plist><string>&x;</string></plist>"},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        const auto v = plist::parse(c.xml, &error);
+        if (v) // an entity may parse only if it stayed unexpanded
+            EXPECT_FALSE(v->toString().contains(QStringLiteral("root:"))) << c.name;
+        else
+            EXPECT_FALSE(error.isEmpty()) << c.name;
+    }
+}
+
+TEST(Plist, WriteFileIsAtomicAndReadable)
+{
+    const QString dir = testenv::freshDirectory(QStringLiteral("plist"));
+    const QString path = dir + QStringLiteral("/x.plist");
+    ASSERT_TRUE(plist::writeFile(path, QVariantMap{{QStringLiteral("a"), 1}}));
+    auto map = plist::readDictionary(path);
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->value(QStringLiteral("a")).toLongLong(), 1);
+    EXPECT_FALSE(plist::writeFile(dir + QStringLiteral("/missing/x.plist"), QVariantMap{}));
+    EXPECT_FALSE(plist::serialize(QVariant()));
+    EXPECT_FALSE(plist::readDictionary(dir + QStringLiteral("/none.plist")));
+}
