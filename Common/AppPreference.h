@@ -1,0 +1,122 @@
+#pragma once
+// The process-wide configuration service: per-application names from the bundle's
+// miscellaneous.plist, the settings folders (favorites, profiles, spot colours), the
+// destination lists kept in the user defaults (their passwords in the credential
+// store), a few build constants and the option window's current destination.
+//
+// An "application name" argument left null means the running application's
+// CFBundleName, which is what every caller passes.
+//
+// Thread-safe: workers read the constants and the current destination.
+
+#include "Common/DestinationInfo.h"
+#include "platform/TextEncoding.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+class AppPreference
+{
+public:
+    /// User-defaults keys of the destination lists.
+    static inline const QString kDestinationsHttpKey = QStringLiteral("destinations_http");
+    static inline const QString kDestinationsPapKey = QStringLiteral("destinations_pap");
+
+    /// Keys of an application's entry in miscellaneous.plist.
+    static inline const QString kProductFolderNameKey = QStringLiteral("productFolderName");
+    static inline const QString kSubFolderNameKey = QStringLiteral("subFolderName");
+    static inline const QString kOptionWindowTitleSuffixKey = QStringLiteral("optionWindowTitleSuffix");
+    static inline const QString kNbpTypeKey = QStringLiteral("nbpType");
+    static inline const QString kSupportedIotTypesKey = QStringLiteral("supportedIotTypes");
+    static inline const QString kPpdFileNameKey = QStringLiteral("ppdFileName");
+    static inline const QString kPanesTreeFileNameKey = QStringLiteral("panesTreeFileName");
+    static inline const QString kConvertTableFileNameKey = QStringLiteral("convertTableFileName");
+
+    /// Kinds of settings folder.
+    static inline const QString kFavoriteKind = QStringLiteral("favorite");
+    static inline const QString kProfileKind = QStringLiteral("profile");
+    static inline const QString kSpotColorKind = QStringLiteral("SpotColor");
+    static inline const QString kSpotColorDataUserKind = QStringLiteral("SpotColorDataUser");
+
+    /// The vendor folder between the Library's Preferences folder and the product folder.
+    static inline const QString kVendorFolderName = QStringLiteral("Orvanel");
+
+    static AppPreference &sharedInstance();
+
+    AppPreference();
+    virtual ~AppPreference();
+    AppPreference(const AppPreference &) = delete;
+    AppPreference &operator=(const AppPreference &) = delete;
+
+    // --- miscellaneous.plist ------------------------------------------------------
+    /// The value for `key` in the application's entry; invalid when the plist, the
+    /// entry or the application name is missing (logged).
+    QVariant _infomationsForAppType(const QString &appName, const QString &key) const;
+    QString _productFolderNameWithAppName(const QString &appName = QString()) const;
+    QString _subFolderNameWithAppName(const QString &appName = QString()) const;
+    /// "OV Lobsuite for <suffix>"; without a suffix in the plist, "OV Lobsuite".
+    QString optionWindowTitleWithAppName(const QString &appName = QString()) const;
+    QString nbpTypeWithAppName(const QString &appName = QString()) const;
+    QStringList supportedIotTypesWithAppName(const QString &appName = QString()) const;
+    virtual QString ppdFileNameWithAppName(const QString &appName = QString()) const;
+    virtual QString panesTreeFileNameWithAppName(const QString &appName = QString()) const;
+    virtual QString convertTableFileNameWithAppName(const QString &appName = QString()) const;
+
+    // --- settings folders ---------------------------------------------------------
+    /// The kind's folder as a list of one path (none when no Library folder exists);
+    /// missing folders are created (mode 0775) when `createIfNeed` is set.
+    QStringList favoriteFolderPathArray(bool createIfNeed) const;
+    QStringList profileFolderPathArray(bool createIfNeed) const;
+    QStringList spotColorFolderPathArray(bool createIfNeed) const;
+    QStringList spotColorDataUserFolderPathArray(bool createIfNeed) const;
+    QStringList _subFolderPathArray(const QString &kind, bool createIfNeed) const;
+    /// Creates every missing folder of the path with permission bits 0775 (whatever
+    /// the umask). Failures are silent; a later use of the folder finds out.
+    static void _createDirectoryRecursively(const QString &path);
+
+    /// The first path of the kind's list, or the home folder when there is none.
+    QString firstProfileFolder(bool createIfNeed) const;
+    QString firstSpotColorFolder(bool createIfNeed) const;
+    QString firstSpotColorDataUserFolder(bool createIfNeed) const;
+
+    /// The visible profile (.cps) / favorite (.pfj) files of one folder, in listing order.
+    QStringList _pathArrayForOneProfileFolder(const QString &folder) const;
+    QStringList _pathArrayForOneFavoriteFolder(const QString &folder) const;
+    /// Every favorite file of the favorite folders (created when missing).
+    QStringList arrayForFavoritePath() const;
+
+    // --- destination lists --------------------------------------------------------
+    /// The list stored under the user-defaults key, passwords filled in from the
+    /// credential store; nullopt when no array is stored.
+    std::optional<QList<DestinationInfoPtr>> destinationInfoListForKey(const QString &key) const;
+    /// Stores the list's dictionary forms under the key and flushes the defaults.
+    /// Passwords go to the credential store; an emptied password (or a dropped
+    /// destination) loses its item. Null entries are skipped.
+    void saveDestinationInfoList(const QList<DestinationInfoPtr> &list, const QString &key);
+
+    // --- current destination -----------------------------------------------------
+    DestinationInfoPtr getDestinationInfo() const;
+    /// Keeps the record itself (not a copy); null is ignored.
+    void setDestinationInfo(const DestinationInfoPtr &info);
+
+    // --- constants ---------------------------------------------------------------
+    /// Whether the first preferred localization is Japanese; decided once per process.
+    bool isJapanesePreferred() const;
+    /// Encoding of everything exchanged with the print server and of favorite texts.
+    virtual platform::TextEncoding stringEncodingForServer() const;
+    /// The device type that favorite files carry.
+    virtual qint32 destinationIotType() const;
+    /// Path of the bundle image "Classic" (empty when missing); views make the icon.
+    QString clasicIcon() const;
+
+    /// Tests: forget the cached Japanese answer and the "no credential store" notice.
+    void resetForTesting();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,15 @@
+#include "Common/BundleSupport.h"
+
+#include "platform/Bundle.h"
+
+platform::Bundle &BSPrincipalBundle()
+{
+    return platform::Bundle::main();
+}
+
+QString BSLocalizedString(const QString &key, const QString &comment)
+{
+    Q_UNUSED(comment);
+    // An empty value makes a missing entry answer the key itself.
+    return platform::Bundle::main().localizedString(key, QString());
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Bundle access every subsystem uses.
+
+#include <QString>
+
+namespace platform { class Bundle; }
+
+/// The application's main bundle.
+platform::Bundle &BSPrincipalBundle();
+
+/// The main bundle's text for `key` in Localizable.strings; the key itself when there
+/// is no entry. The comment is for translators only.
+QString BSLocalizedString(const QString &key, const QString &comment = QString());
