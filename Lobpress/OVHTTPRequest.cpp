@@ -1,0 +1,442 @@
+#include "Lobpress/OVHTTPRequest.h"
+
+#include "platform/SystemLog.h"
+
+#include <curl/curl.h>
+
+#include <QList>
+#include <QPair>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// How long one wait for socket activity may last, so the time limits are checked often.
+constexpr int kPollSliceMs = 50;
+/// Larger upload pieces keep a 20 MiB job segment from costing thousands of wake-ups.
+constexpr long kUploadBufferSize = 512 * 1024;
+/// The status a connection closed without any reply reads as.
+constexpr uint32_t kNoStatus = 0;
+/// Statuses from here on refuse the request; their body is never used as a reply.
+constexpr long kFirstRefusalStatus = 400;
+
+std::mutex g_limitsLock;
+OVHTTPReadLimits g_defaultLimits;
+
+void ensureCurlInitialized()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyDeleter
+{
+    void operator()(CURL *easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiDeleter
+{
+    void operator()(CURLM *multi) const { curl_multi_cleanup(multi); }
+};
+struct SlistDeleter
+{
+    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+
+struct Credentials
+{
+    QByteArray user;
+    QByteArray password;
+};
+
+} // namespace
+
+struct OVHTTPRequest::Private
+{
+    // The message.
+    bool hasMessage = false;
+    QByteArray method;
+    QUrl url;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QString proxyHost;
+    int32_t proxyPort = 0;
+    std::optional<Credentials> serverCredentials;
+    std::optional<Credentials> proxyCredentials;
+    OVHTTPReadLimits limits;
+
+    // The stream.
+    EasyHandle easy;
+    bool replyRead = false;
+    uint32_t statusCode = kNoStatus;
+    QByteArray statusLine;
+    QByteArray challenge;      // WWW-Authenticate of the last reply
+    QByteArray proxyChallenge; // Proxy-Authenticate of the last reply
+    QByteArray received;
+    bool anyByte = false;
+    Clock::time_point lastByte;
+
+    void resetReply()
+    {
+        replyRead = false;
+        statusCode = kNoStatus;
+        statusLine.clear();
+        challenge.clear();
+        proxyChallenge.clear();
+        received.clear();
+        anyByte = false;
+    }
+
+    static size_t onHeader(char *data, size_t size, size_t count, void *self)
+    {
+        auto *p = static_cast<Private *>(self);
+        const size_t length = size * count;
+        p->anyByte = true;
+        p->lastByte = Clock::now();
+        QByteArray line(data, qsizetype(length));
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        if (line.startsWith("HTTP/")) {
+            // A new status line starts a new header block (interim or final reply).
+            p->statusLine = line;
+            p->challenge.clear();
+            p->proxyChallenge.clear();
+        } else {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0) {
+                const QByteArray name = line.left(colon).trimmed().toLower();
+                const QByteArray value = line.mid(colon + 1).trimmed();
+                if (name == "www-authenticate")
+                    p->challenge += value + '\n';
+                else if (name == "proxy-authenticate")
+                    p->proxyChallenge += value + '\n';
+            }
+        }
+        return length;
+    }
+
+    static size_t onBody(char *data, size_t size, size_t count, void *self)
+    {
+        auto *p = static_cast<Private *>(self);
+        const size_t length = size * count;
+        p->anyByte = true;
+        p->lastByte = Clock::now();
+        p->received.append(data, qsizetype(length));
+        return length;
+    }
+};
+
+void reportStreamError(int posixError, const QString &stepName)
+{
+    if (posixError == 0)
+        return;
+    platform::log::write(QStringLiteral("### ## %1 posixError:<%2>")
+                             .arg(stepName, QString::fromLocal8Bit(std::strerror(posixError))));
+}
+
+std::unique_ptr<OVHTTPRequest> OVHTTPRequest::request(const QString &method, const QUrl &url)
+{
+    if (method.isEmpty() || url.isEmpty() || !url.isValid())
+        return nullptr;
+    auto wrapper = std::make_unique<OVHTTPRequest>();
+    wrapper->createRequest(method, url);
+    return wrapper;
+}
+
+OVHTTPRequest::OVHTTPRequest()
+    : d(std::make_unique<Private>())
+{
+    d->limits = defaultReadLimits();
+}
+
+OVHTTPRequest::~OVHTTPRequest()
+{
+    closeStream();
+}
+
+void OVHTTPRequest::createRequest(const QString &method, const QUrl &url)
+{
+    d->hasMessage = true;
+    d->method = method.toLatin1();
+    d->url = url;
+    d->body.clear();
+    d->headers.clear();
+}
+
+void OVHTTPRequest::setBody(const QByteArray &body)
+{
+    if (d->hasMessage)
+        d->body = body;
+}
+
+void OVHTTPRequest::setHeader(const QString &name, const QString &value)
+{
+    if (!d->hasMessage)
+        return;
+    const QByteArray key = name.toLatin1();
+    // Header values must not be able to start a new header line.
+    QByteArray text = value.toUtf8();
+    text.replace('\r', ' ').replace('\n', ' ');
+    for (auto &header : d->headers) {
+        if (header.first.compare(key, Qt::CaseInsensitive) == 0) {
+            header.second = text;
+            return;
+        }
+    }
+    d->headers.append({key, text});
+}
+
+void OVHTTPRequest::createStream()
+{
+    if (!d->hasMessage)
+        return;
+    ensureCurlInitialized();
+    d->easy.reset(curl_easy_init());
+    d->resetReply();
+}
+
+void OVHTTPRequest::closeStream()
+{
+    d->easy.reset();
+}
+
+bool OVHTTPRequest::hasStream() const
+{
+    return d->easy != nullptr;
+}
+
+uint32_t OVHTTPRequest::responseStatusCode() const
+{
+    return d->easy ? d->statusCode : kNoStatus;
+}
+
+QString OVHTTPRequest::responseStatusLine() const
+{
+    if (!d->easy)
+        return {};
+    return QString::fromLatin1(d->statusLine);
+}
+
+QString OVHTTPRequest::serializedMessage(platform::TextEncoding encoding) const
+{
+    if (!d->hasMessage)
+        return {};
+    QByteArray path = d->url.path(QUrl::FullyEncoded).toLatin1();
+    if (path.isEmpty())
+        path = "/";
+    if (d->url.hasQuery())
+        path += '?' + d->url.query(QUrl::FullyEncoded).toLatin1();
+    QByteArray text = d->method + ' ' + path + " HTTP/1.0\r\n";
+    for (const auto &header : d->headers)
+        text += header.first + ": " + header.second + "\r\n";
+    text += "\r\n";
+    text += d->body;
+    return platform::decodeLossy(text, encoding);
+}
+
+bool OVHTTPRequest::addAuthentication(const QString &userName, const QString &password, bool forProxy)
+{
+    const uint32_t expected = forProxy ? 407 : 401;
+    const QByteArray &challenge = forProxy ? d->proxyChallenge : d->challenge;
+    const bool offersBasic = challenge.toLower().contains("basic");
+    if (!d->easy || !d->hasMessage || !d->replyRead || d->statusCode != expected || !offersBasic) {
+        platform::log::write(QStringLiteral("### ## fail at CFHTTPMessageAddAuthentication"));
+        return false;
+    }
+    closeStream();
+    Credentials credentials{userName.toUtf8(), password.toUtf8()};
+    if (forProxy)
+        d->proxyCredentials = std::move(credentials);
+    else
+        d->serverCredentials = std::move(credentials);
+    return true;
+}
+
+void OVHTTPRequest::setProxy(const QString &host, int32_t port)
+{
+    if (!d->easy)
+        return;
+    d->proxyHost = host;
+    d->proxyPort = port;
+}
+
+QString OVHTTPRequest::proxy() const
+{
+    if (d->proxyHost.isEmpty())
+        return {};
+    // An IPv6 literal needs its brackets once a port follows.
+    const QString host = d->proxyHost.contains(':') && !d->proxyHost.startsWith('[')
+                             ? QStringLiteral("[%1]").arg(d->proxyHost)
+                             : d->proxyHost;
+    return QStringLiteral("%1:%2").arg(host).arg(d->proxyPort);
+}
+
+bool OVHTTPRequest::openStream()
+{
+    return d->easy != nullptr && d->hasMessage;
+}
+
+std::optional<QByteArray> OVHTTPRequest::readResponse(int32_t *errType)
+{
+    if (!d->easy)
+        return std::nullopt;
+    CURL *easy = d->easy.get();
+    d->resetReply();
+
+    const QByteArray url = d->url.toEncoded();
+    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
+    if (d->method == "POST") {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, d->body.constData());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(d->body.size()));
+    } else if (d->method != "GET") {
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, d->method.constData());
+    }
+
+    // Our headers in our order; curl's own Accept and Expect are left out.
+    HeaderList headerList;
+    auto append = [&headerList](const QByteArray &line) {
+        curl_slist *grown = curl_slist_append(headerList.get(), line.constData());
+        if (grown) {
+            (void)headerList.release();
+            headerList.reset(grown);
+        }
+    };
+    for (const auto &header : d->headers)
+        append(header.first + ": " + header.second);
+    append("Accept:");
+    append("Expect:");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList.get());
+
+    // An empty proxy text keeps libcurl from reading http_proxy itself: only our rules choose.
+    const QByteArray proxy = this->proxy().toUtf8();
+    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.constData());
+    if (d->serverCredentials) {
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+        curl_easy_setopt(easy, CURLOPT_USERNAME, d->serverCredentials->user.constData());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, d->serverCredentials->password.constData());
+    }
+    if (d->proxyCredentials) {
+        curl_easy_setopt(easy, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, d->proxyCredentials->user.constData());
+        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, d->proxyCredentials->password.constData());
+    }
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Private::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, d.get());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Private::onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, d.get());
+
+    MultiHandle multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) {
+        reportStreamError(ENOMEM, QStringLiteral("openStream"));
+        return std::nullopt;
+    }
+
+    enum class Outcome { Running, Done, TimedOut, Stalled };
+    Outcome outcome = Outcome::Running;
+    // The wait for the first byte counts from the last byte of the request that went
+    // out, so a large segment on a slow link is not mistaken for a silent server.
+    Clock::time_point lastSent = Clock::now();
+    curl_off_t sentSoFar = 0;
+    CURLcode result = CURLE_OK;
+    while (outcome == Outcome::Running) {
+        int running = 0;
+        curl_multi_perform(multi.get(), &running);
+        if (running == 0) {
+            int queued = 0;
+            while (CURLMsg *message = curl_multi_info_read(multi.get(), &queued)) {
+                if (message->msg == CURLMSG_DONE)
+                    result = message->data.result;
+            }
+            outcome = Outcome::Done;
+            break;
+        }
+        const auto now = Clock::now();
+        curl_off_t sent = 0;
+        curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+        if (sent != sentSoFar) {
+            sentSoFar = sent;
+            lastSent = now;
+        }
+        if (!d->anyByte && now - lastSent > d->limits.firstByte)
+            outcome = Outcome::TimedOut;
+        else if (d->anyByte && now - d->lastByte > d->limits.betweenBytes)
+            outcome = Outcome::Stalled;
+        else
+            curl_multi_poll(multi.get(), nullptr, 0, kPollSliceMs, nullptr);
+    }
+    curl_multi_remove_handle(multi.get(), easy);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+    d->replyRead = true;
+
+    switch (outcome) {
+    case Outcome::TimedOut:
+        if (errType)
+            *errType = kTimeOutErrorType;
+        return std::nullopt;
+    case Outcome::Stalled:
+        // A reply cut short is no reply: callers must not act on half of it.
+        reportStreamError(ETIMEDOUT, QStringLiteral("readResponse"));
+        return std::nullopt;
+    case Outcome::Running:
+    case Outcome::Done:
+        break;
+    }
+    if (result == CURLE_GOT_NOTHING) {
+        d->statusCode = kNoStatus;
+        return QByteArray();
+    }
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    if (result != CURLE_OK && status >= kFirstRefusalStatus) {
+        // A peer that refuses (a proxy's 407, say) may reset the connection while the
+        // body is still going out; its status has arrived and is what counts.
+        d->statusCode = uint32_t(status);
+        return std::move(d->received);
+    }
+    if (result != CURLE_OK) {
+        long osError = 0;
+        curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osError);
+        if (osError != 0)
+            reportStreamError(int(osError), QStringLiteral("readResponse"));
+        else
+            platform::log::write(QStringLiteral("### ## readResponse curlError:<%1>")
+                                     .arg(QString::fromUtf8(curl_easy_strerror(result))));
+        return std::nullopt;
+    }
+    d->statusCode = uint32_t(status);
+    return std::move(d->received);
+}
+
+OVHTTPReadLimits OVHTTPRequest::defaultReadLimits()
+{
+    std::lock_guard lock(g_limitsLock);
+    return g_defaultLimits;
+}
+
+void OVHTTPRequest::setDefaultReadLimits(const OVHTTPReadLimits &limits)
+{
+    std::lock_guard lock(g_limitsLock);
+    g_defaultLimits = limits;
+}
+
+void OVHTTPRequest::resetDefaultReadLimits()
+{
+    setDefaultReadLimits(OVHTTPReadLimits{});
+}
+
+void OVHTTPRequest::setReadLimits(const OVHTTPReadLimits &limits)
+{
+    d->limits = limits;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// One synchronous HTTP/1.0 request to the print server, on libcurl.
+//
+// The life of a wrapper: request(method, url), setBody / setHeader, createStream,
+// setProxy, openStream, readResponse, responseStatusCode, destroy. One wrapper serves
+// one request and is used by one thread only.
+
+#include "platform/TextEncoding.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+/// Time limits of readResponse().
+struct OVHTTPReadLimits
+{
+    /// No byte of the reply (status line included) within this time: time-out, error type -1.
+    std::chrono::milliseconds firstByte{60000};
+    /// Once the reply has begun, a silence longer than this ends the read as a failure.
+    std::chrono::milliseconds betweenBytes{10000};
+};
+
+class OVHTTPRequest
+{
+public:
+    /// The error type readResponse() writes when no byte arrived in time.
+    static constexpr int32_t kTimeOutErrorType = -1;
+
+    /// A new wrapper whose message is made with the method and URL; null when either is empty/invalid.
+    static std::unique_ptr<OVHTTPRequest> request(const QString &method, const QUrl &url);
+
+    OVHTTPRequest();
+    ~OVHTTPRequest();
+    OVHTTPRequest(const OVHTTPRequest &) = delete;
+    OVHTTPRequest &operator=(const OVHTTPRequest &) = delete;
+
+    /// Makes the request message (HTTP/1.0) with the method and URL.
+    void createRequest(const QString &method, const QUrl &url);
+    /// The message body. QByteArray is shared, not copied: a 20 MiB job segment is
+    /// sent straight from the caller's buffer. Nothing without a message.
+    void setBody(const QByteArray &body);
+    /// Sets one header field; a later call with the same name replaces the value but
+    /// keeps its place. Nothing without a message.
+    void setHeader(const QString &name, const QString &value);
+    /// Makes the transfer handle for the message; nothing without a message.
+    void createStream();
+    /// Ends and releases the transfer handle.
+    void closeStream();
+    /// Whether a transfer handle exists.
+    bool hasStream() const;
+
+    /// Status code of the reply read; 0 without a stream or before a reply.
+    uint32_t responseStatusCode() const;
+    /// Status line of the reply ("HTTP/1.0 200 OK"); null without a stream.
+    QString responseStatusLine() const;
+    /// The request as it goes on the wire (request line, headers, body), decoded in the
+    /// encoding; null without a message. Authorization values are never included.
+    QString serializedMessage(platform::TextEncoding encoding) const;
+
+    /// Answers a challenge: after a 401 (forProxy false) or 407 (forProxy true) reply,
+    /// adds Basic credentials for the next send and closes the stream. Needs a stream
+    /// and a message; logs "### ## fail at CFHTTPMessageAddAuthentication" and returns
+    /// false otherwise. The password is kept in memory only and never logged.
+    bool addAuthentication(const QString &userName, const QString &password, bool forProxy);
+
+    /// Sends through this HTTP proxy; a later call replaces it. Without a call no proxy
+    /// is used at all (the environment's proxy variables are not consulted here).
+    void setProxy(const QString &host, int32_t port);
+    /// The proxy set, "host:port"; empty when none.
+    QString proxy() const;
+
+    /// Checks that a stream exists and the request can be sent. The request itself goes
+    /// out in readResponse().
+    bool openStream();
+
+    /// Sends the request and reads the whole reply body: to the end of the stream or to
+    /// its Content-Length, however many packets it arrives in. Null on a transport
+    /// failure (logged as "### ## readResponse posixError:<...>"), when no byte arrived
+    /// within the first-byte limit (then *errType = -1 when given) or when the reply
+    /// stalled mid-way longer than the between-bytes limit. A connection closed without
+    /// any reply gives empty data (status 0).
+    std::optional<QByteArray> readResponse(int32_t *errType);
+
+    /// The limits every new wrapper starts with (process-wide; tests shorten them).
+    static OVHTTPReadLimits defaultReadLimits();
+    static void setDefaultReadLimits(const OVHTTPReadLimits &limits);
+    static void resetDefaultReadLimits();
+    /// This wrapper's limits.
+    void setReadLimits(const OVHTTPReadLimits &limits);
+
+    struct Private;
+
+private:
+    std::unique_ptr<Private> d;
+};
+
+/// Logs a transfer error of a step: "### ## <step> posixError:<text>" for a system
+/// error number; nothing for 0.
+void reportStreamError(int posixError, const QString &stepName);

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Runs the local print server (lighttpd + the job CGI, tests/servers/printserver) on
+# 127.0.0.1 and writes a printer-list hand-off file naming it, so that Lobpress opened
+# with that file sends its jobs there.
+#
+#   scripts/run-local-print-server.sh [--port 8631] [--spool DIR] [--printer NAME]
+#                                     [--iot-type N] [-- PROGRAM [DOCUMENT...]]
+#
+# Without PROGRAM the server runs until Ctrl-C. With it, PROGRAM is started with the
+# hand-off file followed by the documents (e.g. build/Lobpress.app/Contents/MacOS/Lobpress
+# report.pdf), and the server stops when PROGRAM ends.
+# Received jobs land in SPOOL/jobs/<session>/ (document, options.txt, printer.txt, state).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+port=8631
+spool="${XDG_DATA_HOME:-$HOME/.local/share}/lobpress-print-server"
+printer=LobpressPrinter
+iot_type=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --port) port=${2:?}; shift 2 ;;
+    --spool) spool=${2:?}; shift 2 ;;
+    --printer) printer=${2:?}; shift 2 ;;
+    --iot-type) iot_type=${2:?}; shift 2 ;;
+    --) shift; break ;;
+    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+    *) echo "unknown option: $1 (see --help)" >&2; exit 2 ;;
+  esac
+done
+case "$printer$iot_type" in
+  *$'\t'*|*$'\n'*) echo "printer name and device type must not hold TAB or line ends" >&2; exit 2 ;;
+esac
+[[ "$iot_type" =~ ^-?[0-9]+$ ]] || { echo "--iot-type takes a number" >&2; exit 2; }
+
+mkdir -p "$spool"
+printf '%s\n' "$printer" > "$spool/printers.txt"
+# Job passwords are checked with the same key file Lobpress encrypts them with.
+key_file=${LOBPRESS_ENCRYPTION_KEY_FILE:-${XDG_CONFIG_HOME:-$HOME/.config}/lobpress/encryption.key}
+key_args=()
+[ -f "$key_file" ] && key_args=(--key-file "$key_file")
+"$root/tests/servers/printserver/start.sh" "$port" "$spool" "${key_args[@]}" >/dev/null
+stop() { "$root/tests/servers/printserver/stop.sh" "$spool"; }
+trap stop EXIT
+
+# The hand-off file Lobgate would write: the destination's text form, no line end.
+handoff_dir=${LOBPRESS_VAR_TMP:-/var/tmp}
+handoff="$handoff_dir/__VKTL_PRINTER_LIST__$(date +%Y%m%d%H%M%S)$(( $(date +%N | sed 's/^0*//;s/^$/0/') / 100000000 ))"
+tmp=$(mktemp "$handoff_dir/.__VKTL_PRINTER_LIST__XXXXXX")
+printf '%s\t%s\t%s\t%s\t%s\t%s' "127.0.0.1:$port" http "$printer" "$iot_type" 0 "Local print server" > "$tmp"
+mv "$tmp" "$handoff"
+
+echo "print server  http://127.0.0.1:$port/cgi-bin/lobpress.exe (printer \"$printer\")"
+echo "hand-off file $handoff"
+echo "jobs land in  $spool/jobs"
+
+if [ $# -gt 0 ]; then
+  program=$1; shift
+  "$program" "$handoff" "$@" || true
+  exit 0
+fi
+echo "Ctrl-C stops the server."
+trap 'exit 0' INT TERM
+while true; do sleep 3600 & wait $!; done
