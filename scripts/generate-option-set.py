@@ -1,0 +1,358 @@
+#!/usr/bin/env python3
+# Writes the product option set from one list, so the three stay in step:
+#   resources/Lobpress/Resources/Lobpress.ppd, resources/Lobpress/Resources/ConvertTable.plist
+#   and docs/option-set.md.
+# Usage: scripts/generate-option-set.py resources/Lobpress/Resources docs/option-set.md
+import plistlib, collections, sys
+
+TRAYS = ["Auto", "TrayMSI", "TrayInterposer", "TraySystemSetting", "TrayJobSameTray", "TrayStock"]
+TRAY_TAGS = {"Auto": 0, "TrayMSI": 50, "TrayInterposer": 60, "TraySystemSetting": 97, "TrayJobSameTray": 98, "TrayStock": 99}
+TRAY_NUMBERED = ["Tray%d" % i for i in range(1, 10)]
+
+PAPERS = [("A3",1),("A4LEF",2),("A4SEF",3),("A5",4),("B4",5),("B5LEF",6),("B5SEF",7),("B6",8),("80x100LEF",10),("80x100SEF",11),("85x110LEF",12),("85x110SEF",13),("85x130",14),("85x140",15),("110x170",16),("120x180",17),("126x177",18),("Hagaki",19),("DoublePostcardSEF",22),("A2LEF",30),("B3LEF",38),("A4Booklet",49),("B5Booklet",50),("A5Booklet",51),("85x110Booklet",52),("A5LEF",53),("130x180",57),("A6",62),("126x192",65),("260x180",66),("130x190",67),("Envchou3SEF",68),("A6Booklet",71),("B6Booklet",72),("8Kai",76),("16KaiLEF",77),("Envkaku2SEF",78),("16Kai",79),("8KaiC",82),("16KaiC",83),("16KaiLEFC",84),("Envkaku20",88),("Envkaku6",89),("260x190",104),("Kikuban16LEF",106),("Kikuban16SEF",107),("Kikuban8LEF",108),("Kikuban8SEF",109),("Kikuban4SEF",110),("Shirokuban16LEF",111),("Shirokuban16SEF",112),("Shirokuban8SEF",113),("Envkaku1SEF",114),("Envkaku3LEF",115),("Envkaku3SEF",116),("Envyou2SEF",117),("Envyou3SEF",118),("Envyou4SEF",119),("Envyouchou3LEF",120),("Envyouchou3SEF",121),("Envkaku7SEF",129),("Envkaku8SEF",130),("Envyou6SEF",131),("Envchou1SEF",132),("Envchou2SEF",133),("110x150SEF",134),("A4CoverLEF",135),("90x110LEF",137),("SpecialA4LEF",139),("SpecialA4SEF",140),("DtSpecialA3SEF",142),("40x60",81),("50x70SEF",145)]
+
+# Option = (keyword, kind, choices or None, default, tag, extra)
+# kinds: PickOne, Boolean (in the PPD); Text, Number, Size, Password (pane fields, table only);
+#        Internal (pane key, no tag); Table (server-only keyword written by the converter)
+O = []
+def pick(kw, choices, default, tag, items=None, text=None, group="General"):
+    O.append(dict(kw=kw, kind="PickOne", choices=choices, default=default, tag=tag, items=items, text=text or kw, group=group))
+def boolean(kw, default, tag, text=None, group="General"):
+    O.append(dict(kw=kw, kind="Boolean", choices=["True", "False"], default=default, tag=tag, text=text or kw, group=group))
+def field(kw, kind, tag, extra=None, note=""):
+    O.append(dict(kw=kw, kind=kind, choices=None, default=None, tag=tag, extra=extra or {}, note=note))
+
+def indexed(choices, start=0):
+    return [(c, start + i) for i, c in enumerate(choices)]
+
+# Job and identity
+field("JobName", "Text", "JJN", note="job name; the option string adds the document name when empty")
+field("JobUserName", "Text", "JUN", note="user name; the option string adds the login name when empty")
+field("CalibrationJob", "Table", "CALIB_JOB", {"tagValueType": "Boolean"}, note="set only for calibration jobs; its presence makes the job name Windows-safe")
+pick("AuthJobUserIdType", ["Login", "Input"], "Login", None, group="Security")
+field("AuthJobUserId", "Text", "AU_UID")
+field("AuthJobPassword", "Password", "AU_PWD")
+boolean("SecurityPrint", "False", "SEC_PRINT", group="Security")
+field("SecurityPrintPassword", "Password", "SEC_PWD")
+field("RscPassword", "Password", "RSC_PWD")
+boolean("MailNotifyJobEnd", "False", "ML_NOTIFY", group="Security")
+field("MailAddress", "Text", "ML_ADDR")
+pick("Duplex", ["None", "DuplexNoTumble", "DuplexTumble"], "None", "PR_DUPLEX", group="Layout")
+boolean("Collate", "True", "PR_COLLATE", group="Layout")
+field("Copies", "Number", "PR_COPIES", {"format": "0"})
+
+# Paper and trays
+tray_items = [(t, TRAY_TAGS[t]) for t in TRAYS] + [("Tray%d", 0)]
+for prefix, tagp in [("OVInputSlot", "TR"), ("BlankPapersFront", "BPF"), ("BlankPapersBack", "BPB"),
+                     ("Separators", "SEP"), ("Imposition1st", "IMP1"), ("CoverPage", "CVR")]:
+    tray = prefix if prefix == "OVInputSlot" else prefix + "Tray"
+    stock = "Stock" if prefix == "OVInputSlot" else prefix + "Stock"
+    pick(tray, TRAYS + TRAY_NUMBERED, "Auto", tagp + "_TRAY", tray_items, group="Paper")
+    if prefix != "CoverPage":
+        field(stock + "Name", "Text", tagp + "_STKNM")
+    pick(stock + "Type", ["Name", "Property"], "Property", tagp + "_STKTP", group="Paper")
+pick("ChgPrintPaperSizeType", ["NoChange"] + [p for p, _ in PAPERS], "NoChange", "PS_TYPE",
+     [("NoChange", 0), ("Custom", 255)] + PAPERS, group="Paper")
+field("ChgPrintPaperSizeLength", "Size", "PS_LEN")
+field("ChgPrintPaperSizeWidth", "Size", "PS_WID")
+field("PageSize", "PageSize", "PS_PAGE", {"items": [("A4", 0), ("A3", 1), ("Letter", 2)]}, note="A4 (0), A3 (1), Letter (2); PPD choices A4, A3, Letter (PageRegion follows it)")
+pick("DocumentOrientation", ["Portrait", "Landscape"], "Portrait", "DOC_ORIENT", group="Layout")
+
+# Page ranges and records
+pick("PhysicalPageRangeMode", ["All", "Appoint"], "All", "PG_PRMODE", group="Layout")
+field("PhysicalPageRange", "Text", "PG_PRANGE")
+pick("LogicalPageRangeMode", ["All", "Appoint"], "All", "PG_LRMODE", group="Layout")
+field("LogicalPageRange", "Text", "PG_LRANGE")
+pick("RecordDiv", ["Off", "Record", "Page"], "Off", "RC_DIV", group="Layout")
+boolean("RecordSpec", "False", "RC_SPEC", group="Layout")
+field("RecordSpecNumber", "Number", "RC_SPECNO", {"format": "0"})
+
+# Imposition
+pick("ImpositionMode", ["Off", "Template", "Job"], "Off", "IMP_MODE", group="Imposition")
+pick("ImpositionCustomMode", ["Advanced", "Nup", "Booklet"], "Advanced", "IMP_CMODE", group="Imposition")
+field("ImpositionTemplate", "Text", "IMP_TMPL")
+pick("ImpositionVariablePrintMode", ["Off", "UseForm"], "Off", "IMP_VPMODE", group="Imposition")
+field("ImpositionFormName", "Text", "IMP_FORM")
+pick("ImpositionPaginationMode", ["Off", "Template"], "Off", "IMP_PGMODE", group="Imposition")
+field("ImpositionPaginationTemplate", "Text", "IMP_PGTMPL")
+boolean("ImpositionWaterMark", "False", "IMP_WMARK", group="Imposition")
+field("ImpositionWaterMarkName", "Text", "IMP_WMNAME")
+field("ImpositionFormPositionWidth", "Size", "IMP_FPOSW")
+field("ImpositionFormPositionLength", "Size", "IMP_FPOSL")
+pick("ColorMode", ["Gray", "Color"], "Gray", "IMP_CLRMD", group="Imposition")
+boolean("Fitting", "False", "IMP_FIT", group="Imposition")
+field("LayoutRepeatX", "Table", "IMP_REPX")
+field("LayoutRepeatY", "Table", "IMP_REPY")
+pick("SheetDirection", ["Portrait", "Landscape"], "Landscape", "IMP_SHTDIR", group="Imposition")
+pick("FinishSheetDirection", ["Portrait", "Landscape"], "Portrait", "IMP_FINDIR", group="Imposition")
+field("FinishFixedForm", "Table", "IMP_FINFORM")
+field("FinishedSizeName", "Table", "IMP_FINNAME")
+field("FinishedSizeHeight", "Table", "IMP_FINH")
+field("FinishedSizeWidth", "Table", "IMP_FINW")
+field("LayoutBaseFile", "Table", "IMP_BASEFILE")
+boolean("ImpositionAutoDuplex", "False", "IMP_ADUP", group="Imposition")
+boolean("CreepSetting", "False", "IMP_CREEP", group="Imposition")
+field("CreepTotalOffset", "Table", "IMP_CRTOT")
+field("CreepInitialOffsetX", "Table", "IMP_CRINIX")
+field("BackMargin", "Table", "IMP_BKMRG")
+pick("RotationAngle", ["Rotate0", "Rotate90", "Rotate180", "Rotate270"], "Rotate0", "IMP_ROT", group="Imposition")
+pick("FascicleMode", ["None", "Fascicle"], "None", "IMP_FASMODE", group="Imposition")
+field("NumberOfFascicle", "Table", "IMP_FASNUM")
+pick("NupLayout", ["Z", "N", "ReverseZ", "ReverseN"], "Z", "IMP_NUPLYT", group="Imposition")
+field("FixedForm", "Table", "IMP_FIXFORM")
+field("SheetSizeName", "Table", "IMP_SHTNAME")
+field("SheetSizeHeight", "Table", "IMP_SHTH")
+field("SheetSizeWidth", "Table", "IMP_SHTW")
+for k in ["ImpositionMode_ImpositionCustomMode", "ImpositionNup_NumOfPages", "ImpositionNup_Fitting",
+          "ImpositionBooklet_Fitting", "ImpositionBooklet_LayoutBaseFile", "ImpositionBooklet_CreepTotalOffset"]:
+    field(k, "Internal", None)
+
+# Pagination, forms, watermarks, memos
+pick("PaginationMode", ["Off", "Template"], "Off", "PG_MODE", group="Stamp")
+field("PaginationTemplate", "Text", "PG_TMPL")
+pick("VariablePrintMode", ["Off", "UseForm"], "Off", "VP_MODE", group="Stamp")
+field("FormName", "Text", "VP_FORM")
+field("FormPositionWidth", "Size", "VP_FPOSW")
+field("FormPositionLength", "Size", "VP_FPOSL")
+pick("OVFormNo", ["None"] + ["Form%d" % i for i in range(1, 11)], "None", "OV_FORMNO", [("None", 0), ("Form%d", 0)], group="Stamp")
+boolean("WaterMark", "False", "WM_ON", group="Stamp")
+field("WaterMarkName", "Text", "WM_NAME")
+boolean("OptionMemo", "False", "MM_OPT", group="Stamp")
+field("OptionMemoFile", "Text", "MM_OPTFILE")
+boolean("UserDefineMemo", "False", "MM_USR", group="Stamp")
+field("UserDefineMemoFile", "Text", "MM_USRFILE")
+boolean("MemoComment", "False", "MM_CMT", group="Stamp")
+field("MemoCommentContent", "Text", "MM_CMTTXT")
+
+# Finishing
+pick("Punch", ["None", "Left", "Right", "Top", "Bottom", "MixSize"], "None", "FN_PUNCH", group="Finishing")
+pick("PunchHoles", ["None", "Holes2", "Holes3", "Holes4", "HolesMulti"], "None", "FN_PHOLES", group="Finishing")
+field("Punch_PunchHoles", "Internal", None)
+pick("CreaseNum", ["0", "1", "2", "3", "4", "5"], "0", "FN_CRNUM", [("%d", 0)], group="Finishing")
+for i in range(1, 6):
+    field("CreasePosition%d" % i, "Size", "FN_CRPOS%d" % i)
+    pick("CreaseDirection%d" % i, ["Up", "Down"], "Up", "FN_CRDIR%d" % i, group="Finishing")
+    pick("CreasePressureLevel%d" % i, ["Level%d" % n for n in range(1, 6)], "Level3", "FN_CRPRS%d" % i,
+         [("Level%d", 0)], group="Finishing")
+for kw, tag in [("TopAndTailTrimFinishSize", "FN_TTFIN"), ("TopAndTailTrimRearCutSize", "FN_TTREAR"),
+                ("TopAndTailTrimFrontCutSize", "FN_TTFRONT"), ("TrimmerFinishedSize", "FN_TRFIN"),
+                ("TrimmerCutSize", "FN_TRCUT")]:
+    field(kw, "Size", tag)
+
+# Print position
+for kw, tag in [("PrintPositionFrontWidth", "PP_FW"), ("PrintPositionFrontLength", "PP_FL"),
+                ("PrintPositionBackWidth", "PP_BW"), ("PrintPositionBackLength", "PP_BL")]:
+    field(kw, "Size", tag)
+    field(kw + "Mag", "Magnification", tag + "MAG")
+
+# Image quality and colour
+field("MinimumLineWidthValue", "LineWidth", "IQ_MINLW")
+boolean("OutlineEmphasis", "False", "IQ_OUTLN", group="ImageQuality")
+pick("OutlineEmphasisLevel", ["Emphasis%d" % i for i in range(0, 4)], "Emphasis0", "IQ_OUTLNLV",
+     [("Emphasis%d", 0)], group="ImageQuality")
+pick("GraphicsTreatmentEx", ["System", "JobImage", "JobText"], "System", None, group="ImageQuality")
+pick("GraphicsTreatmentBase", ["System", "Job"], "System", "IQ_GTBASE", group="ImageQuality")
+pick("GraphicsTreatmentMode", ["Image", "Text"], "Image", "IQ_GTMODE", group="ImageQuality")
+pick("PrinterMode", ["Contone600dpi", "Halftone1200dpi"], "Contone600dpi", "IQ_PRMODE", group="ImageQuality")
+for kw, tag in [("IQImageSettingToText", "IQ_IMG2TXT"), ("IQImageSettingToText1200dpi", "IQ_IMG2TXT12")]:
+    pick(kw, ["Off", "On"], "Off", tag, group="ImageQuality")
+for kw, tag in [("IndividualGraphicsScreen", "IQ_GSCREEN"), ("IndividualGraphicsScreen1200dpi", "IQ_GSCREEN12")]:
+    pick(kw, ["Auto"] + ["Screen%d" % i for i in range(1, 5)], "Auto", tag, [("Auto", 0), ("Screen%d", 0)],
+         group="ImageQuality")
+pick("ImageProfile", ["Auto"] + ["Profile%d" % i for i in range(1, 21)], "Auto", "IQ_IMGPROF",
+     [("Auto", 0), ("Profile%d", 100)], group="ImageQuality")
+field("OVGamma", "Decimal", "IQ_GAMMA", {"magnification": 10.0, "format": "0.0"})
+boolean("ImageUserAdjust", "False", "IQ_IMGADJ", group="ImageQuality")
+field("ImageUserAdjustName", "Text", "IQ_IMGADJNM")
+boolean("TextUserAdjust", "False", "IQ_TXTADJ", group="ImageQuality")
+field("TextUserAdjustName", "Text", "IQ_TXTADJNM")
+pick("ColorModel", ["CMYK1", "CMYK2", "Gray"], "CMYK1", "CL_MODEL", group="Color")
+RGB = ["None", "sRGB", "RGB", "AdobeRGB", "sRGBAutoAdjust", "sRGBAutoPerson", "sRGBAutoScene", "sRGBAutoOnSitePhoto"]
+pick("OVRGBColorCorrect", RGB, "sRGB", "CL_RGBMD", indexed(RGB), group="Color")
+boolean("OVSRGBAuto", "False", None, group="Color")
+pick("OVSRGBAutoType", RGB[4:], "sRGBAutoAdjust", None, group="Color")
+field("OVRIPMode", "Table", "RIP_MODE", {"items": [("CPSI", 0), ("APPE", 1)]}, note="CPSI (0), APPE (1)")
+SAVE = ["None"] + ["%s%ddpi" % (t, r) for t in ("TIFF", "PDF") for r in (300, 600, 1200)]
+pick("OVSaveFile", SAVE, "None", None, group="Output")
+field("__OVSaveFile_FileType__", "Table", "SP_SAVEFT", {"items": [("None", 0), ("TIFF", 1), ("PDF", 2)]}, note="None (0), TIFF (1), PDF (2)")
+field("__OVSaveFile_DPI__", "Table", "SP_TFDPI", {"format": "0"}, note="resolution of the saved file, dpi")
+
+# --- checks ---
+tags = [o["tag"] for o in O if o["tag"]]
+dups = [t for t, n in collections.Counter(tags).items() if n > 1]
+assert not dups, dups
+kws = [o["kw"] for o in O]
+assert len(kws) == len(set(kws)), [k for k, n in collections.Counter(kws).items() if n > 1]
+
+# --- convert table ---
+table = {}
+for o in O:
+    if not o["tag"]:
+        continue
+    e = {"tagKey": o["tag"]}
+    items = o.get("items") or (o.get("extra") or {}).get("items")
+    if o["kind"] == "Boolean":
+        e["tagValueType"] = "Boolean"
+    elif items:
+        plain = [(k, v) for k, v in items if not k.endswith("%d")]
+        fam = [(k, v) for k, v in items if k.endswith("%d")]
+        e["items"] = [{"optionKeyword": k, "tagValue": v} for k, v in plain + fam]
+    elif o["kind"] == "PickOne":
+        e["items"] = [{"optionKeyword": k, "tagValue": i} for i, k in enumerate(o["choices"])]
+    for k, v in (o.get("extra") or {}).items():
+        if k != "items":
+            e[k] = v
+    table[o["kw"]] = e
+with open(sys.argv[1] + "/ConvertTable.plist", "wb") as f:
+    plistlib.dump(table, f, sort_keys=True)
+
+# --- PPD ---
+ppd = []
+w = ppd.append
+w('*PPD-Adobe: "4.3"')
+w('*% Lobpress product description: the print options a job can carry.')
+w('*% Free-text, number and size entries are pane fields; see docs/option-set.md.')
+w('*FormatVersion: "4.3"')
+w('*FileVersion: "1.0"')
+w('*LanguageVersion: English')
+w('*LanguageEncoding: ISOLatin1')
+w('*PCFileName: "LOBPRESS.PPD"')
+w('*Manufacturer: "Lobpress"')
+w('*Product: "(Lobpress Print Server)"')
+w('*ModelName: "Lobpress Print Server"')
+w('*ShortNickName: "Lobpress Print Server"')
+w('*NickName: "Lobpress Print Server"')
+w('*PSVersion: "(3010.000) 0"')
+w('*LanguageLevel: "3"')
+w('*ColorDevice: True')
+w('*DefaultColorSpace: CMYK')
+w('*FileSystem: False')
+w('*Throughput: "60"')
+w('*TTRasterizer: Type42')
+w('')
+w('*OpenUI *PageSize/Page Size: PickOne')
+w('*OrderDependency: 10 AnySetup *PageSize')
+w('*DefaultPageSize: A4')
+sizes = [("A4", "A4", 595, 842), ("A3", "A3", 842, 1191), ("Letter", "Letter", 612, 792)]
+for k, t, x, y in sizes:
+    w('*PageSize %s/%s: "<</PageSize[%d %d]>>setpagedevice"' % (k, t, x, y))
+w('*CloseUI: *PageSize')
+w('*OpenUI *PageRegion: PickOne')
+w('*OrderDependency: 10 AnySetup *PageRegion')
+w('*DefaultPageRegion: A4')
+for k, t, x, y in sizes:
+    w('*PageRegion %s/%s: "<</PageSize[%d %d]>>setpagedevice"' % (k, t, x, y))
+w('*CloseUI: *PageRegion')
+w('*DefaultImageableArea: A4')
+for k, t, x, y in sizes:
+    w('*ImageableArea %s/%s: "12 12 %d %d"' % (k, t, x - 12, y - 12))
+w('*DefaultPaperDimension: A4')
+for k, t, x, y in sizes:
+    w('*PaperDimension %s/%s: "%d %d"' % (k, t, x, y))
+w('')
+groups = collections.OrderedDict()
+for o in O:
+    if o["kind"] in ("PickOne", "Boolean"):
+        groups.setdefault(o["group"], []).append(o)
+order = 20
+for g, opts in groups.items():
+    w('*OpenGroup: %s' % g)
+    for o in opts:
+        w('*OpenUI *%s/%s: %s' % (o["kw"], o["text"], o["kind"]))
+        w('*OrderDependency: %d AnySetup *%s' % (order, o["kw"]))
+        order += 1
+        w('*Default%s: %s' % (o["kw"], o["default"]))
+        for c in o["choices"]:
+            w('*%s %s/%s: ""' % (o["kw"], c, c))
+        w('*CloseUI: *%s' % o["kw"])
+        if o["kw"] == "ChgPrintPaperSizeType":
+            # libcups adds the "Custom" choice for a custom option; a plain "Custom"
+            # choice would come back renamed.
+            w('*CustomChgPrintPaperSizeType True/Custom Size: ""')
+            w('*ParamCustomChgPrintPaperSizeType Length/Length: 1 points 1 1000000')
+            w('*ParamCustomChgPrintPaperSizeType Width/Width: 2 points 1 1000000')
+    w('*CloseGroup: %s' % g)
+    w('')
+cons = []
+def both(a, ac, b, bc):
+    cons.append('*UIConstraints: *%s %s *%s %s' % (a, ac, b, bc))
+    cons.append('*UIConstraints: *%s %s *%s %s' % (b, bc, a, ac))
+for side in ["Left", "Right", "Top", "Bottom", "MixSize"]:
+    both("Punch", side, "PunchHoles", "None")
+both("Punch", "MixSize", "PunchHoles", "HolesMulti")
+for h in ["Holes2", "Holes3", "Holes4", "HolesMulti"]:
+    both("Punch", "None", "PunchHoles", h)
+both("ImpositionMode", "Off", "ImpositionCustomMode", "Nup")
+both("ImpositionMode", "Off", "ImpositionCustomMode", "Booklet")
+both("ImpositionMode", "Template", "ImpositionCustomMode", "Nup")
+both("ImpositionMode", "Template", "ImpositionCustomMode", "Booklet")
+both("ImpositionMode", "Job", "ImpositionCustomMode", "Advanced")
+both("GraphicsTreatmentBase", "System", "GraphicsTreatmentMode", "Text")
+both("PrinterMode", "Contone600dpi", "IQImageSettingToText1200dpi", "On")
+both("OVSRGBAuto", "False", "OVRGBColorCorrect", "sRGBAutoAdjust")
+w('*% Choices the server cannot combine')
+ppd.extend(cons)
+w('')
+w('*% End of Lobpress.ppd')
+with open(sys.argv[1] + "/Lobpress.ppd", "w", newline="\n") as f:
+    f.write("\n".join(ppd) + "\n")
+
+# --- docs ---
+KIND = {"PickOne": "pick one (PPD)", "Boolean": "boolean (PPD)", "Text": "text field", "Number": "number field",
+        "Size": "size field (mm; 1/14400 in canonical)", "Password": "job password (encrypted in canonical)",
+        "Internal": "pane key (internal form only)", "Table": "server keyword (written by the conversion)",
+        "Magnification": "percent field (server offset in canonical)", "LineWidth": "mm field (1/1000 mm in canonical)",
+        "Decimal": "decimal field", "PageSize": "pick one (PPD)"}
+d = []
+d.append("# The product option set\n")
+d.append("Lobpress.app carries one product option set: the PPD `Resources/Lobpress.ppd` (read through libcups) "
+         "and the convert table `Resources/ConvertTable.plist` (named by \"convertTableFileName\" in "
+         "miscellaneous.plist). Together they name every option a job can carry. Choice and boolean options are "
+         "PPD options; free text, numbers and sizes are pane fields that only the convert table knows. Keywords "
+         "without a tag stay on this side: pane keys that the conversion joins or splits, and PPD options the "
+         "server learns through other keywords.\n")
+d.append("Tag values: a choice travels as the number in brackets; `Name%d` families travel as the number plus "
+         "the offset shown; booleans travel as true/false (1/0 in the option string); text and numbers travel "
+         "as text (OVGamma times 10).\n")
+d.append("| keyword | kind | choices | tag |")
+d.append("|---|---|---|---|")
+for o in O:
+    e = table.get(o["kw"], {})
+    if e.get("items"):
+        ch = ", ".join("%s (%s%d)" % (it["optionKeyword"], "+" if it["optionKeyword"].endswith("%d") else "", it["tagValue"])
+                       for it in e["items"])
+        if o["kw"] == "ChgPrintPaperSizeType":
+            ch = "NoChange (0), Custom (255; the PPD's custom size), and every paper type of the imposition paper table (its typeNum)"
+        if o.get("choices") and any(i["optionKeyword"].endswith("%d") for i in e["items"]):
+            ch += "; PPD choices: " + ", ".join(o["choices"])
+    elif o.get("choices"):
+        ch = ", ".join(o["choices"])
+    else:
+        ch = o.get("note", "") or ""
+    if o["kind"] == "Boolean" and not o["tag"]:
+        ch = "True, False"
+    d.append("| %s | %s | %s | %s |" % (o["kw"].replace("_", "\\_"), KIND[o["kind"]], ch.replace("|", "/"),
+                                          (o["tag"] or "—").replace("_", "\\_")))
+d.append("")
+d.append("""## Forms and conversions
+
+- Internal form (as the panes hold it) -> canonical form: `PrintOptionConverter::convertToCanonicalPpdKeyword`.
+  Pane keys: "Punch_PunchHoles" becomes "Punch" and "PunchHoles"; "GraphicsTreatmentEx" gives
+  "GraphicsTreatmentBase" and "GraphicsTreatmentMode"; "OutlineEmphasisLevel" gives "OutlineEmphasis";
+  "AuthJobUserIdType" "Login" fills "AuthJobUserId" with the login name; the imposition pane keys
+  ("ImpositionMode_ImpositionCustomMode", "ImpositionNup_*", "ImpositionBooklet_*") become the server's layout
+  keywords (ImpositionMode ... SheetSizeWidth, "ColorMode" always "Gray": the imposition's own colour mode,
+  not the print colour "ColorModel"). Sizes go from mm to 1/14400 inch, print-position magnifications from
+  percent to (percent - 100) x 10, "MinimumLineWidthValue" from mm to 1/1000 mm; crease positions are
+  counted from the other edge of the sheet.
+- Canonical form -> tag form: `PrintOptionConverter::toInputMgrFormat`, driven by ConvertTable.plist.
+  "CL_RGBMD" comes back as "OVRGBColorCorrect"; "SP_SAVEFT" with "SP_TFDPI" (from the pane keys
+  "__OVSaveFile_FileType__" and "__OVSaveFile_DPI__") comes back as "OVSaveFile" as well.
+- Job passwords ("SecurityPrintPassword", "RscPassword", "AuthJobPassword") are encrypted in the canonical
+  and tag forms by Resources/libencryption.so (AES-256-GCM, URL-safe base64 text; key file and format in
+  Lobpress/options/encryption/encryption.h; `scripts/make-encryption-key.sh` makes the key). A password that
+  cannot be encrypted fails the conversion and the job is not queued.
+""")
+with open(sys.argv[2], "w") as f:
+    f.write("\n".join(d) + "\n")
+print(len(O), "options,", len(table), "tags")
