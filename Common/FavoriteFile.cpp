@@ -1,6 +1,7 @@
 #include "Common/FavoriteFile.h"
 
 #include "Common/AppPreference.h"
+#include "platform/Values.h"
 #include "platform/SystemLog.h"
 
 #include <QFile>
@@ -79,27 +80,12 @@ int leadingInteger(const QString &text)
     return value;
 }
 
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 QString valueText(const QVariant &value)
 {
     if (value.typeId() == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    if (isNumber(value))
+    if (platform::isNumber(value))
         return QString::number(static_cast<long long>(value.toDouble())); // toward zero
     return value.toString();
 }

@@ -1,6 +1,7 @@
 #include "Common/MeasurementUnitConverter.h"
 
 #include "Common/TextUtilities.h"
+#include "platform/Values.h"
 #include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
 
@@ -20,21 +21,6 @@ constexpr double kBaseFactor = 1.0;
 std::mutex sharedMutex;
 std::unique_ptr<MeasurementUnitConverter> sharedInstance;
 
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // The numeric value at the start of the text, as the platform's text classes read
 // it: leading blanks skipped, 0 when no number starts the text.
@@ -102,7 +88,7 @@ bool MeasurementUnitConverter::readPreference()
     // When several units have the factor 1.0, the last one is the base unit.
     QString baseUnit;
     for (auto it = table->cbegin(); it != table->cend(); ++it) {
-        if (isNumber(it.value()) && it.value().toDouble() == kBaseFactor)
+        if (platform::isNumber(it.value()) && it.value().toDouble() == kBaseFactor)
             baseUnit = it.key();
     }
     if (baseUnit.isEmpty())
@@ -153,7 +139,7 @@ QString MeasurementUnitConverter::localizedUnitName(const QString &unit) const
 double MeasurementUnitConverter::factor(const QString &unit, bool *ok) const
 {
     const QVariant value = m_convertTable.value(unit);
-    *ok = isNumber(value);
+    *ok = platform::isNumber(value);
     return *ok ? value.toDouble() : 0.0;
 }
 
