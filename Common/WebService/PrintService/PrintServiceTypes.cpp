@@ -1,0 +1,255 @@
+#include "Common/WebService/PrintService/PrintServiceTypes.h"
+#include "Common/WebService/PrintService/PrintServiceTypes_p.h"
+
+#include <mutex>
+
+using namespace printservice::detail;
+
+namespace {
+using Factory = std::shared_ptr<PrintService_Record> (*)();
+template <class T> std::shared_ptr<PrintService_Record> make() { return std::make_shared<T>(); }
+
+const QHash<QString, Factory> &factories()
+{
+#define LP_PS_ENTRY(Name) {QStringLiteral(#Name), &make<Name>},
+    static const QHash<QString, Factory> table{
+        LP_PS_ENTRY(PrintService_PropKeyValue) LP_PS_ENTRY(PrintService_PropDict) LP_PS_ENTRY(PrintService_PropArray)
+        LP_PS_ENTRY(PrintService_getDeviceLinkFileListResponse) LP_PS_ENTRY(PrintService_getCMYKInputProfileListResponse)
+        LP_PS_ENTRY(PrintService_getRGBInputProfileListResponse) LP_PS_ENTRY(PrintService_getOutputProfileListResponse)
+        LP_PS_ENTRY(PrintService_getFontListResponse) LP_PS_ENTRY(PrintService_getUserTrcProfileListResponse)
+        LP_PS_ENTRY(PrintService_getDensityAdjustProfileListResponse) LP_PS_ENTRY(PrintService_getCalibFileListResponse)
+        LP_PS_ENTRY(PrintService_GetJobResourceListResponse) LP_PS_ENTRY(PrintService_getColorSubstListDataResponse)
+        LP_PS_ENTRY(PrintService_getSpotColorAllInfoListDataResponse) LP_PS_ENTRY(PrintService_getCmsSpotGetAllListDataResponse)
+        LP_PS_ENTRY(PrintService_getPrePostDeviceResponse) LP_PS_ENTRY(PrintService_GetJobFolderListResponse)
+        LP_PS_ENTRY(PrintService_getFeederInfoListResponse) LP_PS_ENTRY(PrintService_getStackerInfoListResponse)
+        LP_PS_ENTRY(PrintService_getDeviceLinkFileList) LP_PS_ENTRY(PrintService_getCMYKInputProfileList)
+        LP_PS_ENTRY(PrintService_getRGBInputProfileList) LP_PS_ENTRY(PrintService_getOutputProfileList)
+        LP_PS_ENTRY(PrintService_getFontList) LP_PS_ENTRY(PrintService_getUserTrcProfileList)
+        LP_PS_ENTRY(PrintService_getDensityAdjustProfileList) LP_PS_ENTRY(PrintService_getCalibFileList)
+        LP_PS_ENTRY(PrintService_GetJobResourceList) LP_PS_ENTRY(PrintService_getColorSubstListData)
+        LP_PS_ENTRY(PrintService_getSpotColorAllInfoListData) LP_PS_ENTRY(PrintService_getCmsSpotGetAllListData)
+        LP_PS_ENTRY(PrintService_getPrePostDeviceList) LP_PS_ENTRY(PrintService_getJobFolderList)
+        LP_PS_ENTRY(PrintService_getFeederInfoList) LP_PS_ENTRY(PrintService_getStackerInfoList)
+    };
+#undef LP_PS_ENTRY
+    return table;
+}
+} // namespace
+
+namespace printservice {
+
+const QString *asString(const PrintService_Value &value)
+{
+    return std::get_if<QString>(&value);
+}
+
+std::shared_ptr<PrintService_PropDict> asDict(const PrintService_Value &value)
+{
+    const auto *r = std::get_if<std::shared_ptr<PrintService_Record>>(&value);
+    return r ? std::dynamic_pointer_cast<PrintService_PropDict>(*r) : nullptr;
+}
+
+std::shared_ptr<PrintService_PropArray> asArray(const PrintService_Value &value)
+{
+    const auto *r = std::get_if<std::shared_ptr<PrintService_Record>>(&value);
+    return r ? std::dynamic_pointer_cast<PrintService_PropArray>(*r) : nullptr;
+}
+
+std::shared_ptr<PrintService_PropKeyValue> asPair(const PrintService_Value &value)
+{
+    const auto *r = std::get_if<std::shared_ptr<PrintService_Record>>(&value);
+    return r ? std::dynamic_pointer_cast<PrintService_PropKeyValue>(*r) : nullptr;
+}
+
+void registerServiceNamespaces()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        soap::ensureParserReady();
+        soap::registerNamespacePrefix(QString::fromLatin1(soap::kSchemaNamespace), QStringLiteral("xsd"));
+        soap::registerNamespacePrefix(QString::fromLatin1(kServiceNamespace), QString::fromLatin1(kServicePrefix));
+        soap::registerNamespacePrefix(QString::fromLatin1(soap::kEnvelopeNamespace), QStringLiteral("SOAPENV"));
+        soap::registerNamespacePrefix(QString::fromLatin1(soap::kEncodingNamespace), QStringLiteral("SOAPENC"));
+        soap::registerNamespacePrefix(QString::fromLatin1(soap::kSchemaInstanceNamespace), QStringLiteral("xsi"));
+    });
+}
+
+std::shared_ptr<PrintService_Record> makeRecord(const QString &className)
+{
+    const auto f = factories().value(className);
+    return f ? f() : nullptr;
+}
+
+std::optional<PrintService_Value> readStringValue(xmlNode *node)
+{
+    auto text = soap::readString(node);
+    if (!text)
+        return std::nullopt;
+    return PrintService_Value(std::move(*text));
+}
+
+std::optional<PrintService_Value> readTyped(xmlNode *node, const ElementReader &fallback)
+{
+    registerServiceNamespaces();
+    const auto type = soap::attribute(node, "type", soap::kSchemaInstanceNamespace);
+    if (!type)
+        return fallback(node);
+    QString className;
+    const qsizetype colon = type->indexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        const auto uri = soap::namespaceForPrefix(node, type->left(colon));
+        if (!uri)
+            return std::nullopt;
+        const auto prefix = soap::prefixForNamespace(*uri);
+        if (!prefix)
+            return std::nullopt;
+        className = *prefix + QLatin1Char('_') + type->mid(colon + 1);
+    } else {
+        className = *type;
+    }
+    auto record = makeRecord(className);
+    if (!record)
+        return std::nullopt;
+    record->deserializeAttributesFromNode(node);
+    record->deserializeElementsFromNode(node);
+    return PrintService_Value(std::move(record));
+}
+
+} // namespace printservice
+
+using namespace printservice;
+
+// ---- writing ---------------------------------------------------------------------
+
+xmlNode *PrintService_Record::xmlNodeForDoc(xmlDoc *doc, const QString &elementName) const
+{
+    const QByteArray name = elementName.toUtf8();
+    xmlNode *node = xmlNewDocNode(doc, nullptr, xc(name.constData()), nullptr);
+    if (!node)
+        return nullptr;
+    xmlNode *root = xmlDocGetRootElement(doc);
+    // The type attribute names the xsi namespace and the "PrintService" prefix: both
+    // must be in scope, or the written text cannot be read back.
+    xmlNs *xsi = root ? xmlSearchNs(doc, root, xc("xsi")) : nullptr;
+    if (!xsi)
+        xsi = xmlNewNs(node, xc(soap::kSchemaInstanceNamespace), xc("xsi"));
+    if (!root || !xmlSearchNs(doc, root, xc(kServicePrefix)))
+        xmlNewNs(node, xc(kServiceNamespace), xc(kServicePrefix));
+    const QString cls = className();
+    const QString typeName = QLatin1String(kServicePrefix) + QLatin1Char(':')
+        + (cls.startsWith(QLatin1String("PrintService_")) ? cls.mid(13) : cls);
+    const QByteArray typeBytes = typeName.toUtf8();
+    xmlNewNsProp(node, xsi, xc("type"), xc(typeBytes.constData()));
+    addAttributesToNode(node);
+    if (writesElements())
+        addElementsToNode(node);
+    return node;
+}
+
+namespace printservice::detail {
+void appendValue(xmlNode *parent, const char *name, const PrintService_Value &value)
+{
+    xmlNode *child = nullptr;
+    if (const QString *s = asString(value))
+        child = soap::writeString(parent->doc, QString::fromLatin1(name), *s);
+    else if (const auto &r = std::get<std::shared_ptr<PrintService_Record>>(value))
+        child = r->xmlNodeForDoc(parent->doc, QString::fromLatin1(name));
+    if (child)
+        xmlAddChild(parent, child);
+}
+} // namespace printservice::detail
+
+// ---- property types --------------------------------------------------------------
+
+void PrintService_PropKeyValue::deserializeAttributesFromNode(xmlNode *node)
+{
+    if (auto k = soap::attribute(node, "key"))
+        m_key = std::move(k);
+}
+
+void PrintService_PropKeyValue::deserializeElementsFromNode(xmlNode *node)
+{
+    for (xmlNode *c = node->children; c; c = c->next) {
+        if (!isElement(c))
+            continue;
+        if (auto text = soap::elementText(c))
+            m_val = PrintService_Value(std::move(*text));
+        if (nameIs(c, "val")) {
+            if (auto v = readTyped(c, &readStringValue))
+                m_val = std::move(v);
+        }
+    }
+}
+
+QVariantMap PrintService_PropKeyValue::attributes() const
+{
+    QVariantMap map;
+    if (m_key)
+        map.insert(QStringLiteral("key"), *m_key);
+    return map;
+}
+
+void PrintService_PropKeyValue::addAttributesToNode(xmlNode *node) const
+{
+    if (m_key)
+        setAttribute(node, "key", *m_key);
+}
+
+void PrintService_PropKeyValue::addElementsToNode(xmlNode *node) const
+{
+    if (m_val)
+        appendValue(node, "val", *m_val);
+}
+
+void PrintService_PropList::deserializeAttributesFromNode(xmlNode *node)
+{
+    if (auto d = soap::attribute(node, "d"))
+        m_d = d->trimmed().toLongLong();
+}
+
+QVariantMap PrintService_PropList::attributes() const
+{
+    QVariantMap map;
+    if (m_d)
+        map.insert(QStringLiteral("d"), *m_d);
+    return map;
+}
+
+void PrintService_PropList::addAttributesToNode(xmlNode *node) const
+{
+    if (m_d)
+        setAttribute(node, "d", QString::number(*m_d));
+}
+
+void PrintService_PropList::addElementsToNode(xmlNode *node) const
+{
+    for (const auto &value : m_item)
+        appendValue(node, "item", value);
+}
+
+void PrintService_PropDict::deserializeElementsFromNode(xmlNode *node)
+{
+    for (xmlNode *c = node->children; c; c = c->next)
+        if (isElement(c) && nameIs(c, "item"))
+            addItem(readTyped(c, &readRecordValue<PrintService_PropKeyValue>));
+}
+
+void PrintService_PropArray::deserializeElementsFromNode(xmlNode *node)
+{
+    for (xmlNode *c = node->children; c; c = c->next) {
+        if (!isElement(c))
+            continue;
+        if (nameIs(c, "item")) {
+            // Each item is listed once: by what its type reads it as, else by its
+            // text. A typed item's layout white space is not a value of its own, so
+            // pretty-printed and compact replies read alike.
+            if (auto v = readTyped(c, &readStringValue))
+                addItem(std::move(v));
+            else if (auto text = soap::elementText(c))
+                addItem(PrintService_Value(std::move(*text)));
+        } else if (auto text = soap::elementText(c)) {
+            addItem(PrintService_Value(std::move(*text)));
+        }
+    }
+}
+

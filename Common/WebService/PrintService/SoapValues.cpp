@@ -1,0 +1,266 @@
+#include "Common/WebService/PrintService/SoapValues.h"
+
+#include <QHash>
+#include <QReadWriteLock>
+#include <libxml/parser.h>
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+namespace soap {
+
+SoapObject::~SoapObject() = default;
+
+namespace {
+QReadWriteLock g_registryLock;
+QHash<QString, QString> &registry()
+{
+    static QHash<QString, QString> map;
+    return map;
+}
+
+const xmlChar *xc(const char *s) { return reinterpret_cast<const xmlChar *>(s); }
+
+QString fromXml(const xmlChar *s)
+{
+    return s ? QString::fromUtf8(reinterpret_cast<const char *>(s)) : QString();
+}
+} // namespace
+
+void registerNamespacePrefix(const QString &namespaceUri, const QString &prefix)
+{
+    QWriteLocker lock(&g_registryLock);
+    registry().insert(namespaceUri, prefix);
+}
+
+std::optional<QString> prefixForNamespace(const QString &namespaceUri)
+{
+    QReadLocker lock(&g_registryLock);
+    const auto it = registry().constFind(namespaceUri);
+    if (it == registry().constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void ensureParserReady()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
+}
+
+void XmlDocDeleter::operator()(xmlDoc *doc) const
+{
+    if (doc)
+        xmlFreeDoc(doc);
+}
+
+XmlDocument parseUntrusted(const QByteArray &data)
+{
+    ensureParserReady();
+    if (data.isEmpty() || data.size() > kMaxReplyBytes)
+        return nullptr;
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt)
+        return nullptr;
+    // No XML_PARSE_NOENT (entities stay unexpanded), no XML_PARSE_DTDLOAD, and
+    // XML_PARSE_NONET so nothing is fetched; libxml2's own size limits stay on
+    // (no XML_PARSE_HUGE). Errors are not printed: the reply's error reports them.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    xmlDoc *doc = xmlCtxtReadMemory(ctxt, data.constData(), int(data.size()), nullptr, nullptr, options);
+    const bool wellFormed = ctxt->wellFormed;
+    xmlFreeParserCtxt(ctxt);
+    if (doc && !wellFormed) {
+        xmlFreeDoc(doc);
+        return nullptr;
+    }
+    return XmlDocument(doc);
+}
+
+QString localName(const xmlNode *node)
+{
+    return node ? fromXml(node->name) : QString();
+}
+
+std::optional<QString> elementText(const xmlNode *node)
+{
+    if (!node)
+        return std::nullopt;
+    bool any = false;
+    QByteArray bytes;
+    for (const xmlNode *c = node->children; c; c = c->next) {
+        if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
+            any = true;
+            if (c->content)
+                bytes.append(reinterpret_cast<const char *>(c->content));
+        }
+    }
+    if (!any)
+        return std::nullopt;
+    return QString::fromUtf8(bytes);
+}
+
+std::optional<QString> attribute(const xmlNode *node, const char *name)
+{
+    if (!node)
+        return std::nullopt;
+    xmlChar *value = xmlGetNoNsProp(node, xc(name));
+    if (!value)
+        return std::nullopt;
+    QString text = fromXml(value);
+    xmlFree(value);
+    return text;
+}
+
+std::optional<QString> attribute(const xmlNode *node, const char *name, const char *namespaceUri)
+{
+    if (!node)
+        return std::nullopt;
+    xmlChar *value = xmlGetNsProp(node, xc(name), xc(namespaceUri));
+    if (!value)
+        return std::nullopt;
+    QString text = fromXml(value);
+    xmlFree(value);
+    return text;
+}
+
+std::optional<QString> namespaceForPrefix(const xmlNode *node, const QString &prefix)
+{
+    if (!node)
+        return std::nullopt;
+    const QByteArray p = prefix.toUtf8();
+    xmlNs *ns = xmlSearchNs(node->doc, const_cast<xmlNode *>(node), prefix.isEmpty() ? nullptr : xc(p.constData()));
+    if (!ns || !ns->href)
+        return std::nullopt;
+    return fromXml(ns->href);
+}
+
+std::optional<QString> readString(const xmlNode *node)
+{
+    return elementText(node);
+}
+
+std::optional<double> readNumber(const xmlNode *node)
+{
+    const auto text = elementText(node);
+    if (!text)
+        return 0.0;
+    bool ok = false;
+    const double value = text->trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<bool> readBoolean(const xmlNode *node)
+{
+    const auto text = elementText(node);
+    if (text == QLatin1String("true"))
+        return true;
+    if (text == QLatin1String("false"))
+        return false;
+    return std::nullopt;
+}
+
+std::optional<QDateTime> readDate(const xmlNode *node)
+{
+    const auto text = elementText(node);
+    if (!text)
+        return std::nullopt;
+    QDateTime dt = QDateTime::fromString(text->trimmed(), Qt::ISODateWithMs);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(text->trimmed(), Qt::ISODate);
+    if (!dt.isValid())
+        return std::nullopt;
+    return dt;
+}
+
+std::optional<QByteArray> readData(const xmlNode *node)
+{
+    const auto text = elementText(node);
+    if (!text)
+        return std::nullopt;
+    auto decoded = QByteArray::fromBase64Encoding(text->trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return *decoded;
+}
+
+xmlNode *writeString(xmlDoc *doc, const QString &elementName, const QString &value)
+{
+    const QByteArray name = elementName.toUtf8();
+    xmlNode *node = xmlNewDocNode(doc, nullptr, xc(name.constData()), nullptr);
+    if (node && !value.isEmpty()) {
+        const QByteArray text = value.toUtf8();
+        xmlNodeAddContentLen(node, xc(text.constData()), int(text.size()));
+    }
+    return node;
+}
+
+QString numberText(double value)
+{
+    if (std::isfinite(value) && std::floor(value) == value
+        && std::fabs(value) < double(std::numeric_limits<qint64>::max()))
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', 17);
+}
+
+xmlNode *writeNumber(xmlDoc *doc, const QString &elementName, double value)
+{
+    return writeString(doc, elementName, numberText(value));
+}
+
+xmlNode *writeBoolean(xmlDoc *doc, const QString &elementName, bool value)
+{
+    return writeString(doc, elementName, value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+xmlNode *writeDate(xmlDoc *doc, const QString &elementName, const QDateTime &value)
+{
+    return writeString(doc, elementName, value.toUTC().toString(Qt::ISODateWithMs));
+}
+
+xmlNode *writeData(xmlDoc *doc, const QString &elementName, const QByteArray &value)
+{
+    return writeString(doc, elementName, QString::fromLatin1(value.toBase64()));
+}
+
+namespace {
+const xmlNode *childNamed(const xmlNode *node, const char *name)
+{
+    for (const xmlNode *c = node ? node->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, xc(name)))
+            return c;
+    return nullptr;
+}
+
+QString deepText(const xmlNode *node)
+{
+    if (!node)
+        return {};
+    xmlChar *s = xmlNodeGetContent(node);
+    QString text = fromXml(s);
+    xmlFree(s);
+    return text.trimmed();
+}
+} // namespace
+
+std::shared_ptr<Fault> readFault(const xmlNode *node)
+{
+    if (!node)
+        return nullptr;
+    auto fault = std::make_shared<Fault>();
+    if (const xmlNode *code = childNamed(node, "faultcode")) { // SOAP 1.1
+        fault->faultCode = deepText(code);
+        fault->faultString = deepText(childNamed(node, "faultstring"));
+        fault->faultActor = deepText(childNamed(node, "faultactor"));
+        fault->detail = deepText(childNamed(node, "detail"));
+    } else { // SOAP 1.2
+        fault->faultCode = deepText(childNamed(childNamed(node, "Code"), "Value"));
+        fault->faultString = deepText(childNamed(childNamed(node, "Reason"), "Text"));
+        fault->faultActor = deepText(childNamed(node, "Role"));
+        fault->detail = deepText(childNamed(node, "Detail"));
+    }
+    return fault;
+}
+
+} // namespace soap

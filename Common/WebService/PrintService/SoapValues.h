@@ -1,0 +1,100 @@
+#pragma once
+// The SOAP value conversion layer: the namespace registry that turns a type's
+// namespace into the prefix of our class names, readers and writers for the
+// simple values that travel in elements, a SOAP 1.1/1.2 fault reader, and the
+// guarded parser for replies (which are untrusted input).
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <libxml/tree.h>
+#include <memory>
+#include <optional>
+
+namespace soap {
+
+inline constexpr char kEnvelopeNamespace[] = "http://schemas.xmlsoap.org/soap/envelope/";
+inline constexpr char kEncodingNamespace[] = "http://schemas.xmlsoap.org/soap/encoding/";
+inline constexpr char kEnvelope12Namespace[] = "http://www.w3.org/2003/05/soap-envelope";
+inline constexpr char kSchemaNamespace[] = "http://www.w3.org/2001/XMLSchema";
+inline constexpr char kSchemaInstanceNamespace[] = "http://www.w3.org/2001/XMLSchema-instance";
+
+/// Replies larger than this are refused before parsing.
+inline constexpr qsizetype kMaxReplyBytes = 64 * 1024 * 1024;
+
+/// Base of every object that a reply's Body can yield.
+class SoapObject
+{
+public:
+    virtual ~SoapObject();
+    virtual QString className() const = 0;
+};
+
+/// The shared registry from namespace URI to prefix. Thread-safe.
+void registerNamespacePrefix(const QString &namespaceUri, const QString &prefix);
+/// The prefix registered for the namespace, or nothing.
+std::optional<QString> prefixForNamespace(const QString &namespaceUri);
+
+/// libxml2's parser state is set up once per process and torn down only at exit:
+/// other threads may be parsing at any time.
+void ensureParserReady();
+
+struct XmlDocDeleter
+{
+    void operator()(xmlDoc *doc) const;
+};
+using XmlDocument = std::unique_ptr<xmlDoc, XmlDocDeleter>;
+
+/// Parses untrusted XML from memory: no network, no DTD loading, no entity
+/// expansion, and nothing above kMaxReplyBytes. Null on failure.
+XmlDocument parseUntrusted(const QByteArray &data);
+
+/// The element's local name.
+QString localName(const xmlNode *node);
+/// The concatenated direct text children (text and CDATA), or nothing when there
+/// are none. Child elements do not contribute.
+std::optional<QString> elementText(const xmlNode *node);
+/// An attribute without namespace, or nothing.
+std::optional<QString> attribute(const xmlNode *node, const char *name);
+/// An attribute in the namespace, or nothing.
+std::optional<QString> attribute(const xmlNode *node, const char *name, const char *namespaceUri);
+/// The namespace URI bound to the prefix at the node (empty prefix: the default
+/// namespace), or nothing when the prefix is not bound there.
+std::optional<QString> namespaceForPrefix(const xmlNode *node, const QString &prefix);
+
+// Readers: nothing when the element holds no readable value.
+std::optional<QString> readString(const xmlNode *node);
+/// A decimal number; an element without text reads as 0.
+std::optional<double> readNumber(const xmlNode *node);
+/// Exactly "true" or "false".
+std::optional<bool> readBoolean(const xmlNode *node);
+/// An ISO 8601 date and time.
+std::optional<QDateTime> readDate(const xmlNode *node);
+/// base64 text.
+std::optional<QByteArray> readData(const xmlNode *node);
+
+// Writers: a new element of the name, unlinked, in the document, holding the text.
+xmlNode *writeString(xmlDoc *doc, const QString &elementName, const QString &value);
+xmlNode *writeNumber(xmlDoc *doc, const QString &elementName, double value);
+xmlNode *writeBoolean(xmlDoc *doc, const QString &elementName, bool value);
+xmlNode *writeDate(xmlDoc *doc, const QString &elementName, const QDateTime &value);
+xmlNode *writeData(xmlDoc *doc, const QString &elementName, const QByteArray &value);
+
+/// The text of a number as the writers put it: integers without a fraction.
+QString numberText(double value);
+
+/// A SOAP fault (1.1 or 1.2) read from a Body.
+class Fault : public SoapObject
+{
+public:
+    QString className() const override { return QStringLiteral("SOAPFault"); }
+    QString faultCode;
+    QString faultString;
+    QString faultActor;
+    QString detail;
+};
+
+/// Reads a Fault element of either SOAP version.
+std::shared_ptr<Fault> readFault(const xmlNode *node);
+
+} // namespace soap

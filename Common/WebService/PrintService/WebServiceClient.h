@@ -1,0 +1,58 @@
+#pragma once
+// The one entry into the print server's resource service. The option panes ask it
+// for the server's resources (calibration files, profiles, fonts, job resources,
+// custom papers, devices, job folders, feeders, stackers) and get them back as rows
+// of strings, the text to show first.
+//
+// A query never reports an error: a failed query gives an empty list, and a query
+// without a server address gives no list at all (std::nullopt). Every query waits
+// for its reply while running the calling thread's event loop, so timers and
+// events keep being served; a query started from inside that wait ends first.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+/// Rows of one resource list; each row's first value is the text to show.
+using ResourceRows = QList<QStringList>;
+
+class WebServiceClient
+{
+public:
+    WebServiceClient() = default;
+
+    /// The port the resource service listens on.
+    static constexpr int kServicePort = 8888;
+    /// Redirects the service port (tests run a stand-in on a free port); 0 restores kServicePort.
+    static void setServicePortForTesting(int port);
+    static int servicePort();
+    /// Shortens the 30 s wait for data (tests of a silent server); 0 restores it.
+    static void setRequestTimeoutForTesting(double seconds);
+
+    /// Every query takes the server's host name or address; a null QString means
+    /// that no destination is chosen and gives std::nullopt.
+    std::optional<ResourceRows> getCalibFileList(const QString &address);
+    std::optional<ResourceRows> getDeviceLinkFileList(const QString &address);
+    std::optional<ResourceRows> getUserTrcProfileList(const QString &address);
+    std::optional<ResourceRows> getDensityAdjustProfileList(const QString &address);
+    std::optional<ResourceRows> getFontList(const QString &address);
+    /// Resource types: 2 imposition, 3 normalizer, 4 trapping, 6 watermark, 9 form,
+    /// 14 pagination, 15 custom note, 16 note.
+    std::optional<ResourceRows> GetJobResourceList(const QString &address, qint32 resourceType);
+    /// Custom papers: rows ["<index>-<name>", "CustomPaper<index>"].
+    std::optional<ResourceRows> getPrePostDeviceList(const QString &address);
+    /// Devices: rows [value, key] for each plain pair of the reply.
+    std::optional<ResourceRows> getDeviceList(const QString &address);
+    /// The common-folder row, then [name, name] per job folder.
+    std::optional<ResourceRows> getJobFolderList(const QString &address);
+    std::optional<ResourceRows> getFeederInfoList(const QString &address);
+    std::optional<ResourceRows> getStackerInfoList(const QString &address);
+
+    /// False inside hosts that must not reach the server (a main bundle named
+    /// "Adobe Reader" or "Acrobat"); true otherwise.
+    bool isCommunicationPossible() const;
+    /// The address as it goes into the service URL: IPv6 literals bracketed, with
+    /// their zone separator "%" written "%25".
+    static QString convertUrlAddress(const QString &address);
+};
