@@ -131,7 +131,11 @@ QString PpdFile::mainAlias(const QString &mainKeyword) const
 
 QVariant PpdFile::defaultOptionChoice(const QString &mainKeyword) const
 {
-    const ppd_option_t *option = _ppd_option(mainKeyword);
+    return defaultChoiceOf(_ppd_option(mainKeyword));
+}
+
+QVariant PpdFile::defaultChoiceOf(const ppd_option_t *option) const
+{
     if (!option)
         return QVariant();
     if (option->ui == PPD_UI_BOOLEAN)
@@ -194,7 +198,9 @@ QVariantMap PpdFile::defaultValueDictionary() const
             const QString keyword = _stringFromChars(option.keyword);
             if (keyword.isNull())
                 continue;
-            defaults.insert(keyword, defaultOptionChoice(keyword));
+            // This option's own default: libcups keeps an option declared in two
+            // groups twice, and the later declaration is the one that counts here.
+            defaults.insert(keyword, defaultChoiceOf(&option));
         }
     };
     for (int g = 0; g < m_ppdFile->num_groups; ++g) {

@@ -67,6 +67,7 @@ protected:
 private:
     void attach(ppd_file_s *ppdFile, bool owned);
     ppd_option_s *_ppd_option(const QString &mainKeyword) const;
+    QVariant defaultChoiceOf(const ppd_option_s *option) const;
     QString _stringFromChars(const char *chars) const;
 
     ppd_file_s *m_ppdFile = nullptr;

@@ -157,8 +157,11 @@ VKTLMgr::~VKTLMgr()
 
 void VKTLMgr::setPdeResourcePath(const QString &path)
 {
-    if (m_pdeResourcePath.isNull())
-        m_pdeResourcePath = path;
+    if (!m_pdeResourcePath.isNull())
+        return;
+    m_pdeResourcePath = path;
+    // A dialog shown before the folder was known found no table; read it afresh.
+    m_uiStrings.reset();
 }
 
 // ---------------------------------------------------------------- registry

@@ -1,0 +1,397 @@
+#include "Lobpress/LobpressAppDelegate.h"
+
+#include "Common/Alerts.h"
+#include "platform/Alert.h"
+#include "platform/Bundle.h"
+#include "platform/Exception.h"
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationQueue.h"
+#include "platform/SettingsFolders.h"
+#include "platform/SystemLog.h"
+#include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace lobpress {
+
+namespace {
+
+LobpressAppDelegate *g_sharedDelegate = nullptr;
+
+const QString kStartNotification = QString::fromLatin1(ShouldStartNewOperationNotification);
+const QString kFilePathListKey = QStringLiteral("filePathList");
+const QString kAbortJobAndQuitKey = QStringLiteral("msgAbortJobAndQuit");
+const QString kPlaceholder = QStringLiteral("%@");
+// The open panel starts here with this proposed name, as users of the program know it.
+const QString kOpenPanelProposedName = QStringLiteral("Pictures");
+
+namespace action {
+const QString about = QStringLiteral("about:");
+const QString chooseFiles = QStringLiteral("chooseFiles:");
+const QString showPrintServerSettingFolder = QStringLiteral("_showPrintServerSettingFolder:");
+const QString showPreferencePanel = QStringLiteral("_showPreferencePanel:");
+} // namespace action
+
+QString localized(const QString &key)
+{
+    return platform::Bundle::main().localizedString(key);
+}
+
+/// Puts `argument` in place of the first "%@" of a localized format. The argument is
+/// inserted as text, so a path holding "%@" or "%d" stays as it is.
+QString formatWithArgument(const QString &format, const QString &argument)
+{
+    const qsizetype at = format.indexOf(kPlaceholder);
+    if (at < 0)
+        return format;
+    return format.left(at) + argument + format.mid(at + kPlaceholder.size());
+}
+
+/// The top-level titles that localization replaces, with their keys.
+struct IndexedTitle
+{
+    int index;
+    const char *key;
+};
+constexpr IndexedTitle kTopLevelTitles[] = {
+    {ApplicationMenuIndex, "MenuItem:application"},
+    {FileMenuIndex, "MenuItem:file"},
+    {EditMenuIndex, "MenuItem:edit"},
+    {WindowMenuIndex, "MenuItem:window"},
+    {HelpMenuIndex, "MenuItem:help"},
+};
+
+/// Items found by their action; the key is "MenuItem:" followed by the action's name.
+constexpr const char *kTitledActions[] = {
+    "about:", "hide:", "hideOtherApplications:", "unhideAllApplications:", "terminate:",
+    "chooseFiles:", "performClose:",
+    "undo:", "redo:", "cut:", "copy:", "paste:", "delete:", "selectAll:",
+    "performMiniaturize:", "arrangeInFront:", "_showPrintServerSettingFolder:",
+    "showHelp:",
+};
+
+/// Items found by a placeholder title.
+struct TitledItem
+{
+    const char *title;
+    const char *key;
+};
+constexpr TitledItem kTitledItems[] = {
+    {"(preferences)", "MenuItem:preferences"},
+    {"(services)", "MenuItem:services"},
+};
+
+QString keyForAction(const QString &actionName)
+{
+    QString name = actionName;
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    return QStringLiteral("MenuItem:") + name;
+}
+
+} // namespace
+
+LobpressAppDelegate::LobpressAppDelegate(ApplicationHost &host, const ShellServices &services, QObject *parent)
+    : QObject(parent), m_host(host), m_services(services), m_mainMenu(makeMainMenu())
+{
+    Q_ASSERT(services.optionWindow && services.jobQueue && services.plugInHost && services.fileTypes
+             && services.preferences);
+}
+
+LobpressAppDelegate::~LobpressAppDelegate()
+{
+    if (m_observing)
+        platform::NotificationCenter::defaultCenter().removeObserver(this);
+    if (g_sharedDelegate == this)
+        g_sharedDelegate = nullptr;
+}
+
+void LobpressAppDelegate::awakeFromNib()
+{
+    g_sharedDelegate = this;
+}
+
+LobpressAppDelegate *LobpressAppDelegate::sharedDelegate()
+{
+    return g_sharedDelegate;
+}
+
+void LobpressAppDelegate::quitAppIfNeed()
+{
+    if (g_sharedDelegate)
+        g_sharedDelegate->quitIfNeed();
+}
+
+void LobpressAppDelegate::removeAllPathObjects()
+{
+    if (g_sharedDelegate)
+        g_sharedDelegate->removeAllPathObjectsImpl();
+}
+
+// --- start-up ---------------------------------------------------------------
+
+void LobpressAppDelegate::applicationWillFinishLaunching()
+{
+    if (!m_observing) {
+        platform::NotificationCenter::defaultCenter().addObserver(
+            this, kStartNotification, this, [this](const platform::Notification &) { shouldStartNewOperation(); });
+        m_observing = true;
+    }
+
+    if (m_mainMenu.items.size() > WindowMenuIndex) {
+        MenuItem folderItem;
+        folderItem.title = localized(QStringLiteral("Open profile setting folder"));
+        folderItem.action = action::showPrintServerSettingFolder;
+        m_mainMenu.items[WindowMenuIndex].submenu.push_back(folderItem);
+    }
+
+    setupMenuItemTitles();
+    replaceApplicationNamePlaceholders();
+    m_host.menuNeedsUpdate();
+}
+
+void LobpressAppDelegate::setupMenuItemTitles()
+{
+    for (const IndexedTitle &t : kTopLevelTitles)
+        setMenuItemTitleAtIndex(m_mainMenu, t.index, localized(QString::fromLatin1(t.key)));
+    for (const char *a : kTitledActions) {
+        const QString name = QString::fromLatin1(a);
+        setMenuItemTitleWithAction(m_mainMenu, name, localized(keyForAction(name)));
+    }
+    for (const TitledItem &t : kTitledItems)
+        setMenuItemTitleWithTitle(m_mainMenu, QString::fromLatin1(t.title), localized(QString::fromLatin1(t.key)));
+}
+
+void LobpressAppDelegate::replaceApplicationNamePlaceholders()
+{
+    QString bundleName = platform::Bundle::main().objectForInfoDictionaryKey(QStringLiteral("CFBundleName")).toString();
+    if (bundleName.isEmpty())
+        bundleName = QCoreApplication::applicationName();
+    // Only the top-level items and their submenus' items carry the name.
+    for (MenuItem &top : m_mainMenu.items) {
+        if (top.title.contains(kPlaceholder)) {
+            top.title.replace(kPlaceholder, bundleName);
+            if (top.hasSubmenu)
+                top.submenuTitle = top.title;
+        }
+        for (MenuItem &sub : top.submenu) {
+            if (sub.title.contains(kPlaceholder))
+                sub.title.replace(kPlaceholder, bundleName);
+        }
+    }
+}
+
+void LobpressAppDelegate::applicationDidFinishLaunching()
+{
+    if (!m_filePathList.isEmpty())
+        m_isAutoQuit = true;
+
+    try {
+        m_services.plugInHost->loadPlugIns();
+        m_services.fileTypes->loadFileTypePlugIns();
+        if (!m_idleTimer) {
+            m_idleTimer = new QTimer(this);
+            m_idleTimer->setInterval(IdleTimerIntervalMs);
+            connect(m_idleTimer, &QTimer::timeout, this, &LobpressAppDelegate::idleTimerFireMethod);
+            m_idleTimer->start();
+        }
+        m_isResignedActiveAfterFinishLaunching = false;
+        m_services.preferences->stringEncodingForServer();
+    } catch (const platform::Exception &e) {
+        ExceptionAlert(e);
+    } catch (const std::exception &e) {
+        ExceptionAlert(e);
+    }
+}
+
+void LobpressAppDelegate::idleTimerFireMethod()
+{
+    bool more = false;
+    try {
+        more = m_services.plugInHost->loadPanelView();
+    } catch (const std::exception &e) {
+        // A pane that cannot be built now is built (or reported) when the option
+        // window needs it; a repeating failure must not raise an alert every tick.
+        platform::log::write(QStringLiteral("### ## pane building stopped: ") + QString::fromLocal8Bit(e.what()));
+    }
+    if (!more && m_idleTimer) {
+        m_idleTimer->stop();
+        m_idleTimer->deleteLater();
+        m_idleTimer = nullptr;
+    }
+}
+
+void LobpressAppDelegate::applicationWillResignActive()
+{
+    m_isResignedActiveAfterFinishLaunching = true;
+}
+
+LobpressAppDelegate::TerminateReply LobpressAppDelegate::applicationShouldTerminate()
+{
+    if (!m_services.jobQueue->isSending())
+        return TerminateReply::TerminateNow;
+    const int answer = m_services.jobQueue->showAlertAndCancelIfNeed(kAbortJobAndQuitKey);
+    if (answer == JobQueueState::AbortAnswer || answer == JobQueueState::PanelFailed)
+        return TerminateReply::TerminateNow;
+    return TerminateReply::TerminateCancel;
+}
+
+void LobpressAppDelegate::applicationWillTerminate()
+{
+    platform::UserDefaults::standard().synchronize();
+}
+
+// --- document intake --------------------------------------------------------
+
+bool LobpressAppDelegate::applicationOpenFile(const QString &path)
+{
+    bool accepted = false;
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) {
+        SimpleAlert(localized(QStringLiteral("File not found")),
+                    formatWithArgument(localized(QStringLiteral("msgFileNotFound")), path));
+    } else if (info.isDir()) {
+        SimpleAlert(localized(QStringLiteral("Error")), localized(QStringLiteral("msgCannotSendFolder")));
+    } else {
+        addFilePathToList(path);
+        promptToProcess();
+        accepted = true;
+    }
+    m_host.activateIgnoringOtherApps();
+    return accepted;
+}
+
+void LobpressAppDelegate::doScriptCommand(const QVariantMap &arguments)
+{
+    if (!m_isResignedActiveAfterFinishLaunching)
+        m_isAutoQuit = true;
+    if (isUifShown()) {
+        platform::beep();
+        return;
+    }
+    const auto found = arguments.constFind(kFilePathListKey);
+    if (found == arguments.constEnd())
+        return;
+    if (found->typeId() != QMetaType::QStringList && found->typeId() != QMetaType::QVariantList) {
+        platform::log::write(QStringLiteral("### ## drop command ignored: filePathList is not a list"));
+        return;
+    }
+    const QStringList paths = found->toStringList();
+
+    m_host.activateIgnoringOtherApps();
+    for (const QString &path : paths) {
+        if (!applicationOpenFile(path))
+            return;
+    }
+    m_services.optionWindow->loadAppleScriptArguments(arguments);
+    promptToProcess();
+}
+
+void LobpressAppDelegate::chooseFiles()
+{
+    const std::optional<QStringList> chosen =
+        m_host.runOpenPanel(platform::folders::homeDirectory(), kOpenPanelProposedName);
+    if (!chosen)
+        return;
+    for (const QString &path : *chosen)
+        addFilePathToList(path);
+    promptToProcess();
+}
+
+void LobpressAppDelegate::addFilePathToList(const QString &path)
+{
+    if (!path.isNull())
+        m_filePathList.append(path);
+}
+
+void LobpressAppDelegate::removeAllPathObjectsImpl()
+{
+    m_filePathList.clear();
+}
+
+void LobpressAppDelegate::promptToProcess()
+{
+    platform::NotificationQueue::defaultQueue().enqueueWhenIdle(platform::Notification{kStartNotification, this, {}},
+                                                                platform::NotificationQueue::Coalesce::OnName);
+}
+
+void LobpressAppDelegate::shouldStartNewOperation()
+{
+    if (m_idleTimer) {
+        m_idleTimer->stop();
+        m_idleTimer->deleteLater();
+        m_idleTimer = nullptr;
+    }
+    m_services.optionWindow->startToShowWindow(m_filePathList);
+}
+
+bool LobpressAppDelegate::isUifShown() const
+{
+    return m_services.optionWindow->isShown() || m_services.jobQueue->isSending();
+}
+
+void LobpressAppDelegate::quitIfNeed()
+{
+    if (m_isAutoQuit)
+        m_host.terminate();
+}
+
+// --- menu actions -----------------------------------------------------------
+
+void LobpressAppDelegate::about()
+{
+    if (m_services.aboutPanel)
+        m_services.aboutPanel->runModal();
+}
+
+void LobpressAppDelegate::showPrintServerSettingFolder()
+{
+    const QStringList folders = m_services.preferences->profileFolderPathArray(true);
+    for (const QString &folder : folders) {
+        if (!platform::workspace::openPath(folder))
+            platform::log::write(QStringLiteral("### ## cannot open the folder ") + folder);
+    }
+}
+
+void LobpressAppDelegate::showPreferencePanel()
+{
+    if (m_services.preferencesPanel)
+        m_services.preferencesPanel->showPreferencePanel();
+}
+
+bool LobpressAppDelegate::handlesAction(const QString &name)
+{
+    return name == action::about || name == action::chooseFiles || name == action::showPrintServerSettingFolder
+           || name == action::showPreferencePanel;
+}
+
+bool LobpressAppDelegate::performAction(const QString &name)
+{
+    if (name == action::about)
+        about();
+    else if (name == action::chooseFiles)
+        chooseFiles();
+    else if (name == action::showPrintServerSettingFolder)
+        showPrintServerSettingFolder();
+    else if (name == action::showPreferencePanel)
+        showPreferencePanel();
+    else
+        return false;
+    return true;
+}
+
+bool LobpressAppDelegate::validateMenuItem(const QString &name) const
+{
+    if (name == action::about || name == action::showPrintServerSettingFolder)
+        return true;
+    if (name == action::chooseFiles)
+        return !isUifShown();
+    if (name == action::showPreferencePanel)
+        return m_services.preferencesPanel != nullptr; // disabled until a preferences window exists
+    return false;
+}
+
+} // namespace lobpress

@@ -1,0 +1,133 @@
+#pragma once
+// The application delegate of Lobpress: start-up, the three roads by which documents
+// arrive (open-document events, the "drop files" command, the File menu), the start
+// of a run of the option window, the menus' titles and validation, auto-quit and the
+// guard against quitting while a job is sent. Headless: the window system reaches it
+// through ApplicationHost, and the classes it drives through the interfaces in
+// ShellSeams.h. Main thread only.
+
+#include "Lobpress/MainMenu.h"
+#include "Lobpress/ShellSeams.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+#include <optional>
+
+class QTimer;
+
+namespace lobpress {
+
+/// The name of the start notification; posted when idle and coalesced by name.
+inline constexpr const char *ShouldStartNewOperationNotification = "ShouldStartNewOperationNotification";
+
+/// What the delegate asks of the application and its windows.
+class ApplicationHost
+{
+public:
+    virtual ~ApplicationHost() = default;
+    /// Brings the application's windows to the front.
+    virtual void activateIgnoringOtherApps() = 0;
+    /// Asks the application to terminate (it consults applicationShouldTerminate()).
+    virtual void terminate() = 0;
+    /// Runs an open panel (multiple selection, files only) modally. The chosen paths
+    /// in the panel's order, or nothing when the panel did not end with OK.
+    virtual std::optional<QStringList> runOpenPanel(const QString &directory,
+                                                    const QString &proposedFileName) = 0;
+    /// The main menu's titles changed; the menu bar should show them again.
+    virtual void menuNeedsUpdate() = 0;
+};
+
+/// The classes the delegate drives. optionWindow, jobQueue, plugInHost, fileTypes and
+/// preferences are required; aboutPanel and preferencesPanel may be null.
+struct ShellServices
+{
+    OptionWindowEntry *optionWindow = nullptr;
+    JobQueueState *jobQueue = nullptr;
+    PanePlugInHost *plugInHost = nullptr;
+    FileTypeLoader *fileTypes = nullptr;
+    ShellPreferences *preferences = nullptr;
+    AboutPanel *aboutPanel = nullptr;
+    PreferencesPanel *preferencesPanel = nullptr;
+};
+
+class LobpressAppDelegate : public QObject
+{
+    Q_OBJECT
+public:
+    enum class TerminateReply { TerminateNow, TerminateCancel };
+
+    /// The interval of the pane-building timer: one pane per tick keeps the
+    /// interface responsive while panes are built.
+    static constexpr int IdleTimerIntervalMs = 10;
+
+    LobpressAppDelegate(ApplicationHost &host, const ShellServices &services, QObject *parent = nullptr);
+    ~LobpressAppDelegate() override;
+
+    /// Makes this the process-wide delegate that the class-level calls reach.
+    void awakeFromNib();
+    /// The process-wide delegate, or null.
+    static LobpressAppDelegate *sharedDelegate();
+    /// The option window's calls: terminate when the run was the launch's purpose,
+    /// and empty the collected list. Both do nothing while no delegate is set.
+    static void quitAppIfNeed();
+    static void removeAllPathObjects();
+
+    // Application life cycle, in the order the program drives it.
+    void applicationWillFinishLaunching();
+    /// One document (open-document event, launch argument, drop command element).
+    /// False when it is missing or a folder (an alert tells the user).
+    bool applicationOpenFile(const QString &path);
+    void applicationDidFinishLaunching();
+    void applicationWillResignActive();
+    TerminateReply applicationShouldTerminate();
+    void applicationWillTerminate();
+
+    /// The "drop files" command with its argument dictionary ("filePathList",
+    /// "toPrinter", "profileName", "printOption", "isUseServerSetting",
+    /// "isWriteToFile", "isSameSettingForNext", "isPrintWithoutDlg", "isPassPrintOrderDlg").
+    void doScriptCommand(const QVariantMap &arguments);
+
+    // Menu actions of the delegate.
+    void chooseFiles();
+    void about();
+    void showPrintServerSettingFolder();
+    void showPreferencePanel();
+
+    /// The main menu, localized once applicationWillFinishLaunching() has run.
+    const Menu &mainMenu() const { return m_mainMenu; }
+    /// True when the delegate handles the action (and so validates it).
+    static bool handlesAction(const QString &action);
+    /// Runs one of the delegate's actions; false when it is not one of them.
+    bool performAction(const QString &action);
+    /// Whether an item with the action is enabled (only for handlesAction() actions).
+    bool validateMenuItem(const QString &action) const;
+
+    /// The collected document paths, in arrival order.
+    const QStringList &filePathList() const { return m_filePathList; }
+    bool isAutoQuit() const { return m_isAutoQuit; }
+    bool isResignedActiveAfterFinishLaunching() const { return m_isResignedActiveAfterFinishLaunching; }
+    bool isIdleTimerRunning() const { return m_idleTimer != nullptr; }
+
+private:
+    void idleTimerFireMethod();
+    void shouldStartNewOperation();
+    void promptToProcess();
+    void addFilePathToList(const QString &path);
+    void removeAllPathObjectsImpl();
+    bool isUifShown() const;
+    void quitIfNeed();
+    void setupMenuItemTitles();
+    void replaceApplicationNamePlaceholders();
+
+    ApplicationHost &m_host;
+    ShellServices m_services;
+    Menu m_mainMenu;
+    QStringList m_filePathList;
+    bool m_isAutoQuit = false;
+    bool m_isResignedActiveAfterFinishLaunching = false;
+    QTimer *m_idleTimer = nullptr;
+    bool m_observing = false;
+};
+
+} // namespace lobpress

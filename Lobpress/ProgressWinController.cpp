@@ -1,0 +1,256 @@
+#include "Lobpress/ProgressWinController.h"
+
+#include "Common/BundleSupport.h"
+#include "Lobpress/SaveFileTask.h"
+#include "Lobpress/SendFileTaskByHttp.h"
+#include "platform/Alert.h"
+#include "platform/SystemLog.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+const QString kLabelFormat = QStringLiteral("%1: ");
+
+QString labelText(const QString &key)
+{
+    return kLabelFormat.arg(BSLocalizedString(key));
+}
+} // namespace
+
+ProgressWinController &ProgressWinController::sharedInstance()
+{
+    static ProgressWinController *instance = new ProgressWinController; // kept until exit
+    return *instance;
+}
+
+ProgressWinController::ProgressWinController() = default;
+
+ProgressWinController::~ProgressWinController()
+{
+    // Ends the worker threads before the queue they report to goes away.
+    m_task.reset();
+    m_connection.reset();
+    m_endedConnection.reset();
+}
+
+void ProgressWinController::addJobInfo(const QString &path, const DestinationInfoPtr &destination,
+                                       const std::optional<QVariantMap> &printOption,
+                                       bool useServerSetting, bool saveToFile)
+{
+    auto job = std::make_unique<taskInfo>();
+    job->copyFromParam(path, destination, printOption, useServerSetting, saveToFile);
+    m_jobList.push_back(std::move(job));
+}
+
+void ProgressWinController::startJobs(QObject *target, Completion selector)
+{
+    if (m_isSending)
+        return;
+    if (target && selector) {
+        m_targetForNotify = target;
+        m_selectorForNotify = std::move(selector);
+    }
+    _startOneTask();
+}
+
+void ProgressWinController::freeAllJobs()
+{
+    m_jobList.clear();
+}
+
+QString ProgressWinController::titleFileName() const { return labelText(QStringLiteral("File")); }
+QString ProgressWinController::titleSize() const { return labelText(QStringLiteral("Size")); }
+QString ProgressWinController::titleStatus() const { return labelText(QStringLiteral("Status")); }
+QString ProgressWinController::cancelTitle() const { return BSLocalizedString(QStringLiteral("Cancel")); }
+
+int ProgressWinController::showAlertAndCancelIfNeed(const QString &key)
+{
+    const std::shared_ptr<TaskMethods> task = m_task; // the alert may outlast the job
+    if (task)
+        task->pause();
+
+    platform::AlertRequest request;
+    request.informativeText = BSLocalizedString(key);
+    request.buttons = {BSLocalizedString(QStringLiteral("Abort")),
+                       BSLocalizedString(QStringLiteral("Continue"))};
+    const int answer = platform::runAlert(request);
+    int result = kAlertFailed;
+    if (answer == platform::AlertFirstButtonReturn)
+        result = kAlertAbort;
+    else if (answer == platform::AlertSecondButtonReturn)
+        result = kAlertContinue;
+
+    if (task) {
+        if (result == kAlertAbort || result == kAlertFailed)
+            task->cancel();
+        task->resume();
+    }
+    return result;
+}
+
+void ProgressWinController::cancelButton()
+{
+    const int result = showAlertAndCancelIfNeed(QStringLiteral("msgAbortSend"));
+    if (result == kAlertAbort || result == kAlertFailed) {
+        m_window.cancelEnabled = false;
+        emit changed();
+        _freeNextJobs();
+    }
+}
+
+void ProgressWinController::setTaskStarterForTesting(TaskStarter starter)
+{
+    m_taskStarter = std::move(starter);
+}
+
+// --- TaskController ----------------------------------------------------------------
+
+void ProgressWinController::setServer(const std::shared_ptr<TaskMethods> &task, qint32 tag)
+{
+    m_task = task;
+    if (tag != 0)
+        return;
+    if (m_jobList.empty()) {
+        // The queue was emptied while the thread started: nothing to run.
+        task->exitThread();
+        m_task.reset();
+        m_endedConnection = std::move(m_connection);
+        QTimer::singleShot(kQueueTimerMs, this, [this] {
+            m_endedConnection.reset();
+            _callTaskEndNotify();
+        });
+        return;
+    }
+    m_isSending = true;
+    task->setJob(reinterpret_cast<quint64>(m_jobList.front().get()));
+    task->start();
+}
+
+void ProgressWinController::notifyJobState(qint32 state)
+{
+    switch (state) {
+    case 1:
+        m_window.visible = true;
+        emit changed();
+        emit bringToFront();
+        break;
+    case 2:
+        // A job ends once: a repeated report must not drop a second job.
+        if (!m_task || m_closePending)
+            break;
+        m_closePending = true;
+        QTimer::singleShot(kQueueTimerMs, this, &ProgressWinController::_closeProgressWindow);
+        break;
+    case 3:
+        _freeNextJobs();
+        break;
+    default:
+        break;
+    }
+}
+
+void ProgressWinController::setCaption(const QString &caption, qint32 slot)
+{
+    switch (slot) {
+    case 0: m_window.title = caption; break;
+    case 1: m_window.fileName = QFileInfo(caption).fileName(); break;
+    case 2: m_window.size = caption; break;
+    case 3: m_window.status = caption; break;
+    default: return;
+    }
+    emit changed();
+}
+
+void ProgressWinController::setProgress(double value)
+{
+    m_window.progress = value;
+    emit changed();
+}
+
+void ProgressWinController::setProgressMax(double value)
+{
+    m_window.progressMax = value;
+    emit changed();
+}
+
+void ProgressWinController::setProgressIndeterminate(bool indeterminate)
+{
+    m_window.indeterminate = indeterminate;
+    emit changed();
+}
+
+void ProgressWinController::setProgressAnimation(bool animate)
+{
+    m_window.animating = animate;
+    emit changed();
+}
+
+// --- the queue ---------------------------------------------------------------------
+
+void ProgressWinController::_startOneTask()
+{
+    m_window.cancelEnabled = true;
+    emit changed();
+    if (m_jobList.empty())
+        return;
+
+    const taskInfo &job = *m_jobList.front();
+    if (job.isSaveToFile() && !SaveFileTask::chooseSaveFile(job.srcFilePath())) {
+        // The user cancelled the save panel: the run ends here, and its completion
+        // still runs so that a run started by documents can quit.
+        m_jobList.clear();
+        _callTaskEndNotify();
+        return;
+    }
+    // Set now, not when the task reports in: a second start must not run this job
+    // again meanwhile.
+    m_isSending = true;
+    m_closePending = false;
+    m_connection = startTaskFor(job);
+}
+
+std::unique_ptr<TaskConnection> ProgressWinController::startTaskFor(const taskInfo &job)
+{
+    if (m_taskStarter)
+        return m_taskStarter(job, this);
+    if (job.isSaveToFile())
+        return TaskObject::startWorkThreadWithTag<SaveFileTask>(0, this);
+    if (!job.destination()->isHttpType())
+        platform::log::write(QStringLiteral("### # no AppleTalk task: sent by HTTP"));
+    return TaskObject::startWorkThreadWithTag<SendFileTaskByHttp>(0, this);
+}
+
+void ProgressWinController::_closeProgressWindow()
+{
+    m_closePending = false;
+    m_window.visible = false;
+    emit changed();
+    if (m_task)
+        m_task->exitThread();
+    m_task.reset();
+    m_endedConnection = std::move(m_connection);
+    if (!m_jobList.empty())
+        m_jobList.erase(m_jobList.begin());
+
+    QTimer::singleShot(kQueueTimerMs, this, [this] {
+        m_endedConnection.reset(); // its thread has ended by now
+        if (!m_jobList.empty())
+            _startOneTask();
+        else
+            _callTaskEndNotify();
+    });
+}
+
+void ProgressWinController::_callTaskEndNotify()
+{
+    m_isSending = false;
+    if (m_targetForNotify && m_selectorForNotify)
+        m_selectorForNotify(this);
+}
+
+void ProgressWinController::_freeNextJobs()
+{
+    if (m_jobList.size() > 1)
+        m_jobList.erase(m_jobList.begin() + 1, m_jobList.end());
+}

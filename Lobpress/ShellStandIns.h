@@ -1,0 +1,59 @@
+#pragma once
+// The least that lets a run start while the option window, the job queue, the
+// plug-in host and the About panel are not there yet. The program swaps each for
+// the real class as it arrives.
+
+#include "Lobpress/ShellSeams.h"
+
+#include <QList>
+
+namespace lobpress {
+
+/// Logs the collected list it is handed and keeps a copy of each run's list.
+/// Shows nothing, so it is never "shown".
+class LoggingOptionWindow : public OptionWindowEntry
+{
+public:
+    void startToShowWindow(QStringList &filePathList) override;
+    void loadAppleScriptArguments(const QVariantMap &arguments) override;
+    bool isShown() const override { return false; }
+
+    const QList<QStringList> &runs() const { return m_runs; }
+    const QList<QVariantMap> &scriptArguments() const { return m_scriptArguments; }
+
+private:
+    QList<QStringList> m_runs;
+    QList<QVariantMap> m_scriptArguments;
+};
+
+/// A job queue that never sends.
+class IdleJobQueue : public JobQueueState
+{
+public:
+    bool isSending() const override { return false; }
+    int showAlertAndCancelIfNeed(const QString &) override { return PanelFailed; }
+};
+
+/// A plug-in host without panes.
+class EmptyPlugInHost : public PanePlugInHost
+{
+public:
+    bool loadPlugIns() override { return true; }
+    bool loadPanelView() override { return false; }
+};
+
+/// A file-type service with nothing to load.
+class EmptyFileTypes : public FileTypeLoader
+{
+public:
+    void loadFileTypePlugIns() override {}
+};
+
+/// The About panel as a plain alert with the bundle's name, version and copyright.
+class AlertAboutPanel : public AboutPanel
+{
+public:
+    void runModal() override;
+};
+
+} // namespace lobpress

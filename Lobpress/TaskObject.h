@@ -1,0 +1,157 @@
+#pragma once
+// The job tasks' common ground: the two sets of one-way messages between the job
+// queue (main thread) and a job's task (its own worker thread), the connection that
+// carries them, and TaskObject, the numbered-step machine the three job tasks
+// build on.
+//
+// Every message is a queued call executed on the receiving thread, in the order it
+// was posted, between the receiver's steps. The sender never waits. A message to a
+// side that has gone away (a task that has ended, a queue that was destroyed) is
+// dropped.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QThread;
+class QTimer;
+class TaskObject;
+class TaskMethods;
+namespace platform { class Exception; }
+
+/// Messages from a task to the queue.
+class TaskController
+{
+public:
+    virtual ~TaskController() = default;
+    /// The task is connected: \a task is the queue's proxy for it.
+    virtual void setServer(const std::shared_ptr<TaskMethods> &task, qint32 tag) = 0;
+    /// 1: show the progress window; 2: the job has ended; 3: drop the queued jobs.
+    virtual void notifyJobState(qint32 state) = 0;
+    /// Slot 0: window title; 1: the document path; 2: size caption; 3: status caption.
+    virtual void setCaption(const QString &caption, qint32 slot) = 0;
+    virtual void setProgress(double value) = 0;
+    virtual void setProgressMax(double value) = 0;
+    virtual void setProgressIndeterminate(bool indeterminate) = 0;
+    virtual void setProgressAnimation(bool animate) = 0;
+};
+
+/// Messages from the queue to a task.
+class TaskMethods
+{
+public:
+    virtual ~TaskMethods() = default;
+    /// The job record's address as a plain value (see taskInfo's ownership).
+    virtual void setJob(quint64 job) = 0;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    virtual void pause() = 0;
+    virtual void resume() = 0;
+    virtual void cancel() = 0;
+    /// Ends the connection and, with it, the worker thread.
+    virtual void exitThread() = 0;
+};
+
+namespace taskdetail { struct Channel; }
+
+/// The main side's end of one job's connection. It owns the worker thread. The
+/// controller it was started for receives the task's messages on the main thread.
+class TaskConnection
+{
+public:
+    using TaskFactory = std::function<TaskObject *(qint32 tag)>;
+
+    /// Starts a worker thread, creates the task there with \a factory and has it
+    /// send setServer(proxy, tag) to \a controller, whose messages are then handled
+    /// on the calling (main) thread while this connection lives.
+    TaskConnection(const TaskFactory &factory, qint32 tag, TaskController *controller);
+    /// Invalidates both directions, ends the worker thread and waits for it.
+    ~TaskConnection();
+    TaskConnection(const TaskConnection &) = delete;
+    TaskConnection &operator=(const TaskConnection &) = delete;
+
+    /// Sends exitThread; the thread ends once the task has handled it.
+    void invalidate();
+    /// Whether the worker thread has ended.
+    bool isFinished() const;
+
+private:
+    std::shared_ptr<taskdetail::Channel> m_channel;
+    QThread *m_thread = nullptr;
+};
+
+/// Base of the job tasks: one per job, living on the job's worker thread. The step
+/// loop calls doCalculationStep() after delayBetweenSteps() seconds, again and again,
+/// until the progress reaches the maximum or the loop is stopped.
+class TaskObject : public QObject, public TaskMethods
+{
+    Q_OBJECT
+public:
+    /// Starts a worker thread for a task of class T (tag 0 for the queue's jobs).
+    template <class T>
+    static std::unique_ptr<TaskConnection> startWorkThreadWithTag(qint32 tag, TaskController *controller)
+    {
+        return std::make_unique<TaskConnection>([](qint32 t) -> TaskObject * { return new T(t); },
+                                                tag, controller);
+    }
+
+    explicit TaskObject(qint32 tag = 0);
+    ~TaskObject() override;
+
+    // TaskMethods (called on the worker thread)
+    void setJob(quint64 job) override;
+    void start() override;
+    void stop() override;
+    void pause() override;
+    void resume() override;
+    void cancel() override;
+    void exitThread() override;
+
+    double maxProgress() const { return m_maxProgress; }
+    double curProgress() const { return m_curProgress; }
+    void setMaxProgress(double value);
+    /// Stores the value; tells the queue only when \a withBar is true.
+    void setCurProgress(double value, bool withBar);
+    qint32 tag() const { return m_tag; }
+    bool isRunning() const { return m_isRunning; }
+    bool isPaused() const { return m_isPaused; }
+
+    /// The queue, reached over the connection (never null; silent once the queue
+    /// has gone).
+    TaskController *parent() const { return m_parent; }
+    void setParentController(TaskController *parent) { m_parent = parent; }
+
+protected:
+    // Hooks of the task classes.
+    virtual void doSetJob(quint64 job);
+    virtual void doCalculationStep();
+    virtual float delayBetweenSteps() const;
+    virtual void doCancel();
+
+    /// Shows the exception with ExceptionAlert on the main thread and waits until it
+    /// has been dismissed (or the queue has gone).
+    void showExceptionAlertAndWait(const platform::Exception &exception);
+
+    void _calculate();
+    void _uncalculate();
+
+    /// Whether a progress report is due: \a force, or more than a second since the
+    /// last report of any job of the process. Marks the report as made when due.
+    static bool progressReportDue(bool force);
+
+private:
+    void _calculationStep();
+
+    double m_curProgress = 0;
+    double m_maxProgress = 100;
+    qint32 m_tag = 0;
+    bool m_isPaused = false;
+    bool m_isRunning = false;
+    TaskController *m_parent = nullptr;
+    QTimer *m_stepTimer = nullptr;
+
+    friend class TaskConnection;
+    friend struct taskdetail::Channel;
+    std::shared_ptr<taskdetail::Channel> m_channel;
+};

@@ -1,0 +1,172 @@
+#include "Lobpress/taskInfo.h"
+
+#include "Common/StringEscapeConverter.h"
+#include "Common/TextUtilities.h"
+#include "Lobpress/options/PrintOptionConverter.h"
+
+#include <QFileInfo>
+#include <QMetaType>
+
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const QString kJobNameKey = QStringLiteral("JJN");
+const QString kUserNameKey = QStringLiteral("JUN");
+const QString kCalibrationJobKey = QStringLiteral("CALIB_JOB");
+// Characters a Windows file name cannot hold become this in a calibration job's name.
+const QString kWindowsReplacement = QStringLiteral(" ");
+
+// The option controls escape backslashes, double quotes and line ends; the server
+// wants the plain text back.
+const StringEscapeConverter &optionValueUnescaper()
+{
+    static const StringEscapeConverter converter = [] {
+        StringEscapeConverter c;
+        c.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
+        c.replace(QStringLiteral("\""), QStringLiteral("\\\""));
+        c.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+        return c;
+    }();
+    return converter;
+}
+
+QString loginName()
+{
+    // getpwuid_r: the option string is built on worker threads.
+    long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
+    if (bufferSize <= 0)
+        bufferSize = 16384;
+    std::vector<char> buffer(static_cast<size_t>(bufferSize));
+    passwd entry{};
+    passwd *result = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result
+        && result->pw_name)
+        return QString::fromLocal8Bit(result->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+bool isNumber(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Booleans give 1 or 0, other numbers their integer part.
+QString integerText(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    if (value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Float)
+        return QString::number(static_cast<qint32>(value.toDouble()));
+    return QString::number(static_cast<qint32>(value.toLongLong()));
+}
+
+bool isEmptyValue(const QVariant &value)
+{
+    return !value.isValid() || value.isNull() || value.toString().isEmpty();
+}
+
+} // namespace
+
+taskInfo::taskInfo() : m_destination(DestinationInfo::create()) {}
+
+void taskInfo::copyFromParam(const QString &path, const DestinationInfoPtr &destination,
+                             const std::optional<QVariantMap> &printOption,
+                             bool serverSettingPriority, bool saveToFile)
+{
+    if (!path.isNull())
+        m_srcFilePath = path;
+    if (destination)
+        m_destination = destination->copy();
+    if (printOption)
+        m_printOption = *printOption;
+    m_isServerSettingPriority = serverSettingPriority;
+    m_isSaveToFile = saveToFile;
+}
+
+QByteArray taskInfo::buildPrintOptionChars(const QString &separator, const QString &extraString,
+                                           platform::TextEncoding encoding) const
+{
+    return buildPrintOptionChars(separator, extraString, encoding, [](const QVariantMap &canonical) {
+        return PrintOptionConverter::sharedInstance().toInputMgrFormat(canonical);
+    });
+}
+
+QByteArray taskInfo::buildPrintOptionChars(const QString &separator, const QString &extraString,
+                                           platform::TextEncoding encoding,
+                                           const TagConverter &toTags) const
+{
+    const bool httpForm = separator == kHttpSeparator;
+    const QVariantMap tags = m_printOption.isEmpty() ? QVariantMap() : toTags(m_printOption);
+
+    QString text;
+    for (auto it = tags.cbegin(); it != tags.cend(); ++it) {
+        const QString &key = it.key();
+        const QVariant &value = it.value();
+        if (key == kUserNameKey && isEmptyValue(value))
+            continue;
+        if (value.metaType().id() == QMetaType::QString) {
+            QString plain = optionValueUnescaper().unEscape(value.toString());
+            if (httpForm && !plain.isEmpty())
+                plain = urlEncodedString(plain, encoding);
+            text += key + QLatin1Char('=') + plain + separator;
+        } else if (isNumber(value)) {
+            text += key + QLatin1Char('=') + integerText(value) + separator;
+        } else {
+            text += key + QLatin1Char('=') + value.toString() + separator;
+        }
+    }
+
+    QString jobName = QFileInfo(m_srcFilePath).fileName();
+    if (tags.contains(kCalibrationJobKey))
+        jobName = toAllowedForWindows(jobName, kWindowsReplacement);
+    QString userName = loginName();
+    if (httpForm) {
+        jobName = urlEncodedString(jobName, encoding);
+        userName = urlEncodedString(userName, encoding);
+    }
+    // The job-name entry always ends in "&", in the TAB form too: the server's
+    // parser expects it so.
+    if (isEmptyValue(tags.value(kJobNameKey)))
+        text += QStringLiteral("JJN=") + jobName + QLatin1Char('&');
+    if (isEmptyValue(tags.value(kUserNameKey)))
+        text += QStringLiteral("JUN=") + userName;
+    if (!extraString.isNull())
+        text += extraString;
+
+    return platform::encodeLossy(text, encoding);
+}
+
+QString taskInfo::_encodingToTagValue(platform::TextEncoding encoding)
+{
+    int codePage = 0;
+    switch (encoding) {
+    case platform::TextEncoding::ASCII: codePage = 20127; break;
+    case platform::TextEncoding::JapaneseEUC: codePage = 20932; break;
+    case platform::TextEncoding::UTF8: codePage = 65001; break;
+    case platform::TextEncoding::ISOLatin1: codePage = 28591; break;
+    case platform::TextEncoding::ShiftJIS: codePage = 932; break;
+    case platform::TextEncoding::WindowsCP1252: codePage = 1252; break;
+    case platform::TextEncoding::MacRoman: codePage = 10000; break;
+    case platform::TextEncoding::DOSLatin1: codePage = 850; break;
+    case platform::TextEncoding::GBK: codePage = 936; break;
+    }
+    return QString::number(codePage);
+}

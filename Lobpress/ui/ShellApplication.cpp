@@ -1,0 +1,133 @@
+#include "Lobpress/ui/ShellApplication.h"
+
+#include "Lobpress/DocumentSender.h"
+#include "Lobpress/LobpressAppDelegate.h"
+#include "Lobpress/ShellServiceAdapters.h"
+#include "Lobpress/ShellStandIns.h"
+#include "Lobpress/SingleInstance.h"
+#include "Lobpress/ui/ProgressWindow.h"
+#include "Lobpress/ui/ShellWindow.h"
+#include "platform/Bundle.h"
+#include "platform/SystemLog.h"
+#include "platform/widgets/MessageBoxPresenter.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+namespace lobpress::ui {
+
+namespace {
+
+const QString kOpenOption = QStringLiteral("--open");
+const QString kEndOfOptions = QStringLiteral("--");
+const QString kDefaultBundleIdentifier = QStringLiteral("com.orvanel.Lobpress");
+
+QString bundleIdentifier()
+{
+    const QString id = platform::Bundle::main().bundleIdentifier();
+    return id.isEmpty() ? kDefaultBundleIdentifier : id;
+}
+
+int fail(const QString &message)
+{
+    QTextStream(stderr) << "Lobpress: " << message << '\n';
+    return 1;
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const QStringList &arguments)
+{
+    CommandLine line;
+    bool optionsEnded = false;
+    for (const QString &argument : arguments.mid(1)) {
+        if (!optionsEnded && argument == kEndOfOptions) {
+            optionsEnded = true;
+        } else if (!optionsEnded && argument == kOpenOption) {
+            line.sendOnly = true;
+        } else if (!optionsEnded && argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
+            line.error = QStringLiteral("unknown option %1 (use -- before a document whose name begins with -)")
+                             .arg(argument);
+        } else {
+            line.documents.append(argument);
+        }
+    }
+    return line;
+}
+
+int runLobpress(QApplication &app)
+{
+    const CommandLine line = parseCommandLine(app.arguments());
+    if (!line.error.isEmpty())
+        return fail(line.error);
+
+    SendOptions sendOptions;
+    sendOptions.executable = QCoreApplication::applicationFilePath();
+    sendOptions.bundleIdentifier = bundleIdentifier();
+    const QStringList documents = DocumentSender::absolutePaths(line.documents);
+
+    if (line.sendOnly) {
+        if (documents.isEmpty())
+            return fail(QStringLiteral("--open needs at least one document"));
+        const SendResult sent = DocumentSender(sendOptions).sendOpen(documents);
+        return sent.delivered ? 0 : fail(sent.error);
+    }
+
+    SingleInstance instance(sendOptions.bundleIdentifier);
+    if (instance.registerInstance() == SingleInstance::Role::Secondary) {
+        const DocumentSender sender(sendOptions);
+        const SendResult sent = documents.isEmpty() ? sender.sendActivate() : sender.sendOpen(documents);
+        return sent.delivered ? 0 : fail(sent.error);
+    }
+    if (instance.role() == SingleInstance::Role::NoBus)
+        platform::log::write(QStringLiteral("### # no session bus: running without single-instance hand-over"));
+
+    platform::MessageBoxPresenter::install();
+    installJobQueueWindows(); // the job queue's progress window and job-file save panel
+    app.setQuitOnLastWindowClosed(false);
+
+    LoggingOptionWindow optionWindow;
+    ProgressWinSeam jobQueue;
+    EmptyPlugInHost plugInHost;
+    AppFileTypeSeam fileTypes;
+    AppPreferenceSeam preferences;
+    AlertAboutPanel aboutPanel;
+    ShellServices services;
+    services.optionWindow = &optionWindow;
+    services.jobQueue = &jobQueue;
+    services.plugInHost = &plugInHost;
+    services.fileTypes = &fileTypes;
+    services.preferences = &preferences;
+    services.aboutPanel = &aboutPanel;
+
+    ShellWindow window;
+    LobpressAppDelegate delegate(window, services);
+    delegate.awakeFromNib();
+    delegate.applicationWillFinishLaunching();
+    window.setDelegate(&delegate);
+
+    // Resigning active: the application was active and another one took over.
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,
+                     [&delegate, wasActive = false](Qt::ApplicationState state) mutable {
+                         if (state == Qt::ApplicationActive)
+                             wasActive = true;
+                         else if (wasActive)
+                             delegate.applicationWillResignActive();
+                     });
+
+    window.show();
+    for (const QString &document : documents)
+        delegate.applicationOpenFile(document);
+
+    InstanceHandlers handlers;
+    handlers.openFile = [&delegate](const QString &path) { delegate.applicationOpenFile(path); };
+    handlers.dropFiles = [&delegate](const QVariantMap &arguments) { delegate.doScriptCommand(arguments); };
+    handlers.activate = [&window] { window.activateIgnoringOtherApps(); };
+    handlers.quit = [&window] { window.terminate(); };
+    instance.setHandlers(std::move(handlers));
+
+    delegate.applicationDidFinishLaunching();
+    return app.exec();
+}
+
+} // namespace lobpress::ui

@@ -1,0 +1,285 @@
+#include "Lobpress/ui/ShellWindow.h"
+
+#include "platform/Bundle.h"
+#include "platform/NotificationQueue.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace lobpress::ui {
+
+namespace {
+
+// The window only carries the menu bar and a drop target; it stays small.
+constexpr int kWindowWidth = 420;
+constexpr int kWindowHeight = 160;
+
+namespace action {
+const QString hide = QStringLiteral("hide:");
+const QString hideOthers = QStringLiteral("hideOtherApplications:");
+const QString unhideAll = QStringLiteral("unhideAllApplications:");
+const QString terminate = QStringLiteral("terminate:");
+const QString performClose = QStringLiteral("performClose:");
+const QString performMiniaturize = QStringLiteral("performMiniaturize:");
+const QString arrangeInFront = QStringLiteral("arrangeInFront:");
+const QString deleteText = QStringLiteral("delete:");
+} // namespace action
+
+/// Edit actions go to the widget with the keyboard focus, by the slot of that name.
+const QStringList kEditActions = {QStringLiteral("undo:"), QStringLiteral("redo:"), QStringLiteral("cut:"),
+                                  QStringLiteral("copy:"), QStringLiteral("paste:"), QStringLiteral("selectAll:")};
+
+QByteArray slotName(const QString &actionName)
+{
+    QString name = actionName;
+    name.chop(1); // the trailing ':'
+    return name.toLatin1();
+}
+
+bool focusWidgetHasSlot(const QString &actionName)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    return focus->metaObject()->indexOfMethod(slotName(actionName) + "()") >= 0;
+}
+
+/// Menu titles are plain text; '&' would otherwise mark a mnemonic.
+QString menuText(const QString &title)
+{
+    QString t = title;
+    return t.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QList<QWidget *> ourWindows()
+{
+    QList<QWidget *> windows;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isWindow() && !qobject_cast<QMenu *>(w) && (w->isVisible() || w->isMinimized()))
+            windows.append(w);
+    }
+    return windows;
+}
+
+} // namespace
+
+ShellWindow::ShellWindow(QWidget *parent) : QMainWindow(parent)
+{
+    setWindowTitle(platform::Bundle::main().objectForInfoDictionaryKey(QStringLiteral("CFBundleName")).toString());
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    auto *hint = new QLabel(platform::Bundle::main().localizedString(QStringLiteral("strDropDocumentsHere"),
+                                                                       QStringLiteral("Drop documents here to print them.")),
+                            central);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
+    setCentralWidget(central);
+    setAcceptDrops(true);
+    resize(kWindowWidth, kWindowHeight);
+}
+
+ShellWindow::~ShellWindow() = default;
+
+void ShellWindow::setDelegate(LobpressAppDelegate *delegate)
+{
+    m_delegate = delegate;
+    rebuildMenuBar();
+}
+
+void ShellWindow::menuNeedsUpdate()
+{
+    rebuildMenuBar();
+}
+
+void ShellWindow::rebuildMenuBar()
+{
+    QMenuBar *bar = menuBar();
+    bar->clear();
+    if (!m_delegate)
+        return;
+    for (const MenuItem &top : m_delegate->mainMenu().items) {
+        QMenu *menu = bar->addMenu(menuText(top.hasSubmenu ? top.submenuTitle : top.title));
+        addItems(menu, top.submenu);
+        connect(menu, &QMenu::aboutToShow, this, &ShellWindow::updateMenuStates);
+    }
+    updateMenuStates();
+}
+
+void ShellWindow::addItems(QMenu *menu, const std::vector<MenuItem> &items)
+{
+    for (const MenuItem &item : items) {
+        if (item.separator) {
+            menu->addSeparator();
+        } else if (item.hasSubmenu) {
+            QMenu *sub = menu->addMenu(menuText(item.submenuTitle));
+            sub->menuAction()->setProperty(ActionProperty, item.action);
+            addItems(sub, item.submenu);
+            sub->setEnabled(!item.submenu.empty());
+        } else {
+            QAction *a = menu->addAction(menuText(item.title));
+            a->setProperty(ActionProperty, item.action);
+            if (!item.keyEquivalent.isEmpty())
+                a->setShortcut(QKeySequence(item.keyEquivalent));
+            const QString name = item.action;
+            connect(a, &QAction::triggered, this, [this, name] { perform(name); });
+        }
+    }
+}
+
+QAction *ShellWindow::actionFor(const QString &actionName) const
+{
+    const QList<QAction *> all = menuBar()->findChildren<QAction *>();
+    for (QAction *a : all) {
+        if (a->property(ActionProperty).toString() == actionName)
+            return a;
+    }
+    return nullptr;
+}
+
+void ShellWindow::updateMenuStates()
+{
+    for (QAction *a : menuBar()->findChildren<QAction *>()) {
+        const QString name = a->property(ActionProperty).toString();
+        if (!name.isEmpty())
+            a->setEnabled(validateAction(name));
+    }
+}
+
+bool ShellWindow::validateAction(const QString &name) const
+{
+    if (LobpressAppDelegate::handlesAction(name))
+        return m_delegate && m_delegate->validateMenuItem(name);
+    if (kEditActions.contains(name))
+        return focusWidgetHasSlot(name);
+    if (name == action::deleteText)
+        return QApplication::focusWidget() != nullptr;
+    if (name == action::hide || name == action::unhideAll || name == action::terminate
+        || name == action::arrangeInFront)
+        return true;
+    if (name == action::performClose || name == action::performMiniaturize)
+        return QApplication::activeWindow() != nullptr || isVisible();
+    // Hiding other programs and a help book have no counterpart here.
+    return false;
+}
+
+void ShellWindow::perform(const QString &name)
+{
+    if (!validateAction(name))
+        return;
+    if (m_delegate && m_delegate->performAction(name))
+        return;
+    performWindowAction(name);
+}
+
+bool ShellWindow::performWindowAction(const QString &name)
+{
+    if (name == action::terminate) {
+        terminate();
+    } else if (kEditActions.contains(name)) {
+        QMetaObject::invokeMethod(QApplication::focusWidget(), slotName(name).constData());
+    } else if (name == action::deleteText) {
+        QWidget *focus = QApplication::focusWidget();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(focus, &press);
+        QApplication::sendEvent(focus, &release);
+    } else if (name == action::hide) {
+        for (QWidget *w : ourWindows())
+            w->showMinimized();
+    } else if (name == action::unhideAll) {
+        for (QWidget *w : ourWindows()) {
+            if (w->isMinimized())
+                w->showNormal();
+        }
+    } else if (name == action::arrangeInFront) {
+        for (QWidget *w : ourWindows())
+            w->raise();
+    } else if (name == action::performClose) {
+        QWidget *target = QApplication::activeWindow() ? QApplication::activeWindow() : this;
+        target->close();
+    } else if (name == action::performMiniaturize) {
+        QWidget *target = QApplication::activeWindow() ? QApplication::activeWindow() : this;
+        target->showMinimized();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void ShellWindow::activateIgnoringOtherApps()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void ShellWindow::terminate()
+{
+    if (m_terminating)
+        return;
+    if (m_delegate && m_delegate->applicationShouldTerminate() == LobpressAppDelegate::TerminateReply::TerminateCancel)
+        return;
+    m_terminating = true;
+    if (m_delegate)
+        m_delegate->applicationWillTerminate();
+    QCoreApplication::quit();
+}
+
+std::optional<QStringList> ShellWindow::runOpenPanel(const QString &directory, const QString &proposedFileName)
+{
+    platform::ModalSession modal;
+    QFileDialog panel(this, QString(), directory);
+    panel.setFileMode(QFileDialog::ExistingFiles);
+    panel.setAcceptMode(QFileDialog::AcceptOpen);
+    panel.selectFile(proposedFileName);
+    if (panel.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return panel.selectedFiles();
+}
+
+void ShellWindow::closeEvent(QCloseEvent *event)
+{
+    // The window carries the menu bar: closing it is quitting the program.
+    if (m_terminating) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    terminate();
+}
+
+void ShellWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void ShellWindow::dropEvent(QDropEvent *event)
+{
+    event->acceptProposedAction();
+    openDroppedUrls(event->mimeData()->urls());
+}
+
+void ShellWindow::openDroppedUrls(const QList<QUrl> &urls)
+{
+    if (!m_delegate)
+        return;
+    // Each dropped document is one open-document event, as the file manager sends them.
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile())
+            m_delegate->applicationOpenFile(url.toLocalFile());
+    }
+}
+
+} // namespace lobpress::ui

@@ -1,0 +1,492 @@
+// The application delegate: start-up, the three intake roads, the idle-posted start,
+// auto-quit, menus and termination. The window system is replaced by a recording
+// host; the option window, job queue and plug-in host by the smallest doubles that
+// show what the delegate asked of them (their real classes are not part of this).
+
+#include "Lobpress/LobpressAppDelegate.h"
+
+#include "TestEnvironment.h"
+#include "platform/Alert.h"
+#include "platform/Exception.h"
+#include "platform/NotificationQueue.h"
+#include "platform/Workspace.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace lobpress;
+
+namespace {
+
+class RecordingHost : public ApplicationHost
+{
+public:
+    void activateIgnoringOtherApps() override { ++activations; }
+    void terminate() override { ++terminations; }
+    std::optional<QStringList> runOpenPanel(const QString &directory, const QString &proposed) override
+    {
+        panelDirectory = directory;
+        panelProposedName = proposed;
+        return panelAnswer;
+    }
+    void menuNeedsUpdate() override { ++menuUpdates; }
+
+    int activations = 0;
+    int terminations = 0;
+    int menuUpdates = 0;
+    std::optional<QStringList> panelAnswer;
+    QString panelDirectory;
+    QString panelProposedName;
+};
+
+class RecordingOptionWindow : public OptionWindowEntry
+{
+public:
+    void startToShowWindow(QStringList &list) override { runs.append(list); }
+    void loadAppleScriptArguments(const QVariantMap &arguments) override { scriptArguments.append(arguments); }
+    bool isShown() const override { return shown; }
+
+    QList<QStringList> runs;
+    QList<QVariantMap> scriptArguments;
+    bool shown = false;
+};
+
+class FakeJobQueue : public JobQueueState
+{
+public:
+    bool isSending() const override { return sending; }
+    int showAlertAndCancelIfNeed(const QString &key) override
+    {
+        askedKeys.append(key);
+        return answer;
+    }
+    bool sending = false;
+    int answer = ContinueAnswer;
+    QStringList askedKeys;
+};
+
+class CountingPlugInHost : public PanePlugInHost
+{
+public:
+    bool loadPlugIns() override
+    {
+        if (failToLoad)
+            platform::raise(QStringLiteral("Plug-in error"), QStringLiteral("msgBrokenPlugIn"));
+        return true;
+    }
+    bool loadPanelView() override { return ++built < panes; }
+    int panes = 0;
+    int built = 0;
+    bool failToLoad = false;
+};
+
+class CountingFileTypes : public FileTypeLoader
+{
+public:
+    void loadFileTypePlugIns() override { ++loads; }
+    int loads = 0;
+};
+
+class FixedPreferences : public ShellPreferences
+{
+public:
+    QStringList profileFolderPathArray(bool createIfNeed) override
+    {
+        lastCreateIfNeed = createIfNeed;
+        return folders;
+    }
+    platform::TextEncoding stringEncodingForServer() override
+    {
+        ++encodingAsked;
+        return platform::TextEncoding::UTF8;
+    }
+    QStringList folders;
+    bool lastCreateIfNeed = false;
+    int encodingAsked = 0;
+};
+
+class Panel : public PreferencesPanel
+{
+public:
+    void showPreferencePanel() override { ++shows; }
+    int shows = 0;
+};
+
+/// Lets the event loop run until the idle queue has posted (or a short while).
+void settle()
+{
+    constexpr int kSettleMs = 2000;
+    QDeadlineTimer deadline(kSettleMs);
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    } while (platform::NotificationQueue::defaultQueue().pendingCount() > 0 && !deadline.hasExpired());
+    QCoreApplication::processEvents();
+}
+
+class LobpressAppDelegateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = testenv::freshDirectory(QStringLiteral("docs"));
+        services.optionWindow = &optionWindow;
+        services.jobQueue = &jobQueue;
+        services.plugInHost = &plugInHost;
+        services.fileTypes = &fileTypes;
+        services.preferences = &preferences;
+        delegate = std::make_unique<LobpressAppDelegate>(host, services);
+        delegate->awakeFromNib();
+    }
+
+    void TearDown() override
+    {
+        settle();
+        delegate.reset();
+    }
+
+    QString document(const QString &name)
+    {
+        const QString path = dir + QLatin1Char('/') + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+        return path;
+    }
+
+    void launch(const QStringList &documents = {})
+    {
+        delegate->applicationWillFinishLaunching();
+        for (const QString &d : documents)
+            delegate->applicationOpenFile(d);
+        delegate->applicationDidFinishLaunching();
+    }
+
+    QVariantMap dropArguments(const QVariant &list)
+    {
+        return {{QStringLiteral("filePathList"), list},
+                {QStringLiteral("toPrinter"), QStringLiteral("http\tSrv\t10.0.0.1")},
+                {QStringLiteral("isPrintWithoutDlg"), true}};
+    }
+
+    QString dir;
+    RecordingHost host;
+    RecordingOptionWindow optionWindow;
+    FakeJobQueue jobQueue;
+    CountingPlugInHost plugInHost;
+    CountingFileTypes fileTypes;
+    FixedPreferences preferences;
+    ShellServices services;
+    std::unique_ptr<LobpressAppDelegate> delegate;
+    platform::ScriptedAlertPresenter alerts;
+};
+
+TEST_F(LobpressAppDelegateTest, LaunchWithThreeDocumentsStartsOneRunInArrivalOrderAndQuitsAfterIt)
+{
+    plugInHost.panes = 50; // more panes than can be built before the start
+    const QStringList docs = {document(QStringLiteral("c.pdf")), document(QStringLiteral("a.pdf")),
+                              document(QStringLiteral("b.pdf"))};
+    launch(docs);
+    EXPECT_TRUE(delegate->isAutoQuit());
+    EXPECT_TRUE(delegate->isIdleTimerRunning());
+    EXPECT_EQ(fileTypes.loads, 1);
+    EXPECT_EQ(preferences.encodingAsked, 1);
+
+    settle();
+    ASSERT_EQ(optionWindow.runs.size(), 1);
+    EXPECT_EQ(optionWindow.runs.first(), docs);
+    EXPECT_FALSE(delegate->isIdleTimerRunning()) << "the first run stops pane building";
+    EXPECT_TRUE(alerts.requests().empty());
+
+    // The option window ends the run: the list empties and the program quits.
+    LobpressAppDelegate::removeAllPathObjects();
+    EXPECT_TRUE(delegate->filePathList().isEmpty());
+    LobpressAppDelegate::quitAppIfNeed();
+    EXPECT_EQ(host.terminations, 1);
+}
+
+TEST_F(LobpressAppDelegateTest, LaunchWithoutDocumentsKeepsRunningAndBuildsEveryPane)
+{
+    plugInHost.panes = 3;
+    launch();
+    EXPECT_FALSE(delegate->isAutoQuit());
+    QDeadlineTimer deadline(2000);
+    while (delegate->isIdleTimerRunning() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(delegate->isIdleTimerRunning());
+    EXPECT_EQ(plugInHost.built, 3) << "one pane per tick, then the timer stops";
+    EXPECT_TRUE(optionWindow.runs.isEmpty());
+    LobpressAppDelegate::quitAppIfNeed();
+    EXPECT_EQ(host.terminations, 0);
+}
+
+TEST_F(LobpressAppDelegateTest, PlugInFailureIsShownAndTheProgramRunsOn)
+{
+    plugInHost.failToLoad = true;
+    launch();
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_EQ(alerts.requests()[0].messageText, QStringLiteral("Plug-in error"));
+    EXPECT_EQ(fileTypes.loads, 0) << "the rest of the guarded steps are skipped";
+    EXPECT_FALSE(delegate->isIdleTimerRunning());
+
+    const QString doc = document(QStringLiteral("x.pdf"));
+    EXPECT_TRUE(delegate->applicationOpenFile(doc));
+    settle();
+    EXPECT_EQ(optionWindow.runs.size(), 1);
+}
+
+TEST_F(LobpressAppDelegateTest, RejectedDocumentsAlertAndAreSkipped)
+{
+    launch();
+    QDir(dir).mkdir(QStringLiteral("folder"));
+    struct Case
+    {
+        QString path;
+        QString title;
+        QString message;
+    };
+    const QString missing = dir + QStringLiteral("/gone %@ %d.pdf");
+    const Case cases[] = {
+        {missing, QStringLiteral("File not found"), QStringLiteral("The file \"%1\" was not found.").arg(missing)},
+        {dir + QStringLiteral("/folder"), QStringLiteral("Error"),
+         QStringLiteral("A folder cannot be printed. Drop the documents inside it instead.")},
+        {QString(), QStringLiteral("File not found"), QStringLiteral("The file \"\" was not found.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        alerts.clear();
+        const int activations = host.activations;
+        EXPECT_FALSE(delegate->applicationOpenFile(c.path));
+        ASSERT_EQ(alerts.requests().size(), 1u);
+        EXPECT_EQ(alerts.requests()[0].messageText, c.title);
+        EXPECT_EQ(alerts.requests()[0].informativeText, c.message);
+        EXPECT_EQ(host.activations, activations + 1);
+    }
+    settle();
+    EXPECT_TRUE(delegate->filePathList().isEmpty());
+    EXPECT_TRUE(optionWindow.runs.isEmpty());
+}
+
+TEST_F(LobpressAppDelegateTest, StartWaitsWhileAModalPanelRuns)
+{
+    launch();
+    {
+        platform::ModalSession modal;
+        delegate->applicationOpenFile(document(QStringLiteral("1.pdf")));
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(optionWindow.runs.isEmpty());
+        delegate->applicationOpenFile(document(QStringLiteral("2.pdf")));
+    }
+    settle();
+    ASSERT_EQ(optionWindow.runs.size(), 1);
+    EXPECT_EQ(optionWindow.runs.first().size(), 2);
+}
+
+TEST_F(LobpressAppDelegateTest, DropCommandWithAnEmptyListKeepsItsArgumentsAndStartsARun)
+{
+    launch();
+    const QVariantMap arguments = dropArguments(QStringList());
+    delegate->doScriptCommand(arguments);
+    settle();
+    ASSERT_EQ(optionWindow.scriptArguments.size(), 1);
+    EXPECT_EQ(optionWindow.scriptArguments.first(), arguments);
+    ASSERT_EQ(optionWindow.runs.size(), 1);
+    EXPECT_TRUE(optionWindow.runs.first().isEmpty());
+    EXPECT_TRUE(delegate->isAutoQuit()) << "a droplet that launched the program";
+}
+
+TEST_F(LobpressAppDelegateTest, DropCommandStopsAtAFolderWithoutItsArguments)
+{
+    launch();
+    QDir(dir).mkdir(QStringLiteral("folder"));
+    const QString first = document(QStringLiteral("first.pdf"));
+    const QString third = document(QStringLiteral("third.pdf"));
+    delegate->doScriptCommand(dropArguments(QStringList{first, dir + QStringLiteral("/folder"), third}));
+    settle();
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_EQ(alerts.requests()[0].messageText, QStringLiteral("Error"));
+    EXPECT_TRUE(optionWindow.scriptArguments.isEmpty());
+    ASSERT_EQ(optionWindow.runs.size(), 1);
+    EXPECT_EQ(optionWindow.runs.first(), QStringList{first});
+}
+
+TEST_F(LobpressAppDelegateTest, DropCommandThatIsIgnoredOnlySetsAutoQuit)
+{
+    const QString doc = document(QStringLiteral("doc.pdf"));
+    struct Case
+    {
+        const char *name;
+        bool windowShown;
+        bool sending;
+        bool hasList;
+        bool resignedActive;
+        int beeps;
+        bool autoQuit;
+    };
+    const Case cases[] = {
+        {"option window shown", true, false, true, false, 1, true},
+        {"job being sent", false, true, true, false, 1, true},
+        {"no filePathList", false, false, false, false, 0, true},
+        {"no filePathList after resigning active", false, false, false, true, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp(); // a fresh delegate per case
+        alerts.clear();
+        optionWindow = RecordingOptionWindow();
+        launch();
+        if (c.resignedActive)
+            delegate->applicationWillResignActive();
+        optionWindow.shown = c.windowShown;
+        jobQueue.sending = c.sending;
+        QVariantMap arguments = dropArguments(QStringList{doc});
+        if (!c.hasList)
+            arguments.remove(QStringLiteral("filePathList"));
+        const int activations = host.activations;
+
+        delegate->doScriptCommand(arguments);
+        settle();
+        EXPECT_EQ(alerts.beeps(), c.beeps);
+        EXPECT_EQ(delegate->isAutoQuit(), c.autoQuit);
+        EXPECT_TRUE(delegate->filePathList().isEmpty());
+        EXPECT_TRUE(optionWindow.runs.isEmpty());
+        EXPECT_TRUE(optionWindow.scriptArguments.isEmpty());
+        EXPECT_EQ(host.activations, activations);
+        jobQueue.sending = false;
+    }
+}
+
+TEST_F(LobpressAppDelegateTest, DocumentArrivingDuringARunStartsItOverFromTheFirst)
+{
+    launch();
+    const QString a = document(QStringLiteral("a.pdf"));
+    const QString b = document(QStringLiteral("b.pdf"));
+    delegate->applicationOpenFile(a);
+    settle();
+    optionWindow.shown = true;
+    delegate->applicationOpenFile(b);
+    settle();
+    ASSERT_EQ(optionWindow.runs.size(), 2);
+    EXPECT_EQ(optionWindow.runs.last(), (QStringList{a, b}));
+    EXPECT_FALSE(delegate->isAutoQuit()) << "documents after launching do not make the program quit";
+}
+
+TEST_F(LobpressAppDelegateTest, ChooseFilesTakesThePanelsPathsUnchecked)
+{
+    launch();
+    const QStringList chosen = {document(QStringLiteral("p.pdf")), dir + QStringLiteral("/not-there.pdf")};
+    host.panelAnswer = chosen;
+    ASSERT_TRUE(delegate->performAction(QStringLiteral("chooseFiles:")));
+    settle();
+    EXPECT_EQ(host.panelProposedName, QStringLiteral("Pictures"));
+    ASSERT_EQ(optionWindow.runs.size(), 1);
+    EXPECT_EQ(optionWindow.runs.first(), chosen);
+    EXPECT_TRUE(alerts.requests().empty());
+
+    LobpressAppDelegate::removeAllPathObjects();
+    host.panelAnswer.reset(); // cancelled
+    delegate->chooseFiles();
+    settle();
+    EXPECT_EQ(optionWindow.runs.size(), 1);
+}
+
+TEST_F(LobpressAppDelegateTest, MenuTitlesAreLocalizedWithTheApplicationName)
+{
+    launch();
+    Menu menu = delegate->mainMenu();
+    ASSERT_EQ(menu.items.size(), 5u);
+    const QStringList expectedTop = {QStringLiteral("Lobpress"), QStringLiteral("File"), QStringLiteral("Edit"),
+                                     QStringLiteral("Window"), QStringLiteral("Help")};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(menu.items[size_t(i)].title, expectedTop[i]);
+        EXPECT_EQ(menu.items[size_t(i)].submenuTitle, expectedTop[i]) << "the submenu takes the title too";
+    }
+    const struct
+    {
+        const char *action;
+        const char *title;
+    } items[] = {
+        {"about:", "About Lobpress"},           {"terminate:", "Quit Lobpress"},
+        {"hide:", "Hide Lobpress"},             {"showHelp:", "Lobpress Help"},
+        {"_showPreferencePanel:", "Preferences..."}, {"chooseFiles:", "Choose Files..."},
+        {"_showPrintServerSettingFolder:", "Open Profile Setting Folder"},
+    };
+    for (const auto &i : items) {
+        const MenuItem *found = findMenuItemWithAction(menu.items, QString::fromLatin1(i.action));
+        ASSERT_NE(found, nullptr) << i.action;
+        EXPECT_EQ(found->title, QString::fromLatin1(i.title)) << i.action;
+    }
+    EXPECT_NE(findMenuItemWithTitle(menu.items, QStringLiteral("Services")), nullptr);
+    EXPECT_EQ(findMenuItemWithTitle(menu.items, QStringLiteral("(services)")), nullptr);
+    EXPECT_EQ(menu.items[WindowMenuIndex].submenu.back().action, QStringLiteral("_showPrintServerSettingFolder:"));
+    EXPECT_EQ(host.menuUpdates, 1);
+}
+
+TEST_F(LobpressAppDelegateTest, MenuValidation)
+{
+    launch();
+    EXPECT_TRUE(delegate->validateMenuItem(QStringLiteral("about:")));
+    EXPECT_TRUE(delegate->validateMenuItem(QStringLiteral("_showPrintServerSettingFolder:")));
+    EXPECT_FALSE(delegate->validateMenuItem(QStringLiteral("_showPreferencePanel:")))
+        << "no preferences window yet: disabled rather than doing nothing";
+    EXPECT_FALSE(delegate->validateMenuItem(QStringLiteral("somethingElse:")));
+
+    EXPECT_TRUE(delegate->validateMenuItem(QStringLiteral("chooseFiles:")));
+    optionWindow.shown = true;
+    EXPECT_FALSE(delegate->validateMenuItem(QStringLiteral("chooseFiles:")));
+    optionWindow.shown = false;
+    jobQueue.sending = true;
+    EXPECT_FALSE(delegate->validateMenuItem(QStringLiteral("chooseFiles:")));
+
+    Panel panel;
+    services.preferencesPanel = &panel;
+    LobpressAppDelegate withPanel(host, services);
+    EXPECT_TRUE(withPanel.validateMenuItem(QStringLiteral("_showPreferencePanel:")));
+    withPanel.performAction(QStringLiteral("_showPreferencePanel:"));
+    EXPECT_EQ(panel.shows, 1);
+    delegate->awakeFromNib();
+}
+
+TEST_F(LobpressAppDelegateTest, ProfileFolderItemOpensEveryFolderInOrder)
+{
+    launch();
+    preferences.folders = {dir + QStringLiteral("/one"), dir + QStringLiteral("/two")};
+    QStringList opened;
+    platform::workspace::setOpenerForTesting([&](const QString &path) {
+        opened.append(path);
+        return true;
+    });
+    delegate->performAction(QStringLiteral("_showPrintServerSettingFolder:"));
+    platform::workspace::setOpenerForTesting(nullptr);
+    EXPECT_EQ(opened, preferences.folders);
+    EXPECT_TRUE(preferences.lastCreateIfNeed);
+}
+
+TEST_F(LobpressAppDelegateTest, QuittingWhileSendingAsksAbortOrContinue)
+{
+    launch();
+    using Reply = LobpressAppDelegate::TerminateReply;
+    const struct
+    {
+        bool sending;
+        int answer;
+        Reply reply;
+    } cases[] = {
+        {false, JobQueueState::ContinueAnswer, Reply::TerminateNow},
+        {true, JobQueueState::ContinueAnswer, Reply::TerminateCancel},
+        {true, JobQueueState::AbortAnswer, Reply::TerminateNow},
+        {true, JobQueueState::PanelFailed, Reply::TerminateNow},
+    };
+    for (const auto &c : cases) {
+        jobQueue.sending = c.sending;
+        jobQueue.answer = c.answer;
+        jobQueue.askedKeys.clear();
+        EXPECT_EQ(delegate->applicationShouldTerminate(), c.reply) << c.sending << " " << c.answer;
+        EXPECT_EQ(jobQueue.askedKeys, c.sending ? QStringList{QStringLiteral("msgAbortJobAndQuit")} : QStringList());
+    }
+}
+
+} // namespace

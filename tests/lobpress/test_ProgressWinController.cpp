@@ -1,0 +1,388 @@
+// The job queue: jobs run in turn, each on a worker thread of its own, reached only
+// through queued one-way messages; cancel with Abort/Continue; completion once.
+
+#include "Lobpress/ProgressWinController.h"
+#include "Lobpress/SaveFileTask.h"
+
+#include "platform/Alert.h"
+#include "platform/Exception.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+// Readable failures.
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList &list, std::ostream *os) { *os << list.join(" | ").toStdString(); }
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+template <typename Pred>
+bool waitFor(Pred pred, int timeoutMs = kWaitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void settle(int ms = 400)
+{
+    waitFor([] { return false; }, ms);
+}
+
+// What the scripted tasks did, seen from every thread.
+struct RunLog
+{
+    std::mutex mutex;
+    QStringList events;
+    QList<QThread *> threads;
+
+    void add(const QString &event)
+    {
+        std::lock_guard lock(mutex);
+        events << event;
+    }
+    QStringList snapshot()
+    {
+        std::lock_guard lock(mutex);
+        return events;
+    }
+};
+
+struct ScriptOptions
+{
+    int steps = 3;             // progress steps between showing the window and ending
+    float delay = 0.0f;        // seconds between steps
+    bool endTwice = false;     // report the end of the job twice
+    bool raiseInStep = false;  // raise in the first progress step and show the alert
+};
+
+// A task of the queue's own kind: window, steps, end; cancel jumps to the end.
+class ScriptTask : public TaskObject
+{
+public:
+    ScriptTask(qint32 tag, RunLog *log, ScriptOptions options)
+        : TaskObject(tag), m_log(log), m_options(options) {}
+
+protected:
+    void doSetJob(quint64 job) override { m_job = reinterpret_cast<const taskInfo *>(job); }
+    float delayBetweenSteps() const override { return m_options.delay; }
+    void doCancel() override
+    {
+        m_log->add(QStringLiteral("cancel ") + name());
+        m_step = m_options.steps + 1;
+    }
+    void doCalculationStep() override
+    {
+        if (m_step == 0) {
+            {
+                std::lock_guard lock(m_log->mutex);
+                m_log->threads << QThread::currentThread();
+            }
+            m_log->add(QStringLiteral("start ") + name());
+            parent()->notifyJobState(1);
+            parent()->setCaption(m_job->srcFilePath(), 1);
+            setMaxProgress(1);
+        } else if (m_step <= m_options.steps) {
+            if (m_step == 1 && m_options.raiseInStep) {
+                showExceptionAlertAndWait(platform::Exception(QStringLiteral("Boom"), QStringLiteral("msgBoom")));
+                m_log->add(QStringLiteral("after alert ") + name());
+                parent()->notifyJobState(3);
+            }
+            parent()->setProgress(m_step);
+        } else {
+            m_log->add(QStringLiteral("end ") + name());
+            parent()->notifyJobState(2);
+            if (m_options.endTwice)
+                parent()->notifyJobState(2);
+            setCurProgress(1, false);
+        }
+        ++m_step;
+    }
+
+private:
+    QString name() const { return m_job ? m_job->srcFilePath() : QStringLiteral("?"); }
+    RunLog *m_log;
+    ScriptOptions m_options;
+    const taskInfo *m_job = nullptr;
+    int m_step = 0;
+};
+
+class ProgressWinControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        controller.setTaskStarterForTesting([this](const taskInfo &, TaskController *c) {
+            ++started;
+            return std::make_unique<TaskConnection>(
+                [this](qint32 tag) -> TaskObject * { return new ScriptTask(tag, &log, options); }, 0, c);
+        });
+    }
+
+    void addJobs(const QStringList &paths)
+    {
+        for (const QString &path : paths)
+            controller.addJobInfo(path, DestinationInfo::create(), QVariantMap(), false, false);
+    }
+
+    void start()
+    {
+        controller.startJobs(&target, [this](ProgressWinController *c) {
+            EXPECT_EQ(c, &controller);
+            ++completions;
+        });
+    }
+
+    RunLog log;
+    ScriptOptions options;
+    ProgressWinController controller;
+    QObject target;
+    int completions = 0;
+    int started = 0;
+    platform::ScriptedAlertPresenter alerts;
+};
+
+TEST_F(ProgressWinControllerTest, RunsJobsInTurnOnWorkerThreadsAndCompletesOnce)
+{
+    int fronts = 0;
+    QObject::connect(&controller, &ProgressWinController::bringToFront, [&] { ++fronts; });
+    addJobs({"/doc/one.pdf", "/doc/two.pdf"});
+    start();
+    EXPECT_TRUE(controller.isSending()) << "set as soon as the job starts";
+
+    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    settle();
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(log.snapshot(), (QStringList{"start /doc/one.pdf", "end /doc/one.pdf", "start /doc/two.pdf",
+                                           "end /doc/two.pdf"}));
+    ASSERT_EQ(log.threads.size(), 2);
+    EXPECT_NE(log.threads[0], QCoreApplication::instance()->thread());
+    EXPECT_NE(log.threads[1], QCoreApplication::instance()->thread());
+    EXPECT_NE(log.threads[0], log.threads[1]);
+    EXPECT_EQ(fronts, 2);
+    EXPECT_FALSE(controller.isSending());
+    EXPECT_TRUE(controller.jobList().empty());
+    EXPECT_FALSE(controller.windowState().visible);
+    EXPECT_EQ(controller.windowState().fileName, QStringLiteral("two.pdf"));
+}
+
+TEST_F(ProgressWinControllerTest, AStartWhileRunningIsIgnoredAndLaterJobsStillRun)
+{
+    options.delay = 0.01f;
+    addJobs({"/doc/one.pdf"});
+    start();
+    start(); // before the task has reported in
+    ASSERT_TRUE(waitFor([&] { return log.snapshot().contains("start /doc/one.pdf"); }));
+    addJobs({"/doc/two.pdf"});
+    start();
+
+    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    settle();
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(started, 2);
+    EXPECT_EQ(log.snapshot(), (QStringList{"start /doc/one.pdf", "end /doc/one.pdf", "start /doc/two.pdf",
+                                           "end /doc/two.pdf"}));
+}
+
+TEST_F(ProgressWinControllerTest, ARepeatedEndReportEndsOnlyItsOwnJob)
+{
+    options.endTwice = true;
+    addJobs({"/doc/one.pdf", "/doc/two.pdf"});
+    start();
+    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    settle();
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(log.snapshot().contains("end /doc/two.pdf"));
+}
+
+struct CancelCase
+{
+    const char *name;
+    int answer;        // the alert's button
+    bool jobsDropped;  // Abort, or a panel that failed
+};
+void PrintTo(const CancelCase &c, std::ostream *os) { *os << c.name; }
+
+class CancelTest : public ProgressWinControllerTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelTest, AbortEndsTheRunningJobAndDropsTheRestContinueGoesOn)
+{
+    const CancelCase &c = GetParam();
+    options.steps = 40;
+    options.delay = 0.01f;
+    addJobs({"/doc/one.pdf", "/doc/two.pdf", "/doc/three.pdf"});
+    start();
+    ASSERT_TRUE(waitFor([&] { return controller.windowState().progress >= 2; }));
+
+    alerts.queueAnswer(c.answer);
+    controller.cancelButton();
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_TRUE(alerts.requests().front().messageText.isEmpty());
+    EXPECT_EQ(alerts.requests().front().buttons.size(), 2);
+    EXPECT_EQ(controller.windowState().cancelEnabled, !c.jobsDropped);
+
+    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    settle();
+    EXPECT_EQ(completions, 1);
+    const QStringList events = log.snapshot();
+    if (c.jobsDropped) {
+        EXPECT_EQ(events, (QStringList{"start /doc/one.pdf", "cancel /doc/one.pdf", "end /doc/one.pdf"}));
+    } else {
+        EXPECT_EQ(events, (QStringList{"start /doc/one.pdf", "end /doc/one.pdf", "start /doc/two.pdf",
+                                       "end /doc/two.pdf", "start /doc/three.pdf", "end /doc/three.pdf"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CancelTest,
+                         ::testing::Values(CancelCase{"Abort", platform::AlertFirstButtonReturn, true},
+                                           CancelCase{"Continue", platform::AlertSecondButtonReturn, false},
+                                           CancelCase{"PanelFailed", -1, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ProgressWinControllerTest, AStepFailureIsShownOnTheMainThreadWhileTheWorkerWaits)
+{
+    options.raiseInStep = true;
+    addJobs({"/doc/one.pdf", "/doc/two.pdf"});
+    bool onMain = false;
+    QStringList eventsDuringAlert;
+    alerts.onAlert = [&](const platform::AlertRequest &) {
+        onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+        settle(100); // the worker must not go on meanwhile
+        eventsDuringAlert = log.snapshot();
+    };
+    start();
+    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    EXPECT_TRUE(onMain);
+    EXPECT_EQ(eventsDuringAlert, QStringList{"start /doc/one.pdf"});
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_EQ(alerts.requests().front().messageText, QStringLiteral("Boom"));
+    EXPECT_FALSE(log.snapshot().contains("start /doc/two.pdf")) << "state 3 drops the queued jobs";
+}
+
+// The save panel of the job-file writer, answered from a script.
+class ScriptedSavePanel : public JobFileSavePanel
+{
+public:
+    std::optional<QString> answer;
+    int runs = 0;
+    std::optional<QString> runModal(const QString &, const QString &) override
+    {
+        ++runs;
+        return answer;
+    }
+};
+
+TEST_F(ProgressWinControllerTest, ACancelledSavePanelStillEndsTheRun)
+{
+    ScriptedSavePanel panel;
+    SaveFileTask::setSavePanel(&panel);
+    controller.addJobInfo("/doc/one.pdf", DestinationInfo::create(), QVariantMap(), false, true);
+    controller.addJobInfo("/doc/two.pdf", DestinationInfo::create(), QVariantMap(), false, false);
+    start();
+    SaveFileTask::setSavePanel(nullptr);
+    EXPECT_EQ(panel.runs, 1);
+    EXPECT_EQ(completions, 1) << "a run started by documents must still be able to quit";
+    EXPECT_EQ(started, 0);
+    EXPECT_FALSE(controller.isSending());
+    EXPECT_TRUE(controller.jobList().empty());
+}
+
+// ---- the connection itself ----------------------------------------------------------
+
+struct Recorder : TaskController
+{
+    std::shared_ptr<TaskMethods> task;
+    QList<double> progress;
+    QList<QThread *> threads;
+    void setServer(const std::shared_ptr<TaskMethods> &t, qint32) override { task = t; }
+    void notifyJobState(qint32) override {}
+    void setCaption(const QString &, qint32) override {}
+    void setProgress(double value) override
+    {
+        progress << value;
+        threads << QThread::currentThread();
+    }
+    void setProgressMax(double) override {}
+    void setProgressIndeterminate(bool) override {}
+    void setProgressAnimation(bool) override {}
+};
+
+class BurstTask : public TaskObject
+{
+public:
+    static constexpr int kMessages = 2000;
+    explicit BurstTask(qint32 tag) : TaskObject(tag) {}
+
+protected:
+    void doCalculationStep() override
+    {
+        for (int i = 0; i < kMessages; ++i)
+            parent()->setProgress(i);
+        setCurProgress(maxProgress(), false);
+    }
+};
+
+TEST(TaskConnection, MessagesArriveOnTheMainThreadInPostingOrder)
+{
+    Recorder recorder;
+    auto connection = TaskObject::startWorkThreadWithTag<BurstTask>(0, &recorder);
+    ASSERT_TRUE(waitFor([&] { return recorder.task != nullptr; }));
+    recorder.task->start();
+    ASSERT_TRUE(waitFor([&] { return recorder.progress.size() == BurstTask::kMessages; }));
+    for (int i = 0; i < BurstTask::kMessages; ++i)
+        ASSERT_EQ(recorder.progress[i], i);
+    EXPECT_TRUE(std::all_of(recorder.threads.begin(), recorder.threads.end(),
+                            [](QThread *t) { return t == QCoreApplication::instance()->thread(); }));
+
+    recorder.task->exitThread();
+    ASSERT_TRUE(waitFor([&] { return connection->isFinished(); }));
+    // The task has ended: these are dropped, not delivered to freed memory.
+    recorder.task->cancel();
+    recorder.task->start();
+    recorder.task->setJob(0);
+    connection.reset();
+    recorder.task->resume();
+}
+
+class EndlessTask : public TaskObject
+{
+public:
+    explicit EndlessTask(qint32 tag) : TaskObject(tag) {}
+    static inline std::atomic<int> steps{0};
+
+protected:
+    void doCalculationStep() override
+    {
+        ++steps;
+        parent()->setProgress(steps);
+    }
+};
+
+TEST(TaskConnection, EndingTheConnectionWhileTheTaskRunsStopsItCleanly)
+{
+    Recorder recorder;
+    auto connection = TaskObject::startWorkThreadWithTag<EndlessTask>(0, &recorder);
+    ASSERT_TRUE(waitFor([&] { return recorder.task != nullptr; }));
+    recorder.task->start();
+    ASSERT_TRUE(waitFor([] { return EndlessTask::steps > 10; }));
+    connection.reset(); // waits for the worker; its late messages are dropped
+    const int seen = recorder.progress.size();
+    settle(100);
+    EXPECT_EQ(recorder.progress.size(), seen);
+    recorder.task->pause();
+}
+
+} // namespace

@@ -1,0 +1,56 @@
+// The progress window follows the queue's window state (offscreen widgets).
+
+#include "Lobpress/ProgressWinController.h"
+#include "Lobpress/ui/ProgressWindow.h"
+
+#include "platform/Alert.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProgressWindow, ShowsWhatTheRunningTaskReports)
+{
+    ProgressWinController controller;
+    ProgressWindow window(controller);
+    EXPECT_FALSE(window.isVisible());
+
+    controller.notifyJobState(1); // the task's first step
+    EXPECT_TRUE(window.isVisible());
+    controller.setCaption(QStringLiteral("Sending to host"), 0);
+    controller.setCaption(QStringLiteral("/docs/report.pdf"), 1);
+    controller.setCaption(QStringLiteral("1 KB/2 KB"), 2);
+    controller.setCaption(QStringLiteral("Working"), 3);
+    controller.setCaption(QStringLiteral("ignored"), 4);
+    controller.setProgressIndeterminate(false);
+    controller.setProgressMax(200);
+    controller.setProgress(50);
+
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Sending to host"));
+    EXPECT_EQ(window.fileNameField()->text(), QStringLiteral("report.pdf"));
+    EXPECT_EQ(window.sizeField()->text(), QStringLiteral("1 KB/2 KB"));
+    EXPECT_EQ(window.statusField()->text(), QStringLiteral("Working"));
+    const QProgressBar *bar = window.progressBar();
+    EXPECT_EQ(bar->value() * 4, bar->maximum()) << "a quarter of the way";
+
+    controller.setProgressIndeterminate(true);
+    controller.setProgressAnimation(true);
+    EXPECT_EQ(bar->maximum(), 0) << "busy indicator";
+}
+
+TEST(ProgressWindow, CancelButtonAsksAbortOrContinue)
+{
+    ProgressWinController controller;
+    ProgressWindow window(controller);
+    platform::ScriptedAlertPresenter alerts;
+    alerts.queueAnswer(platform::AlertFirstButtonReturn);
+    window.cancelButton()->click();
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_EQ(alerts.requests().front().buttons.size(), 2);
+    EXPECT_FALSE(window.cancelButton()->isEnabled()) << "Abort disables the button";
+}
+
+} // namespace

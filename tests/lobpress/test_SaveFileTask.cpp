@@ -1,0 +1,259 @@
+// The job-file writer: the .jbf layout byte for byte, written through the job queue
+// with a scripted save panel; failures and cancels leave no partial job file.
+
+#include "Lobpress/JobFileFormat.h"
+#include "Lobpress/ProgressWinController.h"
+#include "Lobpress/SaveFileTask.h"
+
+#include "platform/Alert.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+template <typename Pred>
+bool waitFor(Pred pred, int timeoutMs = kWaitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Little-endian fields written out by hand, independent of the writer under test.
+QByteArray le32(quint32 v)
+{
+    QByteArray b;
+    for (int i = 0; i < 4; ++i)
+        b.append(char((v >> (8 * i)) & 0xFF));
+    return b;
+}
+QByteArray le64(quint64 v)
+{
+    return le32(quint32(v)) + le32(quint32(v >> 32));
+}
+
+const QByteArray kBanner("I am Lobpress(MacOS X). SaveJob method (format version=4.0).");
+const QByteArray kFileType("FILE_TYPE=VKTL_JOB_FILE_VERSION=1000");
+
+struct HeaderCase
+{
+    const char *name;
+    quint64 length;
+    bool wide;
+};
+void PrintTo(const HeaderCase &c, std::ostream *os) { *os << c.name; }
+
+class JobFilePrologueTest : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(JobFilePrologueTest, LaysOutTheRecordsBeforeTheDocument)
+{
+    const HeaderCase &c = GetParam();
+    const QByteArray options("COPY=2\t\tJJN=a.pdf&JUN=bob");
+    QByteArray expected;
+    if (!c.wide) {
+        expected = le32(10001) + le32(kBanner.size()) + le32(4096) + kBanner
+                   + le32(10007) + le32(options.size()) + le32(4096) + options
+                   + le32(10005) + le32(quint32(c.length)) + le32(4096);
+    } else {
+        expected = le32(10008) + le32(kFileType.size()) + le32(4096) + kFileType
+                   + le32(10001) + le32(0) + le64(kBanner.size()) + le32(4096) + le32(0) + kBanner
+                   + le32(10007) + le32(0) + le64(options.size()) + le32(4096) + le32(0) + options
+                   + le32(10005) + le32(0) + le64(c.length) + le32(4096) + le32(0);
+    }
+    EXPECT_EQ(jobfile::jobFilePrologue(options, c.length).toHex(' '), expected.toHex(' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, JobFilePrologueTest,
+                         ::testing::Values(HeaderCase{"Empty", 0, false},
+                                           HeaderCase{"Largest32Bit", 2147483647ULL, false},
+                                           HeaderCase{"Smallest64Bit", 2147483648ULL, true},
+                                           HeaderCase{"Beyond4GiB", 0x100000005ULL, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SaveFileTask, ProposedNameIsDisplayNameAndLocalTime)
+{
+    const QDateTime at(QDate(2015, 3, 2), QTime(14, 5, 9));
+    EXPECT_EQ(SaveFileTask::proposedFileName(QStringLiteral("/Users/x/report.pdf"), at),
+              QStringLiteral("report.pdf_150302140509.jbf"));
+}
+
+class ScriptedSavePanel : public JobFileSavePanel
+{
+public:
+    QString answer;
+    QString title;
+    QString proposed;
+    std::optional<QString> runModal(const QString &t, const QString &fileName) override
+    {
+        title = t;
+        proposed = fileName;
+        return answer.isEmpty() ? std::nullopt : std::optional<QString>(answer);
+    }
+};
+
+QString login()
+{
+    const passwd *entry = getpwuid(geteuid());
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString();
+}
+
+class SaveJobTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = testenv::freshDirectory(QStringLiteral("savejob"));
+        SaveFileTask::setSavePanel(&panel);
+    }
+    void TearDown() override { SaveFileTask::setSavePanel(nullptr); }
+
+    QString writeDocument(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir + u'/' + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    // Queues the document as a save-to-file job (and optionally one more) and runs it.
+    void run(const QString &document, const QString &jobFile, bool withSecondJob = false)
+    {
+        panel.answer = jobFile;
+        controller.addJobInfo(document, DestinationInfo::create(), QVariantMap(), false, true);
+        if (withSecondJob)
+            controller.addJobInfo(document, DestinationInfo::create(), QVariantMap(), false, true);
+        controller.startJobs(&target, [this](ProgressWinController *) { ++completions; });
+    }
+
+    QByteArray readAll(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    QString dir;
+    ScriptedSavePanel panel;
+    platform::ScriptedAlertPresenter alerts;
+    ProgressWinController controller;
+    QObject target;
+    int completions = 0;
+};
+
+class WholeJobFileTest : public SaveJobTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WholeJobFileTest, HoldsBannerOptionsAndTheDocumentByteForByte)
+{
+    QByteArray document(GetParam(), Qt::Uninitialized);
+    for (char &c : document)
+        c = char(QRandomGenerator::global()->bounded(256));
+    const QString path = writeDocument(QStringLiteral("doc.bin"), document);
+    const QString jobFile = dir + QStringLiteral("/out.jbf");
+
+    run(path, jobFile);
+    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    EXPECT_TRUE(alerts.requests().empty());
+    EXPECT_TRUE(panel.proposed.startsWith(QStringLiteral("doc.bin_")));
+    EXPECT_TRUE(panel.proposed.endsWith(QStringLiteral(".jbf")));
+
+    const QByteArray options = ("JJN=doc.bin&JUN=" + login()).toUtf8();
+    const QByteArray expected = le32(10001) + le32(kBanner.size()) + le32(4096) + kBanner
+                                + le32(10007) + le32(options.size()) + le32(4096) + options
+                                + le32(10005) + le32(document.size()) + le32(4096) + document;
+    EXPECT_TRUE(readAll(jobFile) == expected) << "job file differs";
+    EXPECT_EQ(controller.windowState().progress, controller.windowState().progressMax);
+}
+
+// Empty, a multiple of the copy piece (ends with a read of 0 bytes), and a tail piece.
+INSTANTIATE_TEST_SUITE_P(Sizes, WholeJobFileTest, ::testing::Values(0, 8192, 10000));
+
+TEST_F(SaveJobTest, MissingDocumentFailsLeavesNoJobFileAndDropsTheNextJobs)
+{
+    const QString jobFile = dir + QStringLiteral("/out.jbf");
+    run(dir + QStringLiteral("/gone.pdf"), jobFile, true);
+    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_EQ(alerts.requests().front().messageText, QStringLiteral("File not found"));
+    EXPECT_TRUE(alerts.requests().front().informativeText.contains(QStringLiteral("gone.pdf")));
+    EXPECT_FALSE(QFileInfo::exists(jobFile));
+    EXPECT_TRUE(controller.jobList().empty());
+}
+
+TEST_F(SaveJobTest, JobFileThatCannotBeCreatedIsReported)
+{
+    const QString path = writeDocument(QStringLiteral("doc.bin"), QByteArray(100, 'x'));
+    const QString jobFile = dir + QStringLiteral("/no/such/folder/out.jbf");
+    run(path, jobFile);
+    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_EQ(alerts.requests().front().messageText, QStringLiteral("Can't create file"));
+    EXPECT_TRUE(QFileInfo::exists(path)) << "the document is never touched";
+}
+
+TEST_F(SaveJobTest, DiskFullIsReportedAndThePartialJobFileRemoved)
+{
+    // A job file on a full disk: the chosen name is a link to the device that is
+    // always full, so every write fails with ENOSPC.
+    const QString path = writeDocument(QStringLiteral("doc.bin"), QByteArray(20000, 'x'));
+    const QString jobFile = dir + QStringLiteral("/full.jbf");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), jobFile));
+    run(path, jobFile);
+    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_EQ(alerts.requests().front().messageText, QStringLiteral("File write error"));
+    EXPECT_FALSE(QFileInfo(jobFile).isSymLink() || QFileInfo::exists(jobFile));
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/dev/full")));
+}
+
+TEST_F(SaveJobTest, ReadErrorFailsTheJobInsteadOfEndingItShort)
+{
+    // Reading this process's memory file at offset 0 fails with EIO.
+    const QString jobFile = dir + QStringLiteral("/out.jbf");
+    run(QStringLiteral("/proc/self/mem"), jobFile);
+    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_EQ(alerts.requests().front().messageText, QStringLiteral("File read error"));
+    EXPECT_FALSE(QFileInfo::exists(jobFile));
+}
+
+TEST_F(SaveJobTest, CancelWhileCopyingRemovesThePartialJobFile)
+{
+    const QString path = dir + QStringLiteral("/big.bin");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(256) << 20)); // sparse: no disk use
+    }
+    const QString jobFile = dir + QStringLiteral("/out.jbf");
+    run(path, jobFile);
+    ASSERT_TRUE(waitFor([&] { return controller.windowState().progress > 0 && QFileInfo::exists(jobFile); }));
+    alerts.queueAnswer(platform::AlertFirstButtonReturn); // Abort
+    controller.cancelButton();
+    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    EXPECT_FALSE(QFileInfo::exists(jobFile));
+    EXPECT_LT(controller.windowState().progress, controller.windowState().progressMax)
+        << "a cancelled job's bar is not filled";
+    QFile::remove(path);
+}
+
+} // namespace

@@ -1,0 +1,309 @@
+// The HTTP job task against the local print server (lighttpd + the CGI program):
+// whole jobs arrive byte for byte with their option string, in segments at the
+// right offsets; failures show their alert, drop the next jobs and cancel the
+// server's session when data was on its way.
+
+#include "Lobpress/OVHTTPRequest.h"
+#include "Lobpress/ProgressWinController.h"
+#include "Lobpress/SendFileTaskByHttp.h"
+
+#include "PrintServerFixture.h"
+#include "platform/Alert.h"
+#include "platform/Bundle.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList &list, std::ostream *os) { *os << list.join(" ").toStdString(); }
+
+namespace {
+
+constexpr int kWaitMs = 120000;
+constexpr qint64 kMiB = 1 << 20;
+
+template <typename Pred>
+bool waitFor(Pred pred, int timeoutMs = kWaitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+QString login()
+{
+    const passwd *entry = getpwuid(geteuid());
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString();
+}
+
+QString jobText(const char *key)
+{
+    return platform::Bundle::main().localizedString(QString::fromLatin1(key), QString(), QStringLiteral("Jobs"));
+}
+
+QByteArray patterned(qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    auto *words = reinterpret_cast<quint32 *>(bytes.data());
+    QRandomGenerator generator{quint32(size)};
+    generator.fillRange(words, size / 4);
+    for (qint64 i = size / 4 * 4; i < size; ++i)
+        bytes[i] = char(i);
+    return bytes;
+}
+
+class HttpJobTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+        dir = testenv::freshDirectory(QStringLiteral("httpjob"));
+        destination = DestinationInfo::create();
+        destination->setNbpType(QStringLiteral("http"));
+        destination->setNbpZone(server.address());
+        destination->setNbpObject(QStringLiteral("LobpressPrinter"));
+    }
+    void TearDown() override
+    {
+        SendFileTaskByHttp::setSegmentSizeForTesting(0);
+        OVHTTPRequest::resetDefaultReadLimits();
+        for (const QString &path : created)
+            QFile::remove(path);
+    }
+
+    QString writeDocument(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir + u'/' + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        created << path;
+        return path;
+    }
+
+    void run(const QStringList &paths)
+    {
+        for (const QString &path : paths)
+            controller.addJobInfo(path, destination, QVariantMap(), false, false);
+        controller.startJobs(&target, [this](ProgressWinController *) { ++completions; });
+    }
+
+    bool finished() { return waitFor([&] { return completions == 1; }); }
+
+    QList<PrintServer::Command> images()
+    {
+        QList<PrintServer::Command> result;
+        for (const auto &command : server.commands())
+            if (command.command == QStringLiteral("LP_IMAGE"))
+                result << command;
+        return result;
+    }
+
+    PrintServer server;
+    QString dir;
+    QStringList created;
+    DestinationInfoPtr destination;
+    platform::ScriptedAlertPresenter alerts;
+    ProgressWinController controller;
+    QObject target;
+    int completions = 0;
+};
+
+struct WholeJob
+{
+    const char *name;
+    qint64 size;
+    qint64 segment;                 // 0: the default of 20 MiB
+    QList<qint64> offsets;          // expected X_FILEPOS of each LP_IMAGE
+    QList<qint64> sizes;            // expected X_FILESIZE of each
+};
+void PrintTo(const WholeJob &c, std::ostream *os) { *os << c.name; }
+
+class WholeJobTest : public HttpJobTest, public ::testing::WithParamInterface<WholeJob> {};
+
+TEST_P(WholeJobTest, ArrivesByteForByteInSegmentsWithItsOptionString)
+{
+    const WholeJob &c = GetParam();
+    SendFileTaskByHttp::setSegmentSizeForTesting(c.segment);
+    server.setPrinters({QStringLiteral("queue&1")});
+    destination->setNbpObject(QStringLiteral("queue&1"));
+    const QByteArray document = patterned(c.size);
+    run({writeDocument(QStringLiteral("doc one.bin"), document)});
+    ASSERT_TRUE(finished());
+    EXPECT_TRUE(alerts.requests().empty()) << alerts.requests().front().informativeText.toStdString();
+
+    QStringList expectedCommands{"LP_ISSTART", "LP_START"};
+    for (int i = 0; i < c.offsets.size(); ++i)
+        expectedCommands << "LP_IMAGE";
+    expectedCommands << "LP_END";
+    EXPECT_EQ(server.commandNames(), expectedCommands);
+
+    ASSERT_EQ(server.sessions().size(), 1);
+    const int session = server.sessions().front();
+    const auto sent = images();
+    ASSERT_EQ(sent.size(), c.offsets.size());
+    for (int i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].fields.value("X_SESSION").toInt(), session);
+        EXPECT_EQ(sent[i].fields.value("X_FILEPOS").toLongLong(), c.offsets[i]) << "segment " << i;
+        EXPECT_EQ(sent[i].fields.value("X_FILESIZE").toLongLong(), c.sizes[i]) << "segment " << i;
+        EXPECT_EQ(sent[i].dataLength, c.sizes[i]) << "segment " << i;
+    }
+    EXPECT_TRUE(server.document(session) == document) << "the received document differs";
+    EXPECT_EQ(server.optionString(session), QStringLiteral("JJN=doc%20one.bin&JUN=") + login());
+    EXPECT_EQ(server.printer(session), QStringLiteral("queue&1"));
+    const auto start = server.commands().at(1);
+    EXPECT_TRUE(start.body.contains("X_PRINTER%3Dqueue%2526")) << start.body.toStdString();
+    EXPECT_EQ(server.jobState(session), QStringLiteral("ended"));
+    EXPECT_EQ(controller.windowState().progress, controller.windowState().progressMax);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, WholeJobTest,
+    ::testing::Values(WholeJob{"Empty", 0, 0, {0}, {0}},
+                      WholeJob{"Exactly40MiB", 40 * kMiB, 0, {0, 20 * kMiB, 40 * kMiB}, {20 * kMiB, 20 * kMiB, 0}},
+                      WholeJob{"Of45MiB", 45 * kMiB, 0, {0, 20 * kMiB, 40 * kMiB}, {20 * kMiB, 20 * kMiB, 5 * kMiB}},
+                      WholeJob{"SmallSegments", 2 * 65536 + 100, 65536, {0, 65536, 131072}, {65536, 65536, 100}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct FailedJob
+{
+    const char *name;
+    const char *command;          // the command that misbehaves
+    const char *rule;             // its action
+    int after;                    // applies once the command was seen this often
+    const char *reasonKey;        // what the alert says
+    QStringList commands;         // what the server saw
+};
+void PrintTo(const FailedJob &c, std::ostream *os) { *os << c.name; }
+
+class FailedJobTest : public HttpJobTest, public ::testing::WithParamInterface<FailedJob> {};
+
+TEST_P(FailedJobTest, ShowsItsAlertAndDropsTheNextJobs)
+{
+    const FailedJob &c = GetParam();
+    SendFileTaskByHttp::setSegmentSizeForTesting(65536);
+    server.setRule(QString::fromLatin1(c.command), {{"action", c.rule}, {"after", c.after}});
+    const QString path = writeDocument(QStringLiteral("doc.bin"), patterned(4 * 65536));
+    run({path, path});
+    ASSERT_TRUE(finished());
+
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_TRUE(alerts.requests().front().informativeText.contains(jobText(c.reasonKey)))
+        << alerts.requests().front().informativeText.toStdString();
+    EXPECT_EQ(server.commandNames(), c.commands);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailedJobTest,
+    ::testing::Values(
+        FailedJob{"InvalidPrinter", "LP_ISSTART", "invalid-printer", 0, "msgHttpInvalidPrinter", {"LP_ISSTART"}},
+        FailedJob{"PrinterNotConnected", "LP_ISSTART", "busy", 0, "msgCouldNotConnectToPrinter", {"LP_ISSTART"}},
+        FailedJob{"ServerError", "LP_START", "error", 0, "msgHttpServerError", {"LP_ISSTART", "LP_START"}},
+        FailedJob{"HttpStatus500", "LP_ISSTART", "status", 0, "msgHttpNetworkError", {"LP_ISSTART"}},
+        // After an error while the data travels the session is cancelled.
+        FailedJob{"ErrorDuringData", "LP_IMAGE", "error", 1, "msgHttpServerError",
+                  {"LP_ISSTART", "LP_START", "LP_IMAGE", "LP_IMAGE", "LP_CANCEL"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(HttpJobTest, OptionsTravelInTheStartCommand)
+{
+    const QByteArray document = patterned(1000);
+    controller.addJobInfo(writeDocument(QStringLiteral("opts.bin"), document), destination,
+                          QVariantMap{{"BlankPapersBackStockName", QStringLiteral("a&b c")},
+                                      {"BlankPapersBackStockType", QStringLiteral("Property")}},
+                          false, false);
+    controller.startJobs(&target, [this](ProgressWinController *) { ++completions; });
+    ASSERT_TRUE(finished());
+    ASSERT_TRUE(alerts.requests().empty());
+    const int session = server.sessions().value(0);
+    EXPECT_TRUE(server.document(session) == document);
+    // After the server's decoding of the whole form, each value is still encoded once.
+    const QString options = server.optionString(session);
+    EXPECT_TRUE(options.contains(QStringLiteral("BPB_STKNM=a%26b%20c&"))) << options.toStdString();
+    EXPECT_TRUE(options.contains(QStringLiteral("BPB_STKTP=1&"))) << options.toStdString();
+    EXPECT_TRUE(options.endsWith(QStringLiteral("JJN=opts.bin&JUN=") + login())) << options.toStdString();
+}
+
+TEST_F(HttpJobTest, MissingDocumentSendsNothing)
+{
+    run({dir + QStringLiteral("/gone.pdf")});
+    ASSERT_TRUE(finished());
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_EQ(alerts.requests().front().messageText, jobText("File not found"));
+    EXPECT_TRUE(alerts.requests().front().informativeText.contains(QStringLiteral("gone.pdf")));
+    EXPECT_TRUE(server.commands().isEmpty());
+}
+
+TEST_F(HttpJobTest, UnreachableServerIsANetworkError)
+{
+    destination->setNbpZone(QStringLiteral("127.0.0.1:%1").arg(testenv::freePort()));
+    run({writeDocument(QStringLiteral("doc.bin"), "data")});
+    ASSERT_TRUE(finished());
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_TRUE(alerts.requests().front().informativeText.contains(jobText("msgHttpNetworkError")));
+}
+
+TEST_F(HttpJobTest, ServerThatNeverAnswersIsATimeOut)
+{
+    OVHTTPRequest::setDefaultReadLimits({std::chrono::milliseconds(1500), std::chrono::milliseconds(1500)});
+    server.setRule(QStringLiteral("LP_ISSTART"), {{"action", "silent"}, {"pause", 10}});
+    run({writeDocument(QStringLiteral("doc.bin"), "data")});
+    ASSERT_TRUE(finished());
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_EQ(alerts.requests().front().messageText, jobText("Time Error"));
+    EXPECT_TRUE(alerts.requests().front().informativeText.contains(jobText("msgTimeOutError")));
+}
+
+TEST_F(HttpJobTest, ReadErrorFailsTheJobAndCancelsTheSession)
+{
+    // Reading this process's memory file at offset 0 fails with EIO.
+    run({QStringLiteral("/proc/self/mem")});
+    ASSERT_TRUE(finished());
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_EQ(alerts.requests().front().messageText, jobText("File read error"));
+    EXPECT_EQ(server.commandNames(), (QStringList{"LP_ISSTART", "LP_START", "LP_CANCEL"}));
+    EXPECT_EQ(server.jobState(server.sessions().value(0)), QStringLiteral("cancelled"));
+}
+
+TEST_F(HttpJobTest, AbortWhileSendingCancelsTheSessionWithoutEnding)
+{
+    SendFileTaskByHttp::setSegmentSizeForTesting(65536);
+    run({writeDocument(QStringLiteral("doc.bin"), patterned(32 * kMiB))});
+    ASSERT_TRUE(waitFor([&] { return images().size() >= 2; }));
+    alerts.queueAnswer(platform::AlertFirstButtonReturn); // Abort
+    controller.cancelButton();
+    ASSERT_TRUE(finished());
+
+    const QStringList names = server.commandNames();
+    ASSERT_FALSE(names.isEmpty());
+    EXPECT_EQ(names.last(), QStringLiteral("LP_CANCEL"));
+    EXPECT_FALSE(names.contains(QStringLiteral("LP_END")));
+    const int session = server.sessions().value(0);
+    EXPECT_EQ(server.commands().last().fields.value("X_SESSION").toInt(), session);
+    EXPECT_EQ(server.jobState(session), QStringLiteral("cancelled"));
+    EXPECT_LT(controller.windowState().progress, controller.windowState().progressMax);
+}
+
+TEST_F(HttpJobTest, AbortBeforeTheFirstRequestSendsNothing)
+{
+    run({writeDocument(QStringLiteral("doc.bin"), "data")});
+    ASSERT_TRUE(waitFor([&] { return controller.windowState().visible; }));
+    alerts.queueAnswer(platform::AlertFirstButtonReturn);
+    controller.cancelButton();
+    ASSERT_TRUE(finished());
+    EXPECT_TRUE(server.commands().isEmpty());
+}
+
+} // namespace

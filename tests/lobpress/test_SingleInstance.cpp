@@ -1,0 +1,353 @@
+// Single instance and hand-over on the D-Bus session bus: the freedesktop Open and
+// the "drop files" command reach the running instance in order and with their
+// argument types checked, and a second launch of the real Lobpress program hands
+// its documents over and exits. Run under scripts/with-session-bus.sh; without a
+// session bus the bus tests skip.
+
+#include "Lobpress/DocumentSender.h"
+#include "Lobpress/LobpressAppDelegate.h"
+#include "Lobpress/ShellStandIns.h"
+#include "Lobpress/SingleInstance.h"
+
+#include "TestEnvironment.h"
+#include "platform/Alert.h"
+#include "platform/NotificationQueue.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace lobpress;
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+bool haveSessionBus()
+{
+    return QDBusConnection::sessionBus().isConnected();
+}
+
+template<typename Predicate>
+bool spinUntil(Predicate done, int timeoutMs = kWaitMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+/// Records what reaches the instance.
+struct Received
+{
+    QStringList opened;
+    QList<QVariantMap> drops;
+    int activations = 0;
+    int quits = 0;
+
+    InstanceHandlers handlers()
+    {
+        InstanceHandlers h;
+        h.openFile = [this](const QString &path) { opened.append(path); };
+        h.dropFiles = [this](const QVariantMap &arguments) { drops.append(arguments); };
+        h.activate = [this] { ++activations; };
+        h.quit = [this] { ++quits; };
+        return h;
+    }
+};
+
+QString makeDocument(const QString &dir, const QString &name)
+{
+    const QString path = dir + QLatin1Char('/') + name;
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("%!PS\n");
+    return path;
+}
+
+/// A bundle identifier of this test alone, so tests running side by side on one bus
+/// never meet.
+QString privateIdentifier(const char *test)
+{
+    return QStringLiteral("com.orvanel.LobpressTest.%1.p%2").arg(QLatin1String(test)).arg(::getpid());
+}
+
+TEST(SingleInstanceTest, WithoutABusItRunsAloneAndSendersSayWhy)
+{
+    const QDBusConnection none = QDBusConnection(QStringLiteral("lobpress-no-bus"));
+    ASSERT_FALSE(none.isConnected());
+    SingleInstance instance(privateIdentifier("nobus"), none);
+    EXPECT_EQ(instance.registerInstance(), SingleInstance::Role::NoBus);
+
+    SendOptions options;
+    options.bundleIdentifier = privateIdentifier("nobus");
+    const SendResult sent = DocumentSender(options, none).sendDrop({{QStringLiteral("filePathList"), QStringList()}});
+    EXPECT_FALSE(sent.delivered);
+    EXPECT_FALSE(sent.error.isEmpty());
+}
+
+TEST(SingleInstanceTest, OpenDeliversEachPathInOrderUnchanged)
+{
+    if (!haveSessionBus())
+        GTEST_SKIP() << "no D-Bus session bus";
+    const QString id = privateIdentifier("open");
+    SingleInstance first(id);
+    ASSERT_EQ(first.registerInstance(), SingleInstance::Role::Primary);
+    Received received;
+    first.setHandlers(received.handlers());
+
+    {
+        QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("second"));
+        SingleInstance second(id, other);
+        EXPECT_EQ(second.registerInstance(), SingleInstance::Role::Secondary);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("second"));
+
+    const QString dir = testenv::freshDirectory(QStringLiteral("open"));
+    const QStringList paths = {makeDocument(dir, QStringLiteral("b #1 100%.pdf")),
+                               makeDocument(dir, QStringLiteral("a\u00e9\u65e5.ps")),
+                               dir + QStringLiteral("/missing %41.pdf")};
+    SendOptions options;
+    options.bundleIdentifier = id;
+    const DocumentSender sender(options);
+    ASSERT_TRUE(sender.isInstanceRunning());
+    const SendResult sent = sender.sendOpen(paths);
+    ASSERT_TRUE(sent.delivered) << sent.error.toStdString();
+    ASSERT_TRUE(spinUntil([&] { return received.opened.size() == paths.size(); }));
+    EXPECT_EQ(received.opened, paths);
+
+    EXPECT_TRUE(sender.sendActivate().delivered);
+    EXPECT_TRUE(sender.sendQuit().delivered);
+    ASSERT_TRUE(spinUntil([&] { return received.quits == 1; }));
+    EXPECT_EQ(received.activations, 1);
+
+    // Only local files are documents.
+    QDBusMessage call = QDBusMessage::createMethodCall(id, first.address().objectPath,
+                                                       InstanceAddress::applicationInterface, QStringLiteral("Open"));
+    call.setArguments({QStringList{QStringLiteral("http://127.0.0.1/x.pdf")}, QVariant::fromValue(QVariantMap())});
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received.opened.size(), paths.size());
+
+    // A document that shows an alert runs a nested event loop; what arrives
+    // meanwhile waits behind the documents that came before it.
+    QStringList order;
+    bool alertShown = false;
+    InstanceHandlers nested;
+    nested.openFile = [&](const QString &path) {
+        if (!alertShown) {
+            alertShown = true;
+            EXPECT_TRUE(sender.sendOpen({QStringLiteral("/late.pdf")}).delivered);
+            spinUntil([] { return false; }, 200);
+        }
+        order.append(path);
+    };
+    first.setHandlers(nested);
+    ASSERT_TRUE(sender.sendOpen({QStringLiteral("/one.pdf"), QStringLiteral("/two.pdf")}).delivered);
+    ASSERT_TRUE(spinUntil([&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("/one.pdf"), QStringLiteral("/two.pdf"), QStringLiteral("/late.pdf")}));
+}
+
+TEST(SingleInstanceTest, DropCommandArgumentsArriveWithTheirTypesChecked)
+{
+    if (!haveSessionBus())
+        GTEST_SKIP() << "no D-Bus session bus";
+    const QString id = privateIdentifier("drop");
+    SingleInstance instance(id);
+    ASSERT_EQ(instance.registerInstance(), SingleInstance::Role::Primary);
+    Received received;
+    instance.setHandlers(received.handlers());
+    SendOptions options;
+    options.bundleIdentifier = id;
+    const DocumentSender sender(options);
+
+    const QVariantMap full = {
+        {QStringLiteral("filePathList"), QStringList{QStringLiteral("/tmp/a.pdf")}},
+        {QStringLiteral("toPrinter"), QStringLiteral("Printer\thttp\t127.0.0.1")},
+        {QStringLiteral("profileName"), QStringLiteral("Proof \"A\"")},
+        {QStringLiteral("printOption"), QStringLiteral("<plist><dict/></plist>")},
+        {QStringLiteral("isUseServerSetting"), false},
+        {QStringLiteral("isWriteToFile"), true},
+        {QStringLiteral("isSameSettingForNext"), true},
+        {QStringLiteral("isPrintWithoutDlg"), true},
+        {QStringLiteral("isPassPrintOrderDlg"), false},
+    };
+    QVariantMap withTab = full;
+    withTab.insert(QStringLiteral("currentTab"), 0);
+
+    const struct
+    {
+        const char *name;
+        QVariantMap sent;
+        bool accepted;
+        QVariantMap arrives;
+    } cases[] = {
+        {"every argument; currentTab is dropped", withTab, true, full},
+        {"an empty list stays a list", {{QStringLiteral("filePathList"), QStringList()}}, true,
+         {{QStringLiteral("filePathList"), QStringList()}}},
+        {"no list stays without one", {{QStringLiteral("isPrintWithoutDlg"), true}}, true,
+         {{QStringLiteral("isPrintWithoutDlg"), true}}},
+        {"a path instead of a list", {{QStringLiteral("filePathList"), QStringLiteral("/tmp/a.pdf")}}, false, {}},
+        {"a switch as text", {{QStringLiteral("isWriteToFile"), QStringLiteral("yes")}}, false, {}},
+        {"an unknown argument", {{QStringLiteral("toPrinters"), QStringLiteral("x")}}, false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        received.drops.clear();
+        const SendResult sent = sender.sendDrop(c.sent);
+        EXPECT_EQ(sent.delivered, c.accepted) << sent.error.toStdString();
+        EXPECT_EQ(sent.launchedPid, 0) << "an instance runs: nothing is started";
+        if (c.accepted) {
+            ASSERT_TRUE(spinUntil([&] { return received.drops.size() == 1; }));
+            EXPECT_EQ(received.drops.first(), c.arrives);
+        } else {
+            EXPECT_FALSE(sent.error.isEmpty());
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(received.drops.isEmpty());
+        }
+    }
+}
+
+class HeadlessHost : public ApplicationHost
+{
+public:
+    void activateIgnoringOtherApps() override {}
+    void terminate() override {}
+    std::optional<QStringList> runOpenPanel(const QString &, const QString &) override { return std::nullopt; }
+    void menuNeedsUpdate() override {}
+};
+
+TEST(SingleInstanceTest, ABurstOfDocumentsOverTheBusMakesOneStartInArrivalOrder)
+{
+    if (!haveSessionBus())
+        GTEST_SKIP() << "no D-Bus session bus";
+    HeadlessHost host;
+    LoggingOptionWindow optionWindow;
+    IdleJobQueue jobQueue;
+    EmptyPlugInHost plugInHost;
+    EmptyFileTypes fileTypes;
+    class : public ShellPreferences
+    {
+        QStringList profileFolderPathArray(bool) override { return {}; }
+        platform::TextEncoding stringEncodingForServer() override { return platform::TextEncoding::UTF8; }
+    } preferences;
+    ShellServices services{&optionWindow, &jobQueue, &plugInHost, &fileTypes, &preferences, nullptr, nullptr};
+    LobpressAppDelegate delegate(host, services);
+    delegate.awakeFromNib();
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching();
+    platform::ScriptedAlertPresenter alerts;
+
+    const QString id = privateIdentifier("burst");
+    SingleInstance instance(id);
+    ASSERT_EQ(instance.registerInstance(), SingleInstance::Role::Primary);
+    InstanceHandlers handlers;
+    handlers.openFile = [&](const QString &path) { delegate.applicationOpenFile(path); };
+    instance.setHandlers(handlers);
+
+    const QString dir = testenv::freshDirectory(QStringLiteral("burst"));
+    const QStringList docs = {makeDocument(dir, QStringLiteral("3.pdf")), makeDocument(dir, QStringLiteral("1.pdf")),
+                              makeDocument(dir, QStringLiteral("2.pdf"))};
+    SendOptions options;
+    options.bundleIdentifier = id;
+    ASSERT_TRUE(DocumentSender(options).sendOpen(docs).delivered);
+    ASSERT_TRUE(spinUntil([&] { return !optionWindow.runs().isEmpty(); }));
+    spinUntil([] { return platform::NotificationQueue::defaultQueue().pendingCount() == 0; });
+    QCoreApplication::processEvents();
+    ASSERT_EQ(optionWindow.runs().size(), 1);
+    EXPECT_EQ(optionWindow.runs().first(), docs);
+    EXPECT_FALSE(delegate.isAutoQuit()) << "documents after launching do not make the program quit";
+}
+
+/// The real program, as a user starts it: its bundle found from its own path.
+class RealProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!haveSessionBus())
+            GTEST_SKIP() << "no D-Bus session bus";
+        program = testenv::bundleDirectory() + QStringLiteral("/Contents/MacOS/Lobpress");
+        if (!QFile::exists(program))
+            GTEST_SKIP() << "Lobpress is not built";
+        if (DocumentSender(SendOptions()).isInstanceRunning())
+            GTEST_SKIP() << "a Lobpress already runs on this bus";
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("LOBPRESS_MAIN_BUNDLE"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        dir = testenv::freshDirectory(QStringLiteral("real"));
+    }
+
+    /// Runs the program to its end (while this process keeps serving the bus).
+    int run(const QStringList &arguments)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(dir);
+        process.start(program, arguments);
+        if (!process.waitForStarted())
+            return -1;
+        spinUntil([&] { return process.state() == QProcess::NotRunning; });
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    QString program;
+    QString dir;
+    QProcessEnvironment environment;
+};
+
+TEST_F(RealProgram, SecondLaunchHandsItsDocumentsToTheRunningInstance)
+{
+    Received received;
+    {
+        // This test process plays the running Lobpress.
+        SingleInstance running(QStringLiteral("com.orvanel.Lobpress"));
+        ASSERT_EQ(running.registerInstance(), SingleInstance::Role::Primary);
+        running.setHandlers(received.handlers());
+
+        const QString a = makeDocument(dir, QStringLiteral("a.pdf"));
+        const QString b = makeDocument(dir, QStringLiteral("b b.pdf"));
+        EXPECT_EQ(run({a, QStringLiteral("b b.pdf"), QStringLiteral("--"), QStringLiteral("-c.pdf")}), 0);
+        EXPECT_EQ(received.opened, (QStringList{a, b, dir + QStringLiteral("/-c.pdf")}))
+            << "relative names resolve in the launching folder";
+
+        EXPECT_EQ(run({QStringLiteral("--open"), a}), 0);
+        EXPECT_EQ(received.opened.size(), 4);
+        EXPECT_EQ(run({}), 0);
+        EXPECT_EQ(received.activations, 1);
+        EXPECT_NE(run({QStringLiteral("--bogus")}), 0);
+    }
+
+    // Nobody runs now: --open starts Lobpress with the document and returns.
+    const DocumentSender sender{SendOptions()};
+    ASSERT_FALSE(sender.isInstanceRunning());
+    EXPECT_EQ(run({QStringLiteral("--open"), makeDocument(dir, QStringLiteral("c.pdf"))}), 0);
+    ASSERT_TRUE(spinUntil([&] { return sender.isInstanceRunning(); })) << "the started Lobpress owns the name";
+    const QDBusReply<uint> pid =
+        QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("com.orvanel.Lobpress"));
+    const SendResult quitSent = sender.sendQuit();
+    EXPECT_TRUE(quitSent.delivered) << quitSent.error.toStdString();
+    const bool quit = spinUntil([&] { return !sender.isInstanceRunning(); });
+    if (!quit && pid.isValid())
+        ::kill(pid.value(), SIGKILL);
+    EXPECT_TRUE(quit) << "the started Lobpress quits when asked";
+}
+
+} // namespace
