@@ -7,6 +7,7 @@
 #include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
 
+#include <QLocale>
 #include <functional>
 
 namespace {
@@ -128,21 +129,29 @@ TEST_F(PrintServiceSoapTest, FontLanguageFollowsTheFirstPreferredLanguage)
 {
     struct Case
     {
+        const char *name;
         QVariant languages;
+        QLocale locale;
         const char *lang;
     };
+    const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QList<Case> cases{
-        {QVariantList{QStringLiteral("ja-JP"), QStringLiteral("en-US")}, "ja-HJP"},
-        {QVariantList{QStringLiteral("ja")}, "ja-HJP"},
-        {QVariantList{QStringLiteral("en-GB"), QStringLiteral("ja-JP")}, "en-US"},
-        {QVariantList{QStringLiteral("de-DE")}, "en-US"},
-        {QVariantList{}, "en-US"},
-        {QVariant(), "en-US"},
+        {"ja-JP first", QVariantList{QStringLiteral("ja-JP"), QStringLiteral("en-US")}, english, "ja-HJP"},
+        {"ja first", QVariantList{QStringLiteral("ja")}, english, "ja-HJP"},
+        {"en-GB first", QVariantList{QStringLiteral("en-GB"), QStringLiteral("ja-JP")}, japanese, "en-US"},
+        {"de-DE first", QVariantList{QStringLiteral("de-DE")}, japanese, "en-US"},
+        // Without a stored preference the locale's language holds.
+        {"empty list, English locale", QVariantList{}, english, "en-US"},
+        {"none, English locale", QVariant(), english, "en-US"},
+        {"none, German locale", QVariant(), QLocale(QLocale::German, QLocale::Germany), "en-US"},
+        {"none, Japanese locale", QVariant(), japanese, "ja-HJP"},
     };
     auto &defaults = platform::UserDefaults::standard();
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.lang);
+        SCOPED_TRACE(c.name);
         defaults.setObject(QStringLiteral("AppleLanguages"), c.languages);
+        QLocale::setDefault(c.locale);
         server.clearRequests();
         binding()->getFontListUsingParameters(std::make_shared<PrintService_getFontList>());
         const auto requests = server.requests();
@@ -151,6 +160,7 @@ TEST_F(PrintServiceSoapTest, FontLanguageFollowsTheFirstPreferredLanguage)
                   envelope(QStringLiteral("<getFontList xmlns=\"orvanel:vktl\"><lang>%1</lang></getFontList>")
                                .arg(QLatin1String(c.lang))));
     }
+    QLocale::setDefault(QLocale::system());
     defaults.removeObject(QStringLiteral("AppleLanguages"));
 }
 

@@ -151,11 +151,14 @@ TEST_F(WebServiceClientTest, AFailedStatusGivesNoRowsAndIsLoggedWhereAsked)
     const QList<StatusCase> cases{
         {"getCalibFileList", "getCalibFileList", "calib_status_error.xml", "### PrintService error: 2"},
         {"getDeviceLinkFileList", "getDeviceLinkFileList", "devicelink_status_error.xml", nullptr},
+        {"getUserTrcProfileList", "getUserTrcProfileList", "trc_status_error.xml", "### PrintService error: 0"},
         {"getDensityAdjustProfileList", "getDensityAdjustProfileList", "density_status_error.xml",
          "### PrintService error: 12"},
         {"getFontList", "getFontList", "font_result_error.xml", nullptr},
         {"getPrePostDeviceList", "getPrePostDeviceList", "prepost_status_error.xml", nullptr},
         {"getDeviceList", "getPrePostDeviceList", "prepost_status_error.xml", "### PrintService error: 41"},
+        {"getJobFolderList", "getJobFolderList", "jobfolder_status_error.xml", nullptr},
+        {"getFeederInfoList", "getFeederInfoList", "feeder_status_error.xml", nullptr},
         {"getStackerInfoList", "getStackerInfoList", "stacker_status_error.xml", "### PrintService error: 18"},
     };
     for (const StatusCase &c : cases) {

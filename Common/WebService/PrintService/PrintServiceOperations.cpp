@@ -5,6 +5,7 @@
 
 #include "platform/UserDefaults.h"
 
+#include <QLocale>
 #include <QVariant>
 #include <cmath>
 #include <limits>
@@ -57,12 +58,19 @@ QByteArray dictElement(const char *name, std::initializer_list<Pair> pairs)
 const QByteArray kIotIdOne = textElement("iotId", "1");
 
 /// The font list's language: Japanese when the user's first preferred language is.
+/// "AppleLanguages" holds that preference where it is set; on Linux nothing sets
+/// it, and the locale's languages (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) are the
+/// user's preference instead.
 QByteArray fontLanguage()
 {
     const QVariantList languages = platform::UserDefaults::standard().arrayForKey(QStringLiteral("AppleLanguages"));
-    if (!languages.isEmpty() && languages.first().toString().contains(QLatin1String("ja")))
-        return "ja-HJP";
-    return "en-US";
+    QString first;
+    if (!languages.isEmpty()) {
+        first = languages.first().toString();
+    } else if (const QStringList ui = QLocale().uiLanguages(); !ui.isEmpty()) {
+        first = ui.first();
+    }
+    return first.contains(QLatin1String("ja")) ? "ja-HJP" : "en-US";
 }
 
 template <class Response> std::shared_ptr<PrintService_Record> readResponse(xmlNode *node)

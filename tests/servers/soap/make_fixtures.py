@@ -67,6 +67,9 @@ def main():
     write('getUserTrcProfileList.xml', resp('getUserTrcProfileListResponse',
           arr('resInfo', [entry([('Name', 'trc1'), ('Comment', 'Soft'), ('UpdatedDateTime', '2026-03-01')]),
                           entry([('Name', 'trc2'), ('Comment', ''), ('UpdatedDateTime', '2026-03-02')])]), st('OK')))
+    # A status text that the enumeration does not list reads as 0.
+    write('trc_status_error.xml', resp('getUserTrcProfileListResponse',
+          arr('resInfo', [entry([('Name', 'trc1')])]), st('ok')))
     write('getDensityAdjustProfileList.xml', resp('getDensityAdjustProfileListResponse',
           arr('resInfo', [entry([('Name', 'dens1'), ('UpdatedDateTime', '2026-04-01'), ('Comment', 'Dark')])]),
           st('OK')))
@@ -113,12 +116,17 @@ def main():
     write('jobfolder_none.xml', resp('GetJobFolderListResponse',
           '<dict xsi:type="ns1:PropDict">' + pair('Other', 'x') + '</dict>', st('OK')))
 
+    write('jobfolder_status_error.xml', resp('GetJobFolderListResponse',
+          '<dict xsi:type="ns1:PropDict">' + pair('FolderArray', folders) + '</dict>', st('FileNotFound')))
+
     write('getFeederInfoList.xml', resp('getFeederInfoListResponse',
           arr('ary', [entry([('Number', '1'), ('Name', 'Tray 1')]), entry([('Name', 'Tray 2'), ('Number', '2')]),
                       '<item>loose text</item>']), st('OK')))
     write('getStackerInfoList.xml', resp('getStackerInfoListResponse',
           arr('ary', [entry([('Type', 'Finisher'), ('Number', '2')]), entry([('Type', 'Stacker'), ('Number', '3')])]),
           st('OK')))
+    write('feeder_status_error.xml', resp('getFeederInfoListResponse',
+          arr('ary', [entry([('Number', '1')])]), st('HostNotAllowed')))
     write('stacker_status_error.xml', resp('getStackerInfoListResponse', arr('ary', []), st('UnknownUserName')))
 
     for op in ['getCMYKInputProfileList', 'getRGBInputProfileList', 'getOutputProfileList', 'getColorSubstListData',
