@@ -3,6 +3,7 @@
 #include "platform/NotificationQueue.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -18,7 +19,11 @@ int MessageBoxPresenter::runModal(const AlertRequest &request)
     }
     box.setText(request.messageText);
     box.setInformativeText(request.informativeText);
-    box.setTextFormat(Qt::PlainText); // texts may come from files and servers
+    // Texts may come from files and servers: never let them be read as markup.
+    box.setTextFormat(Qt::PlainText);
+    // QMessageBox applies the text format to the main text only.
+    if (auto *informative = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
     const QStringList titles = request.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : request.buttons;
     QList<QAbstractButton *> buttons;
     for (int i = 0; i < titles.size(); ++i) {
