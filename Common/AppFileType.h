@@ -25,7 +25,7 @@ public:
     static AppFileType &sharedInstance();
 
     /// Loads every FileType_*.plist of the main bundle's resources, in file-name
-    /// order. A description without a "FileTypeInfo" dictionary holding a non-zero
+    /// order. A description without a "FileTypeInfo" dictionary holding an integer
     /// "FileType" and a "FileTypeString" is skipped (and logged); the others load.
     /// Loading again replaces the table.
     void loadFileTypePlugIns();

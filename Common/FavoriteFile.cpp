@@ -106,6 +106,28 @@ QString formatProblem(const QString &comment, const QVariantMap &options)
     return QString();
 }
 
+// Texts longer than the reader takes would spill into the next field when read
+// back (a long comment into the first key, a long key into its value).
+QString lengthProblem(const QString &comment, const QVariantMap &options, platform::TextEncoding encoding)
+{
+    const auto tooLong = [encoding](const QString &text, qsizetype limit) {
+        const auto bytes = platform::encode(text, encoding);
+        return bytes && bytes->size() > limit; // unencodable texts are reported later
+    };
+    if (tooLong(comment, kCommentLimit))
+        return QStringLiteral("the comment is longer than %1 bytes").arg(kCommentLimit);
+    // Every key but the first is read together with the TAB before it.
+    constexpr qsizetype kWritableKeyLength = kKeyLimit - 1;
+    for (auto it = options.cbegin(); it != options.cend(); ++it) {
+        if (tooLong(it.key(), kWritableKeyLength))
+            return QStringLiteral("the option name \"%1\" is longer than %2 bytes")
+                .arg(it.key(), QString::number(kWritableKeyLength));
+        if (tooLong(valueText(it.value()), kValueLimit))
+            return QStringLiteral("the value of \"%1\" is longer than %2 bytes").arg(it.key(), QString::number(kValueLimit));
+    }
+    return QString();
+}
+
 } // namespace
 
 FavoriteFile FavoriteFile::favoriteFileWithContentsOfFile(const QString &path)
@@ -159,7 +181,8 @@ bool FavoriteFile::parse(const QByteArray &contents, int allowVersion, int devic
     if (!version.usable() || version.text->size() != 1 || !isDigit(version.text->at(0))
         || leadingInteger(*version.text) > allowVersion) {
         platform::log::write(
-            QStringLiteral("### ## allowVersion is invalid \"%1\" (%2 required)").arg(shown(version)).arg(allowVersion));
+            QStringLiteral("### ## allowVersion is invalid \"%1\" (%2 required)")
+                .arg(shown(version), QString::number(allowVersion)));
         return false;
     }
     const int versionNumber = leadingInteger(*version.text);
@@ -170,7 +193,8 @@ bool FavoriteFile::parse(const QByteArray &contents, int allowVersion, int devic
         iotTypeNumber = leadingInteger(*iotType.text);
     if (!iotType.usable() || iotTypeNumber != deviceType) {
         platform::log::write(
-            QStringLiteral("### ## iotType is invalid format \"%1\" (%2 required)").arg(shown(iotType)).arg(deviceType));
+            QStringLiteral("### ## iotType is invalid format \"%1\" (%2 required)")
+                .arg(shown(iotType), QString::number(deviceType)));
         return false;
     }
 
@@ -233,7 +257,9 @@ bool FavoriteFile::writeToFile(const QString &path, int deviceType, platform::Te
 {
     if (path.isEmpty())
         return false;
-    const QString problem = formatProblem(m_comment, m_options);
+    QString problem = formatProblem(m_comment, m_options);
+    if (problem.isEmpty())
+        problem = lengthProblem(m_comment, m_options, encoding);
     if (!problem.isEmpty()) {
         platform::log::write(QStringLiteral("### ## fail to write favorite \"%1\" (%2)").arg(path, problem));
         return false;

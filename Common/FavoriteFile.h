@@ -43,8 +43,9 @@ public:
     /// Writes the comment and options as a version-2 file with the configuration
     /// service's device type and server text encoding (4 and UTF-8 in Lobpress).
     /// false when nothing or not everything could be written (a text that would
-    /// break the format or that the encoding cannot hold, a file that cannot be
-    /// written); an existing file is then left as it was.
+    /// break the format or that the encoding cannot hold, a comment, option name or
+    /// value longer than the reader takes (255, 127 and 512 bytes), a file that
+    /// cannot be written); an existing file is then left as it was.
     bool writeToFile(const QString &path) const;
     /// The same with the writer's device type and server text encoding.
     bool writeToFile(const QString &path, int deviceType, platform::TextEncoding encoding) const;

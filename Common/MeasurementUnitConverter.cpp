@@ -108,7 +108,9 @@ bool MeasurementUnitConverter::readPreference()
 
 QString MeasurementUnitConverter::systemUnit()
 {
-    return QLocale().measurementSystem() == QLocale::MetricSystem ? kMetricUnit : kImperialUnit;
+    // Only the US system measures lengths in inches. Qt calls the British locales
+    // "imperial", but their lengths (and the C library's LC_MEASUREMENT) are metric.
+    return QLocale().measurementSystem() == QLocale::ImperialUSSystem ? kImperialUnit : kMetricUnit;
 }
 
 QString MeasurementUnitConverter::defaultInputUnit() const

@@ -47,7 +47,8 @@ public:
     QVariantMap convertTable() const { return m_convertTable; }
 
     /// The stored choice; "system" resolves to the unit of the locale's measurement
-    /// system ("Centimeters" for metric, "Inches" otherwise), so there is always one.
+    /// system ("Inches" for the US system, "Centimeters" otherwise), so there is
+    /// always one.
     QString defaultInputUnit() const;
     /// Keeps the unit and stores it under "MeasurementUnit".
     void setDefaultInputUnit(const QString &unit);

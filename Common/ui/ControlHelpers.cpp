@@ -1,4 +1,5 @@
 #include "Common/ui/ControlHelpers.h"
+#include "Common/ui/PartialStringSelection.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -147,7 +148,10 @@ int setBrowserCellToColumn(QTableWidget *table, const QString &columnIdentifier)
         return -1;
     for (int column = 0; column < table->columnCount(); ++column) {
         const QTableWidgetItem *header = table->horizontalHeaderItem(column);
-        if (!header || (header->data(Qt::UserRole).toString() != columnIdentifier
+        // The identifier is the one type-ahead selection uses, the older user-role
+        // identifier, or the header text.
+        if (!header || (header->data(kColumnIdentifierRole).toString() != columnIdentifier
+                        && header->data(Qt::UserRole).toString() != columnIdentifier
                         && header->text() != columnIdentifier))
             continue;
         table->setWordWrap(true);

@@ -50,6 +50,7 @@ QString controlTitleString(const QString &title);
 QString stringByDeletingControlTitleSuffix(const QString &text);
 
 /// Makes the column of the table show wrapping, read-only text (the browser-cell look)
-/// and answers the column's index; -1 when the table or the column (by header text)
-/// is missing.
+/// and answers the column's index; -1 when the table or the column is missing. The
+/// column is found by its header item's identifier (kColumnIdentifierRole, as for
+/// type-ahead selection, or Qt::UserRole) or its header text.
 int setBrowserCellToColumn(QTableWidget *table, const QString &columnIdentifier);

@@ -1,4 +1,5 @@
 #include "Common/ui/ControlHelpers.h"
+#include "Common/ui/PartialStringSelection.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -118,6 +119,11 @@ TEST(ControlHelpers, BrowserCellColumnByIdentifier)
     EXPECT_EQ(setBrowserCellToColumn(&table, QStringLiteral("object")), 1);
     EXPECT_TRUE(table.wordWrap());
     EXPECT_FALSE(table.item(0, 1)->flags() & Qt::ItemIsEditable);
+    // The identifier that type-ahead selection finds a column by works here too.
+    auto *kind = new QTableWidgetItem(QStringLiteral("Kind"));
+    kind->setData(kColumnIdentifierRole, QStringLiteral("kind"));
+    table.setHorizontalHeaderItem(0, kind);
+    EXPECT_EQ(setBrowserCellToColumn(&table, QStringLiteral("kind")), 0);
     EXPECT_EQ(setBrowserCellToColumn(&table, QStringLiteral("missing")), -1);
     EXPECT_EQ(setBrowserCellToColumn(nullptr, QStringLiteral("object")), -1);
 }

@@ -147,6 +147,8 @@ TEST(FavoriteFile, RejectsBadHeadersWithTheirLogLines)
         {"2\n04\n2\n", QString(), 4},
         {"2\n004\n2\n", QStringLiteral("### ## iotType is invalid format \"004\" (4 required)"), 0},
         {"2\n5\n2\n", QStringLiteral("### ## iotType is invalid format \"5\" (4 required)"), 0},
+        // Text from the file goes into the log line as it is.
+        {"2\n%2\n2\n", QStringLiteral("### ## iotType is invalid format \"%2\" (4 required)"), 0},
         {"2\n4\nx\n", QStringLiteral("### ## encoding is invalid \"x\""), 0},
         {"2\n4\n12\n", QStringLiteral("### ## encoding is invalid \"12\""), 0},
         {"0\n4\n", QString(), 4},
@@ -244,6 +246,10 @@ TEST(FavoriteFile, MissingFilesAndFailedWrites)
         {QStringLiteral("c"), {{QStringLiteral("A=B"), 1}}, TextEncoding::UTF8},
         {QStringLiteral("c"), {{QStringLiteral("A"), QStringLiteral("tab\there")}}, TextEncoding::UTF8},
         {QStringLiteral("\u20AC"), {{QStringLiteral("A"), 1}}, TextEncoding::ShiftJIS},
+        // Longer than the reader takes, counted in bytes of the file's encoding.
+        {QString(128, QChar(0x00E9)), {{QStringLiteral("A"), 1}}, TextEncoding::UTF8},
+        {QStringLiteral("c"), {{QString(128, QLatin1Char('k')), 1}}, TextEncoding::UTF8},
+        {QStringLiteral("c"), {{QStringLiteral("A"), QString(513, QLatin1Char('v'))}}, TextEncoding::UTF8},
     };
     for (const auto &r : refused) {
         FavoriteFile bad;
@@ -252,6 +258,16 @@ TEST(FavoriteFile, MissingFilesAndFailedWrites)
         EXPECT_FALSE(bad.writeToFile(path, 4, r.encoding)) << r.comment.toStdString();
         EXPECT_EQ(readBytes(path), before);
     }
+    // At the limits everything reads back as written.
+    FavoriteFile full;
+    full.setComment(QString(127, QChar(0x00E9)) + QLatin1Char('x'));
+    full.setOptions({{QString(127, QLatin1Char('k')), QString(512, QLatin1Char('v'))}, {QStringLiteral("B"), 2}});
+    ASSERT_TRUE(full.writeToFile(path, 4, TextEncoding::UTF8));
+    const FavoriteFile back = FavoriteFile::favoriteFileWithContentsOfFile(path);
+    EXPECT_EQ(back.comment(), full.comment());
+    EXPECT_EQ(back.options(), (QVariantMap{{QString(127, QLatin1Char('k')), QString(512, QLatin1Char('v'))},
+                                           {QStringLiteral("B"), QStringLiteral("2")}}));
+
     EXPECT_FALSE(good.writeToFile(dir + QStringLiteral("/no/such/folder/x.pfj")));
     EXPECT_FALSE(good.writeToFile(QString()));
 }

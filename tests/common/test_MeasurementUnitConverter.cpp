@@ -59,7 +59,9 @@ TEST_F(MeasurementUnitConverterTest, BundledTableAndSystemChoiceFollowTheLocale)
     } cases[] = {
         {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("Centimeters"), 10.0},
         {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("Inches"), 25.4},
-        {QLocale(QLocale::English, QLocale::UnitedKingdom), QStringLiteral("Inches"), 25.4},
+        // Qt calls the British system imperial; its lengths are metric all the same.
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), QStringLiteral("Centimeters"), 10.0},
+        {QLocale(QLocale::C), QStringLiteral("Centimeters"), 10.0},
     };
     for (const auto &c : cases) {
         QLocale::setDefault(c.locale);
