@@ -135,6 +135,11 @@ TEST_F(PpdFileTest, DefaultValueDictionaryCoversGroupsAndSubgroups)
     const QVariantMap defaults = ppd->defaultValueDictionary();
     EXPECT_EQ(defaults, expected);
     EXPECT_EQ(defaults.value("OVCollate").typeId(), QMetaType::Bool);
+
+    // An option declared twice: the later declaration's default is the one kept.
+    auto duplicate = PpdFile::initWithContentsOfFile(fixture("duplicate-option.ppd"));
+    ASSERT_TRUE(duplicate);
+    EXPECT_EQ(duplicate->defaultValueDictionary(), (QVariantMap{{"OVStaple", QStringLiteral("Left")}}));
 }
 
 TEST_F(PpdFileTest, MarkingCountsConflictsAndIsRemembered)

@@ -291,9 +291,6 @@ TEST(RuleEngineStrings, DialogsReadTheUiTableOfTheResourceFolder)
     platform::NotificationCenter center;
     platform::ScriptedAlertPresenter alerts;
     VKTLMgr mgr({&center, &alerts, {}, {}, [] { return true; }});
-    mgr.setPdeResourcePath(QStringLiteral(LOBPRESS_BUNDLE_DIR "/Contents/Resources"));
-    mgr.setPdeResourcePath(QStringLiteral("/nonexistent"));
-    EXPECT_EQ(mgr.pdeResourcePath(), QStringLiteral(LOBPRESS_BUNDLE_DIR "/Contents/Resources"));
 
     ScriptedControl staple("OVStaple", "Staple", "None", &center);
     ScriptedControl collate("OVCollate", "Collate", "False", &center);
@@ -302,6 +299,16 @@ TEST(RuleEngineStrings, DialogsReadTheUiTableOfTheResourceFolder)
     staple.unrestorable = map({{"Left", map({{"OVCollate", map({{"__LESS__:1", map({})}})}})}});
     mgr.addControl(&staple);
     mgr.addControl(&collate);
+
+    // A dialog before the folder is known shows the keys; the folder's table counts once it is.
+    center.post("OVStaple", nullptr, {{"Paramater", "Left"}});
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_TRUE(alerts.requests()[0].messageText.contains(kCancelledKey));
+    alerts.clear();
+
+    mgr.setPdeResourcePath(QStringLiteral(LOBPRESS_BUNDLE_DIR "/Contents/Resources"));
+    mgr.setPdeResourcePath(QStringLiteral("/nonexistent"));
+    EXPECT_EQ(mgr.pdeResourcePath(), QStringLiteral(LOBPRESS_BUNDLE_DIR "/Contents/Resources"));
     center.post("OVStaple", nullptr, {{"Paramater", "Left"}});
     ASSERT_EQ(alerts.requests().size(), 1u);
     EXPECT_EQ(alerts.requests()[0].messageText,
