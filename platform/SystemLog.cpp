@@ -21,7 +21,10 @@ std::vector<Capture::Private *> g_captures;
 void openOnce()
 {
     static const bool opened = [] {
-        openlog(nullptr, LOG_PID, LOG_USER);
+        // LOBPRESS_LOG_STDERR=1 copies every line to standard error as well, for
+        // machines without a syslog daemon and for watching a run from a terminal.
+        const int flags = qEnvironmentVariableIntValue("LOBPRESS_LOG_STDERR") ? LOG_PID | LOG_PERROR : LOG_PID;
+        openlog(nullptr, flags, LOG_USER);
         return true;
     }();
     (void)opened;

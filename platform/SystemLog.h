@@ -1,6 +1,7 @@
 #pragma once
 // The system log. Lines go to syslog(3) exactly as given (the callers carry the
-// "### ## " style prefixes themselves). Tests install a capture to read them.
+// "### ## " style prefixes themselves). Tests install a capture to read them;
+// LOBPRESS_LOG_STDERR=1 copies the lines to standard error.
 
 #include <QString>
 #include <QStringList>

@@ -14,6 +14,8 @@ build="$top/build"
 "$here/make-encryption-key.sh"
 
 app="$build/Lobpress.app/Contents/MacOS/Lobpress"
+# Show the program's log lines in this terminal too.
+export LOBPRESS_LOG_STDERR=${LOBPRESS_LOG_STDERR:-1}
 launcher=()
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: running Lobpress under Xvfb."
