@@ -37,8 +37,9 @@ struct SystemProxySettings
     std::optional<QStringList> exceptionsList;
 
     /// The settings of this process: http_proxy ("http://host:port" or "host:port";
-    /// port 80 when absent) and no_proxy (comma-separated entries such as "10.1.*"
-    /// or "*.local"). libcurl's own reading of these variables is never used.
+    /// port 1080, the usual proxy default, when absent) and no_proxy (comma-separated
+    /// entries such as "10.1.*" or "*.local"). libcurl's own reading of these variables
+    /// is never used.
     static SystemProxySettings current();
 };
 

@@ -320,8 +320,10 @@ std::optional<QByteArray> OVHTTPRequest::readResponse(int32_t *errType)
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList.get());
 
     // An empty proxy text keeps libcurl from reading http_proxy itself: only our rules choose.
+    // Likewise an empty exception list keeps it from applying no_proxy to the proxy chosen.
     const QByteArray proxy = this->proxy().toUtf8();
     curl_easy_setopt(easy, CURLOPT_PROXY, proxy.constData());
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
     if (d->serverCredentials) {
         curl_easy_setopt(easy, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
         curl_easy_setopt(easy, CURLOPT_USERNAME, d->serverCredentials->user.constData());

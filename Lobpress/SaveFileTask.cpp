@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <mutex>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr double kInitialMaxProgress = 101.0;
@@ -40,6 +42,15 @@ SavePanelState &panelState()
 {
     static SavePanelState state;
     return state;
+}
+
+/// Whether \a path names the file that \a open is (a link or another name included).
+bool isSameFile(const QFile &open, const QString &path)
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(open.handle(), &opened) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0
+           && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -209,9 +220,10 @@ void SaveFileTask::_openFiles()
                         jobtext::format(QStringLiteral("fmtFailToOpenFile"), srcPath));
 
     // Truncating in place (rather than removing first) keeps a link or special file
-    // the user chose as what it is.
+    // the user chose as what it is. The document itself is never chosen for that: it
+    // would be emptied before it was read.
     auto dst = std::make_unique<QFile>(m_dstPath);
-    if (m_dstPath.isEmpty()
+    if (m_dstPath.isEmpty() || isSameFile(*src, m_dstPath)
         || !dst->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         platform::raise(jobtext::text(QStringLiteral("Can't create file")),
                         jobtext::format(QStringLiteral("fmtFailToCreateFile"), m_dstPath));

@@ -1,6 +1,8 @@
 #pragma once
 // The job-file task: instead of sending a job, writes it to a .jbf file that the
-// user chose with a save panel before the task started.
+// user chose with a save panel before the task started. A failed or cancelled save
+// closes both files and removes the partial job file; read and write errors fail the
+// job; a chosen path that names the document itself is refused, never truncated.
 
 #include "Lobpress/TaskObject.h"
 

@@ -198,7 +198,9 @@ void SendFileTaskByHttp::step()
 void SendFileTaskByHttp::doCancel()
 {
     m_isCanceled = true;
-    if (m_phase == kSendOptions || m_phase == kSendData)
+    // Between LP_START and LP_END the server holds a session; an abort that lands after
+    // the last segment (LP_END still due) must release it as well.
+    if (m_phase == kSendOptions || m_phase == kSendData || m_phase == kSendEnd)
         _cancelJob();
     if (m_phase <= kSendEnd) {
         m_phase = kJobEnd;

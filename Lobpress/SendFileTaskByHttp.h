@@ -3,6 +3,11 @@
 // the window, open the document, ask whether the printer can take a job
 // (LP_ISSTART), start the job with the option string (LP_START), send the document
 // in segments (LP_IMAGE), end the job (LP_END), close.
+//
+// The server keeps a started session until LP_END or LP_CANCEL: a user's abort sends
+// LP_CANCEL whenever LP_START may have opened one and LP_END has not been sent yet
+// (the data phases and the step before LP_END), and so does a failure while the
+// data travels. A read error fails the job rather than passing for the end of file.
 
 #include "Lobpress/TaskObject.h"
 

@@ -257,6 +257,11 @@ TEST(PrintServerProxy, DestinationAndSystemProxyThroughTinyproxy)
         {"system proxy, host in its exceptions", false, systemProxy, "10.*.*,127.0.*", false},
         {"host in the exceptions keeps the destination's proxy", true, systemProxy, "127.0.*", true},
         {"system proxy, host not in its exceptions", false, systemProxy, "10.0.*", true},
+        // The exceptions are ours to read: libcurl must not apply no_proxy on its own.
+        {"a lone * is no exception entry", false, systemProxy, "*", true},
+        {"host listed exactly keeps the destination's proxy", true, {}, "127.0.0.1", true},
+        {"host listed exactly goes direct instead of through the system proxy", false, systemProxy,
+         "127.0.0.1", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

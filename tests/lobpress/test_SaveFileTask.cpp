@@ -6,6 +6,9 @@
 #include "Lobpress/SaveFileTask.h"
 
 #include "platform/Alert.h"
+#include "platform/Bundle.h"
+#include "Common/TextUtilities.h"
+#include "Lobpress/taskInfo.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -187,6 +190,63 @@ TEST_P(WholeJobFileTest, HoldsBannerOptionsAndTheDocumentByteForByte)
 // Empty, a multiple of the copy piece (ends with a read of 0 bytes), and a tail piece.
 INSTANTIATE_TEST_SUITE_P(Sizes, WholeJobFileTest, ::testing::Values(0, 8192, 10000));
 
+// Every message the task sends to the queue, in order, as text.
+struct MessageLog : TaskController
+{
+    const taskInfo *job = nullptr;
+    std::shared_ptr<TaskMethods> task;
+    QStringList messages;
+    void setServer(const std::shared_ptr<TaskMethods> &t, qint32) override
+    {
+        task = t;
+        task->setJob(reinterpret_cast<quint64>(job));
+        task->start();
+    }
+    void notifyJobState(qint32 state) override { messages << QStringLiteral("state %1").arg(state); }
+    void setCaption(const QString &caption, qint32 slot) override
+    {
+        messages << QStringLiteral("caption %1 %2").arg(slot).arg(caption);
+    }
+    void setProgress(double value) override { messages << QStringLiteral("progress %1").arg(value, 0, 'f', 0); }
+    void setProgressMax(double value) override { messages << QStringLiteral("max %1").arg(value, 0, 'f', 0); }
+    void setProgressIndeterminate(bool on) override { messages << QStringLiteral("indeterminate %1").arg(on); }
+    void setProgressAnimation(bool on) override { messages << QStringLiteral("animation %1").arg(on); }
+};
+
+QString jobText(const char *key)
+{
+    return platform::Bundle::main().localizedString(QString::fromLatin1(key), QString(), QStringLiteral("Jobs"));
+}
+
+TEST_F(SaveJobTest, PhasesReportTheirCaptionsAndProgressInOrder)
+{
+    const QString path = writeDocument(QStringLiteral("doc.bin"), QByteArray(1000, 'x'));
+    panel.answer = dir + QStringLiteral("/out.jbf");
+    ASSERT_TRUE(SaveFileTask::chooseSaveFile(path));
+    EXPECT_EQ(panel.title, jobText("fmtSavePanelTitle").replace(QStringLiteral("%@"), QStringLiteral("doc.bin")));
+    taskInfo job;
+    job.copyFromParam(path, nullptr, QVariantMap(), false, true);
+    MessageLog queue;
+    queue.job = &job;
+    auto connection = TaskObject::startWorkThreadWithTag<SaveFileTask>(0, &queue);
+    ASSERT_TRUE(waitFor([&] { return queue.messages.contains(QStringLiteral("state 2")); }));
+    connection.reset();
+
+    const auto status = [](const char *key) { return QStringLiteral("caption 3 ") + jobText(key); };
+    const QStringList expected{
+        // 0: the window
+        "state 1", "caption 1 " + path, "caption 2 ", "caption 3 ", "progress 0", "max 101", "indeterminate 1",
+        "animation 1",
+        // 1: both files open, the bar measures the document
+        status("strJobStart"), "caption 0 " + jobText("strSaveToFile"), "progress 0", "max 1010", "animation 0",
+        "indeterminate 0", status("strSaveRawData"),
+        // 3: the one piece
+        "progress 1000", "caption 2 " + SizeToString(1000) + "/" + SizeToString(1000) + jobText("strSavedBytesSuffix"),
+        // 4, 5: close and end with a full bar
+        "indeterminate 1", "animation 1", status("strAttemptQuitJob"), "progress 1010", "state 2"};
+    EXPECT_EQ(queue.messages, expected);
+}
+
 TEST_F(SaveJobTest, MissingDocumentFailsLeavesNoJobFileAndDropsTheNextJobs)
 {
     const QString jobFile = dir + QStringLiteral("/out.jbf");
@@ -208,6 +268,24 @@ TEST_F(SaveJobTest, JobFileThatCannotBeCreatedIsReported)
     ASSERT_EQ(alerts.requests().size(), 1u);
     EXPECT_EQ(alerts.requests().front().messageText, QStringLiteral("Can't create file"));
     EXPECT_TRUE(QFileInfo::exists(path)) << "the document is never touched";
+}
+
+TEST_F(SaveJobTest, TheDocumentItselfIsNeverTheJobFile)
+{
+    const QByteArray bytes(5000, 'd');
+    const QString path = writeDocument(QStringLiteral("doc.bin"), bytes);
+    const QString link = dir + QStringLiteral("/link.jbf");
+    ASSERT_TRUE(QFile::link(path, link));
+    for (const QString &jobFile : {path, link}) {
+        SCOPED_TRACE(jobFile.toStdString());
+        completions = 0;
+        alerts.clear();
+        run(path, jobFile);
+        ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+        ASSERT_EQ(alerts.requests().size(), 1u);
+        EXPECT_EQ(alerts.requests().front().messageText, QStringLiteral("Can't create file"));
+        EXPECT_TRUE(readAll(path) == bytes) << "the document is untouched";
+    }
 }
 
 TEST_F(SaveJobTest, DiskFullIsReportedAndThePartialJobFileRemoved)

@@ -10,11 +10,15 @@
 #include "PrintServerFixture.h"
 #include "platform/Alert.h"
 #include "platform/Bundle.h"
+#include "platform/SystemLog.h"
+#include "Common/TextUtilities.h"
+#include "Lobpress/taskInfo.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <pwd.h>
@@ -196,6 +200,7 @@ TEST_P(FailedJobTest, ShowsItsAlertAndDropsTheNextJobs)
     SendFileTaskByHttp::setSegmentSizeForTesting(65536);
     server.setRule(QString::fromLatin1(c.command), {{"action", c.rule}, {"after", c.after}});
     const QString path = writeDocument(QStringLiteral("doc.bin"), patterned(4 * 65536));
+    platform::log::Capture log;
     run({path, path});
     ASSERT_TRUE(finished());
 
@@ -203,6 +208,10 @@ TEST_P(FailedJobTest, ShowsItsAlertAndDropsTheNextJobs)
     EXPECT_TRUE(alerts.requests().front().informativeText.contains(jobText(c.reasonKey)))
         << alerts.requests().front().informativeText.toStdString();
     EXPECT_EQ(server.commandNames(), c.commands);
+    const QString logged = QStringLiteral("\"Http Error\" \"%1\"").arg(jobText(c.reasonKey));
+    EXPECT_TRUE(std::any_of(log.lines().cbegin(), log.lines().cend(), [&](const QString &line) {
+        return line.startsWith(QStringLiteral("### ## exception phase:")) && line.endsWith(logged);
+    })) << log.lines().join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -234,6 +243,62 @@ TEST_F(HttpJobTest, OptionsTravelInTheStartCommand)
     EXPECT_TRUE(options.contains(QStringLiteral("BPB_STKNM=a%26b%20c&"))) << options.toStdString();
     EXPECT_TRUE(options.contains(QStringLiteral("BPB_STKTP=1&"))) << options.toStdString();
     EXPECT_TRUE(options.endsWith(QStringLiteral("JJN=opts.bin&JUN=") + login())) << options.toStdString();
+}
+
+// Every message a task sends to the queue, in order, as text.
+struct MessageLog : TaskController
+{
+    const taskInfo *job = nullptr;
+    std::shared_ptr<TaskMethods> task;
+    QStringList messages;
+    void setServer(const std::shared_ptr<TaskMethods> &t, qint32) override
+    {
+        task = t;
+        task->setJob(reinterpret_cast<quint64>(job));
+        task->start();
+    }
+    void notifyJobState(qint32 state) override { messages << QStringLiteral("state %1").arg(state); }
+    void setCaption(const QString &caption, qint32 slot) override
+    {
+        messages << QStringLiteral("caption %1 %2").arg(slot).arg(caption);
+    }
+    void setProgress(double value) override { messages << QStringLiteral("progress %1").arg(value, 0, 'f', 0); }
+    void setProgressMax(double value) override { messages << QStringLiteral("max %1").arg(value, 0, 'f', 0); }
+    void setProgressIndeterminate(bool on) override { messages << QStringLiteral("indeterminate %1").arg(on); }
+    void setProgressAnimation(bool on) override { messages << QStringLiteral("animation %1").arg(on); }
+};
+
+TEST_F(HttpJobTest, PhasesReportTheirCaptionsAndProgressInOrder)
+{
+    taskInfo job;
+    job.copyFromParam(writeDocument(QStringLiteral("doc.bin"), patterned(1000)), destination, QVariantMap(),
+                      false, false);
+    MessageLog queue;
+    queue.job = &job;
+    auto connection = TaskObject::startWorkThreadWithTag<SendFileTaskByHttp>(0, &queue);
+    ASSERT_TRUE(waitFor([&] { return queue.messages.contains(QStringLiteral("state 2")); }, 30000));
+    connection.reset();
+
+    const auto status = [](const char *key) { return QStringLiteral("caption 3 ") + jobText(key); };
+    const QStringList expected{
+        // 0: the window
+        "state 1", "caption 1 " + job.srcFilePath(), "caption 2 ", "caption 3 ", "progress 0", "max 101",
+        "indeterminate 1", "animation 1",
+        // 1: the document
+        status("strJobStart"), "caption 0 " + jobText("strProgressWinTitleSuffix").replace("%@", server.address()),
+        // 2: LP_ISSTART
+        status("strExaminePAPStataus"),
+        // 3: LP_START, then the bar measures the document
+        status("strSendPrintOption"), "progress 0", "max 1010", "animation 0", "indeterminate 0",
+        // 4: the one segment
+        "progress 1000",
+        "caption 2 " + SizeToString(1000) + "/" + SizeToString(1000) + jobText("strSentBytesSuffix"),
+        // 5: LP_END
+        "indeterminate 1", "animation 1", status("strAttemptQuitJob"),
+        // 6, 7: close and end with a full bar
+        status("strJobEnd"), "progress 1010", "state 2"};
+    EXPECT_EQ(queue.messages, expected);
+    EXPECT_EQ(server.commandNames(), (QStringList{"LP_ISSTART", "LP_START", "LP_IMAGE", "LP_END"}));
 }
 
 TEST_F(HttpJobTest, MissingDocumentSendsNothing)
@@ -294,6 +359,20 @@ TEST_F(HttpJobTest, AbortWhileSendingCancelsTheSessionWithoutEnding)
     EXPECT_EQ(server.commands().last().fields.value("X_SESSION").toInt(), session);
     EXPECT_EQ(server.jobState(session), QStringLiteral("cancelled"));
     EXPECT_LT(controller.windowState().progress, controller.windowState().progressMax);
+}
+
+TEST_F(HttpJobTest, AbortDuringTheLastSegmentStillCancelsTheSession)
+{
+    // The abort arrives while the last segment travels: the task is then between the
+    // data and LP_END, and the server's session must not be left open.
+    server.setRule(QStringLiteral("LP_IMAGE"), {{"action", "ok"}, {"delay", 1.5}});
+    run({writeDocument(QStringLiteral("doc.bin"), patterned(1000))});
+    ASSERT_TRUE(waitFor([&] { return images().size() == 1; }));
+    alerts.queueAnswer(platform::AlertFirstButtonReturn);
+    controller.cancelButton();
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(server.commandNames(), (QStringList{"LP_ISSTART", "LP_START", "LP_IMAGE", "LP_CANCEL"}));
+    EXPECT_EQ(server.jobState(server.sessions().value(0)), QStringLiteral("cancelled"));
 }
 
 TEST_F(HttpJobTest, AbortBeforeTheFirstRequestSendsNothing)
