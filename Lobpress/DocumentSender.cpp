@@ -19,6 +19,26 @@ namespace lobpress {
 namespace {
 // How often a sender looks for a Lobpress it has just started.
 constexpr int kLaunchPollMs = 50;
+
+/// The "drop files" command's labelled parameters and the argument-dictionary keys
+/// they set. Droplet scripts name the terms; the running Lobpress reads the keys.
+struct DropTerm
+{
+    const char *term;
+    const char *key;
+};
+constexpr DropTerm kDropTerms[] = {
+    {"printer", "toPrinter"},
+    {"profile", "profileName"},
+    {"option", "printOption"},
+    {"currentTab", "currentTab"}, // checked, then left out: nothing uses it
+    {"useServerSettings", "isUseServerSetting"},
+    {"writeToFile", "isWriteToFile"},
+    {"applyToAllFiles", "isSameSettingForNext"},
+    {"direct", "isPrintWithoutDlg"},
+    {"passPrintOrderDlg", "isPassPrintOrderDlg"},
+};
+const QString kFilePathListKey = QStringLiteral("filePathList");
 } // namespace
 
 DocumentSender::DocumentSender(SendOptions options, const QDBusConnection &connection)
@@ -41,6 +61,29 @@ QStringList DocumentSender::absolutePaths(const QStringList &paths)
     for (const QString &p : paths)
         out.append(p.isEmpty() ? p : QFileInfo(p).absoluteFilePath());
     return out;
+}
+
+QVariantMap DocumentSender::dropArgumentsFromTerms(const std::optional<QStringList> &documents,
+                                                   const QVariantMap &parameters, QString *error)
+{
+    QVariantMap arguments;
+    if (documents)
+        arguments.insert(kFilePathListKey, *documents);
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it) {
+        const DropTerm *found = nullptr;
+        for (const DropTerm &t : kDropTerms) {
+            if (it.key() == QLatin1String(t.term))
+                found = &t;
+        }
+        if (!found) {
+            if (error)
+                *error = QStringLiteral("Unknown drop parameter \"%1\"").arg(it.key());
+            return {};
+        }
+        arguments.insert(QString::fromLatin1(found->key), it.value());
+    }
+    // The receiver's own check: the same types, and "currentTab" left out.
+    return SingleInstance::checkDropArguments(arguments, error);
 }
 
 SendResult DocumentSender::sendOpen(const QStringList &paths) const
@@ -83,9 +126,9 @@ SendResult DocumentSender::sendDrop(const QVariantMap &arguments) const
         }
     }
     QVariantMap wire = arguments;
-    const auto list = wire.constFind(QStringLiteral("filePathList"));
+    const auto list = wire.constFind(kFilePathListKey);
     if (list != wire.constEnd() && list->typeId() == QMetaType::QStringList)
-        wire.insert(QStringLiteral("filePathList"), absolutePaths(list->toStringList()));
+        wire.insert(kFilePathListKey, absolutePaths(list->toStringList()));
     SendResult result = call(InstanceAddress(m_options.bundleIdentifier).scriptingInterface,
                              InstanceAddress::dropFilesMethod, {QVariant::fromValue(wire)});
     result.launchedPid = launched.launchedPid;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <optional>
 
 namespace lobpress {
 
@@ -52,6 +53,16 @@ public:
 
     /// Absolute forms of the paths, in order.
     static QStringList absolutePaths(const QStringList &paths);
+
+    /// The drop command's argument dictionary from the command as a script words it:
+    /// the documents of its direct parameter (nullopt when it names none, which is
+    /// not an empty list) and its labelled parameters by term: "printer",
+    /// "profile", "option" (texts), "currentTab" (an integer, not carried) and the
+    /// switches "useServerSettings", "writeToFile", "applyToAllFiles", "direct",
+    /// "passPrintOrderDlg" (booleans). An unknown term or a value of the wrong type
+    /// gives an empty dictionary and names the fault in `error`.
+    static QVariantMap dropArgumentsFromTerms(const std::optional<QStringList> &documents,
+                                              const QVariantMap &parameters, QString *error);
 
 private:
     SendResult call(const QString &interface, const QString &method, const QVariantList &arguments) const;

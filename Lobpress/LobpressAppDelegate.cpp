@@ -209,6 +209,10 @@ void LobpressAppDelegate::applicationDidFinishLaunching()
 
 void LobpressAppDelegate::idleTimerFireMethod()
 {
+    // Panes are built from the idle main loop only. Qt fires timers inside modal
+    // loops too, so building waits while an alert or panel runs.
+    if (platform::ModalSession::isActive())
+        return;
     bool more = false;
     try {
         more = m_services.plugInHost->loadPanelView();

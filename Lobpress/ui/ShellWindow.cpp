@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -226,10 +227,15 @@ void ShellWindow::activateIgnoringOtherApps()
 
 void ShellWindow::terminate()
 {
-    if (m_terminating)
+    // A second request (Quit again, a quit over the bus) while the Abort/Continue
+    // question is open would ask again from inside the first question's loop.
+    if (m_terminating || m_askingToTerminate)
         return;
-    if (m_delegate && m_delegate->applicationShouldTerminate() == LobpressAppDelegate::TerminateReply::TerminateCancel)
-        return;
+    if (m_delegate) {
+        QScopedValueRollback<bool> asking(m_askingToTerminate, true);
+        if (m_delegate->applicationShouldTerminate() == LobpressAppDelegate::TerminateReply::TerminateCancel)
+            return;
+    }
     m_terminating = true;
     if (m_delegate)
         m_delegate->applicationWillTerminate();

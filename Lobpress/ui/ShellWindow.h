@@ -60,6 +60,7 @@ private:
 
     LobpressAppDelegate *m_delegate = nullptr;
     bool m_terminating = false;
+    bool m_askingToTerminate = false;
 };
 
 } // namespace lobpress::ui

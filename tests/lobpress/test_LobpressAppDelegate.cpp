@@ -77,9 +77,15 @@ public:
             platform::raise(QStringLiteral("Plug-in error"), QStringLiteral("msgBrokenPlugIn"));
         return true;
     }
-    bool loadPanelView() override { return ++built < panes; }
+    bool loadPanelView() override
+    {
+        if (platform::ModalSession::isActive())
+            ++builtWhileModal;
+        return ++built < panes;
+    }
     int panes = 0;
     int built = 0;
+    int builtWhileModal = 0;
     bool failToLoad = false;
 };
 
@@ -114,6 +120,8 @@ public:
     void showPreferencePanel() override { ++shows; }
     int shows = 0;
 };
+
+constexpr int kSpinWhileModalMs = 100;
 
 /// Lets the event loop run until the idle queue has posted (or a short while).
 void settle()
@@ -212,11 +220,19 @@ TEST_F(LobpressAppDelegateTest, LaunchWithoutDocumentsKeepsRunningAndBuildsEvery
     plugInHost.panes = 3;
     launch();
     EXPECT_FALSE(delegate->isAutoQuit());
+    {
+        // An alert or panel is open: panes wait for the idle loop.
+        platform::ModalSession modal;
+        QDeadlineTimer spin(kSpinWhileModalMs);
+        while (!spin.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
     QDeadlineTimer deadline(2000);
     while (delegate->isIdleTimerRunning() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_FALSE(delegate->isIdleTimerRunning());
     EXPECT_EQ(plugInHost.built, 3) << "one pane per tick, then the timer stops";
+    EXPECT_EQ(plugInHost.builtWhileModal, 0) << "no pane is built while a modal loop runs";
     EXPECT_TRUE(optionWindow.runs.isEmpty());
     LobpressAppDelegate::quitAppIfNeed();
     EXPECT_EQ(host.terminations, 0);

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace lobpress;
@@ -34,8 +35,11 @@ public:
     int showAlertAndCancelIfNeed(const QString &) override
     {
         ++asked;
+        if (whileAsking)
+            whileAsking();
         return answer;
     }
+    std::function<void()> whileAsking; ///< runs inside the question's (modal) loop
     bool sending = false;
     int answer = ContinueAnswer;
     int asked = 0;
@@ -130,6 +134,12 @@ TEST_F(ShellWindowTest, ClosingWhileSendingAsksAndContinueKeepsTheProgramOpen)
     EXPECT_FALSE(window.isTerminating());
     EXPECT_TRUE(window.isVisible());
 
+    // Quitting again while the question is open does not ask a second time.
+    int quitsWhileAsking = 0;
+    jobQueue.whileAsking = [&] {
+        if (quitsWhileAsking++ == 0)
+            window.perform(QStringLiteral("terminate:"));
+    };
     jobQueue.answer = JobQueueState::AbortAnswer;
     window.perform(QStringLiteral("terminate:"));
     EXPECT_EQ(jobQueue.asked, 2);

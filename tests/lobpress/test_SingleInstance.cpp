@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <csignal>
+#include <optional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -220,6 +221,55 @@ TEST(SingleInstanceTest, DropCommandArgumentsArriveWithTheirTypesChecked)
     }
 }
 
+TEST(SingleInstanceTest, DropCommandTermsSetTheirArgumentKeys)
+{
+    const QStringList docs = {QStringLiteral("/tmp/a.pdf"), QStringLiteral("/tmp/b.pdf")};
+    // Every parameter a droplet names, with every switch on.
+    const QVariantMap everyTerm = {
+        {QStringLiteral("printer"), QStringLiteral("Printer\thttp\t127.0.0.1")},
+        {QStringLiteral("profile"), QStringLiteral("Proof")},
+        {QStringLiteral("option"), QStringLiteral("<plist><dict/></plist>")},
+        {QStringLiteral("currentTab"), 0},
+        {QStringLiteral("useServerSettings"), true},
+        {QStringLiteral("writeToFile"), true},
+        {QStringLiteral("applyToAllFiles"), true},
+        {QStringLiteral("direct"), true},
+        {QStringLiteral("passPrintOrderDlg"), true},
+    };
+    const QVariantMap everyKey = {
+        {QStringLiteral("filePathList"), docs},
+        {QStringLiteral("toPrinter"), QStringLiteral("Printer\thttp\t127.0.0.1")},
+        {QStringLiteral("profileName"), QStringLiteral("Proof")},
+        {QStringLiteral("printOption"), QStringLiteral("<plist><dict/></plist>")},
+        {QStringLiteral("isUseServerSetting"), true},
+        {QStringLiteral("isWriteToFile"), true},
+        {QStringLiteral("isSameSettingForNext"), true},
+        {QStringLiteral("isPrintWithoutDlg"), true},
+        {QStringLiteral("isPassPrintOrderDlg"), true},
+    };
+    const struct
+    {
+        const char *name;
+        std::optional<QStringList> documents;
+        QVariantMap terms;
+        QVariantMap arguments; // empty: refused
+    } cases[] = {
+        {"every term", docs, everyTerm, everyKey},
+        {"an empty direct parameter stays a list", QStringList(), {},
+         {{QStringLiteral("filePathList"), QStringList()}}},
+        {"no direct parameter carries no list", std::nullopt, {{QStringLiteral("direct"), false}},
+         {{QStringLiteral("isPrintWithoutDlg"), false}}},
+        {"a dictionary key is not a term", docs, {{QStringLiteral("toPrinter"), QStringLiteral("x")}}, {}},
+        {"a switch as text", docs, {{QStringLiteral("direct"), QStringLiteral("yes")}}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_EQ(DocumentSender::dropArgumentsFromTerms(c.documents, c.terms, &error), c.arguments);
+        EXPECT_EQ(error.isEmpty(), !c.arguments.isEmpty()) << error.toStdString();
+    }
+}
+
 class HeadlessHost : public ApplicationHost
 {
 public:
@@ -348,6 +398,19 @@ TEST_F(RealProgram, SecondLaunchHandsItsDocumentsToTheRunningInstance)
     if (!quit && pid.isValid())
         ::kill(pid.value(), SIGKILL);
     EXPECT_TRUE(quit) << "the started Lobpress quits when asked";
+
+    // The drop command too starts Lobpress when none runs, and is delivered to it.
+    SendOptions dropOptions;
+    dropOptions.executable = program;
+    const DocumentSender dropSender(dropOptions);
+    const SendResult dropped = dropSender.sendDrop({{QStringLiteral("filePathList"), QStringList()}});
+    EXPECT_TRUE(dropped.delivered) << dropped.error.toStdString();
+    EXPECT_NE(dropped.launchedPid, 0);
+    if (dropped.launchedPid != 0) {
+        EXPECT_TRUE(dropSender.sendQuit().delivered);
+        if (!spinUntil([&] { return !dropSender.isInstanceRunning(); }))
+            ::kill(pid_t(dropped.launchedPid), SIGKILL);
+    }
 }
 
 } // namespace
