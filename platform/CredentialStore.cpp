@@ -31,12 +31,6 @@ struct GErrorOwner
     QString message() const { return error ? QString::fromUtf8(error->message) : QString(); }
 };
 
-struct HashTableOwner
-{
-    GHashTable *table;
-    ~HashTableOwner() { g_hash_table_unref(table); }
-};
-
 // The schema names exactly the attributes of the request, so any identity the
 // callers choose can be stored; the schema name keeps our items apart from others'.
 struct Schema
@@ -58,23 +52,43 @@ struct Schema
     }
 };
 
-HashTableOwner attributeTable(const Attributes &attributes, std::vector<QByteArray> &storage)
+// One call's view of the attributes: the schema naming them and the table holding
+// them, both pointing into storage that lives as long as the request.
+struct Request
 {
-    GHashTable *table = g_hash_table_new(g_str_hash, g_str_equal);
-    storage.reserve(size_t(attributes.size()) * 2);
-    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
-        storage.push_back(it.key().toUtf8());
-        const char *k = storage.back().constData();
-        storage.push_back(it.value().toUtf8());
-        const char *v = storage.back().constData();
-        g_hash_table_insert(table, const_cast<char *>(k), const_cast<char *>(v));
+    Schema schema;
+    std::vector<QByteArray> storage;
+    GHashTable *table;
+
+    explicit Request(const Attributes &attributes) : schema(attributes), table(g_hash_table_new(g_str_hash, g_str_equal))
+    {
+        storage.reserve(size_t(attributes.size()) * 2);
+        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+            storage.push_back(it.key().toUtf8());
+            const char *k = storage.back().constData();
+            storage.push_back(it.value().toUtf8());
+            const char *v = storage.back().constData();
+            g_hash_table_insert(table, const_cast<char *>(k), const_cast<char *>(v));
+        }
     }
-    return {table};
-}
+    ~Request() { g_hash_table_unref(table); }
+    Request(const Request &) = delete;
+    Request &operator=(const Request &) = delete;
+};
 
 bool busPresent()
 {
     return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
+}
+
+// What every call checks before it talks to the service; nullopt when it may go on.
+std::optional<Status> precheck(const Attributes &attributes)
+{
+    if (attributes.isEmpty() || attributes.size() > kMaxAttributes)
+        return Status::Failed;
+    if (!busPresent())
+        return Status::Unavailable;
+    return std::nullopt;
 }
 
 } // namespace
@@ -94,17 +108,13 @@ bool isAvailable()
 
 Status store(const Attributes &attributes, const QString &label, const QString &password)
 {
-    if (attributes.isEmpty() || attributes.size() > kMaxAttributes)
-        return Status::Failed;
-    if (!busPresent())
-        return Status::Unavailable;
+    if (const auto refused = precheck(attributes))
+        return *refused;
     QMutexLocker lock(&g_mutex);
-    Schema schema(attributes);
-    std::vector<QByteArray> storage;
-    HashTableOwner table = attributeTable(attributes, storage);
+    Request request(attributes);
     const QByteArray secret = password.toUtf8();
     GErrorOwner err;
-    const gboolean ok = secret_password_storev_sync(&schema.schema, table.table, SECRET_COLLECTION_DEFAULT,
+    const gboolean ok = secret_password_storev_sync(&request.schema.schema, request.table, SECRET_COLLECTION_DEFAULT,
                                                     label.toUtf8().constData(), secret.constData(), nullptr,
                                                     &err.error);
     if (!ok) {
@@ -121,20 +131,14 @@ std::optional<QString> find(const Attributes &attributes, Status *status)
         if (status)
             *status = s;
     };
-    if (attributes.isEmpty() || attributes.size() > kMaxAttributes) {
-        set(Status::Failed);
-        return std::nullopt;
-    }
-    if (!busPresent()) {
-        set(Status::Unavailable);
+    if (const auto refused = precheck(attributes)) {
+        set(*refused);
         return std::nullopt;
     }
     QMutexLocker lock(&g_mutex);
-    Schema schema(attributes);
-    std::vector<QByteArray> storage;
-    HashTableOwner table = attributeTable(attributes, storage);
+    Request request(attributes);
     GErrorOwner err;
-    gchar *secret = secret_password_lookupv_sync(&schema.schema, table.table, nullptr, &err.error);
+    gchar *secret = secret_password_lookupv_sync(&request.schema.schema, request.table, nullptr, &err.error);
     if (err.error) {
         set(Status::Unavailable);
         return std::nullopt;
@@ -151,16 +155,12 @@ std::optional<QString> find(const Attributes &attributes, Status *status)
 
 Status remove(const Attributes &attributes)
 {
-    if (attributes.isEmpty() || attributes.size() > kMaxAttributes)
-        return Status::Failed;
-    if (!busPresent())
-        return Status::Unavailable;
+    if (const auto refused = precheck(attributes))
+        return *refused;
     QMutexLocker lock(&g_mutex);
-    Schema schema(attributes);
-    std::vector<QByteArray> storage;
-    HashTableOwner table = attributeTable(attributes, storage);
+    Request request(attributes);
     GErrorOwner err;
-    const gboolean removed = secret_password_clearv_sync(&schema.schema, table.table, nullptr, &err.error);
+    const gboolean removed = secret_password_clearv_sync(&request.schema.schema, request.table, nullptr, &err.error);
     if (err.error)
         return Status::Unavailable;
     return removed ? Status::Ok : Status::NotFound;
