@@ -192,11 +192,7 @@ int AppFileType::fileTypeFromPath(const QString &path) const
 
 int AppFileType::fileTypeFromData(const QByteArray &data) const
 {
-    QVariantList table;
-    {
-        std::lock_guard lock(m_mutex);
-        table = m_fileTypeInfoArray;
-    }
+    const QVariantList table = fileTypeInfoArray();
     for (const QVariant &entry : table) {
         if (!isValidInfo(entry))
             continue;
@@ -215,11 +211,7 @@ int AppFileType::fileTypeFromData(const QByteArray &data) const
 
 QString AppFileType::stringFromFileType(int fileType) const
 {
-    QVariantList table;
-    {
-        std::lock_guard lock(m_mutex);
-        table = m_fileTypeInfoArray;
-    }
+    const QVariantList table = fileTypeInfoArray();
     for (const QVariant &entry : table) {
         if (!isValidInfo(entry))
             continue;

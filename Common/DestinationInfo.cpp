@@ -1,4 +1,5 @@
 #include "Common/DestinationInfo.h"
+#include "Common/TextUtilities.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -264,15 +265,10 @@ void DestinationInfo::_setDictionary(const QVariantMap &dictionary)
 
 qint32 DestinationInfo::intValueOfText(const QString &text)
 {
-    qsizetype i = 0;
+    const LeadingSign sign = leadingSignOf(text);
+    const bool negative = sign.negative;
+    qsizetype i = sign.digitsAt;
     const qsizetype n = text.size();
-    while (i < n && text.at(i).isSpace())
-        ++i;
-    bool negative = false;
-    if (i < n && (text.at(i) == u'-' || text.at(i) == u'+')) {
-        negative = text.at(i) == u'-';
-        ++i;
-    }
     constexpr qint64 kMaxMagnitude = qint64(std::numeric_limits<qint32>::max()) + 1;
     qint64 magnitude = 0;
     while (i < n && text.at(i) >= u'0' && text.at(i) <= u'9') {

@@ -313,3 +313,19 @@ QString replaceOccurrencesOfString(const QString &text, const QString &target, c
     result.replace(target, replacement, Qt::CaseInsensitive);
     return result;
 }
+
+LeadingSign leadingSignOf(const QString &text)
+{
+    LeadingSign out;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && text.at(i).isSpace())
+        ++i;
+    out.signAt = i;
+    if (i < n && (text.at(i) == u'-' || text.at(i) == u'+')) {
+        out.negative = text.at(i) == u'-';
+        ++i;
+    }
+    out.digitsAt = i;
+    return out;
+}

@@ -80,3 +80,14 @@ bool isContain(const QString &text, const QString &part);
 /// gives a null text; a null or empty target, or a null replacement, gives \a text.
 QString replaceOccurrencesOfString(const QString &text, const QString &target,
                                    const QString &replacement);
+
+/// Where a leading number begins in \a text: past the leading white space, then
+/// past an optional "+" or "-" sign.
+struct LeadingSign
+{
+    qsizetype signAt = 0;   ///< the first character after the white space
+    qsizetype digitsAt = 0; ///< the first character after the sign, if any
+    bool negative = false;  ///< whether the sign was "-"
+};
+/// The start of the leading number in \a text; every numeric text reader shares it.
+LeadingSign leadingSignOf(const QString &text);

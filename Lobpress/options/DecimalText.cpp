@@ -1,5 +1,7 @@
 #include "Lobpress/options/DecimalText.h"
 
+#include "Common/TextUtilities.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -59,15 +61,10 @@ QString digitsOf(__int128 v)
 Decimal parse(const QString &text)
 {
     Decimal d;
-    int i = 0;
+    const LeadingSign sign = leadingSignOf(text);
+    const bool negative = sign.negative;
+    int i = int(sign.digitsAt);
     const int n = int(text.size());
-    while (i < n && text.at(i).isSpace())
-        ++i;
-    bool negative = false;
-    if (i < n && (text.at(i) == u'-' || text.at(i) == u'+')) {
-        negative = text.at(i) == u'-';
-        ++i;
-    }
     int digits = 0;
     bool fraction = false;
     for (; i < n; ++i) {
@@ -111,13 +108,10 @@ Decimal fromDouble(double value)
 double toDouble(const QString &text)
 {
     // Only the leading number counts, like every numeric option step.
-    int i = 0;
+    const LeadingSign sign = leadingSignOf(text);
+    const int start = int(sign.signAt);
+    int i = int(sign.digitsAt);
     const int n = int(text.size());
-    while (i < n && text.at(i).isSpace())
-        ++i;
-    const int start = i;
-    if (i < n && (text.at(i) == u'-' || text.at(i) == u'+'))
-        ++i;
     bool point = false, digit = false;
     for (; i < n; ++i) {
         const QChar c = text.at(i);
@@ -138,15 +132,10 @@ double toDouble(const QString &text)
 
 long long toInteger(const QString &text)
 {
-    int i = 0;
+    const LeadingSign sign = leadingSignOf(text);
+    const bool negative = sign.negative;
+    int i = int(sign.digitsAt);
     const int n = int(text.size());
-    while (i < n && text.at(i).isSpace())
-        ++i;
-    bool negative = false;
-    if (i < n && (text.at(i) == u'-' || text.at(i) == u'+')) {
-        negative = text.at(i) == u'-';
-        ++i;
-    }
     long long v = 0;
     constexpr long long kLimit = 1000000000000000000LL;
     for (; i < n; ++i) {

@@ -154,7 +154,12 @@ int loadEncDec(const char *folderPath)
     return -1;
 }
 
-int32_t encode(const char *input, char *output)
+namespace {
+enum class Direction { Encode, Decode };
+
+/// encode() and decode() share their checks and lock; only the entry points and
+/// the words they log differ. The entry points are read under the lock.
+int32_t runBoundCoder(const char *input, char *output, Direction direction)
 {
     if (!input || !output)
         return kErrorBadArgument;
@@ -162,20 +167,22 @@ int32_t encode(const char *input, char *output)
     output[0] = '\0';
     if (!g_state.complete())
         return kErrorNotBound;
-    return runCoder(input, output, g_state.encodeGuess, g_state.encodeFn,
-                    "encryption_encode_guess_count", "encryption_encode", "encoding");
+    if (direction == Direction::Encode)
+        return runCoder(input, output, g_state.encodeGuess, g_state.encodeFn,
+                        "encryption_encode_guess_count", "encryption_encode", "encoding");
+    return runCoder(input, output, g_state.decodeGuess, g_state.decodeFn,
+                    "encryption_decode_guess_count", "encryption_decode", "decoding");
+}
+} // namespace
+
+int32_t encode(const char *input, char *output)
+{
+    return runBoundCoder(input, output, Direction::Encode);
 }
 
 int32_t decode(const char *input, char *output)
 {
-    if (!input || !output)
-        return kErrorBadArgument;
-    std::shared_lock lock(g_lock);
-    output[0] = '\0';
-    if (!g_state.complete())
-        return kErrorNotBound;
-    return runCoder(input, output, g_state.decodeGuess, g_state.decodeFn,
-                    "encryption_decode_guess_count", "encryption_decode", "decoding");
+    return runBoundCoder(input, output, Direction::Decode);
 }
 
 int32_t checkEncDec(const char *plain, const char *folderPath, char *message)

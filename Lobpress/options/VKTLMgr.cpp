@@ -111,6 +111,25 @@ private:
     bool m_previous;
 };
 
+/// Reads the change a validation judges: the primary control's value and the one
+/// it replaces (its default when it had none). Gives the validation's answer when
+/// there is nothing to judge: true with no control or no value, false when the
+/// value did not change.
+std::optional<bool> readChange(VKTLControl *primary, QString &current, QString &old)
+{
+    if (!primary)
+        return true;
+    current = primary->getStringValue();
+    if (current.isNull())
+        return true;
+    old = primary->getOldValue();
+    if (old.isNull())
+        old = primary->getDefault();
+    else if (current == old)
+        return false;
+    return std::nullopt;
+}
+
 } // namespace
 
 QVariantMap VKTLMgr::ConflictInfo::toVariantMap() const
@@ -520,16 +539,9 @@ bool VKTLMgr::validateUnrestorableConflict(const QString &mainKeyword, QStringLi
 {
     Q_UNUSED(names); // an unrestorable conflict only reverts; it notifies nobody
     VKTLControl *primary = primaryControl(mainKeyword);
-    if (!primary)
-        return true;
-    const QString current = primary->getStringValue();
-    if (current.isNull())
-        return true;
-    QString old = primary->getOldValue();
-    if (old.isNull())
-        old = primary->getDefault();
-    else if (current == old)
-        return false;
+    QString current, old;
+    if (const std::optional<bool> settled = readChange(primary, current, old))
+        return *settled;
 
     const QVariantMap rules = primary->getUnrestorableConflictDictionary();
     std::optional<ConflictInfo> info;
@@ -552,16 +564,9 @@ bool VKTLMgr::validateUnrestorableConflict(const QString &mainKeyword, QStringLi
 bool VKTLMgr::validateAfterChange(const QString &mainKeyword, QStringList &names)
 {
     VKTLControl *primary = primaryControl(mainKeyword);
-    if (!primary)
-        return true;
-    const QString current = primary->getStringValue();
-    if (current.isNull())
-        return true;
-    QString old = primary->getOldValue();
-    if (old.isNull())
-        old = primary->getDefault();
-    else if (current == old)
-        return false;
+    QString current, old;
+    if (const std::optional<bool> settled = readChange(primary, current, old))
+        return *settled;
 
     std::optional<ConflictInfo> info;
     bool wholeOption = false;

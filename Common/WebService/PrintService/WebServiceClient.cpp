@@ -54,20 +54,51 @@ QList<std::shared_ptr<Response>> responsesOf(const std::shared_ptr<PrintServiceS
     return out;
 }
 
-/// The queries that read rows from entries of one array field, under a status test.
-template <class Response, class Request, class Call, class Field>
-ResourceRows entryQuery(const QString &address, Call call, Field field, const QStringList &keys, Log log,
-                        std::shared_ptr<Request> request = std::make_shared<Request>())
+/// The shape every query shares: send \a request through \a call, then take the
+/// responses in order; the first one \a accepts refuses ends the query with the rows
+/// read so far, every other one has \a append add its rows.
+template <class Response, class Request, class Call, class Accepts, class Append>
+ResourceRows rowsQuery(const QString &address, Call call, const std::shared_ptr<Request> &request, Accepts accepts,
+                       Append append)
 {
     ResourceRows rows;
     auto binding = bindingFor(address);
     const auto reply = ((*binding).*call)(request);
     for (const auto &response : responsesOf<Response>(reply)) {
-        if (!statusPasses(response->status(), log))
-            return rows;
-        appendEntryRows(rows, ((*response).*field)(), keys);
+        if (!accepts(response))
+            break;
+        append(rows, response);
     }
     return rows;
+}
+
+/// The common acceptance: the response's status passes.
+auto statusOk(Log log)
+{
+    return [log](const auto &response) { return statusPasses(response->status(), log); };
+}
+
+/// The queries that read rows from entries of one array field, under a status test.
+template <class Response, class Request, class Call, class Field>
+ResourceRows entryQuery(const QString &address, Call call, Field field, const QStringList &keys, Log log,
+                        std::shared_ptr<Request> request = std::make_shared<Request>())
+{
+    return rowsQuery<Response>(address, call, request, statusOk(log), [&](ResourceRows &rows, const auto &response) {
+        appendEntryRows(rows, ((*response).*field)(), keys);
+    });
+}
+
+/// The queries that read, from each dictionary in the reply's array, the string
+/// pair keyed \a onlyKey.
+template <class Response, class Request, class Call>
+ResourceRows dictArrayQuery(const QString &address, Call call, Log log, const QString &onlyKey)
+{
+    return rowsQuery<Response>(address, call, std::make_shared<Request>(), statusOk(log),
+                               [&](ResourceRows &rows, const auto &response) {
+                                   if (const auto ary = response->ary())
+                                       for (const auto &entry : ary->item())
+                                           appendStringPairs(rows, asDict(entry), onlyKey);
+                               });
 }
 
 std::shared_ptr<PrintService_PropDict> iotIdDict()
@@ -151,155 +182,120 @@ std::optional<ResourceRows> WebServiceClient::getDensityAdjustProfileList(const 
 std::optional<ResourceRows> WebServiceClient::getFontList(const QString &address)
 {
     LP_PS_GUARD(address)
-    ResourceRows rows;
-    auto binding = bindingFor(address);
-    const auto reply = binding->getFontListUsingParameters(std::make_shared<PrintService_getFontList>());
     const QStringList keys{QStringLiteral("DisplayName"), QStringLiteral("FontName")};
-    for (const auto &response : responsesOf<PrintService_getFontListResponse>(reply)) {
-        if (!statusPasses(response->result(), Log::No))
-            return rows;
-        appendEntryRows(rows, response->stdFontList(), keys);
-        appendEntryRows(rows, response->optFontList(), keys);
-    }
-    return rows;
+    return rowsQuery<PrintService_getFontListResponse>(
+        address, &PrintServiceSoap::getFontListUsingParameters, std::make_shared<PrintService_getFontList>(),
+        [](const auto &response) { return statusPasses(response->result(), Log::No); },
+        [&](ResourceRows &rows, const auto &response) {
+            appendEntryRows(rows, response->stdFontList(), keys);
+            appendEntryRows(rows, response->optFontList(), keys);
+        });
 }
 
 std::optional<ResourceRows> WebServiceClient::GetJobResourceList(const QString &address, qint32 resourceType)
 {
     LP_PS_GUARD(address)
-    ResourceRows rows;
     auto request = std::make_shared<PrintService_GetJobResourceList>();
     request->setType(resourceType);
     request->setSelect(QStringLiteral("SYSTEM_DEFAULT"));
-    auto binding = bindingFor(address);
-    const auto reply = binding->GetJobResourceListUsingParameters(request);
-    for (const auto &response : responsesOf<PrintService_GetJobResourceListResponse>(reply)) {
-        const auto &detail = response->nDetail();
-        const bool accepted = detail ? (std::trunc(*detail) == 0
-                                        && (response->status() == PrintService_ResultOK || response->status() == 0))
-                                     : response->status() == PrintService_ResultOK;
-        if (!accepted)
-            return rows;
-        appendEntryRows(rows, response->resInfo(),
-                        {QStringLiteral("JobRecListName"), QStringLiteral("JobRecListComment"),
-                         QStringLiteral("JobRecListDateTimeValue")});
-    }
-    return rows;
+    return rowsQuery<PrintService_GetJobResourceListResponse>(
+        address, &PrintServiceSoap::GetJobResourceListUsingParameters, request,
+        [](const auto &response) {
+            const auto &detail = response->nDetail();
+            return detail ? (std::trunc(*detail) == 0
+                             && (response->status() == PrintService_ResultOK || response->status() == 0))
+                          : response->status() == PrintService_ResultOK;
+        },
+        [](ResourceRows &rows, const auto &response) {
+            appendEntryRows(rows, response->resInfo(),
+                            {QStringLiteral("JobRecListName"), QStringLiteral("JobRecListComment"),
+                             QStringLiteral("JobRecListDateTimeValue")});
+        });
 }
 
 std::optional<ResourceRows> WebServiceClient::getPrePostDeviceList(const QString &address)
 {
     LP_PS_GUARD(address)
-    ResourceRows rows;
-    auto binding = bindingFor(address);
-    const auto reply = binding->getPrePostDeviceListUsingParameters(std::make_shared<PrintService_getPrePostDeviceList>());
-    for (const auto &response : responsesOf<PrintService_getPrePostDeviceResponse>(reply)) {
-        if (!statusPasses(response->status(), Log::No))
-            return rows;
-        const auto dict = response->dict();
-        if (!dict)
-            continue;
-        for (const auto &value : dict->item()) {
-            const auto pair = asPair(value);
-            const auto papers = pair && pair->key() == QLatin1String("CustomPaperArray") && pair->val()
-                ? asArray(*pair->val()) : nullptr;
-            if (!papers)
-                continue;
-            for (const auto &paperValue : papers->item()) {
-                const auto paper = asDict(paperValue);
-                if (!paper)
+    return rowsQuery<PrintService_getPrePostDeviceResponse>(
+        address, &PrintServiceSoap::getPrePostDeviceListUsingParameters,
+        std::make_shared<PrintService_getPrePostDeviceList>(), statusOk(Log::No),
+        [](ResourceRows &rows, const auto &response) {
+            const auto dict = response->dict();
+            if (!dict)
+                return;
+            for (const auto &value : dict->item()) {
+                const auto pair = asPair(value);
+                const auto papers = pair && pair->key() == QLatin1String("CustomPaperArray") && pair->val()
+                    ? asArray(*pair->val()) : nullptr;
+                if (!papers)
                     continue;
-                // Each paper has its own index: a paper that names none is not
-                // listed under its neighbour's tag.
-                std::optional<QString> index;
-                for (const auto &fieldValue : paper->item()) {
-                    const auto field = asPair(fieldValue);
-                    const QString *text = field && field->val() ? asString(*field->val()) : nullptr;
-                    if (!text)
+                for (const auto &paperValue : papers->item()) {
+                    const auto paper = asDict(paperValue);
+                    if (!paper)
                         continue;
-                    if (field->key() == QLatin1String("Index"))
-                        index = *text;
-                    else if (field->key() == QLatin1String("Name") && index)
-                        rows.append({QStringLiteral("%1-%2").arg(*index, *text),
-                                     QString::fromLatin1(kCustomPaperTag).arg(*index)});
+                    // Each paper has its own index: a paper that names none is not
+                    // listed under its neighbour's tag.
+                    std::optional<QString> index;
+                    for (const auto &fieldValue : paper->item()) {
+                        const auto field = asPair(fieldValue);
+                        const QString *text = field && field->val() ? asString(*field->val()) : nullptr;
+                        if (!text)
+                            continue;
+                        if (field->key() == QLatin1String("Index"))
+                            index = *text;
+                        else if (field->key() == QLatin1String("Name") && index)
+                            rows.append({QStringLiteral("%1-%2").arg(*index, *text),
+                                         QString::fromLatin1(kCustomPaperTag).arg(*index)});
+                    }
                 }
             }
-        }
-    }
-    return rows;
+        });
 }
 
 std::optional<ResourceRows> WebServiceClient::getDeviceList(const QString &address)
 {
     LP_PS_GUARD(address)
-    ResourceRows rows;
-    auto binding = bindingFor(address);
-    const auto reply = binding->getPrePostDeviceListUsingParameters(std::make_shared<PrintService_getPrePostDeviceList>());
-    for (const auto &response : responsesOf<PrintService_getPrePostDeviceResponse>(reply)) {
-        if (!statusPasses(response->status(), Log::Yes))
-            return rows;
-        appendStringPairs(rows, response->dict());
-    }
-    return rows;
+    return rowsQuery<PrintService_getPrePostDeviceResponse>(
+        address, &PrintServiceSoap::getPrePostDeviceListUsingParameters,
+        std::make_shared<PrintService_getPrePostDeviceList>(), statusOk(Log::Yes),
+        [](ResourceRows &rows, const auto &response) { appendStringPairs(rows, response->dict()); });
 }
 
 std::optional<ResourceRows> WebServiceClient::getJobFolderList(const QString &address)
 {
     LP_PS_GUARD(address)
-    ResourceRows rows;
-    auto binding = bindingFor(address);
-    const auto reply = binding->getJobFolderListUsingParameters(std::make_shared<PrintService_getJobFolderList>());
-    for (const auto &response : responsesOf<PrintService_GetJobFolderListResponse>(reply)) {
-        if (!statusPasses(response->status(), Log::No))
-            return rows;
-        const auto dict = response->dict();
-        if (!dict)
-            continue;
-        for (const auto &value : dict->item()) {
-            const auto pair = asPair(value);
-            if (!pair || pair->key() != QLatin1String("FolderArray"))
-                continue;
-            const QString common = platform::Bundle::main().localizedString(QString::fromUtf8(kCommonFolderKey));
-            rows.append({common, QString(QLatin1String(""))});
-            const auto folders = pair->val() ? asArray(*pair->val()) : nullptr;
-            if (!folders)
-                continue;
-            for (const auto &folder : folders->item())
-                if (const QString *name = asString(folder))
-                    rows.append({*name, *name});
-        }
-    }
-    return rows;
+    return rowsQuery<PrintService_GetJobFolderListResponse>(
+        address, &PrintServiceSoap::getJobFolderListUsingParameters, std::make_shared<PrintService_getJobFolderList>(),
+        statusOk(Log::No), [](ResourceRows &rows, const auto &response) {
+            const auto dict = response->dict();
+            if (!dict)
+                return;
+            for (const auto &value : dict->item()) {
+                const auto pair = asPair(value);
+                if (!pair || pair->key() != QLatin1String("FolderArray"))
+                    continue;
+                const QString common = platform::Bundle::main().localizedString(QString::fromUtf8(kCommonFolderKey));
+                rows.append({common, QString(QLatin1String(""))});
+                const auto folders = pair->val() ? asArray(*pair->val()) : nullptr;
+                if (!folders)
+                    continue;
+                for (const auto &folder : folders->item())
+                    if (const QString *name = asString(folder))
+                        rows.append({*name, *name});
+            }
+        });
 }
 
 std::optional<ResourceRows> WebServiceClient::getFeederInfoList(const QString &address)
 {
     LP_PS_GUARD(address)
-    ResourceRows rows;
-    auto binding = bindingFor(address);
-    const auto reply = binding->getFeederInfoListUsingParameters(std::make_shared<PrintService_getFeederInfoList>());
-    for (const auto &response : responsesOf<PrintService_getFeederInfoListResponse>(reply)) {
-        if (!statusPasses(response->status(), Log::No))
-            return rows;
-        if (const auto ary = response->ary())
-            for (const auto &entry : ary->item())
-                appendStringPairs(rows, asDict(entry), QStringLiteral("Number"));
-    }
-    return rows;
+    return dictArrayQuery<PrintService_getFeederInfoListResponse, PrintService_getFeederInfoList>(
+        address, &PrintServiceSoap::getFeederInfoListUsingParameters, Log::No, QStringLiteral("Number"));
 }
 
 std::optional<ResourceRows> WebServiceClient::getStackerInfoList(const QString &address)
 {
     LP_PS_GUARD(address)
-    ResourceRows rows;
-    auto binding = bindingFor(address);
-    const auto reply = binding->getStackerInfoListUsingParameters(std::make_shared<PrintService_getStackerInfoList>());
-    for (const auto &response : responsesOf<PrintService_getStackerInfoListResponse>(reply)) {
-        if (!statusPasses(response->status(), Log::Yes))
-            return rows;
-        if (const auto ary = response->ary())
-            for (const auto &entry : ary->item())
-                appendStringPairs(rows, asDict(entry), QStringLiteral("Type"));
-    }
-    return rows;
+    return dictArrayQuery<PrintService_getStackerInfoListResponse, PrintService_getStackerInfoList>(
+        address, &PrintServiceSoap::getStackerInfoListUsingParameters, Log::Yes, QStringLiteral("Type"));
 }
