@@ -232,3 +232,23 @@ TEST(TextUtilities, ClassicPath)
     EXPECT_EQ(toClassicPath(dir + QStringLiteral("/missing")), QString());
     EXPECT_FALSE(toClassicPath(dir + QStringLiteral("/missing")).isNull());
 }
+
+TEST(TextUtilities, LeadingSignOf)
+{
+    struct Case { const char *text; qsizetype signAt, digitsAt; bool negative; };
+    const Case cases[] = {
+        {"12", 0, 0, false},
+        {"  -3.5", 2, 3, true},
+        {"\t+7", 1, 2, false},
+        {"", 0, 0, false},
+        {"   ", 3, 3, false},
+        {"-", 0, 1, true},
+        {"x1", 0, 0, false},
+    };
+    for (const auto &c : cases) {
+        const LeadingSign s = leadingSignOf(QString::fromLatin1(c.text));
+        EXPECT_EQ(s.signAt, c.signAt) << c.text;
+        EXPECT_EQ(s.digitsAt, c.digitsAt) << c.text;
+        EXPECT_EQ(s.negative, c.negative) << c.text;
+    }
+}
