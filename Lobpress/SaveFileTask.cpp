@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr double kInitialMaxProgress = 101.0;
-constexpr double kProgressHeadroom = 1.01;
 constexpr float kPhaseDelay = 0.2f;
 const QString kDateFormat = QStringLiteral("yyMMddHHmmss");
 
@@ -117,13 +115,7 @@ void SaveFileTask::doSetJob(quint64 job)
 
 void SaveFileTask::doCalculationStep()
 {
-    try {
-        step();
-    } catch (const platform::Exception &e) {
-        failStep(e);
-    } catch (const std::exception &e) {
-        failStep(platform::Exception(QStringLiteral("Exception"), QString::fromLocal8Bit(e.what())));
-    }
+    runStep([this] { step(); }, [this](const platform::Exception &e) { failStep(e); });
 }
 
 void SaveFileTask::failStep(const platform::Exception &e)
@@ -132,8 +124,7 @@ void SaveFileTask::failStep(const platform::Exception &e)
     // A failed job leaves no partial job file behind.
     _closeFiles();
     _deleteDstFile();
-    showExceptionAlertAndWait(e);
-    parent()->notifyJobState(3);
+    _reportFailure(e);
     if (m_phase <= kCloseFiles)
         m_phase = kFinish;
     m_delay = kPhaseDelay;
@@ -143,20 +134,12 @@ void SaveFileTask::step()
 {
     switch (m_phase) {
     case kShowWindow:
-        parent()->notifyJobState(1);
-        parent()->setCaption(m_jobInfo ? m_jobInfo->srcFilePath() : QString(), 1);
-        parent()->setCaption(QString(), 2);
-        parent()->setCaption(QString(), 3);
-        setCurProgress(0, true);
-        setMaxProgress(kInitialMaxProgress);
-        parent()->setProgressIndeterminate(true);
-        parent()->setProgressAnimation(true);
+        _showProgressWindow(m_jobInfo ? m_jobInfo->srcFilePath() : QString());
         m_phase = kOpenFiles;
         break;
     case kOpenFiles:
         _openFiles();
-        parent()->setProgressAnimation(false);
-        parent()->setProgressIndeterminate(false);
+        _setProgressBusy(false);
         _setStatusCaption(QStringLiteral("strSaveRawData"));
         m_phase = kWriteHeader;
         break;
@@ -173,8 +156,7 @@ void SaveFileTask::step()
         }
         break;
     case kCloseFiles:
-        parent()->setProgressIndeterminate(true);
-        parent()->setProgressAnimation(true);
+        _setProgressBusy(true);
         _setStatusCaption(QStringLiteral("strAttemptQuitJob"));
         if (!_closeFiles())
             platform::raise(jobtext::text(QStringLiteral("File write error")),
@@ -182,8 +164,7 @@ void SaveFileTask::step()
         m_phase = kFinish;
         break;
     case kFinish:
-        setCurProgress(maxProgress(), !m_isCanceled);
-        parent()->notifyJobState(2);
+        _finishJob(m_isCanceled);
         break;
     default:
         break;
@@ -201,11 +182,6 @@ void SaveFileTask::doCancel()
         m_phase = kFinish;
         m_delay = kPhaseDelay;
     }
-}
-
-void SaveFileTask::_setStatusCaption(const QString &key)
-{
-    parent()->setCaption(jobtext::text(key), 3);
 }
 
 void SaveFileTask::_openFiles()
@@ -234,8 +210,7 @@ void SaveFileTask::_openFiles()
     m_fileLength = quint64(m_srcFile->size());
     m_srcFile->seek(0);
     m_written = 0;
-    setCurProgress(0, true);
-    setMaxProgress(m_fileLength > 0 ? double(m_fileLength) * kProgressHeadroom : 1.0);
+    _measureProgress(m_fileLength);
 }
 
 bool SaveFileTask::_closeFiles()
@@ -277,17 +252,12 @@ bool SaveFileTask::_readWrite()
     char buffer[kPieceSize];
     const qint64 n = m_srcFile->read(buffer, kPieceSize);
     if (n < 0) // a read error must not pass for the end of the document
-        platform::raise(jobtext::text(QStringLiteral("File read error")),
-                        jobtext::format(QStringLiteral("fmtFailToReadFile"), m_jobInfo->srcFilePath()));
+        raiseReadError(m_jobInfo->srcFilePath());
     writeBytes(buffer, n);
     m_written += quint64(n);
     const bool last = n < kPieceSize;
-    if (progressReportDue(last)) {
-        setCurProgress(double(m_written), true);
-        parent()->setCaption(QStringLiteral("%1/%2%3").arg(SizeToString(m_written), SizeToString(m_fileLength),
-                                                           jobtext::text(QStringLiteral("strSavedBytesSuffix"))),
-                             2);
-    }
+    if (progressReportDue(last))
+        _reportBytesDone(m_written, m_fileLength, QStringLiteral("strSavedBytesSuffix"));
     return last;
 }
 

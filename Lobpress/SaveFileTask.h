@@ -57,7 +57,6 @@ protected:
     void doCancel() override;
 
 private:
-    void _setStatusCaption(const QString &key);
     void _openFiles();
     /// Closes both files; false when the job file reported a write error.
     bool _closeFiles();

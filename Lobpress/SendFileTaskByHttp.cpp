@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr double kInitialMaxProgress = 101.0;
-constexpr double kProgressHeadroom = 1.01;
 constexpr float kPhaseDelay = 0.2f;
 constexpr qint32 kInvalidPrinterResult1 = 2;
 constexpr qint32 kInvalidPrinterResult2 = 3;
@@ -104,13 +102,7 @@ void SendFileTaskByHttp::doSetJob(quint64 job)
 
 void SendFileTaskByHttp::doCalculationStep()
 {
-    try {
-        step();
-    } catch (const platform::Exception &e) {
-        failStep(e);
-    } catch (const std::exception &e) {
-        failStep(platform::Exception(QStringLiteral("Exception"), QString::fromLocal8Bit(e.what())));
-    }
+    runStep([this] { step(); }, [this](const platform::Exception &e) { failStep(e); });
 }
 
 void SendFileTaskByHttp::failStep(const platform::Exception &e)
@@ -125,8 +117,7 @@ void SendFileTaskByHttp::failStep(const platform::Exception &e)
             // Best effort: the job has failed already and says so below.
         }
     }
-    showExceptionAlertAndWait(e);
-    parent()->notifyJobState(3);
+    _reportFailure(e);
     if (m_phase <= kSendEnd)
         m_phase = kJobEnd;
 }
@@ -135,14 +126,7 @@ void SendFileTaskByHttp::step()
 {
     switch (m_phase) {
     case kShowWindow:
-        parent()->notifyJobState(1);
-        parent()->setCaption(m_jobInfo ? m_jobInfo->srcFilePath() : QString(), 1);
-        parent()->setCaption(QString(), 2);
-        parent()->setCaption(QString(), 3);
-        setCurProgress(0, true);
-        setMaxProgress(kInitialMaxProgress);
-        parent()->setProgressIndeterminate(true);
-        parent()->setProgressAnimation(true);
+        _showProgressWindow(m_jobInfo ? m_jobInfo->srcFilePath() : QString());
         m_phase = kJobStart;
         break;
     case kJobStart:
@@ -160,8 +144,7 @@ void SendFileTaskByHttp::step()
     case kSendOptions:
         if (_sendPrintOption()) {
             m_phase = kSendData;
-            parent()->setProgressAnimation(false);
-            parent()->setProgressIndeterminate(false);
+            _setProgressBusy(false);
         } else {
             m_phase = kJobEnd;
         }
@@ -172,8 +155,7 @@ void SendFileTaskByHttp::step()
             m_phase = kSendEnd;
         break;
     case kSendEnd:
-        parent()->setProgressIndeterminate(true);
-        parent()->setProgressAnimation(true);
+        _setProgressBusy(true);
         _sendEndCmd();
         m_phase = kJobEnd;
         m_delay = kPhaseDelay;
@@ -184,8 +166,7 @@ void SendFileTaskByHttp::step()
         m_delay = kPhaseDelay;
         break;
     case kFinish:
-        setCurProgress(maxProgress(), !m_isCanceled);
-        parent()->notifyJobState(2);
+        _finishJob(m_isCanceled);
         break;
     default:
         platform::log::write(QStringLiteral("### ## unknown phase=%1 progress=%2")
@@ -219,11 +200,6 @@ std::optional<QVariantMap> SendFileTaskByHttp::sendRequest(const QString &form, 
 {
     std::lock_guard lock(m_lock);
     return LobpressHttpCmdExtensionMethods::sendRequest(form, m_cgiUrl, m_jobInfo->destination().get(), errType);
-}
-
-void SendFileTaskByHttp::_setStatusCaption(const QString &key)
-{
-    parent()->setCaption(jobtext::text(key), 3);
 }
 
 QString SendFileTaskByHttp::_osVersion()
@@ -293,8 +269,7 @@ bool SendFileTaskByHttp::_sendPrintOption()
 
     m_fileLength = quint64(m_srcFile->size());
     m_srcFile->seek(0);
-    setCurProgress(0, true);
-    setMaxProgress(m_fileLength > 0 ? double(m_fileLength) * kProgressHeadroom : 1.0);
+    _measureProgress(m_fileLength);
     return started;
 }
 
@@ -307,13 +282,8 @@ bool SendFileTaskByHttp::_sendRawData()
         platform::log::writef(QStringLiteral("### ## _sendRawData %@ %@"), {e.name(), e.reason()});
         throw;
     }
-    if (progressReportDue(last)) {
-        const quint64 sent = quint64(m_srcFile->pos());
-        setCurProgress(double(sent), true);
-        parent()->setCaption(QStringLiteral("%1/%2%3").arg(SizeToString(sent), SizeToString(m_fileLength),
-                                                           jobtext::text(QStringLiteral("strSentBytesSuffix"))),
-                             2);
-    }
+    if (progressReportDue(last))
+        _reportBytesDone(quint64(m_srcFile->pos()), m_fileLength, QStringLiteral("strSentBytesSuffix"));
     return last;
 }
 
@@ -332,8 +302,7 @@ bool SendFileTaskByHttp::_sendSegment()
     body.resize(prefix.size() + m_segmentSize);
     const qint64 read = m_srcFile->read(body.data() + prefix.size(), m_segmentSize);
     if (read < 0) // a read error is no end of file: the job fails
-        platform::raise(jobtext::text(QStringLiteral("File read error")),
-                        jobtext::format(QStringLiteral("fmtFailToReadFile"), m_jobInfo->srcFilePath()));
+        raiseReadError(m_jobInfo->srcFilePath());
     if (read != expected) {
         // The document changed size since it was measured: say what was really read.
         const QByteArray actual = LobpressHttpCmdExtensionMethods::imageBodyPrefix(m_session, offset, qint32(read));

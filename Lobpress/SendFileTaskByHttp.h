@@ -57,7 +57,6 @@ protected:
 private:
     std::optional<QVariantMap> sendRequestByData(const QByteArray &body, qint32 *errType = nullptr);
     std::optional<QVariantMap> sendRequest(const QString &form, qint32 *errType);
-    void _setStatusCaption(const QString &key);
     static QString _osVersion();
 
     void _jobStart();

@@ -1,6 +1,8 @@
 #include "Lobpress/TaskObject.h"
 
 #include "Common/Alerts.h"
+#include "Common/TextUtilities.h"
+#include "Lobpress/JobTexts_p.h"
 #include "platform/Exception.h"
 
 #include <QCoreApplication>
@@ -16,6 +18,11 @@ namespace {
 // How often a worker waiting for the main thread checks that the queue still exists.
 constexpr auto kWaitPollInterval = std::chrono::milliseconds(50);
 constexpr double kMillisecondsPerSecond = 1000.0;
+// The bar's maximum before the document has been measured.
+constexpr double kInitialMaxProgress = 101.0;
+// A measured bar ends a little beyond the document so that it is not full before the
+// job has been closed.
+constexpr double kProgressHeadroom = 1.01;
 } // namespace
 
 namespace taskdetail {
@@ -339,4 +346,75 @@ bool TaskObject::progressReportDue(bool force)
         return false;
     lastReport = now;
     return true;
+}
+
+void TaskObject::runStep(const std::function<void()> &step,
+                         const std::function<void(const platform::Exception &)> &fail)
+{
+    try {
+        step();
+    } catch (const platform::Exception &e) {
+        fail(e);
+    } catch (const std::exception &e) {
+        fail(platform::Exception(QStringLiteral("Exception"), QString::fromLocal8Bit(e.what())));
+    }
+}
+
+void TaskObject::_showProgressWindow(const QString &documentPath)
+{
+    parent()->notifyJobState(1);
+    parent()->setCaption(documentPath, 1);
+    parent()->setCaption(QString(), 2);
+    parent()->setCaption(QString(), 3);
+    setCurProgress(0, true);
+    setMaxProgress(kInitialMaxProgress);
+    _setProgressBusy(true);
+}
+
+void TaskObject::_setProgressBusy(bool busy)
+{
+    // The queue never sees an animated bar that is not indeterminate.
+    if (busy) {
+        parent()->setProgressIndeterminate(true);
+        parent()->setProgressAnimation(true);
+    } else {
+        parent()->setProgressAnimation(false);
+        parent()->setProgressIndeterminate(false);
+    }
+}
+
+void TaskObject::_setStatusCaption(const QString &key)
+{
+    parent()->setCaption(jobtext::text(key), 3);
+}
+
+void TaskObject::_measureProgress(quint64 length)
+{
+    setCurProgress(0, true);
+    setMaxProgress(length > 0 ? double(length) * kProgressHeadroom : 1.0);
+}
+
+void TaskObject::_reportBytesDone(quint64 done, quint64 total, const QString &suffixKey)
+{
+    setCurProgress(double(done), true);
+    parent()->setCaption(QStringLiteral("%1/%2%3").arg(SizeToString(done), SizeToString(total), jobtext::text(suffixKey)),
+                         2);
+}
+
+void TaskObject::_reportFailure(const platform::Exception &exception)
+{
+    showExceptionAlertAndWait(exception);
+    parent()->notifyJobState(3);
+}
+
+void TaskObject::_finishJob(bool canceled)
+{
+    setCurProgress(maxProgress(), !canceled);
+    parent()->notifyJobState(2);
+}
+
+void TaskObject::raiseReadError(const QString &documentPath)
+{
+    platform::raise(jobtext::text(QStringLiteral("File read error")),
+                    jobtext::format(QStringLiteral("fmtFailToReadFile"), documentPath));
 }

@@ -136,6 +136,31 @@ protected:
     void _calculate();
     void _uncalculate();
 
+    // The steps the job tasks have in common.
+
+    /// Runs one step of a task; whatever it raises reaches \a fail as a platform
+    /// exception (a standard one as "Exception" with its message).
+    static void runStep(const std::function<void()> &step,
+                        const std::function<void(const platform::Exception &)> &fail);
+    /// Shows the progress window for the document at \a documentPath, with empty size
+    /// and status captions and a busy bar until the document has been measured.
+    void _showProgressWindow(const QString &documentPath);
+    /// Switches the bar between busy (indeterminate and animated) and measured.
+    void _setProgressBusy(bool busy);
+    /// Sets the status caption to the localized text of \a key.
+    void _setStatusCaption(const QString &key);
+    /// Starts the bar over for a document of \a length bytes.
+    void _measureProgress(quint64 length);
+    /// Shows \a done of \a total bytes on the bar and in the size caption, which ends
+    /// with the localized text of \a suffixKey.
+    void _reportBytesDone(quint64 done, quint64 total, const QString &suffixKey);
+    /// Shows the failure's alert, waits for it, then has the queue drop the next jobs.
+    void _reportFailure(const platform::Exception &exception);
+    /// Fills the bar (a cancelled job's bar stays where it was) and ends the job.
+    void _finishJob(bool canceled);
+    /// Raises the error of a document that could not be read.
+    [[noreturn]] static void raiseReadError(const QString &documentPath);
+
     /// Whether a progress report is due: \a force, or more than a second since the
     /// last report of any job of the process. Marks the report as made when due.
     static bool progressReportDue(bool force);

@@ -1,6 +1,7 @@
 // The job queue: jobs run in turn, each on a worker thread of its own, reached only
 // through queued one-way messages; cancel with Abort/Continue; completion once.
 
+#include "JobTestSupport.h"
 #include "Lobpress/ProgressWinController.h"
 #include "Lobpress/SaveFileTask.h"
 
@@ -15,8 +16,6 @@
 #include <atomic>
 #include <mutex>
 
-// Readable failures.
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 inline void PrintTo(const QStringList &list, std::ostream *os) { *os << list.join(" | ").toStdString(); }
 
 namespace {
@@ -24,18 +23,7 @@ namespace {
 constexpr int kWaitMs = 10000;
 
 template <typename Pred>
-bool waitFor(Pred pred, int timeoutMs = kWaitMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
+bool waitFor(Pred pred, int timeoutMs = kWaitMs) { return jobtest::waitFor(pred, timeoutMs, 1); }
 
 void settle(int ms = 400)
 {

@@ -1,6 +1,7 @@
 // The job-file writer: the .jbf layout byte for byte, written through the job queue
 // with a scripted save panel; failures and cancels leave no partial job file.
 
+#include "JobTestSupport.h"
 #include "Lobpress/JobFileFormat.h"
 #include "Lobpress/ProgressWinController.h"
 #include "Lobpress/SaveFileTask.h"
@@ -20,27 +21,16 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include <pwd.h>
-#include <unistd.h>
-
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace {
+
+using jobtest::jobText;
+using jobtest::login;
+using jobtest::MessageLog;
 
 constexpr int kWaitMs = 30000;
 
 template <typename Pred>
-bool waitFor(Pred pred, int timeoutMs = kWaitMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+bool waitFor(Pred pred, int timeoutMs = kWaitMs) { return jobtest::waitFor(pred, timeoutMs); }
 
 // Little-endian fields written out by hand, independent of the writer under test.
 QByteArray le32(quint32 v)
@@ -114,12 +104,6 @@ public:
     }
 };
 
-QString login()
-{
-    const passwd *entry = getpwuid(geteuid());
-    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString();
-}
-
 class SaveJobTest : public ::testing::Test
 {
 protected:
@@ -189,34 +173,6 @@ TEST_P(WholeJobFileTest, HoldsBannerOptionsAndTheDocumentByteForByte)
 
 // Empty, a multiple of the copy piece (ends with a read of 0 bytes), and a tail piece.
 INSTANTIATE_TEST_SUITE_P(Sizes, WholeJobFileTest, ::testing::Values(0, 8192, 10000));
-
-// Every message the task sends to the queue, in order, as text.
-struct MessageLog : TaskController
-{
-    const taskInfo *job = nullptr;
-    std::shared_ptr<TaskMethods> task;
-    QStringList messages;
-    void setServer(const std::shared_ptr<TaskMethods> &t, qint32) override
-    {
-        task = t;
-        task->setJob(reinterpret_cast<quint64>(job));
-        task->start();
-    }
-    void notifyJobState(qint32 state) override { messages << QStringLiteral("state %1").arg(state); }
-    void setCaption(const QString &caption, qint32 slot) override
-    {
-        messages << QStringLiteral("caption %1 %2").arg(slot).arg(caption);
-    }
-    void setProgress(double value) override { messages << QStringLiteral("progress %1").arg(value, 0, 'f', 0); }
-    void setProgressMax(double value) override { messages << QStringLiteral("max %1").arg(value, 0, 'f', 0); }
-    void setProgressIndeterminate(bool on) override { messages << QStringLiteral("indeterminate %1").arg(on); }
-    void setProgressAnimation(bool on) override { messages << QStringLiteral("animation %1").arg(on); }
-};
-
-QString jobText(const char *key)
-{
-    return platform::Bundle::main().localizedString(QString::fromLatin1(key), QString(), QStringLiteral("Jobs"));
-}
 
 TEST_F(SaveJobTest, PhasesReportTheirCaptionsAndProgressInOrder)
 {

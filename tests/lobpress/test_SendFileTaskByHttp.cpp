@@ -3,6 +3,7 @@
 // right offsets; failures show their alert, drop the next jobs and cancel the
 // server's session when data was on its way.
 
+#include "JobTestSupport.h"
 #include "Lobpress/OVHTTPRequest.h"
 #include "Lobpress/ProgressWinController.h"
 #include "Lobpress/SendFileTaskByHttp.h"
@@ -21,40 +22,19 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-#include <pwd.h>
-#include <unistd.h>
-
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 inline void PrintTo(const QStringList &list, std::ostream *os) { *os << list.join(" ").toStdString(); }
 
 namespace {
+
+using jobtest::jobText;
+using jobtest::login;
+using jobtest::MessageLog;
 
 constexpr int kWaitMs = 120000;
 constexpr qint64 kMiB = 1 << 20;
 
 template <typename Pred>
-bool waitFor(Pred pred, int timeoutMs = kWaitMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-QString login()
-{
-    const passwd *entry = getpwuid(geteuid());
-    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString();
-}
-
-QString jobText(const char *key)
-{
-    return platform::Bundle::main().localizedString(QString::fromLatin1(key), QString(), QStringLiteral("Jobs"));
-}
+bool waitFor(Pred pred, int timeoutMs = kWaitMs) { return jobtest::waitFor(pred, timeoutMs); }
 
 QByteArray patterned(qint64 size)
 {
@@ -244,29 +224,6 @@ TEST_F(HttpJobTest, OptionsTravelInTheStartCommand)
     EXPECT_TRUE(options.contains(QStringLiteral("BPB_STKTP=1&"))) << options.toStdString();
     EXPECT_TRUE(options.endsWith(QStringLiteral("JJN=opts.bin&JUN=") + login())) << options.toStdString();
 }
-
-// Every message a task sends to the queue, in order, as text.
-struct MessageLog : TaskController
-{
-    const taskInfo *job = nullptr;
-    std::shared_ptr<TaskMethods> task;
-    QStringList messages;
-    void setServer(const std::shared_ptr<TaskMethods> &t, qint32) override
-    {
-        task = t;
-        task->setJob(reinterpret_cast<quint64>(job));
-        task->start();
-    }
-    void notifyJobState(qint32 state) override { messages << QStringLiteral("state %1").arg(state); }
-    void setCaption(const QString &caption, qint32 slot) override
-    {
-        messages << QStringLiteral("caption %1 %2").arg(slot).arg(caption);
-    }
-    void setProgress(double value) override { messages << QStringLiteral("progress %1").arg(value, 0, 'f', 0); }
-    void setProgressMax(double value) override { messages << QStringLiteral("max %1").arg(value, 0, 'f', 0); }
-    void setProgressIndeterminate(bool on) override { messages << QStringLiteral("indeterminate %1").arg(on); }
-    void setProgressAnimation(bool on) override { messages << QStringLiteral("animation %1").arg(on); }
-};
 
 TEST_F(HttpJobTest, PhasesReportTheirCaptionsAndProgressInOrder)
 {

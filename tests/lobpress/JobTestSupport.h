@@ -1,0 +1,80 @@
+#pragma once
+// What the job-queue and job-task tests share: waiting on the event loop, the
+// current user's login, the job texts and a queue that writes down every message
+// a task sends it.
+
+#include "Lobpress/TaskObject.h"
+#include "Lobpress/taskInfo.h"
+#include "platform/Bundle.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <memory>
+#include <ostream>
+
+#include <pwd.h>
+#include <unistd.h>
+
+// Readable failures.
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace jobtest {
+
+/// Handles events until \a pred holds (true) or \a timeoutMs have passed (false);
+/// \a pauseMs between rounds leaves the workers room.
+template <typename Pred>
+bool waitFor(Pred pred, int timeoutMs, unsigned long pauseMs = 0)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (pauseMs > 0)
+            QThread::msleep(pauseMs);
+    }
+    return true;
+}
+
+inline QString login()
+{
+    const passwd *entry = getpwuid(geteuid());
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString();
+}
+
+/// The English job text of \a key, read from the bundle independently of the code
+/// under test.
+inline QString jobText(const char *key)
+{
+    return platform::Bundle::main().localizedString(QString::fromLatin1(key), QString(), QStringLiteral("Jobs"));
+}
+
+/// Every message a task sends to the queue, in order, as text.
+struct MessageLog : TaskController
+{
+    const taskInfo *job = nullptr;
+    std::shared_ptr<TaskMethods> task;
+    QStringList messages;
+    void setServer(const std::shared_ptr<TaskMethods> &t, qint32) override
+    {
+        task = t;
+        task->setJob(reinterpret_cast<quint64>(job));
+        task->start();
+    }
+    void notifyJobState(qint32 state) override { messages << QStringLiteral("state %1").arg(state); }
+    void setCaption(const QString &caption, qint32 slot) override
+    {
+        messages << QStringLiteral("caption %1 %2").arg(slot).arg(caption);
+    }
+    void setProgress(double value) override { messages << QStringLiteral("progress %1").arg(value, 0, 'f', 0); }
+    void setProgressMax(double value) override { messages << QStringLiteral("max %1").arg(value, 0, 'f', 0); }
+    void setProgressIndeterminate(bool on) override { messages << QStringLiteral("indeterminate %1").arg(on); }
+    void setProgressAnimation(bool on) override { messages << QStringLiteral("animation %1").arg(on); }
+};
+
+} // namespace jobtest
