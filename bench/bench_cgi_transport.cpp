@@ -7,7 +7,7 @@
 // Prints both rates and their ratio. The job-level figure (a whole document through
 // SendFileTaskByHttp) is measured by the job benchmark; this one isolates the wire.
 
-#include "Lobpress/LobpressHttpCmd.h"
+#include "Lobpress/cgi/LobpressHttpCmd.h"
 
 #include <QCoreApplication>
 #include <QDir>

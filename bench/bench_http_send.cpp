@@ -8,8 +8,8 @@
 // pauses), ok (1 when no alert was raised). Run it under /usr/bin/time -v for the
 // peak resident memory; bench/http_send.sh does both and compares with curl.
 
-#include "Lobpress/ProgressWinController.h"
-#include "Lobpress/SendFileTaskByHttp.h"
+#include "Lobpress/jobs/ProgressWinController.h"
+#include "Lobpress/jobs/SendFileTaskByHttp.h"
 #include "platform/Alert.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 // The job-file save panel of the program: a modal file dialog for .jbf files.
 
-#include "Lobpress/SaveFileTask.h"
+#include "Lobpress/jobs/SaveFileTask.h"
 
 class JobFileSaveDialog : public JobFileSavePanel
 {

@@ -1,6 +1,6 @@
 #include "Lobpress/ui/ProgressWindow.h"
 
-#include "Lobpress/ProgressWinController.h"
+#include "Lobpress/jobs/ProgressWinController.h"
 #include "Lobpress/ui/JobFileSaveDialog.h"
 
 #include <QFormLayout>

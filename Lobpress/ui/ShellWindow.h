@@ -4,7 +4,7 @@
 // menus, built from the delegate's main menu) and accepts documents dropped on it.
 // It is the delegate's ApplicationHost: activation, termination and the open panel.
 
-#include "Lobpress/LobpressAppDelegate.h"
+#include "Lobpress/shell/LobpressAppDelegate.h"
 
 #include <QMainWindow>
 

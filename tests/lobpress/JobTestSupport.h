@@ -3,8 +3,8 @@
 // current user's login, the job texts and a queue that writes down every message
 // a task sends it.
 
-#include "Lobpress/TaskObject.h"
-#include "Lobpress/taskInfo.h"
+#include "Lobpress/jobs/TaskObject.h"
+#include "Lobpress/jobs/taskInfo.h"
 #include "platform/Bundle.h"
 
 #include <QCoreApplication>

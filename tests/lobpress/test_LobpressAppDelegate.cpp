@@ -3,7 +3,7 @@
 // host; the option window, job queue and plug-in host by the smallest doubles that
 // show what the delegate asked of them (their real classes are not part of this).
 
-#include "Lobpress/LobpressAppDelegate.h"
+#include "Lobpress/shell/LobpressAppDelegate.h"
 
 #include "TestEnvironment.h"
 #include "platform/Alert.h"

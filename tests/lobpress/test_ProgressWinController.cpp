@@ -2,8 +2,8 @@
 // through queued one-way messages; cancel with Abort/Continue; completion once.
 
 #include "JobTestSupport.h"
-#include "Lobpress/ProgressWinController.h"
-#include "Lobpress/SaveFileTask.h"
+#include "Lobpress/jobs/ProgressWinController.h"
+#include "Lobpress/jobs/SaveFileTask.h"
 
 #include "platform/Alert.h"
 #include "platform/Exception.h"

@@ -1,6 +1,6 @@
 // The progress window follows the queue's window state (offscreen widgets).
 
-#include "Lobpress/ProgressWinController.h"
+#include "Lobpress/jobs/ProgressWinController.h"
 #include "Lobpress/ui/ProgressWindow.h"
 
 #include "platform/Alert.h"

@@ -2,14 +2,14 @@
 // with a scripted save panel; failures and cancels leave no partial job file.
 
 #include "JobTestSupport.h"
-#include "Lobpress/JobFileFormat.h"
-#include "Lobpress/ProgressWinController.h"
-#include "Lobpress/SaveFileTask.h"
+#include "Lobpress/jobs/JobFileFormat.h"
+#include "Lobpress/jobs/ProgressWinController.h"
+#include "Lobpress/jobs/SaveFileTask.h"
 
 #include "platform/Alert.h"
 #include "platform/Bundle.h"
 #include "Common/TextUtilities.h"
-#include "Lobpress/taskInfo.h"
+#include "Lobpress/jobs/taskInfo.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>

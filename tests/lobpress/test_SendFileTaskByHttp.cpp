@@ -4,16 +4,16 @@
 // server's session when data was on its way.
 
 #include "JobTestSupport.h"
-#include "Lobpress/OVHTTPRequest.h"
-#include "Lobpress/ProgressWinController.h"
-#include "Lobpress/SendFileTaskByHttp.h"
+#include "Lobpress/cgi/OVHTTPRequest.h"
+#include "Lobpress/jobs/ProgressWinController.h"
+#include "Lobpress/jobs/SendFileTaskByHttp.h"
 
 #include "PrintServerFixture.h"
 #include "platform/Alert.h"
 #include "platform/Bundle.h"
 #include "platform/SystemLog.h"
 #include "Common/TextUtilities.h"
-#include "Lobpress/taskInfo.h"
+#include "Lobpress/jobs/taskInfo.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,10 +4,10 @@
 // its documents over and exits. Run under scripts/with-session-bus.sh; without a
 // session bus the bus tests skip.
 
-#include "Lobpress/DocumentSender.h"
-#include "Lobpress/LobpressAppDelegate.h"
-#include "Lobpress/ShellStandIns.h"
-#include "Lobpress/SingleInstance.h"
+#include "Lobpress/shell/DocumentSender.h"
+#include "Lobpress/shell/LobpressAppDelegate.h"
+#include "Lobpress/shell/ShellStandIns.h"
+#include "Lobpress/shell/SingleInstance.h"
 
 #include "TestEnvironment.h"
 #include "platform/Alert.h"

@@ -1,6 +1,6 @@
 // The job record and its option string in the HTTP ("&") and TAB forms.
 
-#include "Lobpress/taskInfo.h"
+#include "Lobpress/jobs/taskInfo.h"
 
 #include <gtest/gtest.h>
 

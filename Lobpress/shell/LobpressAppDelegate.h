@@ -6,8 +6,8 @@
 // through ApplicationHost, and the classes it drives through the interfaces in
 // ShellSeams.h. Main thread only.
 
-#include "Lobpress/MainMenu.h"
-#include "Lobpress/ShellSeams.h"
+#include "Lobpress/shell/MainMenu.h"
+#include "Lobpress/shell/ShellSeams.h"
 
 #include <QObject>
 #include <QStringList>

@@ -5,8 +5,8 @@
 // what the running task reports. The window itself is a thin view
 // (ui/ProgressWindow) that follows the signals below; the controller runs headless.
 
-#include "Lobpress/TaskObject.h"
-#include "Lobpress/taskInfo.h"
+#include "Lobpress/jobs/TaskObject.h"
+#include "Lobpress/jobs/taskInfo.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "Lobpress/MainMenu.h"
+#include "Lobpress/shell/MainMenu.h"
 
 namespace lobpress {
 

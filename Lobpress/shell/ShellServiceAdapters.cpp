@@ -1,8 +1,8 @@
-#include "Lobpress/ShellServiceAdapters.h"
+#include "Lobpress/shell/ShellServiceAdapters.h"
 
 #include "Common/AppFileType.h"
 #include "Common/AppPreference.h"
-#include "Lobpress/ProgressWinController.h"
+#include "Lobpress/jobs/ProgressWinController.h"
 
 namespace lobpress {
 

@@ -1,4 +1,4 @@
-#include "Lobpress/JobFileFormat.h"
+#include "Lobpress/jobs/JobFileFormat.h"
 
 #include <QtEndian>
 

@@ -1,8 +1,8 @@
-#include "Lobpress/ProgressWinController.h"
+#include "Lobpress/jobs/ProgressWinController.h"
 
 #include "Common/BundleSupport.h"
-#include "Lobpress/SaveFileTask.h"
-#include "Lobpress/SendFileTaskByHttp.h"
+#include "Lobpress/jobs/SaveFileTask.h"
+#include "Lobpress/jobs/SendFileTaskByHttp.h"
 #include "platform/Alert.h"
 #include "platform/SystemLog.h"
 

@@ -1,4 +1,4 @@
-#include "Lobpress/taskInfo.h"
+#include "Lobpress/jobs/taskInfo.h"
 
 #include "Common/StringEscapeConverter.h"
 #include "Common/TextUtilities.h"

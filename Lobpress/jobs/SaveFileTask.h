@@ -4,7 +4,7 @@
 // closes both files and removes the partial job file; read and write errors fail the
 // job; a chosen path that names the document itself is refused, never truncated.
 
-#include "Lobpress/TaskObject.h"
+#include "Lobpress/jobs/TaskObject.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "Lobpress/DocumentSender.h"
+#include "Lobpress/shell/DocumentSender.h"
 
-#include "Lobpress/SingleInstance.h"
+#include "Lobpress/shell/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>

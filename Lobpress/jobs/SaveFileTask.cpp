@@ -1,10 +1,10 @@
-#include "Lobpress/SaveFileTask.h"
+#include "Lobpress/jobs/SaveFileTask.h"
 
 #include "Common/AppPreference.h"
 #include "Common/TextUtilities.h"
-#include "Lobpress/JobFileFormat.h"
-#include "Lobpress/JobTexts_p.h"
-#include "Lobpress/taskInfo.h"
+#include "Lobpress/jobs/JobFileFormat.h"
+#include "Lobpress/jobs/JobTexts_p.h"
+#include "Lobpress/jobs/taskInfo.h"
 #include "platform/Exception.h"
 #include "platform/SystemLog.h"
 

@@ -1,4 +1,4 @@
-#include "Lobpress/SingleInstance.h"
+#include "Lobpress/shell/SingleInstance.h"
 
 #include "platform/SystemLog.h"
 

@@ -1,8 +1,8 @@
-#include "Lobpress/TaskObject.h"
+#include "Lobpress/jobs/TaskObject.h"
 
 #include "Common/Alerts.h"
 #include "Common/TextUtilities.h"
-#include "Lobpress/JobTexts_p.h"
+#include "Lobpress/jobs/JobTexts_p.h"
 #include "platform/Exception.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "Lobpress/OVHTTPRequest.h"
+#include "Lobpress/cgi/OVHTTPRequest.h"
 
 #include "platform/SystemLog.h"
 

@@ -1,4 +1,4 @@
-#include "Lobpress/JobTexts_p.h"
+#include "Lobpress/jobs/JobTexts_p.h"
 
 #include "Common/BundleSupport.h"
 #include "platform/Bundle.h"

@@ -9,7 +9,7 @@
 // (the data phases and the step before LP_END), and so does a failure while the
 // data travels. A read error fails the job rather than passing for the end of file.
 
-#include "Lobpress/TaskObject.h"
+#include "Lobpress/jobs/TaskObject.h"
 
 #include <QByteArray>
 #include <QFile>

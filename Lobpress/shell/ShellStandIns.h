@@ -3,7 +3,7 @@
 // plug-in host and the About panel are not there yet. The program swaps each for
 // the real class as it arrives.
 
-#include "Lobpress/ShellSeams.h"
+#include "Lobpress/shell/ShellSeams.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "Lobpress/ShellStandIns.h"
+#include "Lobpress/shell/ShellStandIns.h"
 
 #include "platform/Alert.h"
 #include "platform/Bundle.h"

@@ -1,4 +1,4 @@
-#include "Lobpress/LobpressAppDelegate.h"
+#include "Lobpress/shell/LobpressAppDelegate.h"
 
 #include "Common/Alerts.h"
 #include "platform/Alert.h"

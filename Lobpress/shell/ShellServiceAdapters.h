@@ -2,7 +2,7 @@
 // The shell's seams served by the real singletons that exist already: the
 // configuration service, the file-type service and the job queue.
 
-#include "Lobpress/ShellSeams.h"
+#include "Lobpress/shell/ShellSeams.h"
 
 namespace lobpress {
 
