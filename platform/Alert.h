@@ -4,6 +4,8 @@
 // from a script and records what was asked. Without any presenter installed an
 // alert is logged and answers its first button.
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -29,6 +31,7 @@ struct AlertRequest
     QString informativeText;  ///< the smaller text below
     QStringList buttons;      ///< left to right as read: first is the default; empty means one "OK"
     bool sheet = false;       ///< shown attached to a window rather than application-modal
+    QPointer<QObject> window; ///< the window (a QWidget) a sheet is attached to; null: none
 };
 
 class AlertPresenter

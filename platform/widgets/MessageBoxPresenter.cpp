@@ -11,7 +11,11 @@ namespace platform {
 
 int MessageBoxPresenter::runModal(const AlertRequest &request)
 {
-    QMessageBox box;
+    // A sheet is modal to its window only, like the platform's sheets.
+    QWidget *parent = request.sheet ? qobject_cast<QWidget *>(request.window.data()) : nullptr;
+    QMessageBox box(parent ? parent->window() : nullptr);
+    if (parent)
+        box.setWindowModality(Qt::WindowModal);
     switch (request.style) {
     case AlertStyle::Informational: box.setIcon(QMessageBox::Information); break;
     case AlertStyle::Critical: box.setIcon(QMessageBox::Critical); break;

@@ -1,0 +1,28 @@
+#pragma once
+// The password twin of VKTLTextField (SecureTextField_text): the same modes and
+// checks, its text never shown. Its value travels scrambled (PasswordScrambler
+// with secureValueKey()): the option dictionary, saved settings and logs only ever
+// see scrambledValue(). Only ASCII can be scrambled, so only printable ASCII can
+// be typed; anything else beeps and is left out.
+
+#include "Lobpress/options/ui/VKTLTextField.h"
+
+class VKTLSecureTextField : public VKTLTextField
+{
+    Q_OBJECT
+public:
+    explicit VKTLSecureTextField(QWidget *parent = nullptr);
+
+    /// Keeps the keyword (the field's look stays as it is).
+    void setKeyword(const QString &keyword) override;
+    /// The number in the platform's plain form, then validateTextField().
+    void setDoubleValue(double value) override;
+
+    /// The field's text scrambled (two hex digits for the empty text).
+    QString scrambledValue() const;
+    /// Shows the unscrambled \a scrambled; a value that does not unscramble empties
+    /// the field and answers false.
+    bool setScrambledValue(const QString &scrambled);
+
+    bool shouldChangeText(const QString &text) const override;
+};
