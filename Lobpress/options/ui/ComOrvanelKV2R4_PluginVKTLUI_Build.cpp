@@ -1,0 +1,584 @@
+// Building the option control view's widgets from its description.
+
+#include "Lobpress/options/ui/ComOrvanelKV2R4_PluginVKTLUI.h"
+#include "Lobpress/options/ui/ComOrvanelKV2R4_PluginVKTLUI_p.h"
+
+#include "Lobpress/options/DecimalText.h"
+#include "Lobpress/options/ui/AnalogClockView.h"
+#include "Lobpress/options/ui/VKTLSecureTextField.h"
+#include "Common/ui/LengthFormatters.h"
+#include "Lobpress/options/ui/OptionStepper.h"
+#include "platform/Bundle.h"
+
+#include <QButtonGroup>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFontMetrics>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStyle>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+using namespace vktlui;
+
+namespace {
+
+const QString kSliderEndFontFamily = QStringLiteral("Helvetica Neue");
+constexpr int kSliderEndFontSize = 15;
+
+QDateTime dateOrNull(const ControlDescription &d, const QString &key)
+{
+    if (!d.has(key))
+        return QDateTime();
+    return descriptionDate(d.dictionary().value(key));
+}
+
+void setPickerDate(QWidget *picker, const QDateTime &date)
+{
+    if (auto *edit = qobject_cast<QDateTimeEdit *>(picker))
+        edit->setDateTime(date.toLocalTime());
+    else if (auto *calendar = qobject_cast<QCalendarWidget *>(picker))
+        calendar->setSelectedDate(date.toLocalTime().date());
+    else if (auto *clock = qobject_cast<AnalogClockView *>(picker))
+        clock->setDateTime(date);
+}
+
+} // namespace
+
+namespace vktlui {
+
+double rowScale(const QWidget *view)
+{
+    // Measured once per font and style: the controls of a pane share both.
+    static QHash<QString, double> cache;
+    const QString key = view->font().key() + QLatin1Char('|') + view->style()->name();
+    const auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    int need = 0;
+    {
+        QComboBox combo;
+        combo.setFont(view->font());
+        combo.addItem(QStringLiteral("Xg"));
+        QLineEdit edit;
+        edit.setFont(view->font());
+        QRadioButton radio(QStringLiteral("Xg"));
+        radio.setFont(view->font());
+        QCheckBox check(QStringLiteral("Xg"));
+        check.setFont(view->font());
+        need = std::max({combo.sizeHint().height(), edit.sizeHint().height(), radio.sizeHint().height(),
+                         check.sizeHint().height()});
+    }
+    const QFontMetrics fm(view->font());
+    const double scale = std::max({1.0, need / kRow, fm.height() / kLabelHeight});
+    cache.insert(key, scale);
+    return scale;
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+int fractionDigits(const QString &text)
+{
+    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    return dot < 0 ? 0 : int(text.size() - dot - 1);
+}
+
+QRect RowPlacer::rect(double x, double below, double w, double h) const
+{
+    const int top = int(std::lround(m_top + m_scale * (below - h)));
+    const int height = int(std::lround(m_scale * h));
+    return QRect(int(std::lround(x)), top, std::max(0, int(std::lround(w))), height);
+}
+
+void RowPlacer::place(QWidget *widget, double x, double below, double w, double h) const
+{
+    widget->setGeometry(rect(x, below, w, h));
+}
+
+} // namespace vktlui
+
+void ComOrvanelKV2R4_PluginVKTLUI::updateControl()
+{
+    createControls(QString());
+}
+
+void ComOrvanelKV2R4_PluginVKTLUI::updateControl(const QString &paneName)
+{
+    createControls(paneName);
+}
+
+void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
+{
+    if (m_built)
+        return;
+    m_built = true;
+    const ControlDescription &d = m_desc;
+    const int W = width();
+    RowPlacer row(rowScale(this), W);
+    const double s = row.scale();
+
+    m_isEnableIcon = m_isEnableSpread = false;
+    m_keyword = d.mainKeyword();
+    const QString titleKey = d.titleKey(paneName);
+    const QString title = titleKey.isNull() ? QString() : localized(titleKey);
+    const QString messageName = d.text(QStringLiteral("text_for_message"));
+    m_keywordText = messageName.isNull() ? title : localized(messageName);
+    m_lineCount = getLineCount(title);
+    if (d.has(QStringLiteral("isEnabledIcon")))
+        m_isEnableIcon = d.flag(QStringLiteral("isEnabledIcon"));
+    if (d.has(QStringLiteral("isEnableSpread")))
+        m_isEnableSpread = d.flag(QStringLiteral("isEnableSpread"));
+    if (d.has(QStringLiteral("isEnabledButton")))
+        m_isEnableButton = d.flag(QStringLiteral("isEnabledButton"));
+    const QString V = d.initialValue();
+    const ControlKind kind = d.kind();
+    const bool ownIcons = m_isEnableIcon
+        && (kind == ControlKind::CheckBox || kind == ControlKind::RadioButton || kind == ControlKind::HRadioButton);
+
+    // Group icon at the left edge.
+    if (d.flag(QStringLiteral("isGroupMain")) && !ownIcons) {
+        const QString name = d.hasText(QStringLiteral("groupIcon")) ? d.text(QStringLiteral("groupIcon"))
+                                                                    : QString::fromLatin1(controldesc::kDefaultGroupIcon);
+        const QPixmap image(iconPath(name));
+        if (!image.isNull()) {
+            m_groupIcon = makeLabel(this, QString());
+            m_groupIcon->setPixmap(image.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            const double below = kind == ControlKind::CheckBox ? 12.0 * (m_lineCount + 1) : kRow;
+            row.place(m_groupIcon, 0, below, kIconSize, kIconSize);
+        }
+    }
+    // Group title row.
+    if (d.has(QStringLiteral("groupTitle"))) {
+        m_groupTitleText = makeLabel(this, localized(d.text(QStringLiteral("groupTitle"))));
+        row.place(m_groupTitleText, kIconSize, kRow, W - kIconSize, kLabelHeight);
+        row.drop(kRow);
+    }
+
+    const int I = d.indent();
+    const QString head = localized(d.text(QStringLiteral("head_text")));
+    const int HW = d.headWidth(head);
+    const QString headTitle = d.text(QStringLiteral("head_title_text"));
+    const double X = HW + I + kIconSize;
+
+    if (kind != ControlKind::None && kind != ControlKind::CheckBox && kind != ControlKind::TextFieldNumber) {
+        if (!title.isEmpty()) {
+            if (!headTitle.isEmpty() && HW != 0) {
+                m_headTitleText = makeLabel(this, headTitle);
+                row.place(m_headTitleText, I + kIconSize, kRow, HW, kLabelHeight);
+            }
+            m_titleText = makeLabel(this, title);
+            row.place(m_titleText, X, kRow, W - X, kLabelHeight);
+        }
+        if (HW != 0) {
+            m_headText = makeLabel(this, head);
+            row.place(m_headText, I + kIconSize, title.isEmpty() ? kRow : 2 * kRow, HW, kLabelHeight);
+        }
+    }
+
+    switch (kind) {
+    case ControlKind::TextFieldText:
+    case ControlKind::SecureTextFieldText: {
+        const int B = m_isEnableButton ? kSideButtonReserve : 0;
+        const double below = title == QLatin1String("") ? kRow : 2 * kRow;
+        if (kind == ControlKind::SecureTextFieldText)
+            m_text = new VKTLSecureTextField(this);
+        else
+            m_text = new VKTLTextField(this);
+        m_text->setKeyword(m_keyword);
+        row.place(m_text, X, below, W - X - kFieldRightMargin - B, kRow);
+        connect(m_text, &VKTLTextField::editingEnded, this, [this] { textAction(); });
+        setFieldText(V.isNull() ? QString(QLatin1String("")) : V);
+        m_text->setDigit(unsigned(d.maxDigit()));
+        if (const auto bytes = d.maxByte())
+            MaxBytesFormatter::setMaxBytesFormatter(m_text, quint32(*bytes));
+        m_text->setUnit(d.textUnit());
+        m_text->setNum(false);
+        if (m_isEnableButton) {
+            m_button = new QPushButton(localized(d.text(QStringLiteral("button_text"))), this);
+            row.place(m_button, W - kSideButtonWidth - kFieldRightMargin, below, kSideButtonWidth, kRow);
+            connect(m_button, &QPushButton::clicked, this, [this] { buttonAction(); });
+        }
+        if (d.flag(QStringLiteral("isTargetOnlyHidden")))
+            m_text->hide();
+        break;
+    }
+    case ControlKind::TextFieldNumber: {
+        const QString minText = d.text(QStringLiteral("min"));
+        const QString maxText = d.text(QStringLiteral("max"));
+        int F = kDefaultNumberFieldWidth;
+        if (!minText.isNull() && !maxText.isNull()) {
+            const int n = int(std::max(minText.size(), maxText.size()));
+            const QFontMetrics fm(font());
+            F = std::max(kDigitWidth * n + kFieldPadding,
+                         fm.horizontalAdvance(QString(n + 1, QLatin1Char('8'))) + kFieldPadding);
+        }
+        const int E = m_isEnableIcon ? kNumberIconSize : 0;
+        if (m_isEnableIcon) {
+            const QPixmap image(iconPath(m_keyword));
+            if (!image.isNull()) {
+                m_iconNumber = makeLabel(this, QString());
+                m_iconNumber->setPixmap(image.scaled(kNumberIconSize, kNumberIconSize, Qt::KeepAspectRatio,
+                                                     Qt::SmoothTransformation));
+                row.place(m_iconNumber, kIconSize, 2 * kRow, kNumberIconSize, kNumberIconSize);
+            }
+        }
+        double R = 0;
+        if (title != QLatin1String("")) {
+            if (!headTitle.isEmpty() && HW != 0) {
+                m_headTitleText = makeLabel(this, headTitle);
+                row.place(m_headTitleText, E + I + kIconSize, kRow, HW, kLabelHeight);
+            }
+            const double tx = HW + I + E + kIconSize;
+            m_titleText = makeLabel(this, title);
+            row.place(m_titleText, tx, kRow, W - tx, kLabelHeight);
+            R = kRow;
+        }
+        if (HW != 0) {
+            m_headText = makeLabel(this, head);
+            row.place(m_headText, E + I + kIconSize, kRow + R, HW, kLabelHeight);
+        }
+        const double fx = HW + I + E + kIconSize;
+        m_text = new VKTLTextField(this);
+        m_text->setKeyword(m_keyword);
+        row.place(m_text, fx, kRow + R, F, kRow);
+        m_text->setText(QStringLiteral("1"));
+        m_text->setNum(true);
+        m_stepper = new OptionStepper(this);
+        row.place(m_stepper, fx + F, kRow + R, kRow * 0.75, kRow);
+        m_descText = makeLabel(this, QString());
+        m_descText->setFont([this] { QFont f = font(); f.setPointSizeF(f.pointSizeF() * 0.85); return f; }());
+        row.place(m_descText, fx + F + kRow, kRow + R, W - (fx + F + kRow), kRow);
+        connect(m_text, &VKTLTextField::editingEnded, this, [this] { textAction(); });
+        connect(m_text, &QLineEdit::textEdited, this, [this] { controlTextDidChange(); });
+        connect(m_stepper, &OptionStepper::stepped, this, [this] { stepperAction(); });
+
+        const int digits = std::max(fractionDigits(minText), fractionDigits(maxText));
+        double stepSize = 1;
+        if (digits > 2) {
+            m_text->setUnit(VKTLTextField::UnitThreeDecimals);
+            stepSize = 0.001;
+        } else if (digits == 2) {
+            m_text->setUnit(VKTLTextField::UnitTwoDecimalsB);
+            stepSize = 0.01;
+        } else if (digits == 1) {
+            m_text->setUnit(VKTLTextField::UnitOneDecimal);
+            stepSize = 0.1;
+        }
+        const double minimum = decimaltext::toDouble(minText);
+        const double maximum = decimaltext::toDouble(maxText);
+        m_text->setMax(maximum);
+        m_text->setMin(minimum);
+        m_stepper->setRange(minimum, maximum);
+        setFieldText(V.isNull() ? QString(QLatin1String("")) : V);
+        m_stepper->setIncrement(stepSize);
+        syncStepperFromField();
+
+        QString desc = d.text(QStringLiteral("desc_text"));
+        if (desc.contains(QLatin1String("%@")) && !minText.isEmpty() && !maxText.isEmpty()) {
+            const qsizetype first = desc.indexOf(QLatin1String("%@"));
+            desc.replace(first, 2, minText);
+            const qsizetype second = desc.indexOf(QLatin1String("%@"), first + minText.size());
+            if (second >= 0)
+                desc.replace(second, 2, maxText);
+        }
+        m_descText->setText(desc);
+        break;
+    }
+    case ControlKind::Slider: {
+        if (m_isEnableIcon) {
+            const QString single = iconPath(d.text(QStringLiteral("icon")));
+            QPixmap left, right;
+            if (!single.isEmpty()) {
+                left = getIconImage(single);
+            } else {
+                left = getIconImage(iconPath(d.text(QStringLiteral("min_icon"))));
+                right = getIconImage(iconPath(d.text(QStringLiteral("max_icon"))));
+                m_iconSliderMax = makeLabel(this, QString());
+                m_iconSliderMax->setPixmap(right);
+                row.place(m_iconSliderMax, W - 44, 42, kIconSize, kIconSize);
+            }
+            m_iconSliderMin = makeLabel(this, QString());
+            m_iconSliderMin->setPixmap(left);
+            row.place(m_iconSliderMin, kIconSize, 42, kIconSize, kIconSize);
+        }
+        m_slider = new QSlider(Qt::Horizontal, this);
+        row.place(m_slider, kSliderLeft, kSliderDrop, W - kSliderInset, kSliderHeight);
+        m_slider->setTickPosition(QSlider::TicksBelow);
+        const int count = d.choiceCount();
+        if (count > 0) {
+            m_slider->setRange(0, count - 1);
+            m_slider->setTickInterval(1);
+            // One stop gives no spacing to divide: its label sits at the start.
+            const int S = count > 1 ? (m_slider->width() - kStopLabelThumbInset) / (count - 1) : 0;
+            const QFontMetrics fm(font());
+            for (int i = 0; i < count; ++i) {
+                QString text = d.choiceText(i);
+                m_optionsKey << d.choiceValue(i);
+                m_optionsText << text;
+                if (text.size() == 1)
+                    text.prepend(QLatin1Char(' '));
+                QLabel *stop = makeLabel(this, text);
+                row.place(stop, kSliderLeft + i * S, kStopLabelDrop, std::max(kStopLabelWidth, fm.horizontalAdvance(text) + 4),
+                          kLabelHeight);
+                m_sliderStopTexts << stop;
+            }
+        } else {
+            const int minimum = d.integer(QStringLiteral("min"), controldesc::kSliderDefaultMin);
+            const int maximum = d.integer(QStringLiteral("max"), controldesc::kSliderDefaultMax);
+            m_slider->setRange(minimum, std::max(minimum, maximum));
+            m_slider->setTickInterval(std::max(1, (maximum - minimum) / kSliderTicks));
+            m_slider->setPageStep(std::max(1, (maximum - minimum) / kSliderTicks));
+            m_slider->setValue(V.isNull() ? controldesc::kSliderDefaultValue : int(decimaltext::toInteger(V)));
+        }
+        connect(m_slider, &QSlider::valueChanged, this, [this] {
+            if (m_slider->isSliderDown() || m_slider->hasFocus())
+                sliderAction();
+        });
+        connect(m_slider, &QSlider::sliderReleased, this, [this] { sliderAction(); });
+        row.drop(kRow);
+        QFont endFont(kSliderEndFontFamily, kSliderEndFontSize, QFont::Bold);
+        const QFontMetrics endMetrics(endFont);
+        QFont mini = font();
+        mini.setPointSizeF(mini.pointSizeF() * 0.75);
+        const QString startText = localized(d.text(QStringLiteral("min_icon_text")));
+        const QString endText = localized(d.text(QStringLiteral("max_icon_text")));
+        m_sliderStartText = makeLabel(this, startText);
+        m_sliderStartText->setFont(mini);
+        row.place(m_sliderStartText, I + 12, kEndLabelDrop, endMetrics.horizontalAdvance(startText), kLabelHeight);
+        const int endWidth = endMetrics.horizontalAdvance(endText);
+        m_sliderEndText = makeLabel(this, endText);
+        m_sliderEndText->setFont(mini);
+        m_sliderEndText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row.place(m_sliderEndText, W - endWidth, kEndLabelDrop, endWidth, kLabelHeight);
+        break;
+    }
+    case ControlKind::RadioButton:
+    case ControlKind::HRadioButton: {
+        if (m_isEnableIcon) {
+            const QPixmap image(iconPath(m_keyword + QLatin1Char('_') + d.text(QStringLiteral("default"))));
+            if (!image.isNull()) {
+                m_groupIcon = makeLabel(this, QString());
+                m_groupIcon->setPixmap(image.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                row.place(m_groupIcon, 0, kRow, kIconSize, kIconSize);
+            }
+        }
+        const int n = d.choiceCount();
+        const double height = kRow * std::max(0, n);
+        const double below = (!title.isNull() && !title.isEmpty()) ? kRow + height : height;
+        m_matrixView = new QWidget(this);
+        row.place(m_matrixView, kIconSize, below, W - kIconSize, height);
+        m_matrix = new QButtonGroup(this);
+        m_matrix->setExclusive(true);
+        const int cellHeight = n > 0 ? m_matrixView->height() / n : 0;
+        for (int i = 0; i < n; ++i) {
+            auto *cell = new QRadioButton(localized(d.choiceText(i)), m_matrixView);
+            cell->setGeometry(0, i * cellHeight, W - kIconSize, cellHeight);
+            m_matrix->addButton(cell, i);
+        }
+        connect(m_matrix, &QButtonGroup::idClicked, this, [this] { radioButtonAction(); });
+        break;
+    }
+    case ControlKind::CheckBox: {
+        if (m_isEnableIcon) {
+            m_iconTrue = makeLabel(this, QString());
+            m_iconTrue->setPixmap(QPixmap(iconPath(m_keyword + QStringLiteral("_True"))));
+            m_iconFalse = makeLabel(this, QString());
+            m_iconFalse->setPixmap(QPixmap(iconPath(m_keyword + QStringLiteral("_False"))));
+            for (QLabel *icon : {m_iconTrue, m_iconFalse})
+                row.place(icon, 0, 12.0 * (m_lineCount + 1), kIconSize, kIconSize);
+            if (V == d.choiceValue(0))
+                setIconImage(true);
+            else if (V == d.choiceValue(1))
+                setIconImage(false);
+        }
+        QString buttonTitle = title;
+        buttonTitle.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        m_checkbox = new QCheckBox(buttonTitle, this);
+        row.place(m_checkbox, I + kIconSize, kRow * m_lineCount, W - kIconSize - I, kRow * m_lineCount);
+        setCheckBoxState(V == QLatin1String("True"));
+        connect(m_checkbox, &QCheckBox::clicked, this, [this] { checkboxAction(); });
+        break;
+    }
+    case ControlKind::PopupButton: {
+        if (d.choiceCount() == 2) {
+            m_optionsKey = {d.choiceValue(0), d.choiceValue(1)};
+            m_optionsText = {d.choiceText(0), d.choiceText(1)};
+        }
+        const double below = title == QLatin1String("") ? kRow : 2 * kRow;
+        m_popup = new QComboBox(this);
+        row.place(m_popup, X, below, W - X, kRow);
+        rebuildPopupItems(m_isEnableIcon);
+        connect(m_popup, &QComboBox::activated, this, [this] { popupButtonAction(); });
+        break;
+    }
+    case ControlKind::DatePicker: {
+        const double E = title == QLatin1String("") ? 0 : kRow;
+        const double px = HW + I;
+        auto *dateField = new QDateEdit(this);
+        dateField->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+        auto *timeField = new QTimeEdit(this);
+        timeField->setDisplayFormat(QStringLiteral("HH:mm"));
+        auto *calendar = new QCalendarWidget(this);
+        calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        auto *clock = new AnalogClockView(this);
+        // The pickers keep the description's places but never cover each other
+        // when the font makes them wider than their nominal sizes.
+        const int dateWidth = std::max(kDateFieldWidth, dateField->sizeHint().width());
+        row.place(dateField, px + 46, kRow + E, dateWidth, kRow);
+        const double timeX = std::max(px + 196, double(dateField->geometry().right() + kPickerGap));
+        row.place(timeField, timeX, kRow + E, std::max(kTimeFieldWidth, timeField->sizeHint().width()), kRow);
+        const QSize calendarSize = calendar->sizeHint().expandedTo(QSize(kCalendarSize, kCalendarSize));
+        const double calendarTop = kRow + E;
+        calendar->setGeometry(int(px + kIconSize), int(row.top() + s * calendarTop), calendarSize.width(),
+                              calendarSize.height());
+        const double clockX = std::max(px + 179, double(calendar->geometry().right() + kPickerGap));
+        clock->setGeometry(int(clockX), int(row.top() + s * calendarTop), kClockSize, kClockSize);
+        m_datePickers = {dateField, timeField, calendar, clock};
+        const QDateTime minimum = dateOrNull(d, QStringLiteral("min"));
+        const QDateTime maximum = dateOrNull(d, QStringLiteral("max"));
+        for (QWidget *picker : std::as_const(m_datePickers)) {
+            if (auto *edit = qobject_cast<QDateTimeEdit *>(picker)) {
+                if (minimum.isValid())
+                    edit->setMinimumDateTime(minimum.toLocalTime());
+                if (maximum.isValid())
+                    edit->setMaximumDateTime(maximum.toLocalTime());
+                connect(edit, &QDateTimeEdit::dateTimeChanged, this, [this, edit] {
+                    if (edit->hasFocus())
+                        datePickerAction(edit);
+                });
+            } else if (calendar == picker) {
+                if (minimum.isValid())
+                    calendar->setMinimumDate(minimum.toLocalTime().date());
+                if (maximum.isValid())
+                    calendar->setMaximumDate(maximum.toLocalTime().date());
+                connect(calendar, &QCalendarWidget::clicked, this, [this, calendar] { datePickerAction(calendar); });
+            }
+            if (!V.isNull())
+                setPickerDate(picker, descriptionDate(V));
+            if (d.flag(QStringLiteral("isTargetOnlyHidden")))
+                picker->hide();
+        }
+        break;
+    }
+    case ControlKind::None:
+    case ControlKind::Unknown:
+        break;
+    }
+
+    if (d.flag(QStringLiteral("isHidden"))) {
+        const QList<QWidget *> hidden = {m_groupIcon, m_groupTitleText, m_checkbox, m_popup, m_matrixView, m_text,
+                                         m_stepper, m_slider, m_sliderStartText, m_sliderEndText, m_iconSliderMin,
+                                         m_iconSliderMax, m_button, m_titleText, m_descText, m_headText,
+                                         m_headTitleText};
+        for (QWidget *w : hidden) {
+            if (w)
+                w->hide();
+        }
+        for (QLabel *stop : std::as_const(m_sliderStopTexts))
+            stop->hide();
+    }
+
+    if (!d.otherControls().isEmpty())
+        placeChildren(paneName, row.top(), s);
+    finishLayout();
+    setDefault();
+}
+
+void ComOrvanelKV2R4_PluginVKTLUI::placeChildren(const QString &paneName, double top, double s)
+{
+    if (m_descriptions.isEmpty())
+        m_descriptions = readControlDescriptions(m_bundle);
+    const QStringList names = m_desc.otherControls();
+    const int W = width();
+    // Y runs below the top line; each row advances by its tallest item.
+    double Y = 0;
+    int k = 1, c = 0;
+    double rowHeight = 0;
+    const auto ownExtentBelow = [&] {
+        int bottom = 0;
+        for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            bottom = std::max(bottom, w->geometry().bottom() + 1);
+        return std::max(0.0, bottom - top);
+    };
+    rowHeight = ownExtentBelow();
+    for (int m = 0; m < names.size(); ++m) {
+        const ControlDescription child(m_descriptions.value(names.at(m)).toMap());
+        if (k == 1) {
+            k = 1;
+            for (int j = m; j < names.size(); ++j) {
+                if (!ControlDescription(m_descriptions.value(names.at(j)).toMap()).flag(QStringLiteral("holizontally")))
+                    break;
+                ++k;
+            }
+        }
+        if (k >= 2)
+            ++c;
+        if (m == 0 && k == 1) {
+            Y += rowHeight;
+            rowHeight = 0;
+        }
+        // Items that share a row share its width, so none reaches under its neighbour.
+        int besideAfter = 0;
+        for (int j = m + 1; j < names.size(); ++j) {
+            if (!ControlDescription(m_descriptions.value(names.at(j)).toMap()).flag(QStringLiteral("holizontally")))
+                break;
+            ++besideAfter;
+        }
+        const int columnWidth = k > 1 ? W / k : W / (1 + besideAfter);
+        auto *view = new ComOrvanelKV2R4_PluginVKTLUI(this);
+        view->setNotificationCenter(m_center);
+        view->setControlDescriptions(m_descriptions);
+        view->setFont(font());
+        view->setGeometry(c * W / k, int(std::lround(top + Y)), c + 1 == k ? W - c * W / k : columnWidth,
+                          int(kChildRowStart * s));
+        view->setControlDictionary(child.dictionary(), m_bundle);
+        view->updateControl(paneName);
+        rowHeight = std::max(rowHeight, double(view->getControlHeight()));
+        if (k > 1 && k <= c + 1) {
+            k = 1;
+            c = 0;
+        }
+        const bool nextBeside = m + 1 < names.size()
+            && ControlDescription(m_descriptions.value(names.at(m + 1)).toMap()).flag(QStringLiteral("holizontally"));
+        if (m + 1 < names.size() && !nextBeside) {
+            Y += rowHeight;
+            rowHeight = 0;
+        }
+        view->show();
+        m_children << view;
+    }
+}
+
+void ComOrvanelKV2R4_PluginVKTLUI::finishLayout()
+{
+    int bottom = 0;
+    for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (w == m_disclosure)
+            continue;
+        bottom = std::max(bottom, w->geometry().bottom() + 1);
+    }
+    const int blank = m_desc.blankLineCount();
+    if (bottom > 0 && blank > 0)
+        bottom += int(std::lround(kRow * rowScale(this) * blank));
+    m_extent = bottom;
+    // The unfolded height is what the build laid out; folding returns to it.
+    m_maxHeight = bottom;
+    resize(width(), std::max(bottom, 1));
+    setMinimumHeight(0);
+}

@@ -1,0 +1,307 @@
+// The option control view: counted enabling, hiding, popup items from outside
+// and folding.
+
+#include "Lobpress/options/ui/ComOrvanelKV2R4_PluginVKTLUI.h"
+#include "Lobpress/options/ui/ComOrvanelKV2R4_PluginVKTLUI_p.h"
+
+#include "Common/ui/ControlHelpers.h"
+#include "Lobpress/options/ui/OptionStepper.h"
+#include "Lobpress/options/ui/VKTLTextField.h"
+#include "platform/SystemLog.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QStandardItemModel>
+
+using namespace vktlui;
+
+namespace {
+const QString kLogicalSumSource = QStringLiteral("logical_sum_condition");
+}
+
+QList<QWidget *> ComOrvanelKV2R4_PluginVKTLUI::entryWidgets() const
+{
+    QList<QWidget *> widgets;
+    for (QWidget *w : std::initializer_list<QWidget *>{m_checkbox, m_popup, m_matrixView, m_text, m_stepper, m_slider,
+                                                       m_button}) {
+        if (w)
+            widgets << w;
+    }
+    // Date pickers count like every other entry widget.
+    widgets << m_datePickers;
+    return widgets;
+}
+
+QList<QLabel *> ComOrvanelKV2R4_PluginVKTLUI::labels() const
+{
+    QList<QLabel *> result;
+    for (QLabel *l : {m_titleText, m_descText, m_headText, m_headTitleText, m_groupTitleText, m_sliderStartText,
+                      m_sliderEndText}) {
+        if (l)
+            result << l;
+    }
+    result << m_sliderStopTexts;
+    return result;
+}
+
+void ComOrvanelKV2R4_PluginVKTLUI::setEnabled(bool enabled)
+{
+    for (QWidget *w : entryWidgets())
+        w->setEnabled(enabled);
+    for (QLabel *label : labels())
+        setEnabledWithColor(label, enabled);
+}
+
+void ComOrvanelKV2R4_PluginVKTLUI::setEnabled(bool enabled, const QString &from)
+{
+    if (enabled) {
+        m_disabledBy.removeOne(from);
+        if (m_disabledBy.isEmpty())
+            setEnabled(true);
+        return;
+    }
+    if (!m_disabledBy.contains(from))
+        m_disabledBy.append(from);
+    setEnabled(false);
+}
+
+void ComOrvanelKV2R4_PluginVKTLUI::setEnabledPositively(bool enabled, const QString &from)
+{
+    if (enabled) {
+        if (!m_enabledBy.contains(from))
+            m_enabledBy.append(from);
+        setEnabled(true, kLogicalSumSource);
+        return;
+    }
+    m_enabledBy.removeOne(from);
+    if (m_enabledBy.isEmpty())
+        setEnabled(false, kLogicalSumSource);
+}
+
+void ComOrvanelKV2R4_PluginVKTLUI::setEnabledChildControl(bool enabled)
+{
+    for (ComOrvanelKV2R4_PluginVKTLUI *child : std::as_const(m_children))
+        child->setEnabled(enabled);
+}
+
+void ComOrvanelKV2R4_PluginVKTLUI::setEnabledByDictionary(const QVariantMap &choices)
+{
+    if (!m_popup)
+        return;
+    auto *model = qobject_cast<QStandardItemModel *>(m_popup->model());
+    if (!model)
+        return;
+    for (int i = 0; i < m_popup->count(); ++i) {
+        QStandardItem *item = model->item(i);
+        if (!item)
+            continue;
+        const bool on = choices.value(popupValueAt(i)).toBool();
+        item->setEnabled(on);
+    }
+    const int current = m_popup->currentIndex();
+    const QStandardItem *selected = current >= 0 ? model->item(current) : nullptr;
+    if (selected && !selected->isEnabled()) {
+        for (int i = 0; i < m_popup->count(); ++i) {
+            const QStandardItem *item = model->item(i);
+            const bool separator = m_popup->itemData(i, Qt::AccessibleDescriptionRole).toString()
+                == QLatin1String("separator");
+            if (item && item->isEnabled() && !separator) {
+                m_popup->setCurrentIndex(i);
+                popupButtonAction();
+                break;
+            }
+        }
+    }
+}
+
+bool ComOrvanelKV2R4_PluginVKTLUI::isEnabled() const
+{
+    const QList<QWidget *> widgets = entryWidgets();
+    return widgets.isEmpty() || widgets.first()->isEnabled();
+}
+
+bool ComOrvanelKV2R4_PluginVKTLUI::isHidden() const
+{
+    const QList<QWidget *> widgets = entryWidgets();
+    return widgets.isEmpty() || widgets.first()->isHidden();
+}
+
+void ComOrvanelKV2R4_PluginVKTLUI::setHidden(bool hidden)
+{
+    QList<QWidget *> widgets = entryWidgets();
+    for (QWidget *w : {static_cast<QWidget *>(m_groupIcon), static_cast<QWidget *>(m_iconTrue),
+                       static_cast<QWidget *>(m_iconFalse), static_cast<QWidget *>(m_iconSliderMin),
+                       static_cast<QWidget *>(m_iconSliderMax)}) {
+        if (w)
+            widgets << w;
+    }
+    for (QLabel *label : labels())
+        widgets << label;
+    for (QWidget *w : std::as_const(widgets))
+        w->setHidden(hidden);
+}
+
+void ComOrvanelKV2R4_PluginVKTLUI::setIconImage(bool checked)
+{
+    if (m_iconTrue)
+        m_iconTrue->setHidden(!checked);
+    if (m_iconFalse)
+        m_iconFalse->setHidden(checked);
+}
+
+void ComOrvanelKV2R4_PluginVKTLUI::disableForPDE()
+{
+    if (!m_matrix)
+        return;
+    const QStringList values = m_desc.textList(QStringLiteral("disableForPDE"));
+    if (values.isEmpty())
+        return;
+    for (QAbstractButton *cell : m_matrix->buttons()) {
+        if (values.contains(m_desc.choiceValue(m_matrix->id(cell))))
+            cell->setEnabled(false);
+    }
+}
+
+void ComOrvanelKV2R4_PluginVKTLUI::selectMatrix()
+{
+    if (!m_matrix)
+        return;
+    const int index = m_desc.indexOfChoice(m_value);
+    if (index < 0)
+        return;
+    if (QAbstractButton *cell = m_matrix->button(index))
+        cell->setChecked(true);
+}
+
+// ---- Popup items ---------------------------------------------------------------
+
+QString ComOrvanelKV2R4_PluginVKTLUI::popupValueAt(int index) const
+{
+    if (m_popupArray) {
+        const PopupPair pair = m_popupArray->value(index);
+        return pair.size() > 1 ? pair.at(1) : QString();
+    }
+    return m_desc.choiceValue(index);
+}
+
+int ComOrvanelKV2R4_PluginVKTLUI::popupIndexOfValue(const QString &v) const
+{
+    if (v.isNull())
+        return -1;
+    if (m_popupArray) {
+        for (qsizetype i = 0; i < m_popupArray->size(); ++i) {
+            if (m_popupArray->at(i).value(1) == v)
+                return int(i);
+        }
+        return -1;
+    }
+    return m_desc.indexOfChoice(v);
+}
+
+void ComOrvanelKV2R4_PluginVKTLUI::setPopupSelection(int index)
+{
+    if (m_popup && index >= 0 && index < m_popup->count())
+        m_popup->setCurrentIndex(index);
+}
+
+void ComOrvanelKV2R4_PluginVKTLUI::rebuildPopupItems(bool withIcons)
+{
+    if (!m_popup)
+        return;
+    const QSignalBlocker block(m_popup);
+    m_popup->clear();
+    const auto addIcon = [&](int item, const QString &v) {
+        if (!withIcons)
+            return;
+        const QPixmap icon = getIconImage(iconPath(m_keyword + QLatin1Char('_') + v));
+        if (!icon.isNull())
+            m_popup->setItemIcon(item, QIcon(icon));
+    };
+    if (m_popupArray) {
+        for (const PopupPair &pair : std::as_const(*m_popupArray)) {
+            m_popup->addItem(localized(pair.value(0)));
+            addIcon(m_popup->count() - 1, pair.value(1));
+        }
+        return;
+    }
+    for (int i = 0; i < m_desc.choiceCount(); ++i) {
+        if (m_desc.choiceIsSeparator(i)) {
+            m_popup->insertSeparator(m_popup->count());
+            continue;
+        }
+        m_popup->addItem(localized(m_desc.choiceText(i)));
+        addIcon(m_popup->count() - 1, m_desc.choiceValue(i));
+    }
+}
+
+void ComOrvanelKV2R4_PluginVKTLUI::setPopupButtonArray(const PopupPairs &pairs)
+{
+    if (pairs.isEmpty() || m_desc.kind() != ControlKind::PopupButton)
+        return;
+    m_popupArray = pairs;
+    rebuildPopupItems(false);
+}
+
+void ComOrvanelKV2R4_PluginVKTLUI::removePopupButtonArray(const QStringList &values)
+{
+    if (m_desc.kind() != ControlKind::PopupButton)
+        return;
+    if (values.isEmpty()) {
+        platform::log::write(QStringLiteral("### ## Invalid list!"));
+        return;
+    }
+    PopupPairs kept;
+    for (int i = 0; i < m_desc.choiceCount(); ++i) {
+        const QString v = m_desc.choiceValue(i);
+        if (!values.contains(v))
+            kept << PopupPair{localized(m_desc.choiceText(i)), v};
+    }
+    m_popupArray = kept;
+    rebuildPopupItems(m_isEnableIcon);
+}
+
+void ComOrvanelKV2R4_PluginVKTLUI::addPopupButtonArray(const PopupPairs &pairs)
+{
+    if (m_desc.kind() != ControlKind::PopupButton)
+        return;
+    if (pairs.isEmpty()) {
+        platform::log::write(QStringLiteral("### ## Invalid list!"));
+        return;
+    }
+    PopupPairs all;
+    for (int i = 0; i < m_desc.choiceCount(); ++i)
+        all << PopupPair{localized(m_desc.choiceText(i)), m_desc.choiceValue(i)};
+    all << pairs;
+    m_popupArray = all;
+    rebuildPopupItems(false);
+}
+
+// ---- Folding ---------------------------------------------------------------------
+
+void ComOrvanelKV2R4_PluginVKTLUI::setDisclosureButton(QAbstractButton *button)
+{
+    m_disclosure = button;
+    if (!button)
+        return;
+    button->setCheckable(true);
+    if (!button->isChecked())
+        button->setChecked(true);
+    connect(button, &QAbstractButton::toggled, this, [this] { disclosureTriangleAction(); });
+}
+
+void ComOrvanelKV2R4_PluginVKTLUI::disclosureTriangleAction()
+{
+    if (!m_disclosure)
+        return;
+    // Folded, the control keeps its first row; unfolded, what its build laid out.
+    const int folded = int(kRow * rowScale(this));
+    const int unfolded = m_maxHeight > 0 ? m_maxHeight : m_extent;
+    resize(width(), m_disclosure->isChecked() ? std::max(unfolded, folded) : folded);
+    updateGeometry();
+    update();
+}
