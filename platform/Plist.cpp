@@ -6,9 +6,16 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cmath>
+
 namespace platform::plist {
 
 namespace {
+
+// Reading and writing recurse once per container level. Real plists nest a
+// handful of levels; a hostile file of thousands would overflow the stack, so
+// deeper input is refused as unreadable.
+constexpr int kMaxDepth = 256;
 
 // QXmlStreamReader never loads a DTD or resolves an external entity: the DOCTYPE
 // line of a plist is only reported, so a hostile file cannot reach the network or disk.
@@ -59,10 +66,14 @@ private:
     std::optional<QVariant> readValue()
     {
         const auto name = m_xml.name().toString();
-        if (name == QLatin1String("dict"))
-            return readDict();
-        if (name == QLatin1String("array"))
-            return readArray();
+        if (name == QLatin1String("dict") || name == QLatin1String("array")) {
+            if (m_depth >= kMaxDepth)
+                return bad(QStringLiteral("containers nested deeper than %1 levels").arg(kMaxDepth));
+            ++m_depth;
+            auto value = name == QLatin1String("dict") ? readDict() : readArray();
+            --m_depth;
+            return value;
+        }
         if (name == QLatin1String("true") || name == QLatin1String("false")) {
             const bool v = name == QLatin1String("true");
             m_xml.skipCurrentElement();
@@ -162,17 +173,34 @@ private:
 
     QXmlStreamReader m_xml;
     QString m_error;
+    int m_depth = 0;
 };
 
-bool writeValue(QXmlStreamWriter &w, const QVariant &v, QString *error)
+/// A real's text: the shortest that reads back to the same double, sign of zero kept.
+QString realText(double value)
 {
+    if (value == 0.0 && std::signbit(value))
+        return QStringLiteral("-0");
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+bool writeValue(QXmlStreamWriter &w, const QVariant &v, QString *error, int depth = 0)
+{
+    const bool container = v.typeId() == QMetaType::QVariantMap || v.typeId() == QMetaType::QVariantHash
+                           || v.typeId() == QMetaType::QVariantList || v.typeId() == QMetaType::QStringList;
+    if (container && depth >= kMaxDepth) {
+        // Nothing deeper would read back.
+        if (error)
+            *error = QStringLiteral("containers nested deeper than %1 levels").arg(kMaxDepth);
+        return false;
+    }
     switch (v.typeId()) {
     case QMetaType::QVariantMap: {
         w.writeStartElement(QStringLiteral("dict"));
         const QVariantMap map = v.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
             w.writeTextElement(QStringLiteral("key"), it.key());
-            if (!writeValue(w, it.value(), error))
+            if (!writeValue(w, it.value(), error, depth + 1))
                 return false;
         }
         w.writeEndElement();
@@ -183,13 +211,13 @@ bool writeValue(QXmlStreamWriter &w, const QVariant &v, QString *error)
         const QVariantHash hash = v.toHash();
         for (auto it = hash.cbegin(); it != hash.cend(); ++it)
             map.insert(it.key(), it.value());
-        return writeValue(w, map, error);
+        return writeValue(w, map, error, depth);
     }
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
         w.writeStartElement(QStringLiteral("array"));
         for (const QVariant &item : v.toList())
-            if (!writeValue(w, item, error))
+            if (!writeValue(w, item, error, depth + 1))
                 return false;
         w.writeEndElement();
         return true;
@@ -214,8 +242,7 @@ bool writeValue(QXmlStreamWriter &w, const QVariant &v, QString *error)
         return true;
     case QMetaType::Double:
     case QMetaType::Float:
-        // Shortest text that reads back to the same double.
-        w.writeTextElement(QStringLiteral("real"), QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest));
+        w.writeTextElement(QStringLiteral("real"), realText(v.toDouble()));
         return true;
     case QMetaType::QString:
         w.writeTextElement(QStringLiteral("string"), v.toString());

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -74,4 +75,67 @@ TEST(Plist, WriteFileIsAtomicAndReadable)
     EXPECT_FALSE(plist::writeFile(dir + QStringLiteral("/missing/x.plist"), QVariantMap{}));
     EXPECT_FALSE(plist::serialize(QVariant()));
     EXPECT_FALSE(plist::readDictionary(dir + QStringLiteral("/none.plist")));
+}
+
+namespace {
+
+/// `levels` containers nested in one another, alternating array and dict.
+QByteArray nested(int levels)
+{
+    QByteArray open, close;
+    for (int i = 0; i < levels; ++i) {
+        if (i % 2 == 0) {
+            open += "<array>";
+            close.prepend("</array>");
+        } else {
+            open += "<dict><key>k</key>";
+            close.prepend("</dict>");
+        }
+    }
+    return "<plist>" + open + "<true/>" + close + "</plist>";
+}
+
+QVariant nestedValue(int levels)
+{
+    QVariant value = true;
+    for (int i = 0; i < levels; ++i)
+        value = i % 2 ? QVariant(QVariantMap{{QStringLiteral("k"), value}}) : QVariant(QVariantList{value});
+    return value;
+}
+
+} // namespace
+
+TEST(Plist, NestingHasALimit)
+{
+    // Real plists nest a few levels; a hostile file nests thousands to exhaust the stack.
+    struct Case { int levels; bool readable; };
+    const Case cases[] = {{1, true}, {256, true}, {257, false}, {3000, false}, {30000, false}};
+    for (const auto &c : cases) {
+        QString error;
+        const auto v = plist::parse(nested(c.levels), &error);
+        EXPECT_EQ(v.has_value(), c.readable) << c.levels;
+        if (!c.readable) {
+            EXPECT_TRUE(error.contains(QStringLiteral("nested"))) << error.toStdString();
+        }
+    }
+    // What is written must read back: the writer keeps the same limit.
+    EXPECT_TRUE(plist::serialize(nestedValue(256)));
+    QString error;
+    EXPECT_FALSE(plist::serialize(nestedValue(257), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(plist::serialize(nestedValue(30000)));
+}
+
+TEST(Plist, RealsKeepSignAndValue)
+{
+    const double cases[] = {-0.0, 0.0, -1.5, 1e-300, -2.5e300, 0.1};
+    for (const double value : cases) {
+        const auto bytes = plist::serialize(value);
+        ASSERT_TRUE(bytes);
+        const auto back = plist::parse(*bytes);
+        ASSERT_TRUE(back) << value;
+        ASSERT_EQ(back->typeId(), QMetaType::Double);
+        EXPECT_EQ(back->toDouble(), value);
+        EXPECT_EQ(std::signbit(back->toDouble()), std::signbit(value)) << bytes->constData();
+    }
 }
