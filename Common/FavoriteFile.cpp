@@ -95,6 +95,9 @@ QString formatProblem(const QString &comment, const QVariantMap &options)
 {
     if (comment.contains(QLatin1Char(kLineEnd)))
         return QStringLiteral("the comment holds a line end");
+    // The reader takes a favorite without option pairs for a damaged file.
+    if (options.isEmpty())
+        return QStringLiteral("it holds no options");
     for (auto it = options.cbegin(); it != options.cend(); ++it) {
         const QString &key = it.key();
         if (key.isEmpty() || key.startsWith(QLatin1Char(kPairSeparator)) || key.contains(QLatin1Char(kKeySeparator))

@@ -250,6 +250,8 @@ TEST(FavoriteFile, MissingFilesAndFailedWrites)
         {QString(128, QChar(0x00E9)), {{QStringLiteral("A"), 1}}, TextEncoding::UTF8},
         {QStringLiteral("c"), {{QString(128, QLatin1Char('k')), 1}}, TextEncoding::UTF8},
         {QStringLiteral("c"), {{QStringLiteral("A"), QString(513, QLatin1Char('v'))}}, TextEncoding::UTF8},
+        // Without option pairs the reader would take it for a damaged file.
+        {QStringLiteral("no options"), {}, TextEncoding::UTF8},
     };
     for (const auto &r : refused) {
         FavoriteFile bad;
