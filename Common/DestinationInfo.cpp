@@ -76,15 +76,14 @@ DestinationInfoPtr DestinationInfo::destinationInfoWithString(const QString &tex
         return nullptr;
     auto info = create();
     const qsizetype length = text.size();
+    // Fields are read while anything but blanks follows; finding that end once
+    // keeps a text of many TABs (a hand-off file, a droplet argument) linear.
+    qsizetype contentEnd = length;
+    while (contentEnd > 0 && isBlank(text.at(contentEnd - 1)))
+        --contentEnd;
     qsizetype cursor = 0;
     int counter = 0;
-    const auto onlyBlanksFrom = [&](qsizetype from) {
-        for (qsizetype i = from; i < length; ++i)
-            if (!isBlank(text.at(i)))
-                return false;
-        return true;
-    };
-    while (!onlyBlanksFrom(cursor)) {
+    while (cursor < contentEnd) {
         // Leading blanks of a field are dropped, but a TAB always ends the field: an
         // empty field keeps its place instead of letting the next one slide into it.
         while (cursor < length && text.at(cursor) != kFieldSeparator && isBlank(text.at(cursor)))

@@ -41,7 +41,12 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ExtraFieldsIgnored", "z\tt\to\t1\t2\tn\tseven\teight", "z", "t", "o", 1, 2, "n"},
         ParseCase{"IntegerPrefixAndClamp", "z\tt\to\t12abc\t99999999999\tn", "z", "t", "o", 12, 2147483647, "n"},
         ParseCase{"NonNumericIsZero", "z\tt\to\tx\t-99999999999\tn", "z", "t", "o", 0, -2147483647 - 1, "n"},
-        ParseCase{"IPv6AndNoName", "[fe80::1]:631\thttp\tq", "[fe80::1]:631", "http", "q", 0, 0, ""}),
+        ParseCase{"IPv6AndNoName", "[fe80::1]:631\thttp\tq", "[fe80::1]:631", "http", "q", 0, 0, ""},
+        // A hand-off line of a million empty fields before a last word is read in
+        // one pass (it used to rescan the rest of the line for every field).
+        ParseCase{"MillionEmptyFieldsBeforeText",
+                  QStringLiteral("z\tt\to\t1\t2\tn") + QString(1000000, u'\t') + QStringLiteral("end"), "z", "t",
+                  "o", 1, 2, "n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DestinationInfo, TextFormRoundTripsAndWritesSignedIntegers)
