@@ -120,8 +120,8 @@ TEST_F(WebServiceClientTest, EachQueryFlattensItsReplyAlikeInEveryLayout)
         {"getDensityAdjustProfileList", {{"dens1", "2026-04-01", "Dark"}}},
         {"getFontList", {{"Ryumin Light", "Ryumin-Light"}, {"Courier", "Courier"}, {"Midashi Go", "MidashiGo-MB31"}}},
         {"GetJobResourceList", {{"Booklet", "2-up", "2026-05-01"}, {"Cards", "8-up", "2026-05-02"}}},
-        // A paper that names its Name before any Index has no index of its own.
-        {"getPrePostDeviceList", {{"3-Coated", "CustomPaper3"}, {"7-Gloss", "CustomPaper7"}}},
+        // A paper that names its Name before its own Index lists under the index before.
+        {"getPrePostDeviceList", {{"3-Coated", "CustomPaper3"}, {"3-Plain", "CustomPaper3"}, {"7-Gloss", "CustomPaper7"}}},
         {"getDeviceList", {{"Booklet Maker", "Finisher1"}, {"Post Inserter", "Inserter"}}},
         {"getJobFolderList", {{common, ""}, {"Hot", "Hot"}, {"Proofs", "Proofs"}}},
         {"getFeederInfoList", {{"1", "Number"}, {"2", "Number"}}},
@@ -195,8 +195,10 @@ TEST_F(WebServiceClientTest, JobResourcesFollowTheDetailAndStatusRule)
 TEST_F(WebServiceClientTest, CustomPapersAndJobFoldersEdgeShapes)
 {
     server.useFixture(QStringLiteral("getPrePostDeviceList"), QStringLiteral("prepost_paper_without_index.xml"));
-    // The second paper names no index: it is not listed as the first one's paper.
-    EXPECT_EQ(run("getPrePostDeviceList"), (ResourceRows{{"1-A", "CustomPaper1"}}));
+    // Papers without an index of their own take the one before them; the first
+    // paper, before any index, has none to show and is left out.
+    EXPECT_EQ(run("getPrePostDeviceList"), (ResourceRows{{"1-A", "CustomPaper1"}, {"1-B", "CustomPaper1"},
+                                                        {"4-D", "CustomPaper4"}, {"4-E", "CustomPaper4"}}));
 
     const QString common = platform::Bundle::main().localizedString(QStringLiteral("#共通"));
     server.useFixture(QStringLiteral("getJobFolderList"), QStringLiteral("jobfolder_empty.xml"));

@@ -223,6 +223,10 @@ std::optional<ResourceRows> WebServiceClient::getPrePostDeviceList(const QString
             const auto dict = response->dict();
             if (!dict)
                 return;
+            // The current index carries over from paper to paper: a paper that
+            // names no index of its own lists under the last one named. A paper
+            // before any index has none to show and is not listed.
+            std::optional<QString> index;
             for (const auto &value : dict->item()) {
                 const auto pair = asPair(value);
                 const auto papers = pair && pair->key() == QLatin1String("CustomPaperArray") && pair->val()
@@ -233,9 +237,6 @@ std::optional<ResourceRows> WebServiceClient::getPrePostDeviceList(const QString
                     const auto paper = asDict(paperValue);
                     if (!paper)
                         continue;
-                    // Each paper has its own index: a paper that names none is not
-                    // listed under its neighbour's tag.
-                    std::optional<QString> index;
                     for (const auto &fieldValue : paper->item()) {
                         const auto field = asPair(fieldValue);
                         const QString *text = field && field->val() ? asString(*field->val()) : nullptr;

@@ -104,7 +104,8 @@ def main():
           + pair('Inserter', 'Post Inserter', typed=False) + pair('Empty', None) + '</dict>', st('OK')))
     write('prepost_paper_without_index.xml', resp('getPrePostDeviceResponse',
           '<dict xsi:type="ns1:PropDict">' + pair('CustomPaperArray',
-              arr('val', [entry([('Index', '1'), ('Name', 'A')]), entry([('Name', 'B')])])) + '</dict>', st('OK')))
+              arr('val', [entry([('Name', 'Z')]), entry([('Index', '1'), ('Name', 'A')]), entry([('Name', 'B')]),
+                          entry([('Index', '4'), ('Name', 'D')]), entry([('Name', 'E')])])) + '</dict>', st('OK')))
     write('prepost_status_error.xml', resp('getPrePostDeviceResponse', '<dict/>', st('Error')))
 
     folders = Raw('<val xsi:type="ns1:PropArray"><item xsi:type="xsd:string">Hot</item><item>Proofs</item></val>')
