@@ -217,6 +217,30 @@ void VKTLMgr::addControlRecursively(VKTLControl *control, QSet<VKTLControl *> &v
                        [this](const platform::Notification &notification) { validateMainKeyword(notification); });
 }
 
+void VKTLMgr::removeControl(VKTLControl *control)
+{
+    QSet<VKTLControl *> visited;
+    removeControlRecursively(control, visited);
+}
+
+void VKTLMgr::removeControlRecursively(VKTLControl *control, QSet<VKTLControl *> &visited)
+{
+    if (!control || visited.contains(control))
+        return;
+    visited.insert(control);
+    for (VKTLControl *child : control->childControls())
+        removeControlRecursively(child, visited);
+    for (auto it = m_mainKeywordAndControls.begin(); it != m_mainKeywordAndControls.end();) {
+        it->removeAll(control);
+        if (it->isEmpty()) {
+            m_env.notificationCenter->removeObserver(this, it.key());
+            it = m_mainKeywordAndControls.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 VKTLControl *VKTLMgr::primaryControl(const QString &mainKeyword) const
 {
     const auto found = m_mainKeywordAndControls.constFind(mainKeyword);

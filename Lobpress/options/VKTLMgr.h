@@ -82,6 +82,9 @@ public:
     /// engine or the engine's use of them) and observes their main keywords.
     void addControl(VKTLControl *control);
     const Registry &getControlsDictionary() const { return m_mainKeywordAndControls; }
+    /// Forgets the control and its children (their pane was rebuilt); a keyword left
+    /// without controls is no longer observed.
+    void removeControl(VKTLControl *control);
 
     /// Main keyword -> value of every registered option ("" for none).
     QVariantMap getAllValueDictionary() const;
@@ -156,6 +159,7 @@ private:
     VKTLControl *primaryControl(const QString &mainKeyword) const;
     const QList<VKTLControl *> &controls(const QString &mainKeyword) const;
     void addControlRecursively(VKTLControl *control, QSet<VKTLControl *> &visited);
+    void removeControlRecursively(VKTLControl *control, QSet<VKTLControl *> &visited);
     void restoreConflicts(const ConflictInfo &info, QStringList &names);
     void postNames(const QStringList &names);
     QString translate(const QString &key) const;

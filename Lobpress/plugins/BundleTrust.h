@@ -1,0 +1,23 @@
+#pragma once
+// Whether a plug-in bundle may be loaded into our process. Its code runs with the
+// user's rights, so nobody but the user who installed the application (or root)
+// may have been able to change it: every folder from the PlugIns folder down to
+// the bundle, its Contents folder, its Info.plist and its shared object must be
+// owned by the installing user or root and writable by nobody else.
+
+#include <QString>
+#include <optional>
+#include <sys/types.h>
+
+namespace lobpress::plugins {
+
+/// Why the bundle at `bundlePath` (below `plugInsFolder`) is refused, or nullopt
+/// when it may be loaded. `installingUser` owns the application bundle.
+/// `executablePath` is checked when not empty.
+std::optional<QString> untrustedBundleReason(const QString &plugInsFolder, const QString &bundlePath,
+                                             const QString &executablePath, uid_t installingUser);
+
+/// The owner of a path; nullopt when it cannot be examined.
+std::optional<uid_t> ownerOfPath(const QString &path);
+
+} // namespace lobpress::plugins
