@@ -8,6 +8,10 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace platform::credentials {
@@ -18,7 +22,20 @@ constexpr auto kSchemaName = "org.lobpress.Password";
 constexpr int kMaxAttributes = 32; // SecretSchema holds a fixed array of 32
 
 // Calls into libsecret are serialised: its synchronous API runs a private main loop.
+// The state below is guarded by it too.
 QMutex g_mutex;
+
+// A Secret Service that stops answering would otherwise hold the caller (the main
+// thread, while destinations load) for the bus's own time-outs, 25 s per step.
+constexpr std::chrono::milliseconds kCallTimeout{5000};
+// After a call ran out of time the service is not asked again for this long: each
+// further call would only wait out the same time-out (one per saved destination).
+constexpr std::chrono::seconds kQuietAfterTimeout{30};
+
+using Clock = std::chrono::steady_clock;
+std::optional<Clock::time_point> g_quietUntil;
+// One log line per stretch of failures; a call that reaches the service ends it.
+bool g_failureLogged = false;
 
 struct GErrorOwner
 {
@@ -81,6 +98,84 @@ bool busPresent()
     return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
 }
 
+// Cancels the call it guards once the call has taken kCallTimeout. libsecret's
+// synchronous calls honour their cancellable at every step (connecting, opening a
+// session, searching, reading), so the call returns soon after.
+class CallDeadline
+{
+public:
+    CallDeadline()
+        : m_cancellable(g_cancellable_new())
+        , m_watch([this] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!m_done.wait_for(lock, kCallTimeout, [this] { return m_finished; })) {
+                m_expired = true;
+                g_cancellable_cancel(m_cancellable);
+            }
+        })
+    {
+    }
+    ~CallDeadline()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_watch.join();
+        g_object_unref(m_cancellable);
+    }
+    CallDeadline(const CallDeadline &) = delete;
+    CallDeadline &operator=(const CallDeadline &) = delete;
+
+    GCancellable *cancellable() const { return m_cancellable; }
+    bool expired()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_expired;
+    }
+
+private:
+    GCancellable *m_cancellable;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    bool m_expired = false;
+    std::thread m_watch; // last: it starts once the members it reads exist
+};
+
+// What a call that reached the service, or failed to, leaves behind. Call with
+// g_mutex held. Never logs the secret, only the reason.
+void noteAnswered()
+{
+    g_failureLogged = false;
+}
+
+void noteFailure(const char *operation, CallDeadline &deadline, const GErrorOwner &err)
+{
+    const bool timedOut = deadline.expired();
+    if (timedOut)
+        g_quietUntil = Clock::now() + kQuietAfterTimeout;
+    if (g_failureLogged)
+        return;
+    g_failureLogged = true;
+    const QString reason = timedOut ? QStringLiteral("the Secret Service did not answer within %1 s")
+                                          .arg(std::chrono::duration_cast<std::chrono::seconds>(kCallTimeout).count())
+                                    : err.message();
+    log::write(QStringLiteral("### credential store: %1 failed: %2").arg(QLatin1String(operation), reason));
+}
+
+// True while a service that ran out of time is left alone. Call with g_mutex held.
+bool isQuiet()
+{
+    if (!g_quietUntil)
+        return false;
+    if (Clock::now() < *g_quietUntil)
+        return true;
+    g_quietUntil.reset();
+    return false;
+}
+
 // What every call checks before it talks to the service; nullopt when it may go on.
 std::optional<Status> precheck(const Attributes &attributes)
 {
@@ -98,10 +193,16 @@ bool isAvailable()
     if (!busPresent())
         return false;
     QMutexLocker lock(&g_mutex);
-    GErrorOwner err;
-    SecretService *service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &err.error);
-    if (!service)
+    if (isQuiet())
         return false;
+    CallDeadline deadline;
+    GErrorOwner err;
+    SecretService *service = secret_service_get_sync(SECRET_SERVICE_NONE, deadline.cancellable(), &err.error);
+    if (!service) {
+        noteFailure("connecting", deadline, err);
+        return false;
+    }
+    noteAnswered();
     g_object_unref(service);
     return true;
 }
@@ -111,17 +212,20 @@ Status store(const Attributes &attributes, const QString &label, const QString &
     if (const auto refused = precheck(attributes))
         return *refused;
     QMutexLocker lock(&g_mutex);
+    if (isQuiet())
+        return Status::Unavailable;
     Request request(attributes);
     const QByteArray secret = password.toUtf8();
+    CallDeadline deadline;
     GErrorOwner err;
     const gboolean ok = secret_password_storev_sync(&request.schema.schema, request.table, SECRET_COLLECTION_DEFAULT,
-                                                    label.toUtf8().constData(), secret.constData(), nullptr,
-                                                    &err.error);
+                                                    label.toUtf8().constData(), secret.constData(),
+                                                    deadline.cancellable(), &err.error);
     if (!ok) {
-        // The reason only: never the secret.
-        log::write(QStringLiteral("### credential store: %1").arg(err.message()));
+        noteFailure("storing", deadline, err);
         return Status::Unavailable;
     }
+    noteAnswered();
     return Status::Ok;
 }
 
@@ -136,13 +240,21 @@ std::optional<QString> find(const Attributes &attributes, Status *status)
         return std::nullopt;
     }
     QMutexLocker lock(&g_mutex);
-    Request request(attributes);
-    GErrorOwner err;
-    gchar *secret = secret_password_lookupv_sync(&request.schema.schema, request.table, nullptr, &err.error);
-    if (err.error) {
+    if (isQuiet()) {
         set(Status::Unavailable);
         return std::nullopt;
     }
+    Request request(attributes);
+    CallDeadline deadline;
+    GErrorOwner err;
+    gchar *secret =
+        secret_password_lookupv_sync(&request.schema.schema, request.table, deadline.cancellable(), &err.error);
+    if (err.error) {
+        noteFailure("looking up", deadline, err);
+        set(Status::Unavailable);
+        return std::nullopt;
+    }
+    noteAnswered();
     if (!secret) {
         set(Status::NotFound);
         return std::nullopt;
@@ -158,11 +270,18 @@ Status remove(const Attributes &attributes)
     if (const auto refused = precheck(attributes))
         return *refused;
     QMutexLocker lock(&g_mutex);
-    Request request(attributes);
-    GErrorOwner err;
-    const gboolean removed = secret_password_clearv_sync(&request.schema.schema, request.table, nullptr, &err.error);
-    if (err.error)
+    if (isQuiet())
         return Status::Unavailable;
+    Request request(attributes);
+    CallDeadline deadline;
+    GErrorOwner err;
+    const gboolean removed =
+        secret_password_clearv_sync(&request.schema.schema, request.table, deadline.cancellable(), &err.error);
+    if (err.error) {
+        noteFailure("removing", deadline, err);
+        return Status::Unavailable;
+    }
+    noteAnswered();
     return removed ? Status::Ok : Status::NotFound;
 }
 

@@ -3,7 +3,10 @@
 // An item is identified by a set of text attributes; the schema is ours
 // ("org.lobpress.Password"). Without a Secret Service nothing is stored (Status
 // tells so) and nothing is ever written in the clear.
-// Thread-safe; calls block until the service answers.
+// Thread-safe. A call blocks until the service answers, for a few seconds at most:
+// a service that does not answer in time makes the call Unavailable (nothing is
+// stored or removed), is logged once, and is left alone for a while, during which
+// calls answer Unavailable at once.
 
 #include <QMap>
 #include <QString>

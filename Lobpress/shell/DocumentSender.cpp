@@ -1,5 +1,6 @@
 #include "Lobpress/shell/DocumentSender.h"
 
+#include "Lobpress/shell/DropCommand.h"
 #include "Lobpress/shell/SingleInstance.h"
 
 #include <QCoreApplication>
@@ -19,26 +20,6 @@ namespace lobpress {
 namespace {
 // How often a sender looks for a Lobpress it has just started.
 constexpr int kLaunchPollMs = 50;
-
-/// The "drop files" command's labelled parameters and the argument-dictionary keys
-/// they set. Droplet scripts name the terms; the running Lobpress reads the keys.
-struct DropTerm
-{
-    const char *term;
-    const char *key;
-};
-constexpr DropTerm kDropTerms[] = {
-    {"printer", "toPrinter"},
-    {"profile", "profileName"},
-    {"option", "printOption"},
-    {"currentTab", "currentTab"}, // checked, then left out: nothing uses it
-    {"useServerSettings", "isUseServerSetting"},
-    {"writeToFile", "isWriteToFile"},
-    {"applyToAllFiles", "isSameSettingForNext"},
-    {"direct", "isPrintWithoutDlg"},
-    {"passPrintOrderDlg", "isPassPrintOrderDlg"},
-};
-const QString kFilePathListKey = QStringLiteral("filePathList");
 } // namespace
 
 DocumentSender::DocumentSender(SendOptions options, const QDBusConnection &connection)
@@ -68,19 +49,15 @@ QVariantMap DocumentSender::dropArgumentsFromTerms(const std::optional<QStringLi
 {
     QVariantMap arguments;
     if (documents)
-        arguments.insert(kFilePathListKey, *documents);
+        arguments.insert(drop::FilePathListKey, absolutePaths(*documents));
     for (auto it = parameters.cbegin(); it != parameters.cend(); ++it) {
-        const DropTerm *found = nullptr;
-        for (const DropTerm &t : kDropTerms) {
-            if (it.key() == QLatin1String(t.term))
-                found = &t;
-        }
+        const drop::Parameter *found = drop::parameterForTerm(it.key());
         if (!found) {
             if (error)
                 *error = QStringLiteral("Unknown drop parameter \"%1\"").arg(it.key());
             return {};
         }
-        arguments.insert(QString::fromLatin1(found->key), it.value());
+        arguments.insert(found->key, it.value());
     }
     // The receiver's own check: the same types, and "currentTab" left out.
     return SingleInstance::checkDropArguments(arguments, error);
@@ -126,9 +103,9 @@ SendResult DocumentSender::sendDrop(const QVariantMap &arguments) const
         }
     }
     QVariantMap wire = arguments;
-    const auto list = wire.constFind(kFilePathListKey);
+    const auto list = wire.constFind(drop::FilePathListKey);
     if (list != wire.constEnd() && list->typeId() == QMetaType::QStringList)
-        wire.insert(kFilePathListKey, absolutePaths(list->toStringList()));
+        wire.insert(drop::FilePathListKey, absolutePaths(list->toStringList()));
     SendResult result = call(InstanceAddress(m_options.bundleIdentifier).scriptingInterface,
                              InstanceAddress::dropFilesMethod, {QVariant::fromValue(wire)});
     result.launchedPid = launched.launchedPid;

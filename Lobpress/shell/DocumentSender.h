@@ -56,11 +56,9 @@ public:
 
     /// The drop command's argument dictionary from the command as a script words it:
     /// the documents of its direct parameter (nullopt when it names none, which is
-    /// not an empty list) and its labelled parameters by term: "printer",
-    /// "profile", "option" (texts), "currentTab" (an integer, not carried) and the
-    /// switches "useServerSettings", "writeToFile", "applyToAllFiles", "direct",
-    /// "passPrintOrderDlg" (booleans). An unknown term or a value of the wrong type
-    /// gives an empty dictionary and names the fault in `error`.
+    /// not an empty list; relative paths are made absolute here) and its labelled
+    /// parameters by term (DropCommand.h). An unknown term or a value of the wrong
+    /// type gives an empty dictionary and names the fault in `error`.
     static QVariantMap dropArgumentsFromTerms(const std::optional<QStringList> &documents,
                                               const QVariantMap &parameters, QString *error);
 

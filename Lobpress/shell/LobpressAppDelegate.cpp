@@ -1,5 +1,8 @@
 #include "Lobpress/shell/LobpressAppDelegate.h"
 
+#include "Lobpress/shell/DropCommand.h"
+#include "Lobpress/shell/MenuActions.h"
+
 #include "Common/Alerts.h"
 #include "platform/Alert.h"
 #include "platform/Bundle.h"
@@ -22,18 +25,12 @@ namespace {
 LobpressAppDelegate *g_sharedDelegate = nullptr;
 
 const QString kStartNotification = QString::fromLatin1(ShouldStartNewOperationNotification);
-const QString kFilePathListKey = QStringLiteral("filePathList");
 const QString kAbortJobAndQuitKey = QStringLiteral("msgAbortJobAndQuit");
 const QString kPlaceholder = QStringLiteral("%@");
 // The open panel starts here with this proposed name, as users of the program know it.
 const QString kOpenPanelProposedName = QStringLiteral("Pictures");
 
-namespace action {
-const QString about = QStringLiteral("about:");
-const QString chooseFiles = QStringLiteral("chooseFiles:");
-const QString showPrintServerSettingFolder = QStringLiteral("_showPrintServerSettingFolder:");
-const QString showPreferencePanel = QStringLiteral("_showPreferencePanel:");
-} // namespace action
+namespace action = menuaction;
 
 QString localized(const QString &key)
 {
@@ -65,12 +62,12 @@ constexpr IndexedTitle kTopLevelTitles[] = {
 };
 
 /// Items found by their action; the key is "MenuItem:" followed by the action's name.
-constexpr const char *kTitledActions[] = {
-    "about:", "hide:", "hideOtherApplications:", "unhideAllApplications:", "terminate:",
-    "chooseFiles:", "performClose:",
-    "undo:", "redo:", "cut:", "copy:", "paste:", "delete:", "selectAll:",
-    "performMiniaturize:", "arrangeInFront:", "_showPrintServerSettingFolder:",
-    "showHelp:",
+const QString *const kTitledActions[] = {
+    &action::About, &action::Hide, &action::HideOtherApplications, &action::UnhideAllApplications,
+    &action::Terminate, &action::ChooseFiles, &action::PerformClose, &action::Undo, &action::Redo,
+    &action::Cut, &action::Copy, &action::Paste, &action::Delete, &action::SelectAll,
+    &action::PerformMiniaturize, &action::ArrangeInFront, &action::ShowPrintServerSettingFolder,
+    &action::ShowHelp,
 };
 
 /// Items found by a placeholder title.
@@ -83,14 +80,6 @@ constexpr TitledItem kTitledItems[] = {
     {"(preferences)", "MenuItem:preferences"},
     {"(services)", "MenuItem:services"},
 };
-
-QString keyForAction(const QString &actionName)
-{
-    QString name = actionName;
-    if (name.endsWith(QLatin1Char(':')))
-        name.chop(1);
-    return QStringLiteral("MenuItem:") + name;
-}
 
 } // namespace
 
@@ -144,7 +133,7 @@ void LobpressAppDelegate::applicationWillFinishLaunching()
     if (m_mainMenu.items.size() > WindowMenuIndex) {
         MenuItem folderItem;
         folderItem.title = localized(QStringLiteral("Open profile setting folder"));
-        folderItem.action = action::showPrintServerSettingFolder;
+        folderItem.action = action::ShowPrintServerSettingFolder;
         m_mainMenu.items[WindowMenuIndex].submenu.push_back(folderItem);
     }
 
@@ -157,10 +146,8 @@ void LobpressAppDelegate::setupMenuItemTitles()
 {
     for (const IndexedTitle &t : kTopLevelTitles)
         setMenuItemTitleAtIndex(m_mainMenu, t.index, localized(QString::fromLatin1(t.key)));
-    for (const char *a : kTitledActions) {
-        const QString name = QString::fromLatin1(a);
-        setMenuItemTitleWithAction(m_mainMenu, name, localized(keyForAction(name)));
-    }
+    for (const QString *name : kTitledActions)
+        setMenuItemTitleWithAction(m_mainMenu, *name, localized(menuaction::localizationKey(*name)));
     for (const TitledItem &t : kTitledItems)
         setMenuItemTitleWithTitle(m_mainMenu, QString::fromLatin1(t.title), localized(QString::fromLatin1(t.key)));
 }
@@ -250,22 +237,86 @@ void LobpressAppDelegate::applicationWillTerminate()
 
 // --- document intake --------------------------------------------------------
 
+LobpressAppDelegate::DocumentCheck LobpressAppDelegate::checkDocument(const QString &path)
+{
+    // Only the file's status is read: a FIFO or a device is never opened here, as
+    // opening one can block until another program writes to it.
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return DocumentCheck::Missing;
+    if (info.isDir())
+        return DocumentCheck::Folder;
+    if (!info.isFile())
+        return DocumentCheck::NotRegularFile;
+    return DocumentCheck::Accepted;
+}
+
 bool LobpressAppDelegate::applicationOpenFile(const QString &path)
 {
-    bool accepted = false;
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) {
-        SimpleAlert(localized(QStringLiteral("File not found")),
-                    formatWithArgument(localized(QStringLiteral("msgFileNotFound")), path));
-    } else if (info.isDir()) {
-        SimpleAlert(localized(QStringLiteral("Error")), localized(QStringLiteral("msgCannotSendFolder")));
-    } else {
+    const DocumentCheck check = checkDocument(path);
+    switch (check) {
+    case DocumentCheck::Missing:
+    case DocumentCheck::NotRegularFile:
+        showDocumentsNotFound({path});
+        break;
+    case DocumentCheck::Folder:
+        showFolderRefused();
+        break;
+    case DocumentCheck::Accepted:
         addFilePathToList(path);
         promptToProcess();
-        accepted = true;
+        break;
     }
     m_host.activateIgnoringOtherApps();
-    return accepted;
+    return check == DocumentCheck::Accepted;
+}
+
+void LobpressAppDelegate::applicationOpenFiles(const QStringList &paths)
+{
+    QStringList notFound;
+    bool folderRefused = false;
+    for (const QString &path : paths) {
+        switch (checkDocument(path)) {
+        case DocumentCheck::Missing:
+        case DocumentCheck::NotRegularFile:
+            notFound.append(path);
+            break;
+        case DocumentCheck::Folder:
+            folderRefused = true;
+            break;
+        case DocumentCheck::Accepted:
+            addFilePathToList(path);
+            promptToProcess();
+            break;
+        }
+    }
+    if (!notFound.isEmpty())
+        showDocumentsNotFound(notFound);
+    if (folderRefused)
+        showFolderRefused();
+    m_host.activateIgnoringOtherApps();
+}
+
+void LobpressAppDelegate::showDocumentsNotFound(const QStringList &paths)
+{
+    const QString title = localized(QStringLiteral("File not found"));
+    if (paths.size() == 1) {
+        SimpleAlert(title, formatWithArgument(localized(QStringLiteral("msgFileNotFound")), paths.first()));
+        return;
+    }
+    // One alert for the whole batch, however long: the first paths and a count.
+    QStringList lines{localized(QStringLiteral("msgFilesNotFound"))};
+    lines += paths.mid(0, MaxListedDocuments);
+    if (paths.size() > MaxListedDocuments) {
+        lines.append(formatWithArgument(localized(QStringLiteral("fmtMoreFilesNotFound")),
+                                        QString::number(paths.size() - MaxListedDocuments)));
+    }
+    SimpleAlert(title, lines.join(QLatin1Char('\n')));
+}
+
+void LobpressAppDelegate::showFolderRefused()
+{
+    SimpleAlert(localized(QStringLiteral("Error")), localized(QStringLiteral("msgCannotSendFolder")));
 }
 
 void LobpressAppDelegate::doScriptCommand(const QVariantMap &arguments)
@@ -276,7 +327,7 @@ void LobpressAppDelegate::doScriptCommand(const QVariantMap &arguments)
         platform::beep();
         return;
     }
-    const auto found = arguments.constFind(kFilePathListKey);
+    const auto found = arguments.constFind(drop::FilePathListKey);
     if (found == arguments.constEnd())
         return;
     if (found->typeId() != QMetaType::QStringList && found->typeId() != QMetaType::QVariantList) {
@@ -368,19 +419,19 @@ void LobpressAppDelegate::showPreferencePanel()
 
 bool LobpressAppDelegate::handlesAction(const QString &name)
 {
-    return name == action::about || name == action::chooseFiles || name == action::showPrintServerSettingFolder
-           || name == action::showPreferencePanel;
+    return name == action::About || name == action::ChooseFiles || name == action::ShowPrintServerSettingFolder
+           || name == action::ShowPreferencePanel;
 }
 
 bool LobpressAppDelegate::performAction(const QString &name)
 {
-    if (name == action::about)
+    if (name == action::About)
         about();
-    else if (name == action::chooseFiles)
+    else if (name == action::ChooseFiles)
         chooseFiles();
-    else if (name == action::showPrintServerSettingFolder)
+    else if (name == action::ShowPrintServerSettingFolder)
         showPrintServerSettingFolder();
-    else if (name == action::showPreferencePanel)
+    else if (name == action::ShowPreferencePanel)
         showPreferencePanel();
     else
         return false;
@@ -389,11 +440,11 @@ bool LobpressAppDelegate::performAction(const QString &name)
 
 bool LobpressAppDelegate::validateMenuItem(const QString &name) const
 {
-    if (name == action::about || name == action::showPrintServerSettingFolder)
+    if (name == action::About || name == action::ShowPrintServerSettingFolder)
         return true;
-    if (name == action::chooseFiles)
+    if (name == action::ChooseFiles)
         return !isUifShown();
-    if (name == action::showPreferencePanel)
+    if (name == action::ShowPreferencePanel)
         return m_services.preferencesPanel != nullptr; // disabled until a preferences window exists
     return false;
 }

@@ -57,6 +57,9 @@ class LobpressAppDelegate : public QObject
 public:
     enum class TerminateReply { TerminateNow, TerminateCancel };
 
+    /// How many paths one "not found" alert lists before it gives only their count.
+    static constexpr int MaxListedDocuments = 10;
+
     /// The interval of the pane-building timer: one pane per tick keeps the
     /// interface responsive while panes are built.
     static constexpr int IdleTimerIntervalMs = 10;
@@ -75,17 +78,20 @@ public:
 
     // Application life cycle, in the order the program drives it.
     void applicationWillFinishLaunching();
-    /// One document (open-document event, launch argument, drop command element).
-    /// False when it is missing or a folder (an alert tells the user).
+    /// One document (open-document event, drop command element). False when it is
+    /// missing, a folder or not a regular file (a FIFO, device or socket is refused
+    /// with the "not found" message, without being opened); an alert tells the user.
     bool applicationOpenFile(const QString &path);
+    /// Several documents that came together (one Open over the bus, the launch's
+    /// arguments, a drop on the window): each one as applicationOpenFile(), but the
+    /// documents that are missing or not regular files are told in one alert.
+    void applicationOpenFiles(const QStringList &paths);
     void applicationDidFinishLaunching();
     void applicationWillResignActive();
     TerminateReply applicationShouldTerminate();
     void applicationWillTerminate();
 
-    /// The "drop files" command with its argument dictionary ("filePathList",
-    /// "toPrinter", "profileName", "printOption", "isUseServerSetting",
-    /// "isWriteToFile", "isSameSettingForNext", "isPrintWithoutDlg", "isPassPrintOrderDlg").
+    /// The "drop files" command with its argument dictionary (keys: DropCommand.h).
     void doScriptCommand(const QVariantMap &arguments);
 
     // Menu actions of the delegate.
@@ -110,6 +116,11 @@ public:
     bool isIdleTimerRunning() const { return m_idleTimer != nullptr; }
 
 private:
+    /// What the intake makes of a path: only regular files are documents.
+    enum class DocumentCheck { Accepted, Missing, NotRegularFile, Folder };
+    static DocumentCheck checkDocument(const QString &path);
+    void showDocumentsNotFound(const QStringList &paths);
+    void showFolderRefused();
     void idleTimerFireMethod();
     void shouldStartNewOperation();
     void promptToProcess();

@@ -1,5 +1,7 @@
 #include "Lobpress/shell/MainMenu.h"
 
+#include "Lobpress/shell/MenuActions.h"
+
 namespace lobpress {
 
 namespace {
@@ -41,36 +43,36 @@ Menu makeMainMenu()
     main.title = QStringLiteral("MainMenu");
     main.items = {
         menu(QStringLiteral("%@"),
-             {item(QStringLiteral("About %@"), QStringLiteral("about:")),
+             {item(QStringLiteral("About %@"), menuaction::About),
               MenuItem::separatorItem(),
-              item(QStringLiteral("(preferences)"), QStringLiteral("_showPreferencePanel:"), QStringLiteral("Ctrl+,")),
+              item(QStringLiteral("(preferences)"), menuaction::ShowPreferencePanel, QStringLiteral("Ctrl+,")),
               MenuItem::separatorItem(),
               services,
               MenuItem::separatorItem(),
-              item(QStringLiteral("Hide %@"), QStringLiteral("hide:"), QStringLiteral("Ctrl+H")),
-              item(QStringLiteral("Hide Others"), QStringLiteral("hideOtherApplications:")),
-              item(QStringLiteral("Show All"), QStringLiteral("unhideAllApplications:")),
+              item(QStringLiteral("Hide %@"), menuaction::Hide, QStringLiteral("Ctrl+H")),
+              item(QStringLiteral("Hide Others"), menuaction::HideOtherApplications),
+              item(QStringLiteral("Show All"), menuaction::UnhideAllApplications),
               MenuItem::separatorItem(),
-              item(QStringLiteral("Quit %@"), QStringLiteral("terminate:"), QStringLiteral("Ctrl+Q"))}),
+              item(QStringLiteral("Quit %@"), menuaction::Terminate, QStringLiteral("Ctrl+Q"))}),
         menu(QStringLiteral("File"),
-             {item(QStringLiteral("Choose Files..."), QStringLiteral("chooseFiles:"), QStringLiteral("Ctrl+O")),
+             {item(QStringLiteral("Choose Files..."), menuaction::ChooseFiles, QStringLiteral("Ctrl+O")),
               MenuItem::separatorItem(),
-              item(QStringLiteral("Close"), QStringLiteral("performClose:"), QStringLiteral("Ctrl+W"))}),
+              item(QStringLiteral("Close"), menuaction::PerformClose, QStringLiteral("Ctrl+W"))}),
         menu(QStringLiteral("Edit"),
-             {item(QStringLiteral("Undo"), QStringLiteral("undo:"), QStringLiteral("Ctrl+Z")),
-              item(QStringLiteral("Redo"), QStringLiteral("redo:"), QStringLiteral("Ctrl+Shift+Z")),
+             {item(QStringLiteral("Undo"), menuaction::Undo, QStringLiteral("Ctrl+Z")),
+              item(QStringLiteral("Redo"), menuaction::Redo, QStringLiteral("Ctrl+Shift+Z")),
               MenuItem::separatorItem(),
-              item(QStringLiteral("Cut"), QStringLiteral("cut:"), QStringLiteral("Ctrl+X")),
-              item(QStringLiteral("Copy"), QStringLiteral("copy:"), QStringLiteral("Ctrl+C")),
-              item(QStringLiteral("Paste"), QStringLiteral("paste:"), QStringLiteral("Ctrl+V")),
-              item(QStringLiteral("Delete"), QStringLiteral("delete:")),
-              item(QStringLiteral("Select All"), QStringLiteral("selectAll:"), QStringLiteral("Ctrl+A"))}),
+              item(QStringLiteral("Cut"), menuaction::Cut, QStringLiteral("Ctrl+X")),
+              item(QStringLiteral("Copy"), menuaction::Copy, QStringLiteral("Ctrl+C")),
+              item(QStringLiteral("Paste"), menuaction::Paste, QStringLiteral("Ctrl+V")),
+              item(QStringLiteral("Delete"), menuaction::Delete),
+              item(QStringLiteral("Select All"), menuaction::SelectAll, QStringLiteral("Ctrl+A"))}),
         menu(QStringLiteral("Window"),
-             {item(QStringLiteral("Minimize"), QStringLiteral("performMiniaturize:"), QStringLiteral("Ctrl+M")),
+             {item(QStringLiteral("Minimize"), menuaction::PerformMiniaturize, QStringLiteral("Ctrl+M")),
               MenuItem::separatorItem(),
-              item(QStringLiteral("Bring All to Front"), QStringLiteral("arrangeInFront:"))}),
+              item(QStringLiteral("Bring All to Front"), menuaction::ArrangeInFront)}),
         menu(QStringLiteral("Help"),
-             {item(QStringLiteral("%@ Help"), QStringLiteral("showHelp:"), QStringLiteral("F1"))}),
+             {item(QStringLiteral("%@ Help"), menuaction::ShowHelp, QStringLiteral("F1"))}),
     };
     return main;
 }

@@ -1,5 +1,6 @@
 #include "Lobpress/shell/SingleInstance.h"
 
+#include "Lobpress/shell/DropCommand.h"
 #include "platform/SystemLog.h"
 
 #include <QDBusArgument>
@@ -8,6 +9,7 @@
 #include <QDBusMetaType>
 #include <QDBusReply>
 #include <QDBusVirtualObject>
+#include <QDir>
 #include <QPointer>
 #include <QUrl>
 #include <deque>
@@ -35,13 +37,17 @@ const QString kInvalidArgs = QStringLiteral("org.freedesktop.DBus.Error.InvalidA
 const QString kAccessDenied = QStringLiteral("org.freedesktop.DBus.Error.AccessDenied");
 const QString kUnknownMethod = QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod");
 
-const QString kFilePathList = QStringLiteral("filePathList");
-const QString kCurrentTab = QStringLiteral("currentTab");
-const QStringList kTextKeys = {QStringLiteral("toPrinter"), QStringLiteral("profileName"),
-                               QStringLiteral("printOption")};
-const QStringList kSwitchKeys = {QStringLiteral("isUseServerSetting"), QStringLiteral("isWriteToFile"),
-                                 QStringLiteral("isSameSettingForNext"), QStringLiteral("isPrintWithoutDlg"),
-                                 QStringLiteral("isPassPrintOrderDlg")};
+// Answered by the bus library from introspect(): the description below, the
+// standard interfaces and the child nodes.
+const QStringList kStandardInterfaces = {QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                         QStringLiteral("org.freedesktop.DBus.Properties")};
+
+/// A path from the bus names a document only when it is absolute: a relative one
+/// would be taken in this program's own working folder, not the caller's.
+bool isAbsoluteDocumentPath(const QString &path)
+{
+    return !path.isEmpty() && QDir::isAbsolutePath(path);
+}
 
 QString introspectionXml(const InstanceAddress &address)
 {
@@ -60,7 +66,7 @@ QString introspectionXml(const InstanceAddress &address)
         .arg(address.scriptingInterface);
 }
 
-struct OpenRequest { QString path; };
+struct OpenRequest { QStringList paths; };
 struct DropRequest { QVariantMap arguments; };
 struct ActivateRequest {};
 struct QuitRequest {};
@@ -129,6 +135,8 @@ bool SingleInstance::Private::handleMessage(const QDBusMessage &message, const Q
         reply(message, conn, kAccessDenied, QStringLiteral("Lobpress serves only its own user."));
         return true;
     }
+    if (kStandardInterfaces.contains(interface))
+        return false;
 
     const bool isApplication = interface == InstanceAddress::applicationInterface || interface.isEmpty();
     if (isApplication && member == QLatin1String("Activate") && signature == QLatin1String("a{sv}")) {
@@ -138,17 +146,18 @@ bool SingleInstance::Private::handleMessage(const QDBusMessage &message, const Q
     }
     if (isApplication && member == QLatin1String("Open") && signature == QLatin1String("asa{sv}")) {
         const QStringList uris = message.arguments().value(0).toStringList();
-        std::vector<Request> requests;
+        QStringList paths;
+        paths.reserve(uris.size());
         for (const QString &uri : uris) {
             const QUrl url(uri);
-            if (!url.isLocalFile()) {
-                reply(message, conn, kInvalidArgs, QStringLiteral("Not a local file URI: %1").arg(uri));
+            if (!url.isLocalFile() || !isAbsoluteDocumentPath(url.toLocalFile())) {
+                reply(message, conn, kInvalidArgs, QStringLiteral("Not an absolute file URI: %1").arg(uri));
                 return true;
             }
-            requests.push_back(OpenRequest{url.toLocalFile()});
+            paths.append(url.toLocalFile());
         }
         reply(message, conn);
-        enqueue(std::move(requests));
+        enqueue({OpenRequest{std::move(paths)}});
         return true;
     }
     if (isApplication && member == QLatin1String("ActivateAction") && signature == QLatin1String("sava{sv}")) {
@@ -194,14 +203,14 @@ void SingleInstance::Private::drain()
 {
     // An alert shown while a request is handled runs a nested event loop; requests
     // that arrive meanwhile wait here so that the order of arrival holds.
-    if (draining || !handlers.openFile)
+    if (draining || !handlers.openFiles)
         return;
     draining = true;
     while (!inbox.empty()) {
         Request request = std::move(inbox.front());
         inbox.pop_front();
         if (auto *open = std::get_if<OpenRequest>(&request)) {
-            handlers.openFile(open->path);
+            handlers.openFiles(open->paths);
         } else if (auto *drop = std::get_if<DropRequest>(&request)) {
             if (handlers.dropFiles)
                 handlers.dropFiles(drop->arguments);
@@ -286,24 +295,35 @@ QVariantMap SingleInstance::checkDropArguments(const QVariantMap &arguments, QSt
         const QString &key = it.key();
         const QVariant &value = it.value();
         const int type = value.typeId();
-        if (key == kFilePathList) {
+        if (key == drop::FilePathListKey) {
             if (type != QMetaType::QStringList)
-                return fail(QStringLiteral("\"filePathList\" must be a list of paths (as)"));
+                return fail(QStringLiteral("\"%1\" must be a list of paths (as)").arg(key));
+            for (const QString &path : value.toStringList()) {
+                if (!isAbsoluteDocumentPath(path))
+                    return fail(QStringLiteral("\"%1\" must hold absolute paths: \"%2\"").arg(key, path));
+            }
             checked.insert(key, value);
-        } else if (kTextKeys.contains(key)) {
+            continue;
+        }
+        const drop::Parameter *parameter = drop::parameterForKey(key);
+        if (!parameter)
+            return fail(QStringLiteral("Unknown drop argument \"%1\"").arg(key));
+        switch (parameter->type) {
+        case drop::ValueType::Text:
             if (type != QMetaType::QString)
                 return fail(QStringLiteral("\"%1\" must be text (s)").arg(key));
             checked.insert(key, value);
-        } else if (kSwitchKeys.contains(key)) {
+            break;
+        case drop::ValueType::Switch:
             if (type != QMetaType::Bool)
                 return fail(QStringLiteral("\"%1\" must be a boolean (b)").arg(key));
             checked.insert(key, value);
-        } else if (key == kCurrentTab) {
-            // Carried by every droplet, used by none.
+            break;
+        case drop::ValueType::Integer:
+            // Only "currentTab", which every droplet carries and nothing uses.
             if (type != QMetaType::Int && type != QMetaType::UInt && type != QMetaType::LongLong)
-                return fail(QStringLiteral("\"currentTab\" must be an integer (i)"));
-        } else {
-            return fail(QStringLiteral("Unknown drop argument \"%1\"").arg(key));
+                return fail(QStringLiteral("\"%1\" must be an integer (i)").arg(key));
+            break;
         }
     }
     if (error)

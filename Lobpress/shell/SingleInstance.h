@@ -2,10 +2,13 @@
 // One Lobpress per user session. The first instance owns a well-known name on the
 // D-Bus session bus, made from the bundle identifier, and offers at the matching
 // object path:
-//   - org.freedesktop.Application: Activate, Open (file URIs; each one is one
-//     open-document event, in order) and ActivateAction ("quit");
+//   - org.freedesktop.Application: Activate, Open (absolute file URIs, handed on
+//     together and in order) and ActivateAction ("quit");
 //   - <bundle identifier>.Scripting: DropFiles(a{sv}), the "drop files" command with
 //     its argument dictionary (see LobpressAppDelegate::doScriptCommand()).
+// org.freedesktop.DBus.Introspectable describes both, so that gdbus, busctl and
+// d-feet can call them. Relative paths are refused: they would resolve against
+// this program's working folder, not the caller's.
 // Requests are answered at once and then handed on in arrival order on the main
 // thread; a request that arrives while an earlier one still shows an alert waits
 // behind it. Only callers of the same user are served.
@@ -35,7 +38,8 @@ struct InstanceAddress
 /// What the running instance does with what arrives.
 struct InstanceHandlers
 {
-    std::function<void(const QString &path)> openFile;
+    /// The documents of one Open, in order (absolute paths).
+    std::function<void(const QStringList &paths)> openFiles;
     std::function<void(const QVariantMap &arguments)> dropFiles;
     std::function<void()> activate;
     std::function<void()> quit;
@@ -64,10 +68,9 @@ public:
     const InstanceAddress &address() const;
 
     /// Checks a "drop files" argument dictionary: known keys with their types
-    /// ("filePathList" a list of texts; "toPrinter", "profileName", "printOption"
-    /// texts; the five switches booleans; "currentTab" an integer, dropped). Answers
-    /// the dictionary to hand on; on failure `error` names the offending key and the
-    /// result is empty.
+    /// (DropCommand.h; "filePathList" a list of absolute paths; "currentTab" is
+    /// dropped). Answers the dictionary to hand on; on failure `error` names the
+    /// offending key and the result is empty.
     static QVariantMap checkDropArguments(const QVariantMap &arguments, QString *error);
 
 private:

@@ -1,5 +1,6 @@
 #include "Lobpress/ui/ShellWindow.h"
 
+#include "Lobpress/shell/MenuActions.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationQueue.h"
 
@@ -22,20 +23,11 @@ namespace {
 constexpr int kWindowWidth = 420;
 constexpr int kWindowHeight = 160;
 
-namespace action {
-const QString hide = QStringLiteral("hide:");
-const QString hideOthers = QStringLiteral("hideOtherApplications:");
-const QString unhideAll = QStringLiteral("unhideAllApplications:");
-const QString terminate = QStringLiteral("terminate:");
-const QString performClose = QStringLiteral("performClose:");
-const QString performMiniaturize = QStringLiteral("performMiniaturize:");
-const QString arrangeInFront = QStringLiteral("arrangeInFront:");
-const QString deleteText = QStringLiteral("delete:");
-} // namespace action
+namespace action = menuaction;
 
 /// Edit actions go to the widget with the keyboard focus, by the slot of that name.
-const QStringList kEditActions = {QStringLiteral("undo:"), QStringLiteral("redo:"), QStringLiteral("cut:"),
-                                  QStringLiteral("copy:"), QStringLiteral("paste:"), QStringLiteral("selectAll:")};
+const QStringList kEditActions = {action::Undo, action::Redo, action::Cut,
+                                  action::Copy, action::Paste, action::SelectAll};
 
 QByteArray slotName(const QString &actionName)
 {
@@ -160,12 +152,12 @@ bool ShellWindow::validateAction(const QString &name) const
         return m_delegate && m_delegate->validateMenuItem(name);
     if (kEditActions.contains(name))
         return focusWidgetHasSlot(name);
-    if (name == action::deleteText)
+    if (name == action::Delete)
         return QApplication::focusWidget() != nullptr;
-    if (name == action::hide || name == action::unhideAll || name == action::terminate
-        || name == action::arrangeInFront)
+    if (name == action::Hide || name == action::UnhideAllApplications || name == action::Terminate
+        || name == action::ArrangeInFront)
         return true;
-    if (name == action::performClose || name == action::performMiniaturize)
+    if (name == action::PerformClose || name == action::PerformMiniaturize)
         return QApplication::activeWindow() != nullptr || isVisible();
     // Hiding other programs and a help book have no counterpart here.
     return false;
@@ -182,31 +174,31 @@ void ShellWindow::perform(const QString &name)
 
 bool ShellWindow::performWindowAction(const QString &name)
 {
-    if (name == action::terminate) {
+    if (name == action::Terminate) {
         terminate();
     } else if (kEditActions.contains(name)) {
         QMetaObject::invokeMethod(QApplication::focusWidget(), slotName(name).constData());
-    } else if (name == action::deleteText) {
+    } else if (name == action::Delete) {
         QWidget *focus = QApplication::focusWidget();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
         QApplication::sendEvent(focus, &press);
         QApplication::sendEvent(focus, &release);
-    } else if (name == action::hide) {
+    } else if (name == action::Hide) {
         for (QWidget *w : ourWindows())
             w->showMinimized();
-    } else if (name == action::unhideAll) {
+    } else if (name == action::UnhideAllApplications) {
         for (QWidget *w : ourWindows()) {
             if (w->isMinimized())
                 w->showNormal();
         }
-    } else if (name == action::arrangeInFront) {
+    } else if (name == action::ArrangeInFront) {
         for (QWidget *w : ourWindows())
             w->raise();
-    } else if (name == action::performClose) {
+    } else if (name == action::PerformClose) {
         QWidget *target = QApplication::activeWindow() ? QApplication::activeWindow() : this;
         target->close();
-    } else if (name == action::performMiniaturize) {
+    } else if (name == action::PerformMiniaturize) {
         QWidget *target = QApplication::activeWindow() ? QApplication::activeWindow() : this;
         target->showMinimized();
     } else {
@@ -281,11 +273,14 @@ void ShellWindow::openDroppedUrls(const QList<QUrl> &urls)
 {
     if (!m_delegate)
         return;
-    // Each dropped document is one open-document event, as the file manager sends them.
+    // The dropped documents arrive together, as one Open from the file manager does.
+    QStringList paths;
     for (const QUrl &url : urls) {
         if (url.isLocalFile())
-            m_delegate->applicationOpenFile(url.toLocalFile());
+            paths.append(url.toLocalFile());
     }
+    if (!paths.isEmpty())
+        m_delegate->applicationOpenFiles(paths);
 }
 
 } // namespace lobpress::ui

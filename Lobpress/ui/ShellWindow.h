@@ -42,7 +42,7 @@ public:
     std::optional<QStringList> runOpenPanel(const QString &directory, const QString &proposedFileName) override;
     void menuNeedsUpdate() override;
 
-    /// Documents dropped on the window: each local file is one open-document event.
+    /// Documents dropped on the window: their local files arrive together.
     void openDroppedUrls(const QList<QUrl> &urls);
 
     /// True once termination has been agreed (the event loop is being left).

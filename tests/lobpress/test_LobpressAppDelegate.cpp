@@ -16,6 +16,10 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace lobpress;
 
@@ -133,6 +137,33 @@ void settle()
     } while (platform::NotificationQueue::defaultQueue().pendingCount() > 0 && !deadline.hasExpired());
     QCoreApplication::processEvents();
 }
+
+/// A UNIX socket bound at `path` (closed when the test ends; the node stays).
+class BoundSocket
+{
+public:
+    explicit BoundSocket(const QString &path) : m_fd(::socket(AF_UNIX, SOCK_STREAM, 0))
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(path);
+        if (m_fd >= 0 && size_t(native.size()) < sizeof(address.sun_path)) {
+            std::copy(native.cbegin(), native.cend(), address.sun_path);
+            bound = ::bind(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0;
+        }
+    }
+    ~BoundSocket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    BoundSocket(const BoundSocket &) = delete;
+    BoundSocket &operator=(const BoundSocket &) = delete;
+    bool bound = false;
+
+private:
+    int m_fd;
+};
 
 class LobpressAppDelegateTest : public ::testing::Test
 {
@@ -257,18 +288,32 @@ TEST_F(LobpressAppDelegateTest, RejectedDocumentsAlertAndAreSkipped)
 {
     launch();
     QDir(dir).mkdir(QStringLiteral("folder"));
+    // Not regular files: opening a FIFO for reading would block this test for good.
+    const QString fifo = dir + QStringLiteral("/queue.pdf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString socketPath = dir + QStringLiteral("/socket.pdf");
+    const BoundSocket socket(socketPath);
+    ASSERT_TRUE(socket.bound);
+    const QString linkToFifo = dir + QStringLiteral("/link.pdf");
+    ASSERT_TRUE(QFile::link(fifo, linkToFifo));
     struct Case
     {
         QString path;
         QString title;
         QString message;
     };
+    const auto notFound = [](const QString &path) { return QStringLiteral("The file \"%1\" was not found.").arg(path); };
     const QString missing = dir + QStringLiteral("/gone %@ %d.pdf");
+    const QString file = QStringLiteral("File not found");
     const Case cases[] = {
-        {missing, QStringLiteral("File not found"), QStringLiteral("The file \"%1\" was not found.").arg(missing)},
+        {missing, file, notFound(missing)},
         {dir + QStringLiteral("/folder"), QStringLiteral("Error"),
          QStringLiteral("A folder cannot be printed. Drop the documents inside it instead.")},
-        {QString(), QStringLiteral("File not found"), QStringLiteral("The file \"\" was not found.")},
+        {QString(), file, notFound(QString())},
+        {fifo, file, notFound(fifo)},
+        {linkToFifo, file, notFound(linkToFifo)},
+        {socketPath, file, notFound(socketPath)},
+        {QStringLiteral("/dev/null"), file, notFound(QStringLiteral("/dev/null"))},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -283,6 +328,44 @@ TEST_F(LobpressAppDelegateTest, RejectedDocumentsAlertAndAreSkipped)
     settle();
     EXPECT_TRUE(delegate->filePathList().isEmpty());
     EXPECT_TRUE(optionWindow.runs.isEmpty());
+}
+
+TEST_F(LobpressAppDelegateTest, DocumentsThatCameTogetherAreRefusedInOneAlert)
+{
+    launch();
+    QDir(dir).mkdir(QStringLiteral("f1"));
+    QDir(dir).mkdir(QStringLiteral("f2"));
+    const QString good = document(QStringLiteral("good.pdf"));
+    QStringList missing;
+    for (int i = 0; i < 25; ++i)
+        missing.append(dir + QStringLiteral("/gone-%1.pdf").arg(i));
+    QStringList batch = missing;
+    batch.insert(3, good);
+    batch.insert(5, dir + QStringLiteral("/f1"));
+    batch.append(QStringLiteral("/dev/zero"));
+    batch.append(dir + QStringLiteral("/f2"));
+
+    delegate->applicationOpenFiles(batch);
+    ASSERT_EQ(alerts.requests().size(), 2u) << "one alert for what is missing, one for the folders";
+    EXPECT_EQ(alerts.requests()[0].messageText, QStringLiteral("File not found"));
+    const QStringList lines = alerts.requests()[0].informativeText.split(QLatin1Char('\n'));
+    const int listed = LobpressAppDelegate::MaxListedDocuments;
+    ASSERT_EQ(lines.size(), 1 + listed + 1);
+    EXPECT_EQ(lines.first(), QStringLiteral("These files were not found or are not regular files:"));
+    EXPECT_EQ(lines.mid(1, listed), missing.mid(0, listed)) << "the first ones, in arrival order";
+    EXPECT_EQ(lines.last(), QStringLiteral("... and %1 more.").arg(25 + 1 - listed)) << "/dev/zero counts too";
+    EXPECT_EQ(alerts.requests()[1].messageText, QStringLiteral("Error"));
+    EXPECT_EQ(host.activations, 1);
+    settle();
+    ASSERT_EQ(optionWindow.runs.size(), 1);
+    EXPECT_EQ(optionWindow.runs.first(), QStringList{good});
+
+    // One missing document among good ones is told as a single open-document event tells it.
+    alerts.clear();
+    const QString lone = dir + QStringLiteral("/lone.pdf");
+    delegate->applicationOpenFiles({good, lone});
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_EQ(alerts.requests()[0].informativeText, QStringLiteral("The file \"%1\" was not found.").arg(lone));
 }
 
 TEST_F(LobpressAppDelegateTest, StartWaitsWhileAModalPanelRuns)

@@ -146,7 +146,7 @@ TEST_F(ShellWindowTest, ClosingWhileSendingAsksAndContinueKeepsTheProgramOpen)
     EXPECT_TRUE(window.isTerminating());
 }
 
-TEST_F(ShellWindowTest, DocumentsDroppedOnTheWindowAreOpenedOneByOne)
+TEST_F(ShellWindowTest, DocumentsDroppedOnTheWindowArriveTogether)
 {
     const QString dir = testenv::freshDirectory(QStringLiteral("drop"));
     const QString doc = dir + QStringLiteral("/dropped.pdf");
@@ -158,6 +158,16 @@ TEST_F(ShellWindowTest, DocumentsDroppedOnTheWindowAreOpenedOneByOne)
     EXPECT_EQ(delegate->filePathList(), QStringList{doc});
     ASSERT_EQ(alerts.requests().size(), 1u) << "the folder is refused";
     EXPECT_EQ(alerts.requests()[0].messageText, QStringLiteral("Error"));
+
+    // Gone and unreadable documents of one drop are told in one alert.
+    alerts.clear();
+    const QString gone = dir + QStringLiteral("/gone.pdf");
+    window.openDroppedUrls({QUrl::fromLocalFile(gone), QUrl::fromLocalFile(QStringLiteral("/dev/null"))});
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_EQ(alerts.requests()[0].messageText, QStringLiteral("File not found"));
+    EXPECT_TRUE(alerts.requests()[0].informativeText.contains(gone));
+    EXPECT_TRUE(alerts.requests()[0].informativeText.contains(QStringLiteral("/dev/null")));
+    EXPECT_EQ(delegate->filePathList(), QStringList{doc});
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QUrl>
 #include <csignal>
 #include <optional>
 #include <gtest/gtest.h>
@@ -53,6 +54,7 @@ bool spinUntil(Predicate done, int timeoutMs = kWaitMs)
 struct Received
 {
     QStringList opened;
+    int opens = 0; ///< Open requests handed on
     QList<QVariantMap> drops;
     int activations = 0;
     int quits = 0;
@@ -60,7 +62,10 @@ struct Received
     InstanceHandlers handlers()
     {
         InstanceHandlers h;
-        h.openFile = [this](const QString &path) { opened.append(path); };
+        h.openFiles = [this](const QStringList &paths) {
+            opened.append(paths);
+            ++opens;
+        };
         h.dropFiles = [this](const QVariantMap &arguments) { drops.append(arguments); };
         h.activate = [this] { ++activations; };
         h.quit = [this] { ++quits; };
@@ -127,18 +132,29 @@ TEST(SingleInstanceTest, OpenDeliversEachPathInOrderUnchanged)
     ASSERT_TRUE(sent.delivered) << sent.error.toStdString();
     ASSERT_TRUE(spinUntil([&] { return received.opened.size() == paths.size(); }));
     EXPECT_EQ(received.opened, paths);
+    EXPECT_EQ(received.opens, 1) << "one Open hands its documents on together";
 
     EXPECT_TRUE(sender.sendActivate().delivered);
     EXPECT_TRUE(sender.sendQuit().delivered);
     ASSERT_TRUE(spinUntil([&] { return received.quits == 1; }));
     EXPECT_EQ(received.activations, 1);
 
-    // Only local files are documents.
-    QDBusMessage call = QDBusMessage::createMethodCall(id, first.address().objectPath,
-                                                       InstanceAddress::applicationInterface, QStringLiteral("Open"));
-    call.setArguments({QStringList{QStringLiteral("http://127.0.0.1/x.pdf")}, QVariant::fromValue(QVariantMap())});
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
-    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    // Only absolute local files are documents: a relative one would be looked for
+    // in this program's working folder, not the caller's. One bad URI refuses the
+    // whole request.
+    const char *const refused[] = {"http://127.0.0.1/x.pdf", "file:rel.pdf", "file:./rel.pdf", "rel.pdf", "",
+                                   "file:"};
+    for (const char *uri : refused) {
+        SCOPED_TRACE(uri);
+        QDBusMessage call = QDBusMessage::createMethodCall(id, first.address().objectPath,
+                                                           InstanceAddress::applicationInterface,
+                                                           QStringLiteral("Open"));
+        call.setArguments({QStringList{QStringLiteral("file:///tmp/fine.pdf"), QString::fromUtf8(uri)},
+                           QVariant::fromValue(QVariantMap())});
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+        EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    }
     QCoreApplication::processEvents();
     EXPECT_EQ(received.opened.size(), paths.size());
 
@@ -147,13 +163,14 @@ TEST(SingleInstanceTest, OpenDeliversEachPathInOrderUnchanged)
     QStringList order;
     bool alertShown = false;
     InstanceHandlers nested;
-    nested.openFile = [&](const QString &path) {
+    nested.openFiles = [&](const QStringList &opened) {
         if (!alertShown) {
             alertShown = true;
+            // Answered before this returns; its hand-on is queued behind us.
             EXPECT_TRUE(sender.sendOpen({QStringLiteral("/late.pdf")}).delivered);
-            spinUntil([] { return false; }, 200);
+            QCoreApplication::processEvents();
         }
-        order.append(path);
+        order.append(opened);
     };
     first.setHandlers(nested);
     ASSERT_TRUE(sender.sendOpen({QStringLiteral("/one.pdf"), QStringLiteral("/two.pdf")}).delivered);
@@ -219,6 +236,22 @@ TEST(SingleInstanceTest, DropCommandArgumentsArriveWithTheirTypesChecked)
             EXPECT_TRUE(received.drops.isEmpty());
         }
     }
+
+    // Senders make paths absolute; a caller that does not is refused, not resolved
+    // against this program's working folder.
+    for (const QString &path : {QStringLiteral("rel.pdf"), QStringLiteral("./a.pdf"), QString()}) {
+        SCOPED_TRACE(path.toStdString());
+        QDBusMessage call = QDBusMessage::createMethodCall(id, instance.address().objectPath,
+                                                           instance.address().scriptingInterface,
+                                                           InstanceAddress::dropFilesMethod);
+        const QVariantMap arguments = {
+            {QStringLiteral("filePathList"), QStringList{QStringLiteral("/tmp/a.pdf"), path}}};
+        call.setArguments({QVariant::fromValue(arguments)});
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
+        EXPECT_EQ(reply.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(received.drops.isEmpty());
 }
 
 TEST(SingleInstanceTest, DropCommandTermsSetTheirArgumentKeys)
@@ -270,6 +303,79 @@ TEST(SingleInstanceTest, DropCommandTermsSetTheirArgumentKeys)
     }
 }
 
+/// A command-line tool run to its end while this process keeps serving the bus.
+struct ToolRun
+{
+    int exitCode = -1;
+    QString output;
+};
+
+ToolRun runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    ToolRun run;
+    if (!process.waitForStarted())
+        return run;
+    if (!spinUntil([&] { return process.state() == QProcess::NotRunning; })) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.output = QString::fromUtf8(process.readAll());
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return run;
+}
+
+TEST(SingleInstanceTest, StandardToolsReadTheDescriptionAndCallTheInterface)
+{
+    if (!haveSessionBus())
+        GTEST_SKIP() << "no D-Bus session bus";
+    const QString gdbus = testenv::findProgram(QStringLiteral("gdbus"));
+    if (gdbus.isEmpty())
+        GTEST_SKIP() << "gdbus is not installed";
+    const QString id = privateIdentifier("tools");
+    SingleInstance instance(id);
+    ASSERT_EQ(instance.registerInstance(), SingleInstance::Role::Primary);
+    Received received;
+    instance.setHandlers(received.handlers());
+    const QString path = instance.address().objectPath;
+    const QStringList target = {QStringLiteral("--session"), QStringLiteral("--dest"), id,
+                                QStringLiteral("--object-path"), path};
+
+    const ToolRun introspected = runTool(gdbus, QStringList{QStringLiteral("introspect")} + target);
+    ASSERT_EQ(introspected.exitCode, 0) << introspected.output.toStdString();
+    for (const QString &part : {QStringLiteral("interface org.freedesktop.Application"),
+                                QStringLiteral("Open(in  as uris,"), QStringLiteral("ActivateAction(in  s action_name,"),
+                                QStringLiteral("interface ") + instance.address().scriptingInterface,
+                                QStringLiteral("DropFiles(in  a{sv} arguments)"),
+                                QStringLiteral("interface org.freedesktop.DBus.Introspectable")}) {
+        EXPECT_TRUE(introspected.output.contains(part)) << part.toStdString() << "\n"
+                                                        << introspected.output.toStdString();
+    }
+
+    // gdbus call reads the argument types from the description.
+    const QString dir = testenv::freshDirectory(QStringLiteral("tools"));
+    const QString doc = makeDocument(dir, QStringLiteral("called.pdf"));
+    const QString uri = QString::fromUtf8(QUrl::fromLocalFile(doc).toEncoded());
+    const ToolRun opened = runTool(gdbus, QStringList{QStringLiteral("call")} + target
+                                              + QStringList{QStringLiteral("--method"),
+                                                            QStringLiteral("org.freedesktop.Application.Open"),
+                                                            QStringLiteral("['%1']").arg(uri), QStringLiteral("{}")});
+    EXPECT_EQ(opened.exitCode, 0) << opened.output.toStdString();
+    const ToolRun dropped = runTool(
+        gdbus, QStringList{QStringLiteral("call")} + target
+                   + QStringList{QStringLiteral("--method"),
+                                 instance.address().scriptingInterface + QStringLiteral(".DropFiles"),
+                                 QStringLiteral("{'filePathList': <['%1']>, 'isPrintWithoutDlg': <true>}").arg(doc)});
+    EXPECT_EQ(dropped.exitCode, 0) << dropped.output.toStdString();
+    ASSERT_TRUE(spinUntil([&] { return received.opened.size() == 1 && received.drops.size() == 1; }));
+    EXPECT_EQ(received.opened, QStringList{doc});
+    EXPECT_EQ(received.drops.first().value(QStringLiteral("filePathList")).toStringList(), QStringList{doc});
+    EXPECT_EQ(received.drops.first().value(QStringLiteral("isPrintWithoutDlg")), QVariant(true));
+}
+
 class HeadlessHost : public ApplicationHost
 {
 public:
@@ -304,7 +410,7 @@ TEST(SingleInstanceTest, ABurstOfDocumentsOverTheBusMakesOneStartInArrivalOrder)
     SingleInstance instance(id);
     ASSERT_EQ(instance.registerInstance(), SingleInstance::Role::Primary);
     InstanceHandlers handlers;
-    handlers.openFile = [&](const QString &path) { delegate.applicationOpenFile(path); };
+    handlers.openFiles = [&](const QStringList &paths) { delegate.applicationOpenFiles(paths); };
     instance.setHandlers(handlers);
 
     const QString dir = testenv::freshDirectory(QStringLiteral("burst"));
