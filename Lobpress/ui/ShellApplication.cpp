@@ -1,5 +1,6 @@
 #include "Lobpress/ui/ShellApplication.h"
 
+#include "Lobpress/plugins/PanePlugInMgr.h"
 #include "Lobpress/shell/DocumentSender.h"
 #include "Lobpress/shell/LobpressAppDelegate.h"
 #include "Lobpress/shell/ShellServiceAdapters.h"
@@ -27,6 +28,14 @@ QString bundleIdentifier()
     const QString id = platform::Bundle::main().bundleIdentifier();
     return id.isEmpty() ? kDefaultBundleIdentifier : id;
 }
+
+/// The shell's idle timer builds the panes of the process-wide plug-in host.
+class PlugInHostSeam : public PanePlugInHost
+{
+public:
+    bool loadPlugIns() override { return plugins::PanePlugInMgr::sharedInstance().loadPlugIns(); }
+    bool loadPanelView() override { return plugins::PanePlugInMgr::sharedInstance().loadPanelView(); }
+};
 
 int fail(const QString &message)
 {
@@ -88,7 +97,7 @@ int runLobpress(QApplication &app)
 
     LoggingOptionWindow optionWindow;
     ProgressWinSeam jobQueue;
-    EmptyPlugInHost plugInHost;
+    PlugInHostSeam plugInHost;
     AppFileTypeSeam fileTypes;
     AppPreferenceSeam preferences;
     AlertAboutPanel aboutPanel;
@@ -116,11 +125,11 @@ int runLobpress(QApplication &app)
                      });
 
     window.show();
-    if (!documents.isEmpty())
-        delegate.applicationOpenFiles(documents);
+    for (const QString &document : documents)
+        delegate.applicationOpenFile(document);
 
     InstanceHandlers handlers;
-    handlers.openFiles = [&delegate](const QStringList &paths) { delegate.applicationOpenFiles(paths); };
+    handlers.openFile = [&delegate](const QString &path) { delegate.applicationOpenFile(path); };
     handlers.dropFiles = [&delegate](const QVariantMap &arguments) { delegate.doScriptCommand(arguments); };
     handlers.activate = [&window] { window.activateIgnoringOtherApps(); };
     handlers.quit = [&window] { window.terminate(); };
