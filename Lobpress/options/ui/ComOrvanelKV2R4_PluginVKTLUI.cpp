@@ -3,11 +3,10 @@
 #include "Lobpress/options/ui/ComOrvanelKV2R4_PluginVKTLUI.h"
 #include "Lobpress/options/ui/ComOrvanelKV2R4_PluginVKTLUI_p.h"
 
-#include "Common/PasswordScrambler.h"
 #include "Lobpress/options/DecimalText.h"
 #include "Lobpress/options/ui/AnalogClockView.h"
 #include "Lobpress/options/ui/OptionStepper.h"
-#include "Lobpress/options/ui/VKTLTextField.h"
+#include "Lobpress/options/ui/VKTLSecureTextField.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SystemLog.h"
@@ -194,14 +193,10 @@ void ComOrvanelKV2R4_PluginVKTLUI::setFieldText(const QString &text)
         return;
     }
     // A secure value travels scrambled; only the field ever holds the clear text.
-    QString clear;
-    if (!text.isEmpty()) {
-        clear = decryptString(secureValueKey(), text);
-        if (clear.isNull())
-            platform::log::write(QStringLiteral("### ## %1: the secure value does not unscramble").arg(m_keyword));
-    }
-    m_secureShown = clear.isNull() ? QString(QLatin1String("")) : clear;
-    m_text->setText(m_secureShown);
+    auto *secure = qobject_cast<VKTLSecureTextField *>(m_text);
+    if (secure && !secure->setScrambledValue(text) && !text.isEmpty())
+        platform::log::write(QStringLiteral("### ## %1: the secure value does not unscramble").arg(m_keyword));
+    m_secureShown = m_text->text();
 }
 
 void ComOrvanelKV2R4_PluginVKTLUI::syncStepperFromField()
@@ -216,16 +211,12 @@ QString ComOrvanelKV2R4_PluginVKTLUI::getStringValue() const
     if (m_desc.isTextType()) {
         if (!m_text)
             return m_value;
-        if (m_desc.kind() == ControlKind::SecureTextFieldText) {
+        if (auto *secure = qobject_cast<VKTLSecureTextField *>(m_text)) {
             // Unchanged since the value was set: the value stays as it came.
-            if (m_text->text() == m_secureShown && !m_value.isNull())
+            if (secure->text() == m_secureShown && !m_value.isNull())
                 return m_value;
-            const QString scrambled = m_text->text().isEmpty() ? QString(QLatin1String(""))
-                                                               : encryptString(secureValueKey(), m_text->text());
-            if (scrambled.isNull())
-                return m_value;
-            self->m_value = scrambled;
-            self->m_secureShown = m_text->text();
+            self->m_value = secure->scrambledValue();
+            self->m_secureShown = secure->text();
             return m_value;
         }
         self->m_value = m_text->text();

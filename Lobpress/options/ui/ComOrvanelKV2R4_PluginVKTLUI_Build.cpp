@@ -301,6 +301,15 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
         break;
     }
     case ControlKind::Slider: {
+        // Rows from the top: title, slider (with its end icons), stop labels, end
+        // labels. Each starts where the one above ends, at the heights the widgets
+        // need, so a label never covers the slider or another label.
+        m_slider = new QSlider(Qt::Horizontal, this);
+        m_slider->setTickPosition(QSlider::TicksBelow);
+        const int sliderTop = int(std::lround(row.top() + s * (title.isEmpty() ? kSliderDrop - kSliderHeight : kRow)));
+        const int sliderHeight = std::max(int(std::lround(s * kSliderHeight)), m_slider->sizeHint().height());
+        m_slider->setGeometry(kSliderLeft, sliderTop, W - kSliderInset, sliderHeight);
+        const int iconTop = sliderTop + (sliderHeight - kIconSize) / 2;
         if (m_isEnableIcon) {
             const QString single = iconPath(d.text(QStringLiteral("icon")));
             QPixmap left, right;
@@ -311,19 +320,21 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
                 right = getIconImage(iconPath(d.text(QStringLiteral("max_icon"))));
                 m_iconSliderMax = makeLabel(this, QString());
                 m_iconSliderMax->setPixmap(right);
-                row.place(m_iconSliderMax, W - 44, 42, kIconSize, kIconSize);
+                m_iconSliderMax->setAlignment(Qt::AlignCenter);
+                m_iconSliderMax->setGeometry(W - 44, iconTop, kIconSize, kIconSize);
             }
             m_iconSliderMin = makeLabel(this, QString());
             m_iconSliderMin->setPixmap(left);
-            row.place(m_iconSliderMin, kIconSize, 42, kIconSize, kIconSize);
+            m_iconSliderMin->setAlignment(Qt::AlignCenter);
+            m_iconSliderMin->setGeometry(kIconSize, iconTop, kIconSize, kIconSize);
         }
-        m_slider = new QSlider(Qt::Horizontal, this);
-        row.place(m_slider, kSliderLeft, kSliderDrop, W - kSliderInset, kSliderHeight);
-        m_slider->setTickPosition(QSlider::TicksBelow);
+        const int labelHeight = int(std::lround(s * kLabelHeight));
+        int nextTop = m_slider->geometry().bottom() + 1;
         const int count = d.choiceCount();
         if (count > 0) {
             m_slider->setRange(0, count - 1);
             m_slider->setTickInterval(1);
+            m_slider->setPageStep(1);
             // One stop gives no spacing to divide: its label sits at the start.
             const int S = count > 1 ? (m_slider->width() - kStopLabelThumbInset) / (count - 1) : 0;
             const QFontMetrics fm(font());
@@ -334,14 +345,15 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
                 if (text.size() == 1)
                     text.prepend(QLatin1Char(' '));
                 QLabel *stop = makeLabel(this, text);
-                row.place(stop, kSliderLeft + i * S, kStopLabelDrop, std::max(kStopLabelWidth, fm.horizontalAdvance(text) + 4),
-                          kLabelHeight);
+                stop->setGeometry(kSliderLeft + i * S, nextTop,
+                                  std::max(kStopLabelWidth, fm.horizontalAdvance(text) + kPickerGap), labelHeight);
                 m_sliderStopTexts << stop;
             }
+            nextTop += labelHeight;
         } else {
             const int minimum = d.integer(QStringLiteral("min"), controldesc::kSliderDefaultMin);
-            const int maximum = d.integer(QStringLiteral("max"), controldesc::kSliderDefaultMax);
-            m_slider->setRange(minimum, std::max(minimum, maximum));
+            const int maximum = std::max(minimum, d.integer(QStringLiteral("max"), controldesc::kSliderDefaultMax));
+            m_slider->setRange(minimum, maximum);
             m_slider->setTickInterval(std::max(1, (maximum - minimum) / kSliderTicks));
             m_slider->setPageStep(std::max(1, (maximum - minimum) / kSliderTicks));
             m_slider->setValue(V.isNull() ? controldesc::kSliderDefaultValue : int(decimaltext::toInteger(V)));
@@ -352,20 +364,19 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
         });
         connect(m_slider, &QSlider::sliderReleased, this, [this] { sliderAction(); });
         row.drop(kRow);
-        QFont endFont(kSliderEndFontFamily, kSliderEndFontSize, QFont::Bold);
-        const QFontMetrics endMetrics(endFont);
+        const QFontMetrics endMetrics(QFont(kSliderEndFontFamily, kSliderEndFontSize, QFont::Bold));
         QFont mini = font();
         mini.setPointSizeF(mini.pointSizeF() * 0.75);
         const QString startText = localized(d.text(QStringLiteral("min_icon_text")));
         const QString endText = localized(d.text(QStringLiteral("max_icon_text")));
         m_sliderStartText = makeLabel(this, startText);
         m_sliderStartText->setFont(mini);
-        row.place(m_sliderStartText, I + 12, kEndLabelDrop, endMetrics.horizontalAdvance(startText), kLabelHeight);
+        m_sliderStartText->setGeometry(I + 12, nextTop, endMetrics.horizontalAdvance(startText), labelHeight);
         const int endWidth = endMetrics.horizontalAdvance(endText);
         m_sliderEndText = makeLabel(this, endText);
         m_sliderEndText->setFont(mini);
         m_sliderEndText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        row.place(m_sliderEndText, W - endWidth, kEndLabelDrop, endWidth, kLabelHeight);
+        m_sliderEndText->setGeometry(W - endWidth, nextTop, endWidth, labelHeight);
         break;
     }
     case ControlKind::RadioButton:
