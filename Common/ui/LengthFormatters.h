@@ -221,3 +221,5 @@ LimitFormatter *attachMaxBytesFormatterWithEscape(QLineEdit *field, quint32 maxB
 /// backslashes, double quote to backslash-quote, line feed and line separator to
 /// backslash-n. Nothing for a formatter without converter.
 void attachEscapeRule(LimitFormatter *escapeFormatter);
+/// The same for a given language preference (the one above asks AppPreference).
+void attachEscapeRule(LimitFormatter *escapeFormatter, bool japanesePreferred);

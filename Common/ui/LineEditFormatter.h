@@ -74,10 +74,16 @@ protected:
 
 private:
     void recordAcceptedState();
-    void restoreAfterRefusal();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void textEdited(const QString &text);
 
     QPointer<QLineEdit> m_field;
-    EditingEndCheck *m_endCheck = nullptr;
+    QPointer<EditingEndCheck> m_endCheck;
     QString m_undoBuffer;
     TextRange m_undoRange;
+    // Inside the field's handling of a keystroke, input-method text, drop or
+    // middle-button paste: only such edits are refused (text set by the program
+    // is the program's business), and the selection is put back after them.
+    int m_userInputDepth = 0;
+    bool m_refusedInEvent = false;
 };

@@ -1,0 +1,147 @@
+#include "Common/ui/EditingEndCheck.h"
+
+#include "platform/Alert.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <utility>
+
+namespace {
+
+// Process-wide, since an alert or a returned focus moves the focus away from
+// other fields too, and those moves must not start their own checks: that is
+// how two refusing fields would hand the focus and the alert back and forth.
+int g_alertDepth = 0;
+bool g_focusReturning = false;
+
+bool windowShown(const QLineEdit *field)
+{
+    const QWidget *window = field->window();
+    return window && window->isVisible() && field->isVisible();
+}
+
+} // namespace
+
+EditingEndCheck::EditingEndCheck(QLineEdit *field, Check check)
+    : QObject(field), m_field(field), m_check(std::move(check))
+{
+    if (field) {
+        m_lastGoodText = field->text();
+        field->installEventFilter(this);
+    }
+}
+
+// Qt drops a deleted event filter by itself; the field may be half destroyed here.
+EditingEndCheck::~EditingEndCheck() = default;
+
+QLineEdit *EditingEndCheck::field() const
+{
+    return m_field;
+}
+
+bool EditingEndCheck::isAlertShowing()
+{
+    return g_alertDepth > 0;
+}
+
+void EditingEndCheck::showSheet(QLineEdit *field, const QString &message, bool beep)
+{
+    if (beep)
+        platform::beep();
+    platform::AlertRequest request;
+    request.style = platform::AlertStyle::Warning;
+    request.informativeText = message;
+    request.sheet = true;
+    request.window = field ? field->window() : nullptr;
+    ++g_alertDepth;
+    platform::runAlert(request);
+    --g_alertDepth;
+}
+
+bool EditingEndCheck::shouldEndEditing()
+{
+    if (!m_field || !windowShown(m_field))
+        return true;
+    if (const std::optional<EditingRefusal> refusal = m_check ? m_check() : std::nullopt) {
+        showSheet(m_field, refusal->message, refusal->beep);
+        return false;
+    }
+    m_lastGoodText = m_field->text();
+    emit editingEnded();
+    return true;
+}
+
+bool EditingEndCheck::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_field)
+        return false;
+    switch (event->type()) {
+    case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        // The window coming back, a closed popup or the focus we gave back after
+        // an alert continue the editing that was going on.
+        if (g_focusReturning || isAlertShowing() || reason == Qt::ActiveWindowFocusReason
+            || reason == Qt::PopupFocusReason)
+            break;
+        m_lastGoodText = m_field->text();
+        emit editingBegan();
+        break;
+    }
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (g_focusReturning || isAlertShowing() || reason == Qt::PopupFocusReason)
+            break;
+        // Checked once the focus change is over: an alert inside it would run a
+        // modal loop in the middle of Qt's focus bookkeeping.
+        const bool leftWindow = reason == Qt::ActiveWindowFocusReason;
+        QMetaObject::invokeMethod(this, [this, leftWindow] { focusLeft(leftWindow); }, Qt::QueuedConnection);
+        break;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !shouldEndEditing())
+            return true; // the window's default button must not act on a refused text
+        break;
+    }
+    default:
+        break;
+    }
+    return false;
+}
+
+void EditingEndCheck::focusLeft(bool leftWindow)
+{
+    // Back in the field already (the window came back first): editing goes on.
+    if (!m_field || m_field->hasFocus())
+        return;
+    if (!windowShown(m_field))
+        return;
+    const std::optional<EditingRefusal> refusal = m_check ? m_check() : std::nullopt;
+    if (!refusal) {
+        m_lastGoodText = m_field->text();
+        emit editingEnded();
+        return;
+    }
+    showSheet(m_field, refusal->message, refusal->beep);
+    if (!m_field)
+        return;
+    if (leftWindow) {
+        // Holding the focus of a window the user has left would only bring the
+        // alert back each time the window is activated: end once, with the
+        // text the field last had in good order.
+        m_field->setText(m_lastGoodText);
+        emit editingEnded();
+        return;
+    }
+    giveFocusBack();
+}
+
+void EditingEndCheck::giveFocusBack()
+{
+    g_focusReturning = true;
+    m_field->setFocus(Qt::OtherFocusReason);
+    g_focusReturning = false;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// Driving line edits as a user would, for the tests of formatters and fields:
+// typing (per code point, as the keyboard sends it), pasting over the selection,
+// committing input-method text, tabbing on, and a shown, active window to do it in.
+// Pictures of the fields go to the build folder, for a person to look at.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace fieldtest {
+
+/// Types \a text into the focused \a field, one key event per code point.
+inline void typeText(QWidget *field, const QString &text)
+{
+    for (const uint c : text.toUcs4()) {
+        const QString one = QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, one, Qt::NoModifier);
+    }
+}
+
+/// Puts \a text on the clipboard and pastes it with the keyboard shortcut.
+inline void pasteText(QWidget *field, const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+}
+
+/// Commits \a text as an input method does when a composition ends.
+inline void commitInput(QWidget *field, const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(field, &event);
+}
+
+/// Lets queued work (restored selections, end-of-editing checks) run.
+inline void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+/// A shown, active window with a vertical layout; fields are added to it.
+class Window
+{
+public:
+    Window()
+    {
+        m_window.setLayout(new QVBoxLayout);
+        m_window.resize(360, 40);
+    }
+
+    template <class W>
+    W *add(W *widget)
+    {
+        m_window.layout()->addWidget(widget);
+        return widget;
+    }
+
+    /// Shows and activates the window; false when the platform would not.
+    bool show()
+    {
+        m_window.show();
+        m_window.activateWindow();
+        return QTest::qWaitForWindowActive(&m_window);
+    }
+
+    QWidget *widget() { return &m_window; }
+
+    /// Saves the window's picture as <build>/test-pictures/<name>.png.
+    void savePicture(const QString &name)
+    {
+        const QString dir = QStringLiteral(LOBPRESS_BINARY_DIR "/test-pictures");
+        QDir().mkpath(dir);
+        const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+        const QPixmap picture = m_window.grab();
+        EXPECT_FALSE(picture.isNull());
+        EXPECT_TRUE(picture.save(path)) << path.toStdString();
+    }
+
+private:
+    QWidget m_window;
+};
+
+} // namespace fieldtest
