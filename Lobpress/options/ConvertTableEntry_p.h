@@ -2,7 +2,7 @@
 // One convert-table entry, read once from its plist dictionary into the form the
 // per-value conversions walk (no dictionary look-ups per value).
 
-#include "Lobpress/options/DecimalText.h"
+#include "Lobpress/options/DecimalText_p.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "Lobpress/options/DecimalText.h"
+#include "Lobpress/options/DecimalText_p.h"
 
 #include "Common/TextUtilities.h"
 

@@ -3,7 +3,7 @@
 
 #include "Lobpress/options/PrintOptionConverter.h"
 
-#include "Lobpress/options/DecimalText.h"
+#include "Lobpress/options/DecimalText_p.h"
 #include "Lobpress/options/EncryptionLibrary.h"
 #include "Lobpress/options/PrintOptionConverter_p.h"
 #include "platform/Bundle.h"
