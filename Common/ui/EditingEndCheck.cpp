@@ -81,10 +81,10 @@ bool EditingEndCheck::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::FocusIn: {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        // The window coming back, a closed popup or the focus we gave back after
-        // an alert continue the editing that was going on.
-        if (g_focusReturning || isAlertShowing() || reason == Qt::ActiveWindowFocusReason
-            || reason == Qt::PopupFocusReason)
+        // The window coming back while editing went on, a closed popup or the
+        // focus we gave back after an alert continue the editing that was going on.
+        const bool windowBack = reason == Qt::ActiveWindowFocusReason && std::exchange(m_editingInInactiveWindow, false);
+        if (g_focusReturning || isAlertShowing() || windowBack || reason == Qt::PopupFocusReason)
             break;
         m_lastGoodText = m_field->text();
         emit editingBegan();
@@ -97,6 +97,7 @@ bool EditingEndCheck::eventFilter(QObject *watched, QEvent *event)
         // Checked once the focus change is over: an alert inside it would run a
         // modal loop in the middle of Qt's focus bookkeeping.
         const bool leftWindow = reason == Qt::ActiveWindowFocusReason;
+        m_editingInInactiveWindow = leftWindow;
         QMetaObject::invokeMethod(this, [this, leftWindow] { focusLeft(leftWindow); }, Qt::QueuedConnection);
         break;
     }
@@ -133,6 +134,7 @@ void EditingEndCheck::focusLeft(bool leftWindow)
         // alert back each time the window is activated: end once, with the
         // text the field last had in good order.
         m_field->setText(m_lastGoodText);
+        m_editingInInactiveWindow = false;
         emit editingEnded();
         return;
     }

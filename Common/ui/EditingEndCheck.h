@@ -72,5 +72,5 @@ private:
     QPointer<QLineEdit> m_field;
     Check m_check;
     QString m_lastGoodText;
-    bool m_givingFocusBack = false;
+    bool m_editingInInactiveWindow = false; ///< the window went inactive with the field editing
 };

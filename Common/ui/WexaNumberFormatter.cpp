@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QLocale>
 
+#include <cmath>
+
 namespace {
 
 const QString kInvalidNumberKey = QStringLiteral("Invalid number");
@@ -141,7 +143,9 @@ std::optional<double> WexaNumberFormatter::number() const
 QString WexaNumberFormatter::stringForNumber(double number) const
 {
     const FractionDigits digits = fractionDigitsOf(m_format);
-    QString text = QString::number(number, 'f', digits.maximum);
+    // Halves go to the even neighbour, as the platform's number formatter rounds.
+    const double scale = std::pow(10.0, digits.maximum);
+    QString text = QString::number(std::nearbyint(number * scale) / scale, 'f', digits.maximum);
     if (digits.maximum > digits.minimum) {
         const qsizetype point = text.indexOf(QLatin1Char('.'));
         qsizetype keep = text.size();
