@@ -39,6 +39,10 @@ void LineEditFormatter::attachTo(QLineEdit *field)
     m_field = field;
     field->setValidator(this);
     field->installEventFilter(this);
+    connect(field, &QLineEdit::inputRejected, this, [this] {
+        if (m_userInputDepth > 0)
+            m_refusedInEvent = true;
+    });
     connect(field, &QLineEdit::textEdited, this, &LineEditFormatter::textEdited);
     connect(field, &QLineEdit::textChanged, this, &LineEditFormatter::recordAcceptedState);
     connect(field, &QLineEdit::selectionChanged, this, &LineEditFormatter::recordAcceptedState);
@@ -86,7 +90,7 @@ void LineEditFormatter::didBeginEditing()
 
 void LineEditFormatter::recordAcceptedState()
 {
-    if (!m_field || !isAcceptableText(m_field->text()))
+    if (!m_field || !allows(m_field->text()))
         return;
     m_undoBuffer = m_field->text();
     if (m_field->hasSelectedText())
@@ -115,7 +119,8 @@ bool LineEditFormatter::eventFilter(QObject *watched, QEvent *event)
     static_cast<QObject *>(m_field)->event(event);
     --m_userInputDepth;
     if (std::exchange(m_refusedInEvent, false) && m_field) {
-        platform::beep();
+        if (m_beepForRefusal)
+            platform::beep();
         if (m_field->text() != m_undoBuffer)
             m_field->setText(m_undoBuffer);
         m_field->setSelection(int(m_undoRange.location), int(m_undoRange.length));
@@ -124,12 +129,31 @@ bool LineEditFormatter::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
+bool LineEditFormatter::allows(const QString &text, bool *beep) const
+{
+    if (!isAcceptableText(text)) {
+        if (beep)
+            *beep = true;
+        return false;
+    }
+    const auto *rule = dynamic_cast<const FieldTextRule *>(m_field.data());
+    if (rule && !rule->allowsText(text)) {
+        if (beep)
+            *beep = rule->beepsWhenRefusing();
+        return false;
+    }
+    return true;
+}
+
 QValidator::State LineEditFormatter::validate(QString &input, int &) const
 {
-    if (isAcceptableText(input))
+    bool beep = true;
+    if (allows(input, &beep))
         return Acceptable;
     if (m_userInputDepth > 0) {
-        const_cast<LineEditFormatter *>(this)->m_refusedInEvent = true;
+        // Only a change the line edit then rejects is taken back (inputRejected):
+        // it also asks here whether its text is acceptable when the focus leaves.
+        const_cast<LineEditFormatter *>(this)->m_beepForRefusal = beep;
         return Invalid;
     }
     return Acceptable;
@@ -139,9 +163,11 @@ QValidator::State LineEditFormatter::validate(QString &input, int &) const
 // limits is taken back once the line edit is done with it.
 void LineEditFormatter::textEdited(const QString &text)
 {
-    if (m_userInputDepth > 0 || isAcceptableText(text))
+    bool beep = true;
+    if (m_userInputDepth > 0 || allows(text, &beep))
         return;
-    platform::beep();
+    if (beep)
+        platform::beep();
     QMetaObject::invokeMethod(
         this,
         [this, text, good = m_undoBuffer, range = m_undoRange] {

@@ -25,6 +25,19 @@ struct TextRange
     bool operator==(const TextRange &) const = default;
 };
 
+/// A rule of the field's own that every formatter attached to it keeps as well: a
+/// number field lets in only numbers, a password field only what can be
+/// scrambled. A field class adopts it; the formatters find it on their field.
+class FieldTextRule
+{
+public:
+    virtual ~FieldTextRule() = default;
+    /// Whether an edit leaving \a text in the field is let in.
+    virtual bool allowsText(const QString &text) const = 0;
+    /// Whether the field beeps when its own rule refuses an edit.
+    virtual bool beepsWhenRefusing() const { return true; }
+};
+
 class LineEditFormatter : public QValidator
 {
     Q_OBJECT
@@ -76,6 +89,8 @@ private:
     void recordAcceptedState();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void textEdited(const QString &text);
+    /// Whether both the formatter and the field's own rule let \a text in.
+    bool allows(const QString &text, bool *beep = nullptr) const;
 
     QPointer<QLineEdit> m_field;
     QPointer<EditingEndCheck> m_endCheck;
@@ -86,4 +101,5 @@ private:
     // is the program's business), and the selection is put back after them.
     int m_userInputDepth = 0;
     bool m_refusedInEvent = false;
+    bool m_beepForRefusal = true;
 };

@@ -36,7 +36,7 @@ protected:
 
 private:
     QPointer<QLineEdit> m_field;
-    EditingEndCheck *m_check = nullptr;
+    QPointer<EditingEndCheck> m_check;
 };
 
 /// "Enter the %@." with the field's "title" (or "--").

@@ -25,4 +25,6 @@ public:
     bool setScrambledValue(const QString &scrambled);
 
     bool shouldChangeText(const QString &text) const override;
+    /// A refused character is invisible behind the bullets: the beep tells.
+    bool beepsWhenRefusing() const override { return true; }
 };

@@ -7,14 +7,12 @@
 // posts the notification named by the field's keyword, object none. A numeric
 // field also answers the plug-ins' "VALIDATE" request when it observes it.
 
+#include "Common/ui/LineEditFormatter.h"
+
 #include <QLineEdit>
 #include <QString>
 
-#include <memory>
-
-class VKTLTextFieldValidator;
-
-class VKTLTextField : public QLineEdit
+class VKTLTextField : public QLineEdit, public FieldTextRule
 {
     Q_OBJECT
 public:
@@ -99,8 +97,13 @@ public:
     bool isNumFormat(const QString &text) const;
     /// Whether \a text matches the unit's text pattern within the character limit.
     bool isTextFormat(const QString &text) const;
-    /// Whether an edit leaving \a text in the field is let in.
+    /// Whether an edit leaving \a text in the field is let in: in numeric mode
+    /// only a number of the unit within the limit and the maximum; in text mode
+    /// everything. A byte-limit formatter on the field keeps this rule too.
     virtual bool shouldChangeText(const QString &text) const;
+    bool allowsText(const QString &text) const override { return shouldChangeText(text); }
+    /// Refused keystrokes leave the text as it was, without a sound.
+    bool beepsWhenRefusing() const override { return false; }
 
     /// The end of editing: range alert and clamp (numeric mode), the keyword
     /// notification (text mode: only for a changed text).
@@ -115,7 +118,6 @@ signals:
     void editingEnded();
 
 protected:
-    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -127,7 +129,5 @@ private:
     double m_minValue = 0;
     QString m_sValue;
     QString m_keyword;
-    bool m_editing = false;
     bool m_observesValidate = false;
-    std::unique_ptr<VKTLTextFieldValidator> m_validator;
 };
