@@ -3,8 +3,13 @@
 #include "FieldTesting.h"
 #include "platform/Alert.h"
 
+#include "platform/widgets/MessageBoxPresenter.h"
+
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +125,46 @@ TEST(EditingEndCheck, LeavingTheWindowEndsOnceWithTheLastGoodText)
     ASSERT_TRUE(QTest::qWaitForWindowActive(other.widget()));
     settle();
     EXPECT_EQ(f.alerts.requests().size(), 1u);
+}
+
+// With the programs' own presenter: a real message box, modal to the field's
+// window only, takes the focus while it shows; answering it once is enough.
+TEST(EditingEndCheck, ARealSheetOnTheFieldsWindowShowsOnce)
+{
+    Fixture f;
+    platform::MessageBoxPresenter boxes;
+    platform::setAlertPresenter(&boxes);
+    int shown = 0;
+    QWidget *boxWindow = nullptr;
+    Qt::WindowModality modality = Qt::NonModal;
+    QPointer<QMessageBox> seen;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box == seen || !box->isVisible())
+            return;
+        seen = box;
+        ++shown;
+        boxWindow = box->parentWidget();
+        modality = box->windowModality();
+        box->defaultButton()->click();
+    });
+    answer.start(0);
+    ASSERT_TRUE(f.startEditing());
+    QTest::keyClick(f.field, Qt::Key_Tab);
+    ASSERT_TRUE(fieldtest::waitFor([&] { return shown == 1 && !QApplication::activeModalWidget(); }));
+    // The window manager activates the window again when its sheet goes; the
+    // offscreen platform leaves that to us.
+    f.window.widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.widget()));
+    for (int i = 0; i < 5; ++i)
+        settle();
+    answer.stop();
+    platform::setAlertPresenter(&f.alerts);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(boxWindow, f.window.widget());
+    EXPECT_EQ(modality, Qt::WindowModal);
+    EXPECT_TRUE(f.field->hasFocus());
 }
 
 TEST(EditingEndCheck, NoCheckWhenTheWindowIsHiddenOrAPopupOpens)

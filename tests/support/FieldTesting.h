@@ -48,6 +48,14 @@ inline void settle()
     QCoreApplication::processEvents();
 }
 
+/// Waits, within a bound, until \a condition holds; answers whether it did.
+template <class Condition>
+bool waitFor(Condition condition)
+{
+    constexpr int kBoundMs = 5000;
+    return QTest::qWaitFor(condition, kBoundMs);
+}
+
 /// A shown, active window with a vertical layout; fields are added to it.
 class Window
 {
