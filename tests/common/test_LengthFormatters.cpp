@@ -5,7 +5,9 @@
 #include "FieldTesting.h"
 #include "platform/Alert.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 
 #include <functional>
@@ -237,6 +239,29 @@ TEST(LengthFormatters, ReturnWithAShortTextIsKeptFromTheWindow)
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_TRUE(returned);
     EXPECT_EQ(alerts.requests().size(), 1u);
+}
+
+// The formatter handles the field's keystrokes itself; a key the field leaves
+// alone must still reach the window (Return presses the default button).
+TEST(LengthFormatters, ReturnStillReachesTheDefaultButton)
+{
+    platform::ScriptedAlertPresenter alerts;
+    QDialog dialog;
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *field = new QLineEdit;
+    auto *ok = new QPushButton(QStringLiteral("OK"));
+    layout->addWidget(field);
+    layout->addWidget(ok);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    MaxBytesFormatter::setLengthFormatter(field, 2, 10);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    field->setFocus();
+    typeText(field, QStringLiteral("abc"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(alerts.requests().empty());
 }
 
 struct EscapeCase
