@@ -305,12 +305,3 @@ QString AppPreference::clasicIcon() const
 {
     return BSPrincipalBundle().pathForImageResource(kClassicImageName);
 }
-
-void AppPreference::resetForTesting()
-{
-    QMutexLocker lock(&d->mutex);
-    d->japanesePreferred.reset();
-    d->credentialNoticeShown = false;
-    d->unreadPasswordItems.clear();
-    d->destinationInfo.reset();
-}

@@ -113,9 +113,6 @@ public:
     /// Path of the bundle image "Classic" (empty when missing); views make the icon.
     QString clasicIcon() const;
 
-    /// Tests: forget the cached Japanese answer and the "no credential store" notice.
-    void resetForTesting();
-
 private:
     struct Private;
     std::unique_ptr<Private> d;

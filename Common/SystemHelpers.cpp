@@ -120,11 +120,12 @@ void SetIfObjectForKey(QVariantMap &dictionary, const QVariant &object, const QS
 
 unsigned osVersionFromGestaltManager()
 {
-    if (platform::gestaltFailsForTesting()) {
+    const std::optional<platform::SystemVersion> version = platform::readSystemVersion();
+    if (!version) {
         platform::log::write(QStringLiteral("### Gestalt failed"));
         return 0;
     }
-    return platform::systemVersion().gestaltValue();
+    return version->gestaltValue();
 }
 
 bool isDropletApplicationBundle()

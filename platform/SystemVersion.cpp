@@ -1,9 +1,9 @@
 #include "platform/SystemVersion.h"
+#include "platform/SystemVersion_p.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -11,8 +11,8 @@ namespace platform {
 
 namespace {
 std::mutex g_mutex;
-std::optional<SystemVersion> g_override;
-std::atomic<bool> g_gestaltFails{false};
+// Set by a test: the version to read, or nullopt for one that cannot be read.
+std::optional<std::optional<SystemVersion>> g_override;
 
 // The AppKit version that shipped with each 10.x release (the lowest of the release).
 constexpr double kAppKitByMinor[] = {577, 620, 663, 743, 824, 949, 1038, 1138, 1187, 1265, 1343};
@@ -48,13 +48,18 @@ double SystemVersion::appKitVersion() const
     return kAppKitByMinor[index];
 }
 
-SystemVersion systemVersion()
+std::optional<SystemVersion> readSystemVersion()
 {
     std::lock_guard lock(g_mutex);
     return g_override ? *g_override : fromEnvironment();
 }
 
-void setSystemVersionForTesting(const SystemVersion &version)
+SystemVersion systemVersion()
+{
+    return readSystemVersion().value_or(SystemVersion());
+}
+
+void setSystemVersionForTesting(std::optional<SystemVersion> version)
 {
     std::lock_guard lock(g_mutex);
     g_override = version;
@@ -65,8 +70,5 @@ void resetSystemVersionForTesting()
     std::lock_guard lock(g_mutex);
     g_override.reset();
 }
-
-bool gestaltFailsForTesting() { return g_gestaltFails.load(); }
-void setGestaltFailsForTesting(bool fails) { g_gestaltFails.store(fails); }
 
 } // namespace platform

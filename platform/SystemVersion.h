@@ -1,8 +1,10 @@
 #pragma once
 // The system version the code branches on. Linux answers a fixed modern version
 // (droplets are bundles, no AppleTalk browsing, the newer folder layout); tests
-// override it to reach the older branches. LOBPRESS_SYSTEM_VERSION (e.g. "10.4.11")
-// overrides it for a whole process.
+// override it to reach the older branches (SystemVersion_p.h).
+// LOBPRESS_SYSTEM_VERSION (e.g. "10.4.11") overrides it for a whole process.
+
+#include <optional>
 
 namespace platform {
 
@@ -18,12 +20,9 @@ struct SystemVersion
     double appKitVersion() const;
 };
 
+/// The system version, or nullopt when it cannot be read (the Gestalt call failed).
+std::optional<SystemVersion> readSystemVersion();
+/// The system version; the default one when it cannot be read.
 SystemVersion systemVersion();
-void setSystemVersionForTesting(const SystemVersion &version);
-void resetSystemVersionForTesting();
-
-/// A Gestalt call that fails (tests only): osVersionFromGestaltManager answers 0.
-bool gestaltFailsForTesting();
-void setGestaltFailsForTesting(bool fails);
 
 } // namespace platform

@@ -12,7 +12,6 @@
 #include "platform/SettingsFolders.h"
 #include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
-#include "platform/Workspace.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -406,7 +405,7 @@ void LobpressAppDelegate::showPrintServerSettingFolder()
 {
     const QStringList folders = m_services.preferences->profileFolderPathArray(true);
     for (const QString &folder : folders) {
-        if (!platform::workspace::openPath(folder))
+        if (!m_host.openFolder(folder))
             platform::log::write(QStringLiteral("### ## cannot open the folder ") + folder);
     }
 }

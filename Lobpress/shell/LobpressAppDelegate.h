@@ -36,6 +36,8 @@ public:
                                                     const QString &proposedFileName) = 0;
     /// The main menu's titles changed; the menu bar should show them again.
     virtual void menuNeedsUpdate() = 0;
+    /// Shows a folder in the desktop's file manager; false when it cannot.
+    virtual bool openFolder(const QString &path) = 0;
 };
 
 /// The classes the delegate drives. optionWindow, jobQueue, plugInHost, fileTypes and

@@ -3,6 +3,7 @@
 #include "Lobpress/shell/MenuActions.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationQueue.h"
+#include "platform/Workspace.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -244,6 +245,11 @@ std::optional<QStringList> ShellWindow::runOpenPanel(const QString &directory, c
     if (panel.exec() != QDialog::Accepted)
         return std::nullopt;
     return panel.selectedFiles();
+}
+
+bool ShellWindow::openFolder(const QString &path)
+{
+    return platform::workspace::openPath(path);
 }
 
 void ShellWindow::closeEvent(QCloseEvent *event)

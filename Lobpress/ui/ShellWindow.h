@@ -2,7 +2,8 @@
 // The small main window of Lobpress. Linux has no global menu bar, so this window
 // carries the application's menu bar (application, File, Edit, Window and Help
 // menus, built from the delegate's main menu) and accepts documents dropped on it.
-// It is the delegate's ApplicationHost: activation, termination and the open panel.
+// It is the delegate's ApplicationHost: activation, termination, the open panel and
+// the file manager.
 
 #include "Lobpress/shell/LobpressAppDelegate.h"
 
@@ -41,6 +42,7 @@ public:
     void terminate() override;
     std::optional<QStringList> runOpenPanel(const QString &directory, const QString &proposedFileName) override;
     void menuNeedsUpdate() override;
+    bool openFolder(const QString &path) override;
 
     /// Documents dropped on the window: their local files arrive together.
     void openDroppedUrls(const QList<QUrl> &urls);

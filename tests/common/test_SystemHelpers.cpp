@@ -4,7 +4,7 @@
 #include "TestEnvironment.h"
 #include "platform/Bundle.h"
 #include "platform/SystemLog.h"
-#include "platform/SystemVersion.h"
+#include "platform/SystemVersion_p.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,11 +16,7 @@ namespace {
 class SystemVersionTest : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        platform::resetSystemVersionForTesting();
-        platform::setGestaltFailsForTesting(false);
-    }
+    void TearDown() override { platform::resetSystemVersionForTesting(); }
 };
 
 TEST(SystemHelpers, ReleaseNumberFromAppKitVersion)
@@ -62,7 +58,7 @@ TEST_F(SystemVersionTest, VersionTestsFollowTheSystem)
 
 TEST_F(SystemVersionTest, FailedGestaltAnswersZeroAndLogs)
 {
-    platform::setGestaltFailsForTesting(true);
+    platform::setSystemVersionForTesting(std::nullopt);
     platform::log::Capture log;
     EXPECT_EQ(osVersionFromGestaltManager(), 0u);
     EXPECT_FALSE(isDropletApplicationBundle());

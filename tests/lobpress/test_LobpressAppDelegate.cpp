@@ -9,7 +9,6 @@
 #include "platform/Alert.h"
 #include "platform/Exception.h"
 #include "platform/NotificationQueue.h"
-#include "platform/Workspace.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -37,10 +36,16 @@ public:
         return panelAnswer;
     }
     void menuNeedsUpdate() override { ++menuUpdates; }
+    bool openFolder(const QString &path) override
+    {
+        openedFolders.append(path);
+        return true;
+    }
 
     int activations = 0;
     int terminations = 0;
     int menuUpdates = 0;
+    QStringList openedFolders;
     std::optional<QStringList> panelAnswer;
     QString panelDirectory;
     QString panelProposedName;
@@ -553,14 +558,8 @@ TEST_F(LobpressAppDelegateTest, ProfileFolderItemOpensEveryFolderInOrder)
 {
     launch();
     preferences.folders = {dir + QStringLiteral("/one"), dir + QStringLiteral("/two")};
-    QStringList opened;
-    platform::workspace::setOpenerForTesting([&](const QString &path) {
-        opened.append(path);
-        return true;
-    });
     delegate->performAction(QStringLiteral("_showPrintServerSettingFolder:"));
-    platform::workspace::setOpenerForTesting(nullptr);
-    EXPECT_EQ(opened, preferences.folders);
+    EXPECT_EQ(host.openedFolders, preferences.folders);
     EXPECT_TRUE(preferences.lastCreateIfNeed);
 }
 

@@ -6,6 +6,7 @@
 
 #include "Common/DestinationInfo.h"
 #include "PrintServerFixture.h"
+#include "TestEnvironment.h"
 #include "platform/SystemLog.h"
 
 #include <gtest/gtest.h>
@@ -17,33 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-/// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const QByteArray &value)
-        : m_name(name)
-        , m_wasSet(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (m_wasSet)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_wasSet;
-    QByteArray m_old;
-};
+using testenv::ScopedEnv;
 
 /// No proxy from the environment of the machine running the tests.
 struct NoSystemProxy

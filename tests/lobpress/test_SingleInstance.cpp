@@ -383,6 +383,7 @@ public:
     void terminate() override {}
     std::optional<QStringList> runOpenPanel(const QString &, const QString &) override { return std::nullopt; }
     void menuNeedsUpdate() override {}
+    bool openFolder(const QString &) override { return false; }
 };
 
 TEST(SingleInstanceTest, ABurstOfDocumentsOverTheBusMakesOneStartInArrivalOrder)

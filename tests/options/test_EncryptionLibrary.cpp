@@ -53,11 +53,7 @@ protected:
             runKeyScript(QString());
     }
     void SetUp() override { unloadEncDec(); }
-    void TearDown() override
-    {
-        unloadEncDec();
-        qunsetenv("LOBPRESS_ENCRYPTION_KEY_FILE");
-    }
+    void TearDown() override { unloadEncDec(); }
     static std::string captured()
     {
         std::fflush(stdout);
@@ -183,16 +179,16 @@ TEST_F(EncryptionTest, KeyFileChoiceAndChecks)
     char underA[kBufferSize], out[kBufferSize];
     ASSERT_EQ(encode("secret", underA), 0);
 
-    qputenv("LOBPRESS_ENCRYPTION_KEY_FILE", (dir + "/b.key").toUtf8());
+    testenv::ScopedEnv keyFile("LOBPRESS_ENCRYPTION_KEY_FILE", (dir + "/b.key").toUtf8());
     EXPECT_NE(decode(underA, out), 0) << "another key must not open the text";
-    qputenv("LOBPRESS_ENCRYPTION_KEY_FILE", (dir + "/a.key").toUtf8());
+    keyFile.set((dir + "/a.key").toUtf8());
     EXPECT_EQ(decode(underA, out), 0);
 
     const std::pair<const char *, int32_t> refused[] = {
         {"/open.key", 3}, {"/short.key", 4}, {"/nothex.key", 4}, {"/missing.key", 2}};
     ::testing::internal::CaptureStdout();
     for (const auto &[file, code] : refused) {
-        qputenv("LOBPRESS_ENCRYPTION_KEY_FILE", (dir + file).toUtf8());
+        keyFile.set((dir + file).toUtf8());
         EXPECT_EQ(encode("secret", out), code) << file;
     }
     const std::string lines = captured();

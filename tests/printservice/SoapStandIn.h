@@ -23,9 +23,6 @@ public:
 
     SoapStandIn()
     {
-        // Test traffic stays on loopback whatever proxy the environment names.
-        for (const char *var : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
-            qunsetenv(var);
         m_dir = testenv::freshDirectory(QStringLiteral("soap-stand-in"));
         setControl({});
         start();
@@ -120,6 +117,11 @@ private:
     QString controlPath() const { return m_dir + QStringLiteral("/control.json"); }
     QString logPath() const { return m_dir + QStringLiteral("/requests.jsonl"); }
 
+    // Test traffic stays on loopback whatever proxy the environment names.
+    testenv::ScopedEnv m_httpProxy{"http_proxy", QByteArray()};
+    testenv::ScopedEnv m_httpProxyUpper{"HTTP_PROXY", QByteArray()};
+    testenv::ScopedEnv m_allProxy{"all_proxy", QByteArray()};
+    testenv::ScopedEnv m_allProxyUpper{"ALL_PROXY", QByteArray()};
     QString m_dir;
     int m_port = 0;
     QProcess m_process;

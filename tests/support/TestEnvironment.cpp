@@ -50,4 +50,26 @@ QString findProgram(const QString &name)
     return found;
 }
 
+ScopedEnv::ScopedEnv(const char *name, const QByteArray &value)
+    : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+{
+    set(value);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (m_wasSet)
+        qputenv(m_name, m_old);
+    else
+        qunsetenv(m_name);
+}
+
+void ScopedEnv::set(const QByteArray &value)
+{
+    if (value.isNull())
+        qunsetenv(m_name);
+    else
+        qputenv(m_name, value);
+}
+
 } // namespace testenv

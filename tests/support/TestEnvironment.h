@@ -4,6 +4,7 @@
 // temporary folder made at start and removed at exit, and its main bundle is the
 // built Lobpress.app.
 
+#include <QByteArray>
 #include <QString>
 
 namespace testenv {
@@ -18,5 +19,26 @@ QString bundleDirectory();
 int freePort();
 /// Absolute path of a program on PATH, or empty.
 QString findProgram(const QString &name);
+
+/// Sets an environment variable for one scope (a null value unsets it) and puts
+/// back what was there, set or not, when the scope ends. The one way tests change
+/// the environment.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QByteArray &value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+    /// Changes the value again within the same scope; the end still restores the
+    /// value from before the scope.
+    void set(const QByteArray &value);
+
+private:
+    const char *m_name;
+    bool m_wasSet;
+    QByteArray m_old;
+};
 
 } // namespace testenv
