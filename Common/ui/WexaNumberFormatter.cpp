@@ -124,9 +124,11 @@ WexaNumberFormatter::Parse WexaNumberFormatter::getObjectValue(const QString &te
     if (onlySignsAndPoints(text))
         return {std::nullopt, BSLocalizedString(kInvalidNumberKey)};
     const QString ascii = withAsciiDigits(text);
+    // An integer field holds digits only, so its text always reads as a number,
+    // however long: a huge one is out of range rather than no number.
     bool ok = false;
-    const double number = m_allowsFloats ? QLocale::c().toDouble(ascii, &ok) : double(ascii.toLongLong(&ok));
-    if (!ok)
+    const double number = QLocale::c().toDouble(ascii, &ok);
+    if (!ok || (!m_allowsFloats && number != std::trunc(number)))
         return {std::nullopt, BSLocalizedString(kInvalidNumberKey)};
     if (number > m_maximum)
         return {std::nullopt, BSLocalizedString(kMaximumExceededKey)};

@@ -88,6 +88,8 @@ TEST(WexaNumberFormatter, ReadsNumbersInItsRange)
         {"empty", port, "", std::nullopt, {}},
         {"in range", port, "65535", 65535, {}},
         {"above", port, "65536", std::nullopt, "Maximum exceeded"},
+        {"a fraction set into an integer field", port, "12.5", std::nullopt, "Invalid number"},
+        {"far above", port, "99999999999999999999999", std::nullopt, "Maximum exceeded"},
         {"another script", port, QStringLiteral("٨٠"), 80, {}},
         {"a sign alone", signedDecimal, "-", std::nullopt, "Invalid number"},
         {"a point alone", positive, ".", std::nullopt, "Invalid number"},
