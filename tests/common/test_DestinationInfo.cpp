@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"MillionEmptyFieldsBeforeText",
                   QStringLiteral("z\tt\to\t1\t2\tn") + QString(1000000, u'\t') + QStringLiteral("end"), "z", "t",
                   "o", 1, 2, "n"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST(DestinationInfo, TextFormRoundTripsAndWritesSignedIntegers)
 {

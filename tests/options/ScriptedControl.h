@@ -12,9 +12,10 @@
 class ScriptedControl : public VKTLControl
 {
 public:
-    ScriptedControl(QString keyword, QString name, QString value,
-                    platform::NotificationCenter *center = nullptr)
-        : keyword(std::move(keyword)), name(std::move(name)), value(std::move(value)), center(center)
+    ScriptedControl(QString controlKeyword, QString controlName, QString initialValue,
+                    platform::NotificationCenter *notificationCenter = nullptr)
+        : keyword(std::move(controlKeyword)), name(std::move(controlName)), value(std::move(initialValue)),
+          center(notificationCenter)
     {
     }
 
