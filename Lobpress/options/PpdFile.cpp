@@ -20,6 +20,20 @@ constexpr int kMaxKeywordLength = PPD_MAX_NAME - 1;
 using KeywordBuffer = std::array<char, PPD_MAX_NAME>;
 
 const char kTrue[] = "True";
+
+/// The legacy encoding of a PPD's texts by its LanguageVersion. libcups converts
+/// the encodings it knows to UTF-8 and passes the others (LanguageEncoding None,
+/// as Chinese PPDs declare) through as bytes.
+platform::TextEncoding legacyEncodingOfLanguage(const char *languageVersion)
+{
+    const QByteArray language = QByteArray(languageVersion ? languageVersion : "").trimmed();
+    if (language.compare("Chinese", Qt::CaseInsensitive) == 0
+        || language.compare("SimplifiedChinese", Qt::CaseInsensitive) == 0)
+        return platform::TextEncoding::GBK;
+    if (language.compare("Japanese", Qt::CaseInsensitive) == 0)
+        return platform::TextEncoding::ShiftJIS;
+    return platform::TextEncoding::ISOLatin1;
+}
 const char kUndecodableKeyword[] = "xxx";
 
 /// The keyword as an ASCII C string in the buffer; false when it is null, longer
@@ -88,6 +102,46 @@ void PpdFile::attach(ppd_file_s *ppdFile, bool owned)
     // LanguageEncoding line says, ISO Latin-1 when there is none) and then reports
     // "UTF-8" as the file's encoding, so UTF-8 is the only right reading here.
     m_stringEncoding = ppdFile ? platform::TextEncoding::UTF8 : platform::TextEncoding::ASCII;
+    // Deciding per text would misread a short GBK text whose bytes happen to form
+    // UTF-8 ("纸" is U+05BD in UTF-8): the whole file is in one encoding.
+    if (ppdFile && hasTextsOutsideUtf8())
+        m_stringEncoding = legacyEncodingOfLanguage(ppdFile->lang_version);
+}
+
+bool PpdFile::hasTextsOutsideUtf8() const
+{
+    const auto invalid = [](const char *chars) {
+        if (!chars)
+            return false;
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString text = decoder.decode(QByteArrayView(chars)); // decodes only when taken
+        Q_UNUSED(text);
+        return decoder.hasError();
+    };
+    const auto groupInvalid = [&](const ppd_group_t &group) {
+        if (invalid(group.text))
+            return true;
+        for (int i = 0; i < group.num_options; ++i) {
+            const ppd_option_t &option = group.options[i];
+            if (invalid(option.text) || invalid(option.defchoice))
+                return true;
+            for (int c = 0; c < option.num_choices; ++c)
+                if (invalid(option.choices[c].choice) || invalid(option.choices[c].text))
+                    return true;
+        }
+        return false;
+    };
+    if (invalid(m_ppdFile->product))
+        return true;
+    for (int g = 0; g < m_ppdFile->num_groups; ++g) {
+        const ppd_group_t &group = m_ppdFile->groups[g];
+        if (groupInvalid(group))
+            return true;
+        for (int sub = 0; sub < group.num_subgroups; ++sub)
+            if (groupInvalid(group.subgroups[sub]))
+                return true;
+    }
+    return false;
 }
 
 QString PpdFile::_stringFromChars(const char *chars) const
@@ -101,10 +155,18 @@ QString PpdFile::_stringFromChars(const char *chars) const
                 return QString();
         return QString::fromLatin1(bytes);
     }
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return QString();
+    QString text;
+    if (m_stringEncoding == platform::TextEncoding::UTF8) {
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        text = decoder.decode(bytes);
+        if (decoder.hasError())
+            return QString();
+    } else {
+        const std::optional<QString> decoded = platform::decode(bytes, m_stringEncoding);
+        if (!decoded)
+            return QString();
+        text = *decoded;
+    }
     if (text.isNull())
         text = QLatin1String(""); // an empty PPD text is a value, not nil
     return text;

@@ -37,7 +37,11 @@ public:
     PpdFile &operator=(const PpdFile &) = delete;
 
     bool isValid() const { return m_ppdFile != nullptr; }
-    /// The encoding texts are decoded with: libcups hands every text over as UTF-8.
+    /// The encoding texts are decoded with. libcups hands the texts of the encodings
+    /// it knows over as UTF-8; a PPD whose texts it left as they stand in the file
+    /// (any of them not valid UTF-8, as with "LanguageEncoding: None") is read in
+    /// its language's encoding: GBK for Chinese, code page 932 for Japanese, ISO
+    /// Latin-1 for every other language.
     platform::TextEncoding stringEncoding() const { return m_stringEncoding; }
 
     QString product() const;
@@ -69,6 +73,7 @@ private:
     ppd_option_s *_ppd_option(const QString &mainKeyword) const;
     QVariant defaultChoiceOf(const ppd_option_s *option) const;
     QString _stringFromChars(const char *chars) const;
+    bool hasTextsOutsideUtf8() const;
 
     ppd_file_s *m_ppdFile = nullptr;
     platform::TextEncoding m_stringEncoding = platform::TextEncoding::ASCII;

@@ -1,6 +1,7 @@
 // PPD access against real PPD files parsed by libcups.
 
 #include "Lobpress/options/PpdFileExt.h"
+#include "platform/TextEncoding.h"
 
 #include "tests/support/TestEnvironment.h"
 
@@ -177,6 +178,20 @@ TEST(PpdFileEncoding, NonAsciiTextsArriveWhateverTheDeclaredEncoding)
                   QStringLiteral("A4 (210×297)"));
         EXPECT_EQ(ppd->defaultOptionChoice(QStringLiteral("OVCollate")), QVariant(true));
     }
+}
+
+TEST(PpdFileEncoding, UnconvertedTextsAreDecodedByTheLanguage)
+{
+    // "LanguageEncoding: None" with a Chinese LanguageVersion: libcups passes the
+    // GBK bytes through untouched.
+    auto ppd = PpdFile::initWithContentsOfFile(fixture("chinese-gbk.ppd"));
+    ASSERT_TRUE(ppd);
+    EXPECT_EQ(ppd->stringEncoding(), platform::TextEncoding::GBK);
+    EXPECT_EQ(ppd->mainAlias(QStringLiteral("PageSize")), QStringLiteral("纸张尺寸"));
+    EXPECT_EQ(ppd->optionAliases(QStringLiteral("PageSize")),
+              QStringList({QStringLiteral("A4 纸"), QStringLiteral("法律文件")}));
+    EXPECT_EQ(ppd->optionAlias(QStringLiteral("OVCollate"), QStringLiteral("False")), QStringLiteral("关"));
+    EXPECT_EQ(ppd->defaultOptionChoice(QStringLiteral("PageSize")), QVariant(QStringLiteral("A4")));
 }
 
 TEST(PpdFileExtTest, SyntheticOptionDescriptions)
