@@ -184,12 +184,18 @@ TEST_F(EncryptionTest, KeyFileChoiceAndChecks)
     keyFile.set((dir + "/a.key").toUtf8());
     EXPECT_EQ(decode(underA, out), 0);
 
-    const std::pair<const char *, int32_t> refused[] = {
-        {"/open.key", 3}, {"/short.key", 4}, {"/nothex.key", 4}, {"/missing.key", 2}};
+    // Only a regular file is a key: a FIFO without a writer must not block the
+    // encryption, and a device or a folder reads as no key at all.
+    ASSERT_EQ(::mkfifo((dir + "/fifo.key").toUtf8().constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir).mkdir("folder.key"));
+    const std::pair<QString, int32_t> refused[] = {
+        {dir + "/open.key", 3},  {dir + "/short.key", 4},  {dir + "/nothex.key", 4}, {dir + "/missing.key", 2},
+        {dir + "/fifo.key", 2},  {dir + "/folder.key", 2}, {"/dev/zero", 2},
+    };
     ::testing::internal::CaptureStdout();
     for (const auto &[file, code] : refused) {
-        keyFile.set((dir + file).toUtf8());
-        EXPECT_EQ(encode("secret", out), code) << file;
+        keyFile.set(file.toUtf8());
+        EXPECT_EQ(encode("secret", out), code) << file.toStdString();
     }
     const std::string lines = captured();
     EXPECT_EQ(lines.find("secret"), std::string::npos);

@@ -135,7 +135,8 @@ int32_t readKey(unsigned char key[kKeySize])
     const std::string path = keyFilePath();
     if (path.empty())
         return ENCRYPTION_ERROR_KEY_MISSING;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Never blocks: a FIFO at the key path would otherwise wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return ENCRYPTION_ERROR_KEY_MISSING;
     struct stat st{};
