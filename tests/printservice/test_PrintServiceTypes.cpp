@@ -267,3 +267,37 @@ TEST(PrintServiceReplies, UntrustedRepliesNeitherFetchNorExpand)
 }
 
 } // namespace
+
+namespace {
+
+/// A reply whose Body holds `count` copies of one piece of markup.
+QByteArray replyOf(const QByteArray &piece, int count)
+{
+    return "<?xml version=\"1.0\"?><e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><e:Body><r>"
+           + piece.repeated(count) + "</r></e:Body></e:Envelope>";
+}
+
+} // namespace
+
+TEST(PrintServiceReplies, TreesDenserThanRealRepliesAreRefused)
+{
+    struct Case { const char *name; QByteArray reply; bool parsed; };
+    const Case cases[] = {
+        // The densest real shape: one-character pairs without types.
+        {"one-digit pairs", replyOf("<item key=\"N\"><val>1</val></item>", 100000), true},
+        {"typed pairs", replyOf("<item key=\"N\"><val xsi:type=\"xsd:string\">1</val></item>", 50000), true},
+        // Small replies get an allowance whatever their shape.
+        {"a few empty elements", replyOf("<a/>", 10000), true},
+        // Markup that costs a tree node for every four or five bytes.
+        {"empty elements", replyOf("<a/>", 200000), false},
+        {"empty attributes", replyOf("<a b=\"\" c=\"\" d=\"\" e=\"\"/>", 50000), false},
+        {"comments", replyOf("<!---->", 200000), false},
+    };
+    for (const Case &c : cases) {
+        const qsizetype nodes = c.reply.count('<') + c.reply.count('=');
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.reply.size()) + " bytes, about "
+                     + std::to_string(nodes) + " nodes, limit " + std::to_string(soap::maxNodesFor(c.reply.size())));
+        EXPECT_EQ(bool(soap::parseUntrusted(c.reply)), c.parsed);
+    }
+}

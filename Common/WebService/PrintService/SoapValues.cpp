@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QReadWriteLock>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -54,19 +55,78 @@ void XmlDocDeleter::operator()(xmlDoc *doc) const
         xmlFreeDoc(doc);
 }
 
+qsizetype maxNodesFor(qsizetype replyBytes)
+{
+    return kNodeAllowance + replyBytes / kMinBytesPerNode;
+}
+
+namespace {
+
+// No XML_PARSE_NOENT (entities stay unexpanded), no XML_PARSE_DTDLOAD, and
+// XML_PARSE_NONET so nothing is fetched; libxml2's own size limits stay on
+// (no XML_PARSE_HUGE). Errors are not printed: the reply's error reports them.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+struct NodeCount
+{
+    xmlParserCtxtPtr ctxt = nullptr;
+    qsizetype nodes = 0;
+    qsizetype limit = 0;
+
+    void add(qsizetype n)
+    {
+        nodes += n;
+        if (nodes > limit)
+            xmlStopParser(ctxt);
+    }
+};
+
+void countElement(void *self, const xmlChar *, const xmlChar *, const xmlChar *, int, const xmlChar **, int attributes,
+                  int, const xmlChar **)
+{
+    static_cast<NodeCount *>(self)->add(1 + attributes);
+}
+
+void countNode(void *self, const xmlChar *, const xmlChar *) { static_cast<NodeCount *>(self)->add(1); }
+
+void countComment(void *self, const xmlChar *) { static_cast<NodeCount *>(self)->add(1); }
+
+/// Whether the reply's tree stays within the node limit, counted by a streaming
+/// pass that builds nothing: a tree node costs libxml2 over a hundred bytes, so a
+/// reply of empty elements would otherwise grow thirty times its size in memory.
+/// Elements, attributes, comments and processing instructions count; text nodes
+/// never outnumber the elements around them.
+bool withinNodeLimit(const QByteArray &data)
+{
+    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(data.constData(), int(data.size()));
+    if (!ctxt)
+        return false;
+    xmlCtxtUseOptions(ctxt, kParseOptions);
+    NodeCount count{ctxt, 0, maxNodesFor(data.size())};
+    xmlSAXHandler counter{};
+    counter.initialized = XML_SAX2_MAGIC;
+    counter.startElementNs = countElement;
+    counter.processingInstruction = countNode;
+    counter.comment = countComment;
+    *ctxt->sax = counter;
+    ctxt->userData = &count;
+    xmlParseDocument(ctxt);
+    xmlFreeParserCtxt(ctxt);
+    // Whether the reply is well formed is the tree parse's to say.
+    return count.nodes <= count.limit;
+}
+
+} // namespace
+
 XmlDocument parseUntrusted(const QByteArray &data)
 {
     ensureParserReady();
-    if (data.isEmpty() || data.size() > kMaxReplyBytes)
+    if (data.isEmpty() || data.size() > kMaxReplyBytes || !withinNodeLimit(data))
         return nullptr;
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt)
         return nullptr;
-    // No XML_PARSE_NOENT (entities stay unexpanded), no XML_PARSE_DTDLOAD, and
-    // XML_PARSE_NONET so nothing is fetched; libxml2's own size limits stay on
-    // (no XML_PARSE_HUGE). Errors are not printed: the reply's error reports them.
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    xmlDoc *doc = xmlCtxtReadMemory(ctxt, data.constData(), int(data.size()), nullptr, nullptr, options);
+    xmlDoc *doc = xmlCtxtReadMemory(ctxt, data.constData(), int(data.size()), nullptr, nullptr, kParseOptions);
     const bool wellFormed = ctxt->wellFormed;
     xmlFreeParserCtxt(ctxt);
     if (doc && !wellFormed) {

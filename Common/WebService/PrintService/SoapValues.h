@@ -21,6 +21,14 @@ inline constexpr char kSchemaInstanceNamespace[] = "http://www.w3.org/2001/XMLSc
 
 /// Replies larger than this are refused before parsing.
 inline constexpr qsizetype kMaxReplyBytes = 64 * 1024 * 1024;
+/// Tree nodes a reply may hold: every reply gets the allowance, and one more node
+/// for each kMinBytesPerNode bytes. Real replies spend 11 bytes or more on each
+/// element or attribute (a one-digit pair is `<item key="N"><val>1</val></item>`);
+/// a reply of empty elements spends 4, and would cost thirty times its size.
+inline constexpr qsizetype kNodeAllowance = 16 * 1024;
+inline constexpr qsizetype kMinBytesPerNode = 8;
+/// The most tree nodes a reply of that size may hold.
+qsizetype maxNodesFor(qsizetype replyBytes);
 
 /// Base of every object that a reply's Body can yield.
 class SoapObject
@@ -46,7 +54,8 @@ struct XmlDocDeleter
 using XmlDocument = std::unique_ptr<xmlDoc, XmlDocDeleter>;
 
 /// Parses untrusted XML from memory: no network, no DTD loading, no entity
-/// expansion, and nothing above kMaxReplyBytes. Null on failure.
+/// expansion, nothing above kMaxReplyBytes and no tree of more nodes than
+/// maxNodesFor() allows. Null on failure.
 XmlDocument parseUntrusted(const QByteArray &data);
 
 /// The element's local name.
