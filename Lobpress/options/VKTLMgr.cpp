@@ -1,14 +1,14 @@
 #include "Lobpress/options/VKTLMgr.h"
 
+#include "Lobpress/options/DecimalText.h"
+
 #include "platform/Alert.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
+#include "platform/SystemLog.h"
 
 #include <QDir>
 #include <QFile>
-#include <cctype>
-#include <charconv>
-#include <string>
 
 namespace {
 
@@ -24,6 +24,10 @@ const QString kCollectiveKey = QStringLiteral("isCollectiveChange");
 const QString kTrueText = QStringLiteral("True");
 const QString kFalseText = QStringLiteral("False");
 const QString kUiTable = QStringLiteral("UI.strings");
+
+// How often one keyword is validated again within one change before the engine
+// gives up on values that keep changing each other.
+constexpr int kMaxValidationRounds = 16;
 
 // Dialog texts: keys of the "UI" strings table.
 const QString kLessThan = QStringLiteral("Less Than %@");
@@ -293,41 +297,7 @@ void VKTLMgr::updateOldValue(const QString &mainKeyword)
 
 double VKTLMgr::decimalValue(const QString &text)
 {
-    // The leading number only ("12mm" is 12, "abc" is 0), with '.' as the decimal
-    // point whatever the locale says.
-    const std::string s = text.trimmed().toStdString();
-    std::size_t end = 0;
-    if (end < s.size() && (s[end] == '+' || s[end] == '-'))
-        ++end;
-    const std::size_t digitsStart = end;
-    while (end < s.size() && std::isdigit(static_cast<unsigned char>(s[end])))
-        ++end;
-    bool anyDigit = end > digitsStart;
-    if (end < s.size() && s[end] == '.') {
-        std::size_t fraction = end + 1;
-        while (fraction < s.size() && std::isdigit(static_cast<unsigned char>(s[fraction])))
-            ++fraction;
-        if (fraction > end + 1 || anyDigit) {
-            anyDigit = anyDigit || fraction > end + 1;
-            end = fraction;
-        }
-    }
-    if (!anyDigit)
-        return 0.0;
-    if (end < s.size() && (s[end] == 'e' || s[end] == 'E')) {
-        std::size_t exponent = end + 1;
-        if (exponent < s.size() && (s[exponent] == '+' || s[exponent] == '-'))
-            ++exponent;
-        const std::size_t exponentDigits = exponent;
-        while (exponent < s.size() && std::isdigit(static_cast<unsigned char>(s[exponent])))
-            ++exponent;
-        if (exponent > exponentDigits)
-            end = exponent;
-    }
-    std::size_t start = (s[0] == '+') ? 1 : 0;
-    double value = 0.0;
-    std::from_chars(s.data() + start, s.data() + end, value);
-    return value;
+    return decimaltext::toDouble(text);
 }
 
 int VKTLMgr::conflictedType(const QString &pattern, const QString &value)
@@ -499,13 +469,17 @@ void VKTLMgr::_validateMainKeyword(const QString &mainKeyword, const QString &op
     // Conditions or logical sums whose targets lead back to their source would
     // notify each other for ever; a keyword is validated once per cascade.
     if (m_validating.contains(mainKeyword)) {
-        // A new value that arrives meanwhile (a plug-in setting the option from
-        // inside the cascade) is kept and validated once this validation is over.
+        // What arrives meanwhile is not lost: a new value (a plug-in setting the
+        // option from inside the cascade) is validated once this validation is
+        // over, and so is a value that a cooperation or restore changed behind it.
         if (!optionKeyword.isNull())
             m_pendingValues.insert(mainKeyword, optionKeyword);
+        else
+            m_droppedPosts.insert(mainKeyword);
         return;
     }
-    {
+    QString value = optionKeyword;
+    for (int round = 1;; ++round) {
         m_validating.insert(mainKeyword);
         struct Leave
         {
@@ -513,10 +487,34 @@ void VKTLMgr::_validateMainKeyword(const QString &mainKeyword, const QString &op
             const QString keyword;
             ~Leave() { set.remove(keyword); }
         } leave{m_validating, mainKeyword};
-        validateOnce(mainKeyword, optionKeyword);
+        validateOnce(mainKeyword, value);
+
+        const bool dropped = m_droppedPosts.remove(mainKeyword);
+        if (m_pendingValues.contains(mainKeyword))
+            value = m_pendingValues.take(mainKeyword);
+        else if (dropped && changedSinceAccepted(mainKeyword))
+            value = QString();
+        else
+            break;
+        if (round == kMaxValidationRounds) {
+            // Cooperations that set each other back and forth never settle.
+            platform::log::write(QStringLiteral("### # \"%1\" still changes after %2 validations; left as \"%3\"")
+                                     .arg(mainKeyword, QString::number(round), getStringValue(mainKeyword)));
+            m_pendingValues.remove(mainKeyword);
+            break;
+        }
     }
-    if (m_pendingValues.contains(mainKeyword))
-        _validateMainKeyword(mainKeyword, m_pendingValues.take(mainKeyword));
+}
+
+bool VKTLMgr::changedSinceAccepted(const QString &mainKeyword) const
+{
+    const VKTLControl *primary = primaryControl(mainKeyword);
+    if (!primary || primary->getStringValue().isNull())
+        return false;
+    QString old = primary->getOldValue();
+    if (old.isNull())
+        old = primary->getDefault();
+    return primary->getStringValue() != old;
 }
 
 void VKTLMgr::validateOnce(const QString &mainKeyword, const QString &optionKeyword)

@@ -156,6 +156,7 @@ public:
 
 private:
     void validateOnce(const QString &mainKeyword, const QString &optionKeyword);
+    bool changedSinceAccepted(const QString &mainKeyword) const;
     VKTLControl *primaryControl(const QString &mainKeyword) const;
     const QList<VKTLControl *> &controls(const QString &mainKeyword) const;
     void addControlRecursively(VKTLControl *control, QSet<VKTLControl *> &visited);
@@ -179,5 +180,7 @@ private:
     QSet<QString> m_validating;
     /// New values posted for a keyword while it was being validated.
     QMap<QString, QString> m_pendingValues;
+    /// Keywords notified without a new value while they were being validated.
+    QSet<QString> m_droppedPosts;
     mutable std::optional<QVariantMap> m_uiStrings;
 };

@@ -3,6 +3,7 @@
 #include "tests/options/RuleEngineFixture.h"
 
 #include "platform/Plist.h"
+#include "platform/SystemLog.h"
 
 #include <QLocale>
 #include <clocale>
@@ -28,6 +29,8 @@ TEST(RulePatterns, MatchTypesAndThresholds)
         {"__GREATER__:-1", "__ALL__", 0, ""},   // "__ALL__" never compares as a number
         {"__GREATER__:5", " 12mm", 2, "5"},
         {"__GREATER__:2", "3e1", 2, "2"},
+        {"__LESS__:20", "3e1", 0, ""},          // the exponent belongs to the number
+        {"__LESS__:20", "3e", 1, "20"},         // an exponent without digits does not
         {"A4", "A4", 3, ""},
         {"A4", "a4", 0, ""},
         {"__ALL__", "__ALL__", 3, ""},
@@ -248,6 +251,41 @@ TEST_F(RuleEngine, ValueSetFromInsideItsOwnCascadeIsValidatedAfterIt)
     EXPECT_EQ(size.value, "Huge");
     EXPECT_EQ(size.oldValue, "Huge");
     EXPECT_EQ(finished, QStringList({"OVSize/False", "OVPreview/False", "OVSize/False"}));
+}
+
+TEST_F(RuleEngine, ValueChangedBehindItsOwnValidationIsValidatedAgain)
+{
+    // A's cooperation sets B, whose cooperation sets A back to a value whose
+    // condition disables C: A's second value is judged like any other change.
+    ScriptedControl &a = add("OVA", "A", "a0");
+    ScriptedControl &b = add("OVB", "B", "b0");
+    ScriptedControl &c = add("OVC", "C", "on");
+    a.cooperation = map({{"a1", map({{"OVB", "b2"}})}});
+    b.cooperation = map({{"b2", map({{"OVA", "a2"}})}});
+    a.condition = map({{"a2", map({{"OVC", false}})}});
+
+    change("OVA", "a1");
+    EXPECT_EQ(a.value, "a2");
+    EXPECT_EQ(a.oldValue, "a2");
+    EXPECT_EQ(b.oldValue, "b2");
+    EXPECT_FALSE(c.enabled);
+    EXPECT_EQ(finished, QStringList({"OVB/False", "OVA/False", "OVA/False"}));
+}
+
+TEST_F(RuleEngine, CooperationsThatNeverSettleEndWithALogLine)
+{
+    // A and B set each other round a circle of values without end.
+    ScriptedControl &a = add("OVA", "A", "a0");
+    ScriptedControl &b = add("OVB", "B", "b0");
+    a.cooperation = map({{"a1", map({{"OVB", "b1"}})}, {"a2", map({{"OVB", "b2"}})}});
+    b.cooperation = map({{"b1", map({{"OVA", "a2"}})}, {"b2", map({{"OVA", "a1"}})}});
+
+    platform::log::Capture capture;
+    change("OVA", "a1");
+    EXPECT_EQ(finished.count("OVA/False"), 16);
+    ASSERT_EQ(capture.lines().size(), 1);
+    EXPECT_TRUE(capture.lines().first().startsWith(QStringLiteral("### # \"OVA\" still changes after 16 validations")))
+        << capture.lines().first().toStdString();
 }
 
 TEST_F(RuleEngine, ControlDescriptionsFromAPropertyList)
