@@ -66,9 +66,10 @@ QVariant ConvertEntry::tagValue(const QVariant &value) const
             if (item.family) {
                 if (item.prefix.isEmpty() || match.startsWith(item.prefix)) {
                     const QVariant number = suffixNumber(match);
-                    if (!number.isValid())
+                    long long sum = 0;
+                    if (!number.isValid() || __builtin_add_overflow(number.toLongLong(), item.tagInteger, &sum))
                         return {};
-                    return QVariant(qlonglong(number.toLongLong() + item.tagInteger));
+                    return QVariant(qlonglong(sum));
                 }
             } else if (match == item.keyword) {
                 return item.tagValue;
@@ -79,7 +80,9 @@ QVariant ConvertEntry::tagValue(const QVariant &value) const
     if (value.typeId() == QMetaType::QString && !boolean) {
         if (!hasMagnification)
             return value;
-        return decimaltext::toText(decimaltext::multiply(decimaltext::parse(value.toString()), magnification));
+        const QString product =
+            decimaltext::toText(decimaltext::multiply(decimaltext::parse(value.toString()), magnification));
+        return product.isNull() ? QVariant() : QVariant(product);
     }
     return QVariant(boolValueIfString(value));
 }
@@ -94,8 +97,11 @@ QVariant ConvertEntry::optionKeyword(const QVariant &tag) const
         for (const ConvertItem &item : items) {
             if (item.family) {
                 // "%d" is replaced as text: table text never acts as a printf format.
+                long long difference = 0;
+                if (__builtin_sub_overflow(value, item.tagInteger, &difference))
+                    return {};
                 QString out = item.keyword;
-                out.replace(out.indexOf(kPercentD), kPercentD.size(), decimal(value - item.tagInteger));
+                out.replace(out.indexOf(kPercentD), kPercentD.size(), decimal(difference));
                 result = out;
                 break;
             }
@@ -117,6 +123,8 @@ QVariant ConvertEntry::optionKeyword(const QVariant &tag) const
     } else {
         result = tag;
     }
+    if (result.typeId() == QMetaType::QString && result.toString().isNull())
+        return {}; // out of range: refused and logged on the way
     if (result.typeId() == QMetaType::QString && result.toString().contains(kYen))
         result = result.toString().replace(kYen, u'\\');
     return result;

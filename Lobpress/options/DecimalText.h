@@ -9,10 +9,15 @@
 
 namespace decimaltext {
 
-/// The leading number of `text` as a double (C locale); 0 when none.
+/// The leading number of `text` as a double (C locale), with an optional exponent
+/// ("1.5e3mm" -> 1500); 0 when none. The one reader of leading numbers as doubles.
 double toDouble(const QString &text);
-/// The leading integer of `text` ("600dpi" -> 600, "12.7" -> 12, "x" -> 0).
+/// The leading integer of `text` ("600dpi" -> 600, "12.7" -> 12, "x" -> 0). A value
+/// outside the range of long long is refused with a log line and reads as 0.
 long long toInteger(const QString &text);
+/// A double cut toward zero; outside the range of long long (or not a number) it
+/// is refused with a log line and gives 0.
+long long integerOfDouble(double value);
 
 enum class Rounding { HalfAwayFromZero, HalfEven };
 

@@ -48,7 +48,7 @@ long long integerValue(const QVariant &value)
         return value.toBool() ? 1 : 0;
     case QMetaType::Double:
     case QMetaType::Float:
-        return static_cast<long long>(value.toDouble());
+        return decimaltext::integerOfDouble(value.toDouble());
     default:
         return value.canConvert<qlonglong>() ? value.toLongLong() : 0;
     }

@@ -45,7 +45,7 @@ QString PrintOptionConverter::convertMagToVKTL(const QString &percent)
     const decimaltext::Decimal rounded =
         decimaltext::round(decimaltext::parse(decimaltext::formatF(steps)), 1, Rounding::HalfAwayFromZero);
     // The integer part, cut toward zero like "%d" of the rounded number.
-    return decimaltext::toText(decimaltext::Decimal{rounded.mantissa / (rounded.scale ? 10 : 1), 0});
+    return decimaltext::toText(decimaltext::Decimal{rounded.mantissa / (rounded.scale ? 10 : 1), 0, rounded.valid});
 }
 
 QString PrintOptionConverter::convertVKTLToMag(const QString &vktl)
@@ -94,7 +94,12 @@ void PrintOptionConverter::swapCreaseKeyword(QVariantMap &dict)
         const long long position = integerValue(dict.value(key));
         // A crease beyond the sheet has no position from the other edge; it goes to
         // that edge instead of wrapping around to a four-billion-unit distance.
-        long long fromOtherEdge = length - position;
+        long long fromOtherEdge = 0;
+        if (__builtin_sub_overflow(length, position, &fromOtherEdge)) {
+            platform::log::write(QStringLiteral("### # ") + key + QStringLiteral(" out of range, refused"));
+            dict.remove(key);
+            continue;
+        }
         if (fromOtherEdge < 0) {
             platform::log::write(QStringLiteral("### # ") + key + QStringLiteral(" beyond the paper length, set to 0"));
             fromOtherEdge = 0;

@@ -139,6 +139,23 @@ TEST(OptionSpecial, CreasePositionsCountFromTheOtherEdge)
     EXPECT_TRUE(capture.containsPart("CreasePosition4 beyond the paper length"));
 }
 
+TEST(OptionSpecial, CreaseDistancesOutOfRangeAreRefused)
+{
+    // Lengths and positions from a favorite or a drop command: a distance that
+    // does not fit is dropped with a log line, never wrapped.
+    QVariantMap d{{"ChgPrintPaperSizeLength", "9223372036854775807"},
+                  {"CreasePosition1", "-9223372036854775807"},
+                  {"CreasePosition2", "9223372036854775807"},
+                  {"CreasePosition3", "99999999999999999999"}};
+    platform::log::Capture capture;
+    C::swapCreaseKeyword(d);
+    EXPECT_FALSE(d.contains("CreasePosition1"));
+    EXPECT_TRUE(capture.containsPart("CreasePosition1 out of range"));
+    EXPECT_EQ(d.value("CreasePosition2"), QVariant("0"));
+    // A position beyond long long reads as refused (0), so it lies at the near edge.
+    EXPECT_EQ(d.value("CreasePosition3"), QVariant("9223372036854775807"));
+}
+
 TEST(OptionSpecial, ScaleToFitFollowsTheImpositionMode)
 {
     struct Case
