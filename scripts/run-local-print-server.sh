@@ -8,7 +8,8 @@
 #
 # Without PROGRAM the server runs until Ctrl-C. With it, PROGRAM is started with the
 # hand-off file followed by the documents (e.g. build/Lobpress.app/Contents/MacOS/Lobpress
-# report.pdf), and the server stops when PROGRAM ends.
+# report.pdf), and the server stops when PROGRAM ends. Either way the hand-off file
+# this script wrote is removed when the server stops.
 # Received jobs land in SPOOL/jobs/<session>/ (document, options.txt, printer.txt, state).
 set -euo pipefail
 
@@ -40,15 +41,22 @@ key_file=${LOBPRESS_ENCRYPTION_KEY_FILE:-${XDG_CONFIG_HOME:-$HOME/.config}/lobpr
 key_args=()
 [ -f "$key_file" ] && key_args=(--key-file "$key_file")
 "$root/tests/servers/printserver/start.sh" "$port" "$spool" "${key_args[@]}" >/dev/null
-stop() { "$root/tests/servers/printserver/stop.sh" "$spool"; }
+handoff=""
+tmp=""
+stop() {
+  "$root/tests/servers/printserver/stop.sh" "$spool"
+  # Only the files this run wrote.
+  rm -f -- ${handoff:+"$handoff"} ${tmp:+"$tmp"}
+}
 trap stop EXIT
 
 # The hand-off file Lobgate would write: the destination's text form, no line end.
 handoff_dir=${LOBPRESS_VAR_TMP:-/var/tmp}
-handoff="$handoff_dir/__VKTL_PRINTER_LIST__$(date +%Y%m%d%H%M%S)$(( $(date +%N | sed 's/^0*//;s/^$/0/') / 100000000 ))"
 tmp=$(mktemp "$handoff_dir/.__VKTL_PRINTER_LIST__XXXXXX")
+name="$handoff_dir/__VKTL_PRINTER_LIST__$(date +%Y%m%d%H%M%S)$(( $(date +%N | sed 's/^0*//;s/^$/0/') / 100000000 ))"
 printf '%s\t%s\t%s\t%s\t%s\t%s' "127.0.0.1:$port" http "$printer" "$iot_type" 0 "Local print server" > "$tmp"
-mv "$tmp" "$handoff"
+mv "$tmp" "$name"
+handoff=$name tmp=""
 
 echo "print server  http://127.0.0.1:$port/cgi-bin/lobpress.exe (printer \"$printer\")"
 echo "hand-off file $handoff"
