@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -130,7 +131,8 @@ public:
     int shows = 0;
 };
 
-constexpr int kSpinWhileModalMs = 100;
+// How many ticks of the pane timer's interval a modal loop runs in the test below.
+constexpr int kTicksWhileModal = 10;
 
 /// Lets the event loop run until the idle queue has posted (or a short while).
 void settle()
@@ -257,11 +259,19 @@ TEST_F(LobpressAppDelegateTest, LaunchWithoutDocumentsKeepsRunningAndBuildsEvery
     launch();
     EXPECT_FALSE(delegate->isAutoQuit());
     {
-        // An alert or panel is open: panes wait for the idle loop.
+        // An alert or panel is open: panes wait for the idle loop. A timer of the
+        // pane timer's interval, started after it, ticks after it: once it has ticked
+        // a few times, so has the pane timer.
         platform::ModalSession modal;
-        QDeadlineTimer spin(kSpinWhileModalMs);
-        while (!spin.hasExpired())
+        int ticks = 0;
+        QTimer witness;
+        witness.setInterval(LobpressAppDelegate::IdleTimerIntervalMs);
+        QObject::connect(&witness, &QTimer::timeout, [&ticks] { ++ticks; });
+        witness.start();
+        QDeadlineTimer deadline(2000);
+        while (ticks < kTicksWhileModal && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_GE(ticks, kTicksWhileModal);
     }
     QDeadlineTimer deadline(2000);
     while (delegate->isIdleTimerRunning() && !deadline.hasExpired())

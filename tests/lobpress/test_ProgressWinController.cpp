@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -25,7 +26,30 @@ constexpr int kWaitMs = 10000;
 template <typename Pred>
 bool waitFor(Pred pred, int timeoutMs = kWaitMs) { return jobtest::waitFor(pred, timeoutMs, 1); }
 
-void settle(int ms = 400)
+/// Waits until the queue has wound down (nothing sent, no job, window closed) and the
+/// timers it set on the way have run: a timer of the queue's own interval, set after
+/// them, fires after them. What a test asserts next can then no longer change.
+void settle(const ProgressWinController &controller)
+{
+    ASSERT_TRUE(waitFor([&] {
+        return !controller.isSending() && controller.jobList().empty() && !controller.windowState().visible;
+    }));
+    QObject context;
+    bool fired = false;
+    QTimer::singleShot(ProgressWinController::kQueueTimerMs, &context, [&fired] { fired = true; });
+    ASSERT_TRUE(waitFor([&] { return fired; }));
+}
+
+/// Hands on what other threads posted before now.
+void deliverPosted()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+/// Runs the event loop for a while: only where a test watches for something that must
+/// not happen while an alert is up, which no state tells.
+void idleFor(int ms)
 {
     waitFor([] { return false; }, ms);
 }
@@ -152,7 +176,7 @@ TEST_F(ProgressWinControllerTest, RunsJobsInTurnOnWorkerThreadsAndCompletesOnce)
     EXPECT_TRUE(controller.isSending()) << "set as soon as the job starts";
 
     ASSERT_TRUE(waitFor([&] { return completions == 1; }));
-    settle();
+    settle(controller);
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(log.snapshot(), (QStringList{"start /doc/one.pdf", "end /doc/one.pdf", "start /doc/two.pdf",
                                            "end /doc/two.pdf"}));
@@ -178,7 +202,7 @@ TEST_F(ProgressWinControllerTest, AStartWhileRunningIsIgnoredAndLaterJobsStillRu
     start();
 
     ASSERT_TRUE(waitFor([&] { return completions == 1; }));
-    settle();
+    settle(controller);
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(started, 2);
     EXPECT_EQ(log.snapshot(), (QStringList{"start /doc/one.pdf", "end /doc/one.pdf", "start /doc/two.pdf",
@@ -191,7 +215,7 @@ TEST_F(ProgressWinControllerTest, ARepeatedEndReportEndsOnlyItsOwnJob)
     addJobs({"/doc/one.pdf", "/doc/two.pdf"});
     start();
     ASSERT_TRUE(waitFor([&] { return completions == 1; }));
-    settle();
+    settle(controller);
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(log.snapshot().contains("end /doc/two.pdf"));
 }
@@ -223,7 +247,7 @@ TEST_P(CancelTest, AbortEndsTheRunningJobAndDropsTheRestContinueGoesOn)
     EXPECT_EQ(controller.windowState().cancelEnabled, !c.jobsDropped);
 
     ASSERT_TRUE(waitFor([&] { return completions == 1; }));
-    settle();
+    settle(controller);
     EXPECT_EQ(completions, 1);
     const QStringList events = log.snapshot();
     if (c.jobsDropped) {
@@ -248,7 +272,7 @@ TEST_F(ProgressWinControllerTest, AStepFailureIsShownOnTheMainThreadWhileTheWork
     QStringList eventsDuringAlert;
     alerts.onAlert = [&](const platform::AlertRequest &) {
         onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
-        settle(100); // the worker must not go on meanwhile
+        idleFor(100); // the worker must not go on meanwhile
         eventsDuringAlert = log.snapshot();
     };
     start();
@@ -368,7 +392,7 @@ TEST(TaskConnection, EndingTheConnectionWhileTheTaskRunsStopsItCleanly)
     ASSERT_TRUE(waitFor([] { return EndlessTask::steps > 10; }));
     connection.reset(); // waits for the worker; its late messages are dropped
     const int seen = recorder.progress.size();
-    settle(100);
+    deliverPosted(); // the worker has ended: whatever it sent is queued by now
     EXPECT_EQ(recorder.progress.size(), seen);
     recorder.task->pause();
 }
