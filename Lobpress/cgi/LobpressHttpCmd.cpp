@@ -18,7 +18,6 @@ const QString kCgiFolder = QStringLiteral("/cgi-bin/");
 const QString kCgiProgram = QStringLiteral("lobpress.exe");
 const QString kPost = QStringLiteral("POST");
 constexpr uint32_t kStatusOk = 200;
-constexpr uint32_t kStatusUnauthorized = 401;
 constexpr uint32_t kStatusProxyAuthRequired = 407;
 constexpr int kIPv6Groups = 8;
 constexpr int kMaxHostLabels = 4;
@@ -235,25 +234,18 @@ std::optional<QByteArray> LobpressHttpCmdExtensionMethods::_sendRequestByData(co
     request->createStream();
     if (param && param->isUseProxy())
         request->setProxy(param->proxyHost(), param->proxyPort());
+    const QString destinationProxy = request->proxy();
     proxySetting(*request, url);
+    // The destination's login is its proxy's: it answers that proxy's challenge, once,
+    // and never goes to the print server (whose 401 is a failure like any other
+    // status) nor to a system proxy that took the destination's place.
+    const bool mayAnswerProxy = param && param->isUseProxy() && param->isUseAuthentication()
+                                && !destinationProxy.isEmpty() && request->proxy() == destinationProxy;
     if (!request->openStream())
         return std::nullopt;
     std::optional<QByteArray> reply = request->readResponse(errType);
-
-    // A challenge is answered once per party (server, proxy) when the user asked for it.
-    bool answeredServer = false;
-    bool answeredProxy = false;
-    while (reply && param && param->isUseAuthentication()) {
-        const uint32_t status = request->responseStatusCode();
-        bool forProxy = false;
-        if (status == kStatusUnauthorized && !answeredServer)
-            answeredServer = true;
-        else if (status == kStatusProxyAuthRequired && !answeredProxy)
-            answeredProxy = forProxy = true;
-        else
-            break;
-        if (!request->addAuthentication(param->userName(), param->password(), forProxy))
-            break;
+    if (reply && mayAnswerProxy && request->responseStatusCode() == kStatusProxyAuthRequired
+        && request->addAuthentication(param->userName(), param->password(), true)) {
         request->createStream();
         if (!request->openStream())
             return std::nullopt;

@@ -53,8 +53,9 @@ public:
 
     /// Sends one request and returns the reply body when the status is 200; null
     /// otherwise. With the destination's proxy switch on its proxy is used, unless the
-    /// system proxy applies. With its authentication switch on, a 401 or 407 challenge
-    /// is answered once with Basic user name and password.
+    /// system proxy applies. With its authentication switch on as well, that proxy's
+    /// 407 challenge is answered once with Basic user name and password; the print
+    /// server never receives them.
     static std::optional<QByteArray> _sendRequestByData(const QByteArray &data, const QString &method,
                                                         const QUrl &url, const DestinationInfo *param,
                                                         int32_t *errType);

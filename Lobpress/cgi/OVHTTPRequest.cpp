@@ -1,8 +1,7 @@
 #include "Lobpress/cgi/OVHTTPRequest.h"
 
+#include "platform/CurlEasy.h"
 #include "platform/SystemLog.h"
-
-#include <curl/curl.h>
 
 #include <QList>
 #include <QPair>
@@ -27,27 +26,11 @@ constexpr long kFirstRefusalStatus = 400;
 std::mutex g_limitsLock;
 OVHTTPReadLimits g_defaultLimits;
 
-void ensureCurlInitialized()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct EasyDeleter
-{
-    void operator()(CURL *easy) const { curl_easy_cleanup(easy); }
-};
 struct MultiDeleter
 {
     void operator()(CURLM *multi) const { curl_multi_cleanup(multi); }
 };
-struct SlistDeleter
-{
-    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
-};
-using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
-using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
 
 struct Credentials
 {
@@ -72,15 +55,18 @@ struct OVHTTPRequest::Private
     OVHTTPReadLimits limits;
 
     // The stream.
-    EasyHandle easy;
+    platform::curl::Easy easy;
     bool replyRead = false;
     uint32_t statusCode = kNoStatus;
     QByteArray statusLine;
     QByteArray challenge;      // WWW-Authenticate of the last reply
     QByteArray proxyChallenge; // Proxy-Authenticate of the last reply
     QByteArray received;
-    bool anyByte = false;
-    Clock::time_point lastByte;
+    // The time limits run on the body: a server may send its header block at once
+    // and the body only when it has done the work.
+    bool anyBodyByte = false;
+    Clock::time_point lastBodyByte;
+    bool tooLarge = false;
 
     void resetReply()
     {
@@ -90,15 +76,14 @@ struct OVHTTPRequest::Private
         challenge.clear();
         proxyChallenge.clear();
         received.clear();
-        anyByte = false;
+        anyBodyByte = false;
+        tooLarge = false;
     }
 
     static size_t onHeader(char *data, size_t size, size_t count, void *self)
     {
         auto *p = static_cast<Private *>(self);
         const size_t length = size * count;
-        p->anyByte = true;
-        p->lastByte = Clock::now();
         QByteArray line(data, qsizetype(length));
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
@@ -125,8 +110,12 @@ struct OVHTTPRequest::Private
     {
         auto *p = static_cast<Private *>(self);
         const size_t length = size * count;
-        p->anyByte = true;
-        p->lastByte = Clock::now();
+        p->anyBodyByte = true;
+        p->lastBodyByte = Clock::now();
+        if (p->received.size() + qsizetype(length) > OVHTTPRequest::kMaxReplyBytes) {
+            p->tooLarge = true;
+            return 0; // ends the transfer: no reply of ours is this large
+        }
         p->received.append(data, qsizetype(length));
         return length;
     }
@@ -196,8 +185,7 @@ void OVHTTPRequest::createStream()
 {
     if (!d->hasMessage)
         return;
-    ensureCurlInitialized();
-    d->easy.reset(curl_easy_init());
+    d->easy = platform::curl::makeEasy();
     d->resetReply();
 }
 
@@ -289,35 +277,21 @@ std::optional<QByteArray> OVHTTPRequest::readResponse(int32_t *errType)
     CURL *easy = d->easy.get();
     d->resetReply();
 
-    const QByteArray url = d->url.toEncoded();
-    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
-    if (d->method == "POST") {
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, d->body.constData());
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(d->body.size()));
-    } else if (d->method != "GET") {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, d->method.constData());
-    }
-
-    // Our headers in our order; curl's own Accept and Expect are left out.
-    HeaderList headerList;
-    auto append = [&headerList](const QByteArray &line) {
-        curl_slist *grown = curl_slist_append(headerList.get(), line.constData());
-        if (grown) {
-            (void)headerList.release();
-            headerList.reset(grown);
-        }
-    };
+    platform::curl::HeaderList headerList;
+    bool headersComplete = true;
     for (const auto &header : d->headers)
-        append(header.first + ": " + header.second);
-    append("Accept:");
-    append("Expect:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList.get());
+        headersComplete = headerList.append(header.first + ": " + header.second) && headersComplete;
+    if (!headersComplete || !headerList.withoutCurlDefaults()) {
+        reportStreamError(ENOMEM, QStringLiteral("openStream"));
+        return std::nullopt;
+    }
+    platform::curl::setUpExchange(easy, d->url.toEncoded(), headerList);
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
+    if (d->method == "POST")
+        platform::curl::setPostBody(easy, d->body);
+    else if (d->method != "GET")
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, d->method.constData());
 
     // An empty proxy text keeps libcurl from reading http_proxy itself: only our rules choose.
     // Likewise an empty exception list keeps it from applying no_proxy to the proxy chosen.
@@ -347,8 +321,8 @@ std::optional<QByteArray> OVHTTPRequest::readResponse(int32_t *errType)
 
     enum class Outcome { Running, Done, TimedOut, Stalled };
     Outcome outcome = Outcome::Running;
-    // The wait for the first byte counts from the last byte of the request that went
-    // out, so a large segment on a slow link is not mistaken for a silent server.
+    // The wait for the first body byte counts from the last byte of the request that
+    // went out, so a large segment on a slow link is not mistaken for a silent server.
     Clock::time_point lastSent = Clock::now();
     curl_off_t sentSoFar = 0;
     CURLcode result = CURLE_OK;
@@ -371,9 +345,9 @@ std::optional<QByteArray> OVHTTPRequest::readResponse(int32_t *errType)
             sentSoFar = sent;
             lastSent = now;
         }
-        if (!d->anyByte && now - lastSent > d->limits.firstByte)
+        if (!d->anyBodyByte && now - lastSent > d->limits.firstByte)
             outcome = Outcome::TimedOut;
-        else if (d->anyByte && now - d->lastByte > d->limits.betweenBytes)
+        else if (d->anyBodyByte && now - d->lastBodyByte > d->limits.betweenBytes)
             outcome = Outcome::Stalled;
         else
             curl_multi_poll(multi.get(), nullptr, 0, kPollSliceMs, nullptr);
@@ -394,6 +368,10 @@ std::optional<QByteArray> OVHTTPRequest::readResponse(int32_t *errType)
     case Outcome::Running:
     case Outcome::Done:
         break;
+    }
+    if (d->tooLarge) {
+        platform::log::write(QStringLiteral("### ## readResponse reply larger than %1 bytes").arg(kMaxReplyBytes));
+        return std::nullopt;
     }
     if (result == CURLE_GOT_NOTHING) {
         d->statusCode = kNoStatus;

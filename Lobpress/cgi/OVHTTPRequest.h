@@ -19,9 +19,13 @@
 /// Time limits of readResponse().
 struct OVHTTPReadLimits
 {
-    /// No byte of the reply (status line included) within this time: time-out, error type -1.
+    /// 60 s for the first byte of the reply's body, counted from the last byte of the
+    /// request sent; the status line and headers do not count, because a server may
+    /// send them at once and the body only when its work is done. Passed: a time-out
+    /// (error type -1).
     std::chrono::milliseconds firstByte{60000};
-    /// Once the reply has begun, a silence longer than this ends the read as a failure.
+    /// 10 s: once the body has begun, a longer silence ends the read as a failure
+    /// (half a reply is no reply).
     std::chrono::milliseconds betweenBytes{10000};
 };
 
@@ -30,6 +34,9 @@ class OVHTTPRequest
 public:
     /// The error type readResponse() writes when no byte arrived in time.
     static constexpr int32_t kTimeOutErrorType = -1;
+    /// The largest reply body read: the print server's replies are a few KEY=VALUE
+    /// lines (a printer list a few kilobytes), so a longer one is a server gone wrong.
+    static constexpr qsizetype kMaxReplyBytes = 1024 * 1024;
 
     /// A new wrapper whose message is made with the method and URL; null when either is empty/invalid.
     static std::unique_ptr<OVHTTPRequest> request(const QString &method, const QUrl &url);
@@ -80,10 +87,11 @@ public:
 
     /// Sends the request and reads the whole reply body: to the end of the stream or to
     /// its Content-Length, however many packets it arrives in. Null on a transport
-    /// failure (logged as "### ## readResponse posixError:<...>"), when no byte arrived
-    /// within the first-byte limit (then *errType = -1 when given) or when the reply
-    /// stalled mid-way longer than the between-bytes limit. A connection closed without
-    /// any reply gives empty data (status 0).
+    /// failure (logged as "### ## readResponse posixError:<...>"), when no body byte
+    /// arrived within the first-byte limit (then *errType = -1 when given), when the
+    /// body stalled mid-way longer than the between-bytes limit, or when it grew past
+    /// kMaxReplyBytes ("### ## readResponse reply larger than <n> bytes"). A connection
+    /// closed without any reply gives empty data (status 0).
     std::optional<QByteArray> readResponse(int32_t *errType);
 
     /// The limits every new wrapper starts with (process-wide; tests shorten them).

@@ -1,6 +1,6 @@
 #include "Lobpress/jobs/ProgressWinController.h"
 
-#include "Common/BundleSupport.h"
+#include "Lobpress/jobs/JobTexts_p.h"
 #include "Lobpress/jobs/SaveFileTask.h"
 #include "Lobpress/jobs/SendFileTaskByHttp.h"
 #include "platform/Alert.h"
@@ -14,7 +14,7 @@ const QString kLabelFormat = QStringLiteral("%1: ");
 
 QString labelText(const QString &key)
 {
-    return kLabelFormat.arg(BSLocalizedString(key));
+    return kLabelFormat.arg(jobtext::text(key));
 }
 } // namespace
 
@@ -38,7 +38,7 @@ void ProgressWinController::addJobInfo(const QString &path, const DestinationInf
                                        const std::optional<QVariantMap> &printOption,
                                        bool useServerSetting, bool saveToFile)
 {
-    auto job = std::make_unique<taskInfo>();
+    auto job = std::make_shared<taskInfo>();
     job->copyFromParam(path, destination, printOption, useServerSetting, saveToFile);
     m_jobList.push_back(std::move(job));
 }
@@ -56,13 +56,16 @@ void ProgressWinController::startJobs(QObject *target, Completion selector)
 
 void ProgressWinController::freeAllJobs()
 {
-    m_jobList.clear();
+    // The running job (a task has been started for it) is the task's to read until
+    // the task has ended; _closeProgressWindow removes it then.
+    const bool running = m_connection != nullptr && !m_jobList.empty();
+    m_jobList.erase(m_jobList.begin() + (running ? 1 : 0), m_jobList.end());
 }
 
 QString ProgressWinController::titleFileName() const { return labelText(QStringLiteral("File")); }
 QString ProgressWinController::titleSize() const { return labelText(QStringLiteral("Size")); }
 QString ProgressWinController::titleStatus() const { return labelText(QStringLiteral("Status")); }
-QString ProgressWinController::cancelTitle() const { return BSLocalizedString(QStringLiteral("Cancel")); }
+QString ProgressWinController::cancelTitle() const { return jobtext::text(QStringLiteral("Cancel")); }
 
 int ProgressWinController::showAlertAndCancelIfNeed(const QString &key)
 {
@@ -71,9 +74,8 @@ int ProgressWinController::showAlertAndCancelIfNeed(const QString &key)
         task->pause();
 
     platform::AlertRequest request;
-    request.informativeText = BSLocalizedString(key);
-    request.buttons = {BSLocalizedString(QStringLiteral("Abort")),
-                       BSLocalizedString(QStringLiteral("Continue"))};
+    request.informativeText = jobtext::text(key);
+    request.buttons = {jobtext::text(QStringLiteral("Abort")), jobtext::text(QStringLiteral("Continue"))};
     const int answer = platform::runAlert(request);
     int result = kAlertFailed;
     if (answer == platform::AlertFirstButtonReturn)
@@ -123,26 +125,26 @@ void ProgressWinController::setServer(const std::shared_ptr<TaskMethods> &task, 
         return;
     }
     m_isSending = true;
-    task->setJob(reinterpret_cast<quint64>(m_jobList.front().get()));
+    task->setJob(m_jobList.front());
     task->start();
 }
 
-void ProgressWinController::notifyJobState(qint32 state)
+void ProgressWinController::notifyJobState(JobState state)
 {
     switch (state) {
-    case 1:
+    case JobState::ShowWindow:
         m_window.visible = true;
         emit changed();
         emit bringToFront();
         break;
-    case 2:
+    case JobState::Ended:
         // A job ends once: a repeated report must not drop a second job.
         if (!m_task || m_closePending)
             break;
         m_closePending = true;
         QTimer::singleShot(kQueueTimerMs, this, &ProgressWinController::_closeProgressWindow);
         break;
-    case 3:
+    case JobState::DropQueuedJobs:
         _freeNextJobs();
         break;
     default:
@@ -150,13 +152,13 @@ void ProgressWinController::notifyJobState(qint32 state)
     }
 }
 
-void ProgressWinController::setCaption(const QString &caption, qint32 slot)
+void ProgressWinController::setCaption(const QString &caption, CaptionSlot slot)
 {
     switch (slot) {
-    case 0: m_window.title = caption; break;
-    case 1: m_window.fileName = QFileInfo(caption).fileName(); break;
-    case 2: m_window.size = caption; break;
-    case 3: m_window.status = caption; break;
+    case CaptionSlot::Title: m_window.title = caption; break;
+    case CaptionSlot::FileName: m_window.fileName = QFileInfo(caption).fileName(); break;
+    case CaptionSlot::Size: m_window.size = caption; break;
+    case CaptionSlot::Status: m_window.status = caption; break;
     default: return;
     }
     emit changed();

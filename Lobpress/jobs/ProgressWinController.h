@@ -62,12 +62,14 @@ public:
     /// the previous pair; a null target or selector keeps it. The selector is not
     /// performed once the target has been destroyed.
     void startJobs(QObject *target, Completion selector);
+    /// Drops every job that has not started; a running job stays with its task
+    /// until it has ended.
     void freeAllJobs();
     bool isSending() const { return m_isSending; }
     /// The queued jobs; index 0 is the running one.
-    const std::vector<std::unique_ptr<taskInfo>> &jobList() const { return m_jobList; }
+    const std::vector<std::shared_ptr<taskInfo>> &jobList() const { return m_jobList; }
 
-    /// Pauses the task, asks "Abort or Continue?" with the localized \a key, cancels
+    /// Pauses the task, asks "Abort or Continue?" with the job text of \a key, cancels
     /// the task on Abort (or a failed panel) and resumes it. Answers kAlertAbort,
     /// kAlertContinue or kAlertFailed.
     int showAlertAndCancelIfNeed(const QString &key);
@@ -75,6 +77,7 @@ public:
     void cancelButton();
 
     /// The labels of the window ("File: ", "Size: ", "Status: ") and the button title.
+    /// Every text the queue shows comes from the job texts, as the tasks' do.
     QString titleFileName() const;
     QString titleSize() const;
     QString titleStatus() const;
@@ -85,8 +88,8 @@ public:
 
     // TaskController (main thread)
     void setServer(const std::shared_ptr<TaskMethods> &task, qint32 tag) override;
-    void notifyJobState(qint32 state) override;
-    void setCaption(const QString &caption, qint32 slot) override;
+    void notifyJobState(JobState state) override;
+    void setCaption(const QString &caption, CaptionSlot slot) override;
     void setProgress(double value) override;
     void setProgressMax(double value) override;
     void setProgressIndeterminate(bool indeterminate) override;
@@ -109,7 +112,7 @@ private:
     std::shared_ptr<TaskMethods> m_task;
     std::unique_ptr<TaskConnection> m_connection;
     std::unique_ptr<TaskConnection> m_endedConnection; // released at the next queue timer
-    std::vector<std::unique_ptr<taskInfo>> m_jobList;
+    std::vector<std::shared_ptr<taskInfo>> m_jobList;
     bool m_isSending = false;
     QPointer<QObject> m_targetForNotify;
     Completion m_selectorForNotify;

@@ -2,13 +2,16 @@
 
 #include "Common/AppPreference.h"
 #include "Common/TextUtilities.h"
+#include "Lobpress/jobs/JobDocument.h"
 #include "Lobpress/jobs/JobFileFormat.h"
 #include "Lobpress/jobs/JobTexts_p.h"
 #include "Lobpress/jobs/taskInfo.h"
 #include "platform/Exception.h"
 #include "platform/SystemLog.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -42,13 +45,27 @@ SavePanelState &panelState()
     return state;
 }
 
-/// Whether \a path names the file that \a open is (a link or another name included).
-bool isSameFile(const QFile &open, const QString &path)
+/// The job file at \a path, open for writing; null when it cannot be made. A regular
+/// file (or a new one) is written beside its name and takes its place on commit, so
+/// an earlier file of that name survives a save that fails. A device the user named
+/// takes the bytes directly; a FIFO or socket, which would block or refuse, is no
+/// place for a job file.
+std::unique_ptr<QFileDevice> openJobFile(const QString &path)
 {
-    struct stat opened {};
-    struct stat named {};
-    return ::fstat(open.handle(), &opened) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0
-           && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    struct stat target {};
+    if (::stat(QFile::encodeName(path).constData(), &target) == 0 && !S_ISREG(target.st_mode)) {
+        if (!S_ISCHR(target.st_mode) && !S_ISBLK(target.st_mode))
+            return nullptr;
+        auto device = std::make_unique<QFile>(path);
+        if (!device->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return nullptr;
+        return device;
+    }
+    // QSaveFile follows a link to its target, so a link the user chose stays a link.
+    auto file = std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly))
+        return nullptr;
+    return file;
 }
 
 } // namespace
@@ -108,9 +125,9 @@ QString SaveFileTask::chosenPath()
     return panelState().chosenPath;
 }
 
-void SaveFileTask::doSetJob(quint64 job)
+void SaveFileTask::doSetJob(const TaskJob &job)
 {
-    m_jobInfo = reinterpret_cast<const taskInfo *>(job);
+    m_jobInfo = job;
 }
 
 void SaveFileTask::doCalculationStep()
@@ -123,7 +140,6 @@ void SaveFileTask::failStep(const platform::Exception &e)
     platform::log::writef(QStringLiteral("### ## exception in saveFileTask %@ %@"), {e.name(), e.reason()});
     // A failed job leaves no partial job file behind.
     _closeFiles();
-    _deleteDstFile();
     _reportFailure(e);
     if (m_phase <= kCloseFiles)
         m_phase = kFinish;
@@ -158,7 +174,7 @@ void SaveFileTask::step()
     case kCloseFiles:
         _setProgressBusy(true);
         _setStatusCaption(QStringLiteral("strAttemptQuitJob"));
-        if (!_closeFiles())
+        if (!_closeFiles(true))
             platform::raise(jobtext::text(QStringLiteral("File write error")),
                             jobtext::format(QStringLiteral("fmtFailToWriteFile"), m_dstPath));
         m_phase = kFinish;
@@ -176,8 +192,6 @@ void SaveFileTask::doCancel()
     m_isCanceled = true;
     if (m_phase >= kOpenFiles && m_phase <= kCopy)
         _closeFiles();
-    if (m_phase >= kOpenFiles && m_phase <= kFinish)
-        _deleteDstFile();
     if (m_phase <= kCloseFiles) {
         m_phase = kFinish;
         m_delay = kPhaseDelay;
@@ -187,39 +201,43 @@ void SaveFileTask::doCancel()
 void SaveFileTask::_openFiles()
 {
     _setStatusCaption(QStringLiteral("strJobStart"));
-    parent()->setCaption(jobtext::text(QStringLiteral("strSaveToFile")), 0);
+    parent()->setCaption(jobtext::text(QStringLiteral("strSaveToFile")), CaptionSlot::Title);
 
     const QString srcPath = m_jobInfo ? m_jobInfo->srcFilePath() : QString();
-    auto src = std::make_unique<QFile>(srcPath);
-    if (srcPath.isEmpty() || !QFileInfo::exists(srcPath) || !src->open(QIODevice::ReadOnly))
+    // A document that is missing, or no regular file, is not there to be saved.
+    std::unique_ptr<JobDocument> src = JobDocument::open(srcPath);
+    if (!src)
         platform::raise(jobtext::text(QStringLiteral("File not found")),
                         jobtext::format(QStringLiteral("fmtFailToOpenFile"), srcPath));
 
-    // Truncating in place (rather than removing first) keeps a link or special file
-    // the user chose as what it is. The document itself is never chosen for that: it
-    // would be emptied before it was read.
-    auto dst = std::make_unique<QFile>(m_dstPath);
-    if (m_dstPath.isEmpty() || isSameFile(*src, m_dstPath)
-        || !dst->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    // The document itself is never the job file: it would be replaced by its own job.
+    std::unique_ptr<QFileDevice> dst;
+    if (!m_dstPath.isEmpty() && !src->isSameFileAs(m_dstPath))
+        dst = openJobFile(m_dstPath);
+    if (!dst)
         platform::raise(jobtext::text(QStringLiteral("Can't create file")),
                         jobtext::format(QStringLiteral("fmtFailToCreateFile"), m_dstPath));
-    m_dstCreated = true;
     m_srcFile = std::move(src);
     m_dstFile = std::move(dst);
 
-    m_fileLength = quint64(m_srcFile->size());
-    m_srcFile->seek(0);
+    m_fileLength = m_srcFile->measure();
     m_written = 0;
     _measureProgress(m_fileLength);
 }
 
-bool SaveFileTask::_closeFiles()
+bool SaveFileTask::_closeFiles(bool complete)
 {
-    bool written = true;
-    if (m_srcFile)
-        m_srcFile->close();
     m_srcFile.reset();
-    if (m_dstFile) {
+    if (!m_dstFile)
+        return true;
+    if (!complete) {
+        _deleteDstFile();
+        return true;
+    }
+    bool written = true;
+    if (auto *saveFile = qobject_cast<QSaveFile *>(m_dstFile.get())) {
+        written = saveFile->commit();
+    } else {
         m_dstFile->close();
         written = m_dstFile->error() == QFileDevice::NoError;
     }
@@ -250,12 +268,14 @@ void SaveFileTask::_writeHeader()
 bool SaveFileTask::_readWrite()
 {
     char buffer[kPieceSize];
-    const qint64 n = m_srcFile->read(buffer, kPieceSize);
-    if (n < 0) // a read error must not pass for the end of the document
+    const qint64 size = qint64(qMin<quint64>(quint64(kPieceSize), m_fileLength - m_written));
+    const bool last = size < kPieceSize;
+    // Cut short, grown or unreadable: a job file whose header promises another length
+    // than it holds is never left behind.
+    if (!m_srcFile->readExactly(buffer, size) || (last && !m_srcFile->endsAtItsLength()))
         raiseReadError(m_jobInfo->srcFilePath());
-    writeBytes(buffer, n);
-    m_written += quint64(n);
-    const bool last = n < kPieceSize;
+    writeBytes(buffer, size);
+    m_written += quint64(size);
     if (progressReportDue(last))
         _reportBytesDone(m_written, m_fileLength, QStringLiteral("strSavedBytesSuffix"));
     return last;
@@ -263,9 +283,11 @@ bool SaveFileTask::_readWrite()
 
 void SaveFileTask::_deleteDstFile()
 {
-    if (!m_dstCreated)
-        return;
-    m_dstCreated = false;
-    if (!QFile::remove(m_dstPath))
-        platform::log::write(QStringLiteral("### ## fail to delete \"%1\"").arg(m_dstPath));
+    // Without a commit the unfinished file is discarded and the chosen name keeps what
+    // it had; a device is only closed.
+    if (auto *saveFile = qobject_cast<QSaveFile *>(m_dstFile.get()))
+        saveFile->cancelWriting();
+    else if (m_dstFile)
+        m_dstFile->close();
+    m_dstFile.reset();
 }

@@ -1,17 +1,21 @@
 #pragma once
 // The job-file task: instead of sending a job, writes it to a .jbf file that the
-// user chose with a save panel before the task started. A failed or cancelled save
-// closes both files and removes the partial job file; read and write errors fail the
-// job; a chosen path that names the document itself is refused, never truncated.
+// user chose with a save panel before the task started. The job file is written
+// beside the chosen name and moved into place only once it is complete, so a failed
+// or cancelled save leaves whatever was there before (a chosen name that is no
+// regular file, a device say, is written directly). Read and write errors fail the
+// job, as does a document that changes length while it is copied; a chosen path
+// that names the document itself is refused.
 
 #include "Lobpress/jobs/TaskObject.h"
 
 #include <QDateTime>
-#include <QFile>
+#include <QFileDevice>
 #include <QString>
 #include <memory>
 #include <optional>
 
+class JobDocument;
 class taskInfo;
 namespace platform { class Exception; }
 
@@ -51,30 +55,31 @@ public:
     int phase() const { return m_phase; }
 
 protected:
-    void doSetJob(quint64 job) override;
+    void doSetJob(const TaskJob &job) override;
     void doCalculationStep() override;
     float delayBetweenSteps() const override { return m_delay; }
     void doCancel() override;
 
 private:
     void _openFiles();
-    /// Closes both files; false when the job file reported a write error.
-    bool _closeFiles();
+    /// Closes both files; with \a complete the job file takes its place, otherwise
+    /// it is dropped. False when the job file could not be written or put in place.
+    bool _closeFiles(bool complete = false);
     void _writeHeader();
     bool _readWrite();
+    /// Drops an unfinished job file (what was at the chosen path stays).
     void _deleteDstFile();
     void writeBytes(const char *data, qint64 size);
     void step();
     void failStep(const platform::Exception &exception);
 
-    const taskInfo *m_jobInfo = nullptr;
-    std::unique_ptr<QFile> m_srcFile;
-    std::unique_ptr<QFile> m_dstFile;
+    TaskJob m_jobInfo;
+    std::unique_ptr<JobDocument> m_srcFile;
+    std::unique_ptr<QFileDevice> m_dstFile; // a QSaveFile, or a QFile for a device
     QString m_dstPath;
     quint64 m_fileLength = 0;
     quint64 m_written = 0;
     qint32 m_phase = 0;
     float m_delay = 0.2f;
     bool m_isCanceled = false;
-    bool m_dstCreated = false; // only a file this task made is ever removed
 };

@@ -2,21 +2,26 @@
 
 #include "Common/AppPreference.h"
 #include "Common/TextUtilities.h"
-#include "Lobpress/jobs/JobTexts_p.h"
 #include "Lobpress/cgi/LobpressHttpCmd.h"
+#include "Lobpress/jobs/JobDocument.h"
+#include "Lobpress/jobs/JobTexts_p.h"
 #include "Lobpress/jobs/taskInfo.h"
 #include "platform/Exception.h"
 #include "platform/SystemLog.h"
 #include "platform/SystemVersion.h"
 
-#include <QFileInfo>
 #include <atomic>
 
 namespace {
 
+using Cmd = LobpressHttpCmdExtensionMethods;
+
 constexpr float kPhaseDelay = 0.2f;
 constexpr qint32 kInvalidPrinterResult1 = 2;
 constexpr qint32 kInvalidPrinterResult2 = 3;
+// Y_ISSTART: the printer can take a job now / the server cannot reach the printer.
+constexpr qint32 kCanStart = 1;
+constexpr qint32 kCannotConnect = 0;
 
 std::atomic<qint64> g_segmentSize{SendFileTaskByHttp::kDefaultSegmentSize};
 
@@ -45,11 +50,6 @@ platform::TextEncoding serverEncoding()
     return AppPreference::sharedInstance().stringEncodingForServer();
 }
 
-QString printerField(const taskInfo &job)
-{
-    return job.destination()->nbpObject().replace(QLatin1Char('&'), QStringLiteral("%26"));
-}
-
 } // namespace
 
 void SendFileTaskByHttp::setSegmentSizeForTesting(qint64 bytes)
@@ -68,7 +68,7 @@ SendFileTaskByHttp::~SendFileTaskByHttp() = default;
 
 qint32 SendFileTaskByHttp::replyInteger(const QVariantMap &reply, const QString &key, qint32 defaultValue)
 {
-    return LobpressHttpCmdExtensionMethods::replyInteger(reply, key, defaultValue);
+    return Cmd::replyInteger(reply, key, defaultValue);
 }
 
 qint32 SendFileTaskByHttp::paramResultCode(const QVariantMap &reply)
@@ -86,7 +86,7 @@ void SendFileTaskByHttp::handleError(const std::optional<QVariantMap> &reply, qi
     if (reply) {
         if (paramResultCode(*reply) != 0)
             raiseJobError(QStringLiteral("Http Error"), QStringLiteral("msgHttpServerError"));
-        if (reply->contains(kIsStartKey) && paramIsStartCode(*reply) == 0)
+        if (reply->contains(kIsStartKey) && paramIsStartCode(*reply) == kCannotConnect)
             raiseJobError(QStringLiteral("Http Error"), QStringLiteral("msgCouldNotConnectToPrinter"));
         return;
     }
@@ -95,9 +95,9 @@ void SendFileTaskByHttp::handleError(const std::optional<QVariantMap> &reply, qi
     raiseJobError(QStringLiteral("Http Error"), QStringLiteral("msgHttpNetworkError"));
 }
 
-void SendFileTaskByHttp::doSetJob(quint64 job)
+void SendFileTaskByHttp::doSetJob(const TaskJob &job)
 {
-    m_jobInfo = reinterpret_cast<const taskInfo *>(job);
+    m_jobInfo = job;
 }
 
 void SendFileTaskByHttp::doCalculationStep()
@@ -108,15 +108,8 @@ void SendFileTaskByHttp::doCalculationStep()
 void SendFileTaskByHttp::failStep(const platform::Exception &e)
 {
     platform::log::write(QStringLiteral("### ## exception phase:%1 \"%2\" \"%3\"").arg(m_phase).arg(e.name(), e.reason()));
-    // The server keeps a started session open until told otherwise: after a
-    // failure while the data travels, cancel it.
-    if (m_phase == kSendData) {
-        try {
-            _cancelJob();
-        } catch (const std::exception &) {
-            // Best effort: the job has failed already and says so below.
-        }
-    }
+    // Nothing more is sent after a failure, LP_CANCEL included: the server ends the
+    // session on its own, and a peer takes a further request as a sequence error.
     _reportFailure(e);
     if (m_phase <= kSendEnd)
         m_phase = kJobEnd;
@@ -179,9 +172,10 @@ void SendFileTaskByHttp::step()
 void SendFileTaskByHttp::doCancel()
 {
     m_isCanceled = true;
-    // Between LP_START and LP_END the server holds a session; an abort that lands after
-    // the last segment (LP_END still due) must release it as well.
-    if (m_phase == kSendOptions || m_phase == kSendData || m_phase == kSendEnd)
+    // Only while the options or the data are being sent: before, there is no session
+    // to cancel; after the last segment the server expects LP_END, and an abort there
+    // sends nothing at all.
+    if (m_phase == kSendOptions || m_phase == kSendData)
         _cancelJob();
     if (m_phase <= kSendEnd) {
         m_phase = kJobEnd;
@@ -192,61 +186,57 @@ void SendFileTaskByHttp::doCancel()
 std::optional<QVariantMap> SendFileTaskByHttp::sendRequestByData(const QByteArray &body, qint32 *errType)
 {
     std::lock_guard lock(m_lock);
-    return LobpressHttpCmdExtensionMethods::sendRequestByData(body, m_cgiUrl, m_jobInfo->destination().get(),
-                                                              errType);
+    return Cmd::sendRequestByData(body, m_cgiUrl, m_jobInfo->destination().get(), errType);
 }
 
 std::optional<QVariantMap> SendFileTaskByHttp::sendRequest(const QString &form, qint32 *errType)
 {
     std::lock_guard lock(m_lock);
-    return LobpressHttpCmdExtensionMethods::sendRequest(form, m_cgiUrl, m_jobInfo->destination().get(), errType);
+    return Cmd::sendRequest(form, m_cgiUrl, m_jobInfo->destination().get(), errType);
 }
 
 QString SendFileTaskByHttp::_osVersion()
 {
-    const unsigned packed = platform::systemVersion().gestaltValue();
-    return QStringLiteral("%1.%2.%3")
-        .arg(packed >> 8, 0, 16)
-        .arg((packed >> 4) & 0xF, 0, 16)
-        .arg(packed & 0xF, 0, 16);
+    return Cmd::clientVersionText(platform::systemVersion().gestaltValue());
 }
 
 void SendFileTaskByHttp::_jobStart()
 {
     _setStatusCaption(QStringLiteral("strJobStart"));
     const QString path = m_jobInfo->srcFilePath();
-    auto file = std::make_unique<QFile>(path);
-    if (path.isEmpty() || !QFileInfo::exists(path) || !file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // A document that is missing, or no regular file, is not there to be sent.
+    m_srcFile = JobDocument::open(path);
+    if (!m_srcFile)
         platform::raise(jobtext::text(QStringLiteral("File not found")),
                         jobtext::format(QStringLiteral("msgFileNotFound"), path));
-    m_srcFile = std::move(file);
     parent()->setCaption(jobtext::format(QStringLiteral("strProgressWinTitleSuffix"),
                                          m_jobInfo->destination()->nbpZone()),
-                         0);
+                         CaptionSlot::Title);
 }
 
 bool SendFileTaskByHttp::_examineCanStart()
 {
     _setStatusCaption(QStringLiteral("strExaminePAPStataus"));
     const DestinationInfo &destination = *m_jobInfo->destination();
-    m_cgiUrl = LobpressHttpCmdExtensionMethods::lobpressCgiUrl(destination.nbpZone(), &destination);
+    m_cgiUrl = Cmd::lobpressCgiUrl(destination.nbpZone(), &destination);
     if (m_cgiUrl.isEmpty() || !m_cgiUrl.isValid())
         raiseJobError(QStringLiteral("Http Error"), QStringLiteral("msgHttpNetworkError"));
 
-    const QString form = LobpressHttpCmdExtensionMethods::commandString(QStringLiteral("LP_ISSTART"),
-                                                                       kLobpressHttpCmdVer)
-                         + QStringLiteral("X_PRINTER=") + printerField(*m_jobInfo);
     qint32 errType = 0;
-    const std::optional<QVariantMap> reply = sendRequest(form, &errType);
+    const std::optional<QVariantMap> reply = sendRequest(Cmd::isStartForm(destination.nbpObject()), &errType);
     bool canStart = false;
     if (reply) {
         const qint32 result = paramResultCode(*reply);
         if (result == kInvalidPrinterResult1 || result == kInvalidPrinterResult2)
             raiseJobError(QStringLiteral("Http Error"), QStringLiteral("msgHttpInvalidPrinter"));
         if (result == 0)
-            canStart = paramIsStartCode(*reply) == 1;
+            canStart = paramIsStartCode(*reply) == kCanStart;
     }
     handleError(reply, errType);
+    // A success that neither lets the job start nor names a reason: nothing is sent,
+    // and the user is told the job was not taken rather than shown a job that ended.
+    if (!canStart)
+        raiseJobError(QStringLiteral("Http Error"), QStringLiteral("msgHttpJobNotAccepted"));
     return canStart;
 }
 
@@ -256,19 +246,15 @@ bool SendFileTaskByHttp::_sendPrintOption()
     const platform::TextEncoding encoding = serverEncoding();
     const QString options = platform::decodeLossy(
         m_jobInfo->buildPrintOptionChars(taskInfo::kHttpSeparator, QString(), encoding), encoding);
-    const QString form = LobpressHttpCmdExtensionMethods::commandString(QStringLiteral("LP_START"),
-                                                                       kLobpressHttpCmdVer)
-                         + QStringLiteral("X_PRINTER=") + printerField(*m_jobInfo)
-                         + QStringLiteral("&X_CLIENT=MacOS_X/") + _osVersion() + QLatin1Char('&') + options;
     qint32 errType = 0;
-    const std::optional<QVariantMap> reply = sendRequest(form, &errType);
+    const std::optional<QVariantMap> reply =
+        sendRequest(Cmd::startForm(m_jobInfo->destination()->nbpObject(), _osVersion(), options), &errType);
     const bool started = reply && paramResultCode(*reply) == 0;
     if (started)
         m_session = replyInteger(*reply, kSessionKey, -1);
     handleError(reply, errType);
 
-    m_fileLength = quint64(m_srcFile->size());
-    m_srcFile->seek(0);
+    m_fileLength = m_srcFile->measure();
     _measureProgress(m_fileLength);
     return started;
 }
@@ -283,60 +269,46 @@ bool SendFileTaskByHttp::_sendRawData()
         throw;
     }
     if (progressReportDue(last))
-        _reportBytesDone(quint64(m_srcFile->pos()), m_fileLength, QStringLiteral("strSentBytesSuffix"));
+        _reportBytesDone(m_srcFile->position(), m_fileLength, QStringLiteral("strSentBytesSuffix"));
     return last;
 }
 
 bool SendFileTaskByHttp::_sendSegment()
 {
-    const quint64 offset = quint64(m_srcFile->pos());
-    const quint64 left = m_fileLength > offset ? m_fileLength - offset : 0;
-    const qint32 expected = qint32(qMin<quint64>(quint64(m_segmentSize), left));
+    const quint64 offset = m_srcFile->position();
+    const qint64 size = qint64(qMin<quint64>(quint64(m_segmentSize), m_fileLength - offset));
+    const bool last = size < m_segmentSize;
 
     // The body is the encoded text part with the segment read straight behind it:
     // one buffer of one segment per request.
-    QByteArray prefix = LobpressHttpCmdExtensionMethods::imageBodyPrefix(m_session, offset, expected);
+    const QByteArray prefix = Cmd::imageBodyPrefix(m_session, offset, qint32(size));
     QByteArray body;
-    body.reserve(prefix.size() + m_segmentSize);
+    body.reserve(prefix.size() + size);
     body.append(prefix);
-    body.resize(prefix.size() + m_segmentSize);
-    const qint64 read = m_srcFile->read(body.data() + prefix.size(), m_segmentSize);
-    if (read < 0) // a read error is no end of file: the job fails
+    body.resize(prefix.size() + size);
+    // Cut short, grown or unreadable: the server must not print what it would get.
+    if (!m_srcFile->readExactly(body.data() + prefix.size(), size) || (last && !m_srcFile->endsAtItsLength()))
         raiseReadError(m_jobInfo->srcFilePath());
-    if (read != expected) {
-        // The document changed size since it was measured: say what was really read.
-        const QByteArray actual = LobpressHttpCmdExtensionMethods::imageBodyPrefix(m_session, offset, qint32(read));
-        body = actual + QByteArray::fromRawData(body.constData() + prefix.size(), read);
-    } else {
-        body.resize(prefix.size() + read);
-    }
 
     const std::optional<QVariantMap> reply = sendRequestByData(body);
     handleError(reply, 0);
-    return read < m_segmentSize;
+    return last;
 }
 
 void SendFileTaskByHttp::_sendEndCmd()
 {
     _setStatusCaption(QStringLiteral("strAttemptQuitJob"));
-    const QString form = LobpressHttpCmdExtensionMethods::commandString(QStringLiteral("LP_END"), kLobpressHttpCmdVer)
-                         + QStringLiteral("X_SESSION=") + QString::number(m_session);
-    const std::optional<QVariantMap> reply = sendRequest(form, nullptr);
+    const std::optional<QVariantMap> reply = sendRequest(Cmd::endForm(m_session), nullptr);
     handleError(reply, 0);
 }
 
 void SendFileTaskByHttp::_jobEnd()
 {
     _setStatusCaption(QStringLiteral("strJobEnd"));
-    if (m_srcFile)
-        m_srcFile->close();
     m_srcFile.reset();
 }
 
 void SendFileTaskByHttp::_cancelJob()
 {
-    const QString form = LobpressHttpCmdExtensionMethods::commandString(QStringLiteral("LP_CANCEL"),
-                                                                       kLobpressHttpCmdVer)
-                         + QStringLiteral("X_SESSION=") + QString::number(m_session);
-    sendRequest(form, nullptr); // the reply is not examined
+    sendRequest(Cmd::cancelForm(m_session), nullptr); // the reply is not examined
 }

@@ -4,15 +4,15 @@
 // (LP_ISSTART), start the job with the option string (LP_START), send the document
 // in segments (LP_IMAGE), end the job (LP_END), close.
 //
-// The server keeps a started session until LP_END or LP_CANCEL: a user's abort sends
-// LP_CANCEL whenever LP_START may have opened one and LP_END has not been sent yet
-// (the data phases and the step before LP_END), and so does a failure while the
-// data travels. A read error fails the job rather than passing for the end of file.
+// A user's abort sends LP_CANCEL while the options or the data are being sent; after
+// the last segment, and after any failure, nothing more goes to the server (a peer
+// takes a further request as a sequence error). The document's length at the start
+// of the data is the job's: a read that ends before it, or a document that has grown
+// beyond it, fails the job.
 
 #include "Lobpress/jobs/TaskObject.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <QVariantMap>
 #include <QUrl>
@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 
+class JobDocument;
 class taskInfo;
 namespace platform { class Exception; }
 
@@ -49,7 +50,7 @@ public:
     static void handleError(const std::optional<QVariantMap> &reply, qint32 errType);
 
 protected:
-    void doSetJob(quint64 job) override;
+    void doSetJob(const TaskJob &job) override;
     void doCalculationStep() override;
     float delayBetweenSteps() const override { return m_delay; }
     void doCancel() override;
@@ -57,6 +58,7 @@ protected:
 private:
     std::optional<QVariantMap> sendRequestByData(const QByteArray &body, qint32 *errType = nullptr);
     std::optional<QVariantMap> sendRequest(const QString &form, qint32 *errType);
+    /// The X_CLIENT version text of this system.
     static QString _osVersion();
 
     void _jobStart();
@@ -70,8 +72,8 @@ private:
     void step();
     void failStep(const platform::Exception &exception);
 
-    const taskInfo *m_jobInfo = nullptr;
-    std::unique_ptr<QFile> m_srcFile;
+    TaskJob m_jobInfo;
+    std::unique_ptr<JobDocument> m_srcFile;
     quint64 m_fileLength = 0;
     std::mutex m_lock;
     QUrl m_cgiUrl;

@@ -37,6 +37,7 @@ struct Channel : std::enable_shared_from_this<Channel>
     TaskController *controller = nullptr;  // the main end, until the connection ends
     QObject *mainEnd = nullptr;            // receiver of calls for the main thread
     std::unique_ptr<TaskController> controllerProxy;
+    bool endReported = false;              // the task has sent JobState::Ended (worker only)
 
     void postToTask(std::function<void(TaskObject &)> fn)
     {
@@ -79,7 +80,7 @@ class TaskProxy : public TaskMethods
 {
 public:
     explicit TaskProxy(std::weak_ptr<Channel> channel) : m_channel(std::move(channel)) {}
-    void setJob(quint64 job) override { post([job](TaskObject &t) { t.setJob(job); }); }
+    void setJob(const TaskJob &job) override { post([job](TaskObject &t) { t.setJob(job); }); }
     void start() override { post([](TaskObject &t) { t.start(); }); }
     void stop() override { post([](TaskObject &t) { t.stop(); }); }
     void pause() override { post([](TaskObject &t) { t.pause(); }); }
@@ -105,11 +106,13 @@ public:
     {
         m_channel->postToMain([task, tag](TaskController &c) { c.setServer(task, tag); });
     }
-    void notifyJobState(qint32 state) override
+    void notifyJobState(JobState state) override
     {
+        if (state == JobState::Ended)
+            m_channel->endReported = true;
         m_channel->postToMain([state](TaskController &c) { c.notifyJobState(state); });
     }
-    void setCaption(const QString &caption, qint32 slot) override
+    void setCaption(const QString &caption, CaptionSlot slot) override
     {
         // QString is copied into the call: the receiver gets its own text.
         m_channel->postToMain([caption, slot](TaskController &c) { c.setCaption(caption, slot); });
@@ -212,7 +215,7 @@ TaskObject::~TaskObject()
     }
 }
 
-void TaskObject::setJob(quint64 job)
+void TaskObject::setJob(const TaskJob &job)
 {
     doSetJob(job);
 }
@@ -276,7 +279,7 @@ void TaskObject::setCurProgress(double value, bool withBar)
         m_parent->setProgress(value);
 }
 
-void TaskObject::doSetJob(quint64) {}
+void TaskObject::doSetJob(const TaskJob &) {}
 
 void TaskObject::doCalculationStep()
 {
@@ -307,6 +310,10 @@ void TaskObject::_calculationStep()
     if (m_curProgress >= m_maxProgress) {
         m_curProgress = m_maxProgress;
         m_isRunning = false;
+        // A task whose progress ran past its end before it said so must not leave the
+        // queue waiting for good.
+        if (m_channel && !m_channel->endReported && m_parent)
+            m_parent->notifyJobState(JobState::Ended);
         return;
     }
     if (m_isRunning && !m_isPaused)
@@ -362,10 +369,10 @@ void TaskObject::runStep(const std::function<void()> &step,
 
 void TaskObject::_showProgressWindow(const QString &documentPath)
 {
-    parent()->notifyJobState(1);
-    parent()->setCaption(documentPath, 1);
-    parent()->setCaption(QString(), 2);
-    parent()->setCaption(QString(), 3);
+    parent()->notifyJobState(JobState::ShowWindow);
+    parent()->setCaption(documentPath, CaptionSlot::FileName);
+    parent()->setCaption(QString(), CaptionSlot::Size);
+    parent()->setCaption(QString(), CaptionSlot::Status);
     setCurProgress(0, true);
     setMaxProgress(kInitialMaxProgress);
     _setProgressBusy(true);
@@ -385,7 +392,7 @@ void TaskObject::_setProgressBusy(bool busy)
 
 void TaskObject::_setStatusCaption(const QString &key)
 {
-    parent()->setCaption(jobtext::text(key), 3);
+    parent()->setCaption(jobtext::text(key), CaptionSlot::Status);
 }
 
 void TaskObject::_measureProgress(quint64 length)
@@ -398,19 +405,21 @@ void TaskObject::_reportBytesDone(quint64 done, quint64 total, const QString &su
 {
     setCurProgress(double(done), true);
     parent()->setCaption(QStringLiteral("%1/%2%3").arg(SizeToString(done), SizeToString(total), jobtext::text(suffixKey)),
-                         2);
+                         CaptionSlot::Size);
 }
 
 void TaskObject::_reportFailure(const platform::Exception &exception)
 {
+    m_hasFailed = true;
     showExceptionAlertAndWait(exception);
-    parent()->notifyJobState(3);
+    parent()->notifyJobState(JobState::DropQueuedJobs);
 }
 
 void TaskObject::_finishJob(bool canceled)
 {
-    setCurProgress(maxProgress(), !canceled);
-    parent()->notifyJobState(2);
+    // A full bar says the job went through: not so for one cancelled or failed.
+    setCurProgress(maxProgress(), !canceled && !m_hasFailed);
+    parent()->notifyJobState(JobState::Ended);
 }
 
 void TaskObject::raiseReadError(const QString &documentPath)

@@ -18,7 +18,27 @@ class QThread;
 class QTimer;
 class TaskObject;
 class TaskMethods;
+class taskInfo;
 namespace platform { class Exception; }
+
+/// A job as its task holds it: shared with the queue, read-only, alive until both
+/// have let it go (the queue may drop it while the task still runs).
+using TaskJob = std::shared_ptr<const taskInfo>;
+
+/// What a task tells the queue about its job (notifyJobState).
+enum class JobState : qint32 {
+    ShowWindow = 1,     ///< centre the progress window and bring it to the front
+    Ended = 2,          ///< the job has ended: close the window, start the next job
+    DropQueuedJobs = 3, ///< the job failed: drop every job queued after it
+};
+
+/// The progress window's captions (setCaption).
+enum class CaptionSlot : qint32 {
+    Title = 0,    ///< the window title
+    FileName = 1, ///< the document path (the window shows its display name)
+    Size = 2,     ///< bytes done of the whole
+    Status = 3,   ///< what the task is doing
+};
 
 /// Messages from a task to the queue.
 class TaskController
@@ -27,10 +47,10 @@ public:
     virtual ~TaskController() = default;
     /// The task is connected: \a task is the queue's proxy for it.
     virtual void setServer(const std::shared_ptr<TaskMethods> &task, qint32 tag) = 0;
-    /// 1: show the progress window; 2: the job has ended; 3: drop the queued jobs.
-    virtual void notifyJobState(qint32 state) = 0;
-    /// Slot 0: window title; 1: the document path; 2: size caption; 3: status caption.
-    virtual void setCaption(const QString &caption, qint32 slot) = 0;
+    /// A state other than the named ones is ignored.
+    virtual void notifyJobState(JobState state) = 0;
+    /// A slot other than the named ones is ignored.
+    virtual void setCaption(const QString &caption, CaptionSlot slot) = 0;
     virtual void setProgress(double value) = 0;
     virtual void setProgressMax(double value) = 0;
     virtual void setProgressIndeterminate(bool indeterminate) = 0;
@@ -42,8 +62,8 @@ class TaskMethods
 {
 public:
     virtual ~TaskMethods() = default;
-    /// The job record's address as a plain value (see taskInfo's ownership).
-    virtual void setJob(quint64 job) = 0;
+    /// The job to run.
+    virtual void setJob(const TaskJob &job) = 0;
     virtual void start() = 0;
     virtual void stop() = 0;
     virtual void pause() = 0;
@@ -83,7 +103,9 @@ private:
 
 /// Base of the job tasks: one per job, living on the job's worker thread. The step
 /// loop calls doCalculationStep() after delayBetweenSteps() seconds, again and again,
-/// until the progress reaches the maximum or the loop is stopped.
+/// until the progress reaches the maximum or the loop is stopped. A loop that ends
+/// by its progress always leaves the queue told that the job has ended, so that the
+/// queue goes on whatever the task's progress did.
 class TaskObject : public QObject, public TaskMethods
 {
     Q_OBJECT
@@ -100,7 +122,7 @@ public:
     ~TaskObject() override;
 
     // TaskMethods (called on the worker thread)
-    void setJob(quint64 job) override;
+    void setJob(const TaskJob &job) override;
     void start() override;
     void stop() override;
     void pause() override;
@@ -124,7 +146,7 @@ public:
 
 protected:
     // Hooks of the task classes.
-    virtual void doSetJob(quint64 job);
+    virtual void doSetJob(const TaskJob &job);
     virtual void doCalculationStep();
     virtual float delayBetweenSteps() const;
     virtual void doCancel();
@@ -155,9 +177,12 @@ protected:
     /// with the localized text of \a suffixKey.
     void _reportBytesDone(quint64 done, quint64 total, const QString &suffixKey);
     /// Shows the failure's alert, waits for it, then has the queue drop the next jobs.
+    /// The job then counts as failed.
     void _reportFailure(const platform::Exception &exception);
-    /// Fills the bar (a cancelled job's bar stays where it was) and ends the job.
+    /// Fills the bar (the bar of a job that was cancelled or failed stays where it
+    /// was) and ends the job.
     void _finishJob(bool canceled);
+    bool hasFailed() const { return m_hasFailed; }
     /// Raises the error of a document that could not be read.
     [[noreturn]] static void raiseReadError(const QString &documentPath);
 
@@ -173,6 +198,7 @@ private:
     qint32 m_tag = 0;
     bool m_isPaused = false;
     bool m_isRunning = false;
+    bool m_hasFailed = false;
     TaskController *m_parent = nullptr;
     QTimer *m_stepTimer = nullptr;
 

@@ -2,14 +2,14 @@
 
 #include "Common/StringEscapeConverter.h"
 #include "Common/TextUtilities.h"
+#include "Lobpress/jobs/JobTexts_p.h"
 #include "Lobpress/options/PrintOptionConverter.h"
+#include "platform/LoginName.h"
+#include "platform/Values.h"
+#include "platform/Exception.h"
 
 #include <QFileInfo>
 #include <QMetaType>
-
-#include <pwd.h>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -33,41 +33,6 @@ const StringEscapeConverter &optionValueUnescaper()
     return converter;
 }
 
-QString loginName()
-{
-    // getpwuid_r: the option string is built on worker threads.
-    long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
-    if (bufferSize <= 0)
-        bufferSize = 16384;
-    std::vector<char> buffer(static_cast<size_t>(bufferSize));
-    passwd entry{};
-    passwd *result = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result
-        && result->pw_name)
-        return QString::fromLocal8Bit(result->pw_name);
-    return qEnvironmentVariable("USER");
-}
-
-bool isNumber(const QVariant &value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Booleans give 1 or 0, other numbers their integer part.
 QString integerText(const QVariant &value)
 {
@@ -81,6 +46,34 @@ QString integerText(const QVariant &value)
 bool isEmptyValue(const QVariant &value)
 {
     return !value.isValid() || value.isNull() || value.toString().isEmpty();
+}
+
+// In the TAB form an entry ends at a TAB, and the reader splits lines too: a value
+// holding either would end its entry early and start entries of its own.
+bool breaksTabForm(const QString &text)
+{
+    return text.contains(u'\t') || text.contains(u'\r') || text.contains(u'\n');
+}
+
+QString withoutBreaks(QString text)
+{
+    return text.replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
+}
+
+// The option the user would recognise: the canonical keyword whose text holds the
+// break, else the server's tag.
+[[noreturn]] void refuseForTabForm(const QString &tag, const QVariantMap &canonical)
+{
+    QString option = tag;
+    for (auto it = canonical.cbegin(); it != canonical.cend(); ++it) {
+        if (it->metaType().id() == QMetaType::QString
+            && breaksTabForm(optionValueUnescaper().unEscape(it->toString()))) {
+            option = it.key();
+            break;
+        }
+    }
+    platform::raise(jobtext::text(QStringLiteral("Invalid option")),
+                    jobtext::format(QStringLiteral("fmtOptionBreaksJobFile"), option));
 }
 
 } // namespace
@@ -126,8 +119,10 @@ QByteArray taskInfo::buildPrintOptionChars(const QString &separator, const QStri
             QString plain = optionValueUnescaper().unEscape(value.toString());
             if (httpForm && !plain.isEmpty())
                 plain = urlEncodedString(plain, encoding);
+            else if (!httpForm && breaksTabForm(plain))
+                refuseForTabForm(key, m_printOption);
             text += key + QLatin1Char('=') + plain + separator;
-        } else if (isNumber(value)) {
+        } else if (platform::isNumber(value)) {
             text += key + QLatin1Char('=') + integerText(value) + separator;
         } else {
             text += key + QLatin1Char('=') + value.toString() + separator;
@@ -137,10 +132,15 @@ QByteArray taskInfo::buildPrintOptionChars(const QString &separator, const QStri
     QString jobName = QFileInfo(m_srcFilePath).fileName();
     if (tags.contains(kCalibrationJobKey))
         jobName = toAllowedForWindows(jobName, kWindowsReplacement);
-    QString userName = loginName();
+    QString userName = platform::loginName();
     if (httpForm) {
         jobName = urlEncodedString(jobName, encoding);
         userName = urlEncodedString(userName, encoding);
+    } else {
+        // The document's name is not the user's option text: a break in it becomes a
+        // blank rather than refusing the document.
+        jobName = withoutBreaks(jobName);
+        userName = withoutBreaks(userName);
     }
     // The job-name entry always ends in "&", in the TAB form too: the server's
     // parser expects it so.

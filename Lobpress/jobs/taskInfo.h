@@ -44,8 +44,11 @@ public:
     /// The option string: "KEY=VALUE" entries each followed by \a separator, then the
     /// job-name ("JJN=...&") and user-name ("JUN=...") entries when the options do not
     /// name them, then \a extraString (null: nothing). With the separator "&" the
-    /// values, job name and user name are percent-encoded in \a encoding. The text is
-    /// returned in \a encoding, characters it cannot hold replaced.
+    /// values, job name and user name are percent-encoded in \a encoding. In the TAB
+    /// form a text value holding a TAB or a line end raises "Invalid option" naming
+    /// the option (it would smuggle in entries of its own), and such characters in
+    /// the job and user names become blanks. The text is returned in \a encoding,
+    /// characters it cannot hold replaced.
     QByteArray buildPrintOptionChars(const QString &separator, const QString &extraString,
                                      platform::TextEncoding encoding) const;
     /// The same with another tag converter (tests, tools).

@@ -57,19 +57,19 @@ inline QString jobText(const char *key)
 /// Every message a task sends to the queue, in order, as text.
 struct MessageLog : TaskController
 {
-    const taskInfo *job = nullptr;
+    TaskJob job;
     std::shared_ptr<TaskMethods> task;
     QStringList messages;
     void setServer(const std::shared_ptr<TaskMethods> &t, qint32) override
     {
         task = t;
-        task->setJob(reinterpret_cast<quint64>(job));
+        task->setJob(job);
         task->start();
     }
-    void notifyJobState(qint32 state) override { messages << QStringLiteral("state %1").arg(state); }
-    void setCaption(const QString &caption, qint32 slot) override
+    void notifyJobState(JobState state) override { messages << QStringLiteral("state %1").arg(qint32(state)); }
+    void setCaption(const QString &caption, CaptionSlot slot) override
     {
-        messages << QStringLiteral("caption %1 %2").arg(slot).arg(caption);
+        messages << QStringLiteral("caption %1 %2").arg(qint32(slot)).arg(caption);
     }
     void setProgress(double value) override { messages << QStringLiteral("progress %1").arg(value, 0, 'f', 0); }
     void setProgressMax(double value) override { messages << QStringLiteral("max %1").arg(value, 0, 'f', 0); }

@@ -16,7 +16,8 @@
 // "status" (HTTP status, default 500) | "raw" (body as given) | "split" (the reply in
 // two parts, "pause" seconds apart) | "silent" (no reply for "pause" seconds);
 // "delay" seconds before any reply; "after": n applies only once the command was
-// seen n times; "crlf": CR LF line ends.
+// seen n times; "crlf": CR LF line ends; "challenge" (with "status") a WWW-Authenticate
+// header; "hold": the reply waits until release() is called with that name.
 
 #include "support/TestEnvironment.h"
 
@@ -59,6 +60,8 @@ public:
         QString language;               ///< X-VKTL-Language
         QString remoteUser;             ///< the Basic user the server accepted
         QString via;                    ///< Via header a proxy added
+        QString authorization;          ///< Authorization header that reached the server
+        QString proxyAuthorization;     ///< Proxy-Authorization header that reached the server
     };
 
     static constexpr int kStartTimeoutMs = 20000;
@@ -128,6 +131,9 @@ public:
         writeFile(QStringLiteral("control.json"), QJsonDocument(m_control).toJson());
     }
 
+    /// Lets the replies held by a rule's "hold" name go.
+    void release(const QString &holdName) const { writeFile(holdName, QByteArray()); }
+
     void clearRules()
     {
         m_control = {};
@@ -158,6 +164,8 @@ public:
             command.language = object.value(QStringLiteral("language")).toString();
             command.remoteUser = object.value(QStringLiteral("remoteUser")).toString();
             command.via = object.value(QStringLiteral("via")).toString();
+            command.authorization = object.value(QStringLiteral("authorization")).toString();
+            command.proxyAuthorization = object.value(QStringLiteral("proxyAuthorization")).toString();
             result.append(command);
         }
         return result;

@@ -29,6 +29,25 @@ struct NoSystemProxy
     ScopedEnv noProxyUpper{"NO_PROXY", QByteArray()};
 };
 
+/// The print server with tinyproxy in front (asking for \a proxyAuth when given), and
+/// the printer-list request every proxy test sends it.
+struct ProxiedPrintServer
+{
+    explicit ProxiedPrintServer(const QString &proxyAuth = QString()) : server(proxyOptions(proxyAuth)) {}
+    static PrintServer::Options proxyOptions(const QString &proxyAuth)
+    {
+        PrintServer::Options options;
+        options.withProxy = true;
+        options.proxyAuth = proxyAuth;
+        return options;
+    }
+    QUrl url() const { return Cmd::lobpressCgiUrl(server.address(), nullptr); }
+    static QString form() { return Cmd::printerListForm(); }
+
+    NoSystemProxy clean;
+    PrintServer server;
+};
+
 class PrintServerTest : public ::testing::Test
 {
 protected:
@@ -206,13 +225,11 @@ TEST_F(PrintServerTest, LargeSegmentArrivesByteForByte)
 
 TEST(PrintServerProxy, DestinationAndSystemProxyThroughTinyproxy)
 {
-    NoSystemProxy clean;
-    PrintServer::Options options;
-    options.withProxy = true;
-    PrintServer server(options);
+    ProxiedPrintServer proxied;
+    const PrintServer &server = proxied.server;
     ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
-    const QUrl url = Cmd::lobpressCgiUrl(server.address(), nullptr);
-    const QString form = Cmd::commandString(QStringLiteral("LP_GETPRINTERLIST"), kLobpressHttpCmdVer);
+    const QUrl url = proxied.url();
+    const QString form = proxied.form();
     DestinationInfo destination;
     destination.setNbpZone(server.address());
 
@@ -252,37 +269,31 @@ TEST(PrintServerProxy, DestinationAndSystemProxyThroughTinyproxy)
     }
 }
 
-TEST(PrintServerAuthentication, BasicChallengesAreAnsweredOnlyWhenSwitchedOn)
+TEST(PrintServerAuthentication, TheProxysChallengeIsAnsweredOnceWhenSwitchedOn)
 {
-    NoSystemProxy clean;
-    PrintServer::Options options;
-    options.withProxy = true;
-    options.auth = options.proxyAuth = QStringLiteral("alice:s3cret");
-    PrintServer server(options);
+    ProxiedPrintServer proxied(QStringLiteral("alice:s3cret"));
+    const PrintServer &server = proxied.server;
     ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
-    const QUrl url = Cmd::lobpressCgiUrl(server.address(), nullptr);
-    const QString form = Cmd::commandString(QStringLiteral("LP_GETPRINTERLIST"), kLobpressHttpCmdVer);
+    const QUrl url = proxied.url();
+    const QString form = proxied.form();
 
     struct Case
     {
         const char *name;
-        bool viaProxy;
         bool authSwitch;
         QString password;
         bool answered;
     };
     const Case cases[] = {
-        {"switch off: 401 stays a failure", false, false, "s3cret", false},
-        {"server challenge answered", false, true, "s3cret", true},
-        {"wrong password", false, true, "wrong-pw", false},
-        {"proxy (407) and server (401) challenges answered", true, true, "s3cret", true},
-        {"proxy challenge, switch off", true, false, "s3cret", false},
+        {"switch on: the 407 is answered with the login", true, "s3cret", true},
+        {"switch off: the 407 stays a failure", false, "s3cret", false},
+        {"wrong password: answered once, then a failure", true, "wrong-pw", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         DestinationInfo destination;
         destination.setNbpZone(server.address());
-        destination.setIsUseProxy(c.viaProxy);
+        destination.setIsUseProxy(true);
         destination.setProxyHost(QStringLiteral("127.0.0.1"));
         destination.setProxyPort(server.proxyPort());
         destination.setIsUseAuthentication(c.authSwitch);
@@ -292,11 +303,46 @@ TEST(PrintServerAuthentication, BasicChallengesAreAnsweredOnlyWhenSwitchedOn)
         const int before = int(server.commands().size());
         const auto reply = Cmd::sendRequest(form, url, &destination, nullptr);
         EXPECT_EQ(reply.has_value(), c.answered);
+        EXPECT_EQ(server.commands().size(), before + (c.answered ? 1 : 0));
         if (c.answered) {
-            EXPECT_EQ(server.commands().size(), before + 1);
-            EXPECT_EQ(server.commands().last().remoteUser, QStringLiteral("alice"));
+            const PrintServer::Command seen = server.commands().last();
+            EXPECT_TRUE(seen.via.contains(QStringLiteral("tinyproxy")));
+            // The proxy's login is the proxy's: the server sees none of it.
+            EXPECT_TRUE(seen.authorization.isEmpty()) << seen.authorization.toStdString();
+            EXPECT_TRUE(seen.proxyAuthorization.isEmpty()) << seen.proxyAuthorization.toStdString();
         }
         EXPECT_FALSE(log.containsPart(c.password)) << log.lines().join("\n").toStdString();
+    }
+}
+
+TEST(PrintServerAuthentication, TheServerNeverReceivesTheLogin)
+{
+    // A print server that asks for credentials (401) gets a plain failed request: the
+    // destination's login belongs to its proxy, directly or through it.
+    ProxiedPrintServer proxied;
+    PrintServer &server = proxied.server;
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    server.setRule(QStringLiteral("*"), {{"action", "status"}, {"status", 401}, {"challenge", "Basic realm=\"print\""}});
+    const QUrl url = proxied.url();
+    const QString form = proxied.form();
+
+    for (const bool viaProxy : {false, true}) {
+        SCOPED_TRACE(viaProxy ? "through the proxy" : "direct");
+        DestinationInfo destination;
+        destination.setNbpZone(server.address());
+        destination.setIsUseProxy(viaProxy);
+        destination.setProxyHost(QStringLiteral("127.0.0.1"));
+        destination.setProxyPort(server.proxyPort());
+        destination.setIsUseAuthentication(true);
+        destination.setUserName(QStringLiteral("alice"));
+        destination.setPassword(QStringLiteral("s3cret"));
+        const int before = int(server.commands().size());
+        int32_t errType = 0;
+        EXPECT_FALSE(Cmd::sendRequest(form, url, &destination, &errType).has_value());
+        EXPECT_EQ(errType, 0);
+        const QList<PrintServer::Command> seen = server.commands().mid(before);
+        ASSERT_EQ(seen.size(), 1) << "the challenge is not answered";
+        EXPECT_TRUE(seen.front().authorization.isEmpty()) << seen.front().authorization.toStdString();
     }
 }
 

@@ -32,6 +32,7 @@ public:
     {
         std::chrono::milliseconds pauseBefore;
         QByteArray bytes;
+        int repeat = 1; ///< sent this many times in a row (a flood), until the client goes away
     };
 
     explicit ScriptedPeer(QList<Piece> reply, std::chrono::milliseconds holdBeforeClose = 0ms)
@@ -101,9 +102,14 @@ private:
             if (expected >= 0 && m_request.size() >= expected)
                 break;
         }
+        bool open = true;
         for (const Piece &piece : m_reply) {
             sleepUnlessStopped(piece.pauseBefore);
-            (void)::write(connection, piece.bytes.constData(), size_t(piece.bytes.size()));
+            for (int i = 0; open && i < piece.repeat && !m_stop; ++i) {
+                // No SIGPIPE when the client has hung up on a flood.
+                open = ::send(connection, piece.bytes.constData(), size_t(piece.bytes.size()), MSG_NOSIGNAL)
+                       == ssize_t(piece.bytes.size());
+            }
         }
         sleepUnlessStopped(m_hold);
         ::close(connection);
@@ -199,6 +205,38 @@ TEST_F(OVHTTPRequestTest, ReadsAReplyThatArrivesInPiecesWhole)
     }
 }
 
+TEST_F(OVHTTPRequestTest, ABodyLateAfterItsHeaderBlockIsStillTheReply)
+{
+    // A server that sends its headers at once and its body once the job is done:
+    // until the first body byte the long first-byte limit applies, not the short
+    // between-bytes one.
+    OVHTTPRequest::setDefaultReadLimits({5000ms, 300ms});
+    ScriptedPeer peer({{0ms, "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n"}, {1500ms, "Y_RESULT=0\n"}});
+    auto request = post(peer.url(), "X_PROTOCOL%3D140");
+    ASSERT_TRUE(request->openStream());
+    int32_t errType = 0;
+    const auto reply = request->readResponse(&errType);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(*reply, QByteArray("Y_RESULT=0\n"));
+    EXPECT_EQ(errType, 0);
+}
+
+TEST_F(OVHTTPRequestTest, AReplyWithoutEndIsCutAtItsCapAndFails)
+{
+    // A reply is a few KEY=VALUE lines; a server streaming without end must not grow
+    // the client without bound.
+    const QByteArray line(64 * 1024, 'A');
+    ScriptedPeer peer({{0ms, "HTTP/1.0 200 OK\r\n\r\n"}, {0ms, line, 4096}});
+    platform::log::Capture log;
+    auto request = post(peer.url(), "X_PROTOCOL%3D140");
+    ASSERT_TRUE(request->openStream());
+    int32_t errType = 0;
+    EXPECT_FALSE(request->readResponse(&errType).has_value());
+    EXPECT_EQ(errType, 0) << "a network failure, not a time-out";
+    EXPECT_TRUE(log.containsPart(QStringLiteral("### ## readResponse reply larger than")))
+        << log.lines().join('\n').toStdString();
+}
+
 TEST_F(OVHTTPRequestTest, TimeLimitsEndTheRead)
 {
     OVHTTPRequest::setDefaultReadLimits({400ms, 300ms});
@@ -212,7 +250,9 @@ TEST_F(OVHTTPRequestTest, TimeLimitsEndTheRead)
     const Case cases[] = {
         // Accepts, reads, says nothing: the first-byte limit.
         {"silent peer", {}, OVHTTPRequest::kTimeOutErrorType, false},
-        // The reply begins and then stalls: a half reply is no reply.
+        // Headers only, then nothing: no body byte within the first-byte limit.
+        {"headers without a body", {{0ms, "HTTP/1.0 200 OK\r\n\r\n"}}, OVHTTPRequest::kTimeOutErrorType, false},
+        // The body begins and then stalls: a half reply is no reply.
         {"stalled reply",
          {{0ms, "HTTP/1.0 200 OK\r\nContent-Length: 40\r\n\r\nY_RESULT=0\n"}, {3000ms, "Y_SESSION=1\n"}},
          0,

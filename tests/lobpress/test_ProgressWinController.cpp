@@ -79,6 +79,7 @@ struct ScriptOptions
     float delay = 0.0f;        // seconds between steps
     bool endTwice = false;     // report the end of the job twice
     bool raiseInStep = false;  // raise in the first progress step and show the alert
+    bool overshoot = false;    // the progress runs past its end before the job says it ended
 };
 
 // A task of the queue's own kind: window, steps, end; cancel jumps to the end.
@@ -89,7 +90,7 @@ public:
         : TaskObject(tag), m_log(log), m_options(options) {}
 
 protected:
-    void doSetJob(quint64 job) override { m_job = reinterpret_cast<const taskInfo *>(job); }
+    void doSetJob(const TaskJob &job) override { m_job = job; }
     float delayBetweenSteps() const override { return m_options.delay; }
     void doCancel() override
     {
@@ -104,21 +105,25 @@ protected:
                 m_log->threads << QThread::currentThread();
             }
             m_log->add(QStringLiteral("start ") + name());
-            parent()->notifyJobState(1);
-            parent()->setCaption(m_job->srcFilePath(), 1);
+            parent()->notifyJobState(JobState::ShowWindow);
+            parent()->setCaption(m_job->srcFilePath(), CaptionSlot::FileName);
             setMaxProgress(1);
         } else if (m_step <= m_options.steps) {
             if (m_step == 1 && m_options.raiseInStep) {
                 showExceptionAlertAndWait(platform::Exception(QStringLiteral("Boom"), QStringLiteral("msgBoom")));
                 m_log->add(QStringLiteral("after alert ") + name());
-                parent()->notifyJobState(3);
+                parent()->notifyJobState(JobState::DropQueuedJobs);
+            }
+            if (m_step == 1 && m_options.overshoot) {
+                m_log->add(QStringLiteral("overshoot ") + name());
+                setCurProgress(2, true);
             }
             parent()->setProgress(m_step);
         } else {
             m_log->add(QStringLiteral("end ") + name());
-            parent()->notifyJobState(2);
+            parent()->notifyJobState(JobState::Ended);
             if (m_options.endTwice)
-                parent()->notifyJobState(2);
+                parent()->notifyJobState(JobState::Ended);
             setCurProgress(1, false);
         }
         ++m_step;
@@ -128,7 +133,7 @@ private:
     QString name() const { return m_job ? m_job->srcFilePath() : QStringLiteral("?"); }
     RunLog *m_log;
     ScriptOptions m_options;
-    const taskInfo *m_job = nullptr;
+    TaskJob m_job;
     int m_step = 0;
 };
 
@@ -209,6 +214,20 @@ TEST_F(ProgressWinControllerTest, AStartWhileRunningIsIgnoredAndLaterJobsStillRu
                                            "end /doc/two.pdf"}));
 }
 
+TEST_F(ProgressWinControllerTest, ATaskWhoseProgressRanPastItsEndStillEndsItsJob)
+{
+    // A document that grew while it was sent once pushed the progress past its end:
+    // the step loop stopped before the task said the job had ended, and the queue
+    // waited for good.
+    options.overshoot = true;
+    addJobs({"/doc/one.pdf", "/doc/two.pdf"});
+    start();
+    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    EXPECT_EQ(log.snapshot(), (QStringList{"start /doc/one.pdf", "overshoot /doc/one.pdf", "start /doc/two.pdf",
+                                           "overshoot /doc/two.pdf"}));
+    EXPECT_FALSE(controller.isSending());
+}
+
 TEST_F(ProgressWinControllerTest, ARepeatedEndReportEndsOnlyItsOwnJob)
 {
     options.endTwice = true;
@@ -262,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, CancelTest,
                          ::testing::Values(CancelCase{"Abort", platform::AlertFirstButtonReturn, true},
                                            CancelCase{"Continue", platform::AlertSecondButtonReturn, false},
                                            CancelCase{"PanelFailed", -1, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &param) { return std::string(param.param.name); });
 
 TEST_F(ProgressWinControllerTest, AStepFailureIsShownOnTheMainThreadWhileTheWorkerWaits)
 {
@@ -282,6 +301,41 @@ TEST_F(ProgressWinControllerTest, AStepFailureIsShownOnTheMainThreadWhileTheWork
     ASSERT_EQ(alerts.requests().size(), 1u);
     EXPECT_EQ(alerts.requests().front().messageText, QStringLiteral("Boom"));
     EXPECT_FALSE(log.snapshot().contains("start /doc/two.pdf")) << "state 3 drops the queued jobs";
+}
+
+TEST_F(ProgressWinControllerTest, QuestionsAndLabelsShowTheJobTexts)
+{
+    // The queue's texts live in the job texts' table, like the tasks' own: no raw key
+    // may reach the user.
+    for (const char *key : {"msgAbortSend", "msgAbortJobAndQuit"}) {
+        SCOPED_TRACE(key);
+        alerts.clear();
+        alerts.queueAnswer(platform::AlertSecondButtonReturn);
+        EXPECT_EQ(controller.showAlertAndCancelIfNeed(QString::fromLatin1(key)), ProgressWinController::kAlertContinue);
+        ASSERT_EQ(alerts.requests().size(), 1u);
+        EXPECT_EQ(alerts.requests().front().informativeText, jobtest::jobText(key));
+        EXPECT_NE(alerts.requests().front().informativeText, QString::fromLatin1(key));
+        EXPECT_EQ(alerts.requests().front().buttons, (QStringList{jobtest::jobText("Abort"), jobtest::jobText("Continue")}));
+    }
+    alerts.clear();
+    alerts.queueAnswer(platform::AlertSecondButtonReturn);
+    controller.cancelButton();
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_EQ(alerts.requests().front().informativeText, jobtest::jobText("msgAbortSend"));
+
+    EXPECT_EQ(controller.titleFileName(), jobtest::jobText("File") + QStringLiteral(": "));
+    EXPECT_EQ(controller.titleSize(), jobtest::jobText("Size") + QStringLiteral(": "));
+    EXPECT_EQ(controller.titleStatus(), jobtest::jobText("Status") + QStringLiteral(": "));
+    EXPECT_EQ(controller.cancelTitle(), jobtest::jobText("Cancel"));
+}
+
+TEST_F(ProgressWinControllerTest, EmptyingAnIdleQueueDropsEveryJob)
+{
+    addJobs({"/doc/one.pdf", "/doc/two.pdf"});
+    controller.freeAllJobs();
+    EXPECT_TRUE(controller.jobList().empty());
+    start();
+    EXPECT_EQ(started, 0);
 }
 
 // The save panel of the job-file writer, answered from a script.
@@ -320,8 +374,8 @@ struct Recorder : TaskController
     QList<double> progress;
     QList<QThread *> threads;
     void setServer(const std::shared_ptr<TaskMethods> &t, qint32) override { task = t; }
-    void notifyJobState(qint32) override {}
-    void setCaption(const QString &, qint32) override {}
+    void notifyJobState(JobState) override {}
+    void setCaption(const QString &, CaptionSlot) override {}
     void setProgress(double value) override
     {
         progress << value;
@@ -364,7 +418,7 @@ TEST(TaskConnection, MessagesArriveOnTheMainThreadInPostingOrder)
     // The task has ended: these are dropped, not delivered to freed memory.
     recorder.task->cancel();
     recorder.task->start();
-    recorder.task->setJob(0);
+    recorder.task->setJob(nullptr);
     connection.reset();
     recorder.task->resume();
 }

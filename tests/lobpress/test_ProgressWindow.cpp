@@ -18,13 +18,13 @@ TEST(ProgressWindow, ShowsWhatTheRunningTaskReports)
     ProgressWindow window(controller);
     EXPECT_FALSE(window.isVisible());
 
-    controller.notifyJobState(1); // the task's first step
+    controller.notifyJobState(JobState::ShowWindow); // the task's first step
     EXPECT_TRUE(window.isVisible());
-    controller.setCaption(QStringLiteral("Sending to host"), 0);
-    controller.setCaption(QStringLiteral("/docs/report.pdf"), 1);
-    controller.setCaption(QStringLiteral("1 KB/2 KB"), 2);
-    controller.setCaption(QStringLiteral("Working"), 3);
-    controller.setCaption(QStringLiteral("ignored"), 4);
+    controller.setCaption(QStringLiteral("Sending to host"), CaptionSlot::Title);
+    controller.setCaption(QStringLiteral("/docs/report.pdf"), CaptionSlot::FileName);
+    controller.setCaption(QStringLiteral("1 KB/2 KB"), CaptionSlot::Size);
+    controller.setCaption(QStringLiteral("Working"), CaptionSlot::Status);
+    controller.setCaption(QStringLiteral("ignored"), CaptionSlot(4));
     controller.setProgressIndeterminate(false);
     controller.setProgressMax(200);
     controller.setProgress(50);
@@ -35,6 +35,8 @@ TEST(ProgressWindow, ShowsWhatTheRunningTaskReports)
     EXPECT_EQ(window.statusField()->text(), QStringLiteral("Working"));
     const QProgressBar *bar = window.progressBar();
     EXPECT_EQ(bar->value() * 4, bar->maximum()) << "a quarter of the way";
+    EXPECT_EQ(window.cancelButton()->text(), controller.cancelTitle());
+    EXPECT_TRUE(window.grab().save(QStringLiteral(LOBPRESS_BINARY_DIR "/ProgressWindow.png")));
 
     controller.setProgressIndeterminate(true);
     controller.setProgressAnimation(true);

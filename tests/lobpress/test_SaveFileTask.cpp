@@ -14,12 +14,15 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -81,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, JobFilePrologueTest,
                                            HeaderCase{"Largest32Bit", 2147483647ULL, false},
                                            HeaderCase{"Smallest64Bit", 2147483648ULL, true},
                                            HeaderCase{"Beyond4GiB", 0x100000005ULL, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &param) { return std::string(param.param.name); });
 
 TEST(SaveFileTask, ProposedNameIsDisplayNameAndLocalTime)
 {
@@ -133,6 +136,11 @@ protected:
         controller.startJobs(&target, [this](ProgressWinController *) { ++completions; });
     }
 
+    QStringList dirEntries() const { return QDir(dir).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot); }
+
+    // Both files are open and the document has been measured: the copy is under way.
+    bool copyStarted() const { return controller.windowState().status == jobText("strSaveRawData"); }
+
     QByteArray readAll(const QString &path)
     {
         QFile file(path);
@@ -180,10 +188,10 @@ TEST_F(SaveJobTest, PhasesReportTheirCaptionsAndProgressInOrder)
     panel.answer = dir + QStringLiteral("/out.jbf");
     ASSERT_TRUE(SaveFileTask::chooseSaveFile(path));
     EXPECT_EQ(panel.title, jobText("fmtSavePanelTitle").replace(QStringLiteral("%@"), QStringLiteral("doc.bin")));
-    taskInfo job;
-    job.copyFromParam(path, nullptr, QVariantMap(), false, true);
+    auto job = std::make_shared<taskInfo>();
+    job->copyFromParam(path, nullptr, QVariantMap(), false, true);
     MessageLog queue;
-    queue.job = &job;
+    queue.job = job;
     auto connection = TaskObject::startWorkThreadWithTag<SaveFileTask>(0, &queue);
     ASSERT_TRUE(waitFor([&] { return queue.messages.contains(QStringLiteral("state 2")); }));
     connection.reset();
@@ -255,7 +263,8 @@ TEST_F(SaveJobTest, DiskFullIsReportedAndThePartialJobFileRemoved)
     ASSERT_TRUE(waitFor([&] { return completions == 1; }));
     ASSERT_EQ(alerts.requests().size(), 1u);
     EXPECT_EQ(alerts.requests().front().messageText, QStringLiteral("File write error"));
-    EXPECT_FALSE(QFileInfo(jobFile).isSymLink() || QFileInfo::exists(jobFile));
+    // What was there before the save stays as it was.
+    EXPECT_TRUE(QFileInfo(jobFile).isSymLink());
     EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/dev/full")));
 }
 
@@ -280,14 +289,128 @@ TEST_F(SaveJobTest, CancelWhileCopyingRemovesThePartialJobFile)
     }
     const QString jobFile = dir + QStringLiteral("/out.jbf");
     run(path, jobFile);
-    ASSERT_TRUE(waitFor([&] { return controller.windowState().progress > 0 && QFileInfo::exists(jobFile); }));
+    ASSERT_TRUE(waitFor([&] { return copyStarted(); }));
     alerts.queueAnswer(platform::AlertFirstButtonReturn); // Abort
     controller.cancelButton();
     ASSERT_TRUE(waitFor([&] { return completions == 1; }));
     EXPECT_FALSE(QFileInfo::exists(jobFile));
+    EXPECT_EQ(dirEntries(), QStringList{QStringLiteral("big.bin")}) << "no partial job file is left";
     EXPECT_LT(controller.windowState().progress, controller.windowState().progressMax)
         << "a cancelled job's bar is not filled";
     QFile::remove(path);
+}
+
+struct OverwriteCase
+{
+    const char *name;
+    bool fails;          // the job fails or is cancelled
+    bool cancel;         // Abort while copying
+    bool unreadable;     // the document cannot be read
+};
+void PrintTo(const OverwriteCase &c, std::ostream *os) { *os << c.name; }
+
+class OverwriteTest : public SaveJobTest, public ::testing::WithParamInterface<OverwriteCase> {};
+
+TEST_P(OverwriteTest, AnExistingJobFileIsReplacedOnlyByACompleteOne)
+{
+    const OverwriteCase &c = GetParam();
+    const QString jobFile = dir + QStringLiteral("/out.jbf");
+    const QByteArray previous("an earlier job file");
+    {
+        QFile file(jobFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(previous);
+    }
+    QString path = writeDocument(QStringLiteral("doc.bin"), QByteArray(3000, 'n'));
+    if (c.cancel) {
+        QFile big(path);
+        ASSERT_TRUE(big.resize(qint64(256) << 20)); // sparse: no disk use
+    }
+    if (c.unreadable)
+        path = QStringLiteral("/proc/self/mem"); // reading fails with EIO
+    run(path, jobFile);
+    if (c.cancel) {
+        ASSERT_TRUE(waitFor([&] { return copyStarted(); }));
+        alerts.queueAnswer(platform::AlertFirstButtonReturn);
+        controller.cancelButton();
+    }
+    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+
+    EXPECT_EQ(alerts.requests().size(), c.unreadable ? 1u : c.cancel ? 1u : 0u);
+    if (c.fails)
+        EXPECT_EQ(readAll(jobFile), previous) << "the old job file is kept";
+    else
+        EXPECT_TRUE(readAll(jobFile).endsWith(QByteArray(3000, 'n'))) << "the new job file is in place";
+    EXPECT_EQ(dirEntries(), (QStringList{QStringLiteral("doc.bin"), QStringLiteral("out.jbf")}))
+        << "nothing else is left beside it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, OverwriteTest,
+                         ::testing::Values(OverwriteCase{"Completed", false, false, false},
+                                           OverwriteCase{"ReadError", true, false, true},
+                                           OverwriteCase{"Cancelled", true, true, false}),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+TEST_F(SaveJobTest, OnlyRegularFilesAreSavedAndNoneBlocksTheWorker)
+{
+    const QString fifo = dir + QStringLiteral("/pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString jobFile = dir + QStringLiteral("/out.jbf");
+    for (const QString &path : {fifo, QStringLiteral("/dev/zero"), dir}) {
+        SCOPED_TRACE(path.toStdString());
+        completions = 0;
+        alerts.clear();
+        run(path, jobFile);
+        ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+        ASSERT_EQ(alerts.requests().size(), 1u);
+        EXPECT_EQ(alerts.requests().front().messageText, QStringLiteral("File not found"));
+        EXPECT_TRUE(alerts.requests().front().informativeText.contains(path));
+        EXPECT_FALSE(QFileInfo::exists(jobFile));
+    }
+}
+
+TEST_F(SaveJobTest, ADocumentThatChangesWhileSavedFailsTheJob)
+{
+    // The length measured when the files open is the job's: a job file whose header
+    // promises more (or less) than it holds is never left behind.
+    constexpr qint64 kLength = qint64(128) << 20;
+    const QList<QPair<const char *, qint64>> changes = {{"cut", 3 * 4096 + 5}, {"grown", kLength + 1}};
+    for (const auto &[name, newSize] : changes) {
+        SCOPED_TRACE(name);
+        completions = 0;
+        alerts.clear();
+        const QString path = dir + QStringLiteral("/big.bin");
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_TRUE(file.resize(kLength)); // sparse: no disk use
+        }
+        const QString jobFile = dir + QStringLiteral("/out.jbf");
+        controller.setCaption(QString(), CaptionSlot::Status); // the last run's status
+        run(path, jobFile);
+        ASSERT_TRUE(waitFor([&] { return copyStarted(); }));
+        ASSERT_TRUE(QFile(path).resize(newSize));
+        ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+        ASSERT_EQ(alerts.requests().size(), 1u);
+        EXPECT_EQ(alerts.requests().front().messageText, QStringLiteral("File read error"));
+        EXPECT_EQ(dirEntries(), QStringList{QStringLiteral("big.bin")}) << "no job file is left";
+        QFile::remove(path);
+    }
+}
+
+TEST_F(SaveJobTest, AnOptionTheJobFileCannotCarryIsRefusedByName)
+{
+    const QString path = writeDocument(QStringLiteral("doc.bin"), QByteArray(100, 'x'));
+    const QString jobFile = dir + QStringLiteral("/out.jbf");
+    panel.answer = jobFile;
+    controller.addJobInfo(path, DestinationInfo::create(),
+                          QVariantMap{{"BlankPapersBackStockName", QStringLiteral("a\t\tCOPY=99")}}, false, true);
+    controller.startJobs(&target, [this](ProgressWinController *) { ++completions; });
+    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_TRUE(alerts.requests().front().informativeText.contains(QStringLiteral("\"BlankPapersBackStockName\"")))
+        << alerts.requests().front().informativeText.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(jobFile));
 }
 
 } // namespace

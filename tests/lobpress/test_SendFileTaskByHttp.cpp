@@ -1,7 +1,7 @@
 // The HTTP job task against the local print server (lighttpd + the CGI program):
 // whole jobs arrive byte for byte with their option string, in segments at the
-// right offsets; failures show their alert, drop the next jobs and cancel the
-// server's session when data was on its way.
+// right offsets; failures show their alert, drop the next jobs and send nothing
+// more; documents that change while they travel fail their job.
 
 #include "JobTestSupport.h"
 #include "Lobpress/cgi/OVHTTPRequest.h"
@@ -21,6 +21,8 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 inline void PrintTo(const QStringList &list, std::ostream *os) { *os << list.join(" ").toStdString(); }
 
@@ -159,14 +161,13 @@ INSTANTIATE_TEST_SUITE_P(
                       WholeJob{"Exactly40MiB", 40 * kMiB, 0, {0, 20 * kMiB, 40 * kMiB}, {20 * kMiB, 20 * kMiB, 0}},
                       WholeJob{"Of45MiB", 45 * kMiB, 0, {0, 20 * kMiB, 40 * kMiB}, {20 * kMiB, 20 * kMiB, 5 * kMiB}},
                       WholeJob{"SmallSegments", 2 * 65536 + 100, 65536, {0, 65536, 131072}, {65536, 65536, 100}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &param) { return std::string(param.param.name); });
 
 struct FailedJob
 {
     const char *name;
     const char *command;          // the command that misbehaves
-    const char *rule;             // its action
-    int after;                    // applies once the command was seen this often
+    QJsonObject rule;             // how it misbehaves
     const char *reasonKey;        // what the alert says
     QStringList commands;         // what the server saw
 };
@@ -178,7 +179,7 @@ TEST_P(FailedJobTest, ShowsItsAlertAndDropsTheNextJobs)
 {
     const FailedJob &c = GetParam();
     SendFileTaskByHttp::setSegmentSizeForTesting(65536);
-    server.setRule(QString::fromLatin1(c.command), {{"action", c.rule}, {"after", c.after}});
+    server.setRule(QString::fromLatin1(c.command), c.rule);
     const QString path = writeDocument(QStringLiteral("doc.bin"), patterned(4 * 65536));
     platform::log::Capture log;
     run({path, path});
@@ -192,19 +193,26 @@ TEST_P(FailedJobTest, ShowsItsAlertAndDropsTheNextJobs)
     EXPECT_TRUE(std::any_of(log.lines().cbegin(), log.lines().cend(), [&](const QString &line) {
         return line.startsWith(QStringLiteral("### ## exception phase:")) && line.endsWith(logged);
     })) << log.lines().join('\n').toStdString();
+    EXPECT_LT(controller.windowState().progress, controller.windowState().progressMax)
+        << "a failed job does not end with a full bar";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailedJobTest,
     ::testing::Values(
-        FailedJob{"InvalidPrinter", "LP_ISSTART", "invalid-printer", 0, "msgHttpInvalidPrinter", {"LP_ISSTART"}},
-        FailedJob{"PrinterNotConnected", "LP_ISSTART", "busy", 0, "msgCouldNotConnectToPrinter", {"LP_ISSTART"}},
-        FailedJob{"ServerError", "LP_START", "error", 0, "msgHttpServerError", {"LP_ISSTART", "LP_START"}},
-        FailedJob{"HttpStatus500", "LP_ISSTART", "status", 0, "msgHttpNetworkError", {"LP_ISSTART"}},
-        // After an error while the data travels the session is cancelled.
-        FailedJob{"ErrorDuringData", "LP_IMAGE", "error", 1, "msgHttpServerError",
-                  {"LP_ISSTART", "LP_START", "LP_IMAGE", "LP_IMAGE", "LP_CANCEL"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+        FailedJob{"InvalidPrinter", "LP_ISSTART", {{"action", "invalid-printer"}}, "msgHttpInvalidPrinter", {"LP_ISSTART"}},
+        FailedJob{"PrinterNotConnected", "LP_ISSTART", {{"action", "busy"}}, "msgCouldNotConnectToPrinter", {"LP_ISSTART"}},
+        // Y_RESULT 0 without a Y_ISSTART of 0 or 1: nothing is sent, and the user is told.
+        FailedJob{"CanStartMissing", "LP_ISSTART", {{"action", "raw"}, {"body", "Y_RESULT=0\n"}},
+                  "msgHttpJobNotAccepted", {"LP_ISSTART"}},
+        FailedJob{"CanStartUnknown", "LP_ISSTART", {{"action", "raw"}, {"body", "Y_RESULT=0\nY_ISSTART=2\n"}},
+                  "msgHttpJobNotAccepted", {"LP_ISSTART"}},
+        FailedJob{"ServerError", "LP_START", {{"action", "error"}}, "msgHttpServerError", {"LP_ISSTART", "LP_START"}},
+        FailedJob{"HttpStatus500", "LP_ISSTART", {{"action", "status"}}, "msgHttpNetworkError", {"LP_ISSTART"}},
+        // After an error while the data travels nothing more is sent.
+        FailedJob{"ErrorDuringData", "LP_IMAGE", {{"action", "error"}, {"after", 1}}, "msgHttpServerError",
+                  {"LP_ISSTART", "LP_START", "LP_IMAGE", "LP_IMAGE"}}),
+    [](const auto &param) { return std::string(param.param.name); });
 
 TEST_F(HttpJobTest, OptionsTravelInTheStartCommand)
 {
@@ -227,11 +235,11 @@ TEST_F(HttpJobTest, OptionsTravelInTheStartCommand)
 
 TEST_F(HttpJobTest, PhasesReportTheirCaptionsAndProgressInOrder)
 {
-    taskInfo job;
-    job.copyFromParam(writeDocument(QStringLiteral("doc.bin"), patterned(1000)), destination, QVariantMap(),
-                      false, false);
+    auto job = std::make_shared<taskInfo>();
+    job->copyFromParam(writeDocument(QStringLiteral("doc.bin"), patterned(1000)), destination, QVariantMap(),
+                       false, false);
     MessageLog queue;
-    queue.job = &job;
+    queue.job = job;
     auto connection = TaskObject::startWorkThreadWithTag<SendFileTaskByHttp>(0, &queue);
     ASSERT_TRUE(waitFor([&] { return queue.messages.contains(QStringLiteral("state 2")); }, 30000));
     connection.reset();
@@ -239,7 +247,7 @@ TEST_F(HttpJobTest, PhasesReportTheirCaptionsAndProgressInOrder)
     const auto status = [](const char *key) { return QStringLiteral("caption 3 ") + jobText(key); };
     const QStringList expected{
         // 0: the window
-        "state 1", "caption 1 " + job.srcFilePath(), "caption 2 ", "caption 3 ", "progress 0", "max 101",
+        "state 1", "caption 1 " + job->srcFilePath(), "caption 2 ", "caption 3 ", "progress 0", "max 101",
         "indeterminate 1", "animation 1",
         // 1: the document
         status("strJobStart"), "caption 0 " + jobText("strProgressWinTitleSuffix").replace("%@", server.address()),
@@ -288,15 +296,98 @@ TEST_F(HttpJobTest, ServerThatNeverAnswersIsATimeOut)
     EXPECT_TRUE(alerts.requests().front().informativeText.contains(jobText("msgTimeOutError")));
 }
 
-TEST_F(HttpJobTest, ReadErrorFailsTheJobAndCancelsTheSession)
+TEST_F(HttpJobTest, ReadErrorFailsTheJobAndSendsNothingMore)
 {
     // Reading this process's memory file at offset 0 fails with EIO.
     run({QStringLiteral("/proc/self/mem")});
     ASSERT_TRUE(finished());
     ASSERT_EQ(alerts.requests().size(), 1u);
     EXPECT_EQ(alerts.requests().front().messageText, jobText("File read error"));
-    EXPECT_EQ(server.commandNames(), (QStringList{"LP_ISSTART", "LP_START", "LP_CANCEL"}));
-    EXPECT_EQ(server.jobState(server.sessions().value(0)), QStringLiteral("cancelled"));
+    EXPECT_EQ(server.commandNames(), (QStringList{"LP_ISSTART", "LP_START"}));
+    EXPECT_EQ(server.jobState(server.sessions().value(0)), QStringLiteral("started"));
+}
+
+struct ChangedDocument
+{
+    const char *name;
+    qint64 size;                // when the job starts
+    qint64 sizeAfterFirst;      // once the first segment has been sent
+    QStringList commands;       // what the server saw
+};
+void PrintTo(const ChangedDocument &c, std::ostream *os) { *os << c.name; }
+
+class ChangedDocumentTest : public HttpJobTest, public ::testing::WithParamInterface<ChangedDocument> {};
+
+TEST_P(ChangedDocumentTest, TheLengthMeasuredAtTheStartIsTheJobs)
+{
+    // A document cut or grown while it travels is no document the server may print:
+    // the job fails and the server's session is left without LP_END.
+    const ChangedDocument &c = GetParam();
+    SendFileTaskByHttp::setSegmentSizeForTesting(65536);
+    server.setRule(QStringLiteral("LP_IMAGE"), {{"action", "ok"}, {"hold", "first-segment"}});
+    const QString path = writeDocument(QStringLiteral("doc.bin"), patterned(c.size));
+    run({path, path});
+    ASSERT_TRUE(waitFor([&] { return images().size() == 1; }));
+    QFile document(path);
+    ASSERT_TRUE(document.resize(c.sizeAfterFirst));
+    server.release(QStringLiteral("first-segment"));
+    ASSERT_TRUE(finished());
+
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_EQ(alerts.requests().front().messageText, jobText("File read error"));
+    EXPECT_EQ(server.commandNames(), c.commands);
+    EXPECT_EQ(server.sessions().size(), 1) << "the next job is dropped";
+    EXPECT_EQ(server.jobState(server.sessions().value(0)), QStringLiteral("started"));
+    EXPECT_LT(controller.windowState().progress, controller.windowState().progressMax);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, ChangedDocumentTest,
+    ::testing::Values(ChangedDocument{"CutToNothing", 3 * 65536, 0, {"LP_ISSTART", "LP_START", "LP_IMAGE"}},
+                      ChangedDocument{"CutInTheLastSegment", 2 * 65536 + 100, 2 * 65536 + 50,
+                                      {"LP_ISSTART", "LP_START", "LP_IMAGE", "LP_IMAGE"}},
+                      ChangedDocument{"Grown", 2 * 65536 + 100, 3 * 65536,
+                                      {"LP_ISSTART", "LP_START", "LP_IMAGE", "LP_IMAGE"}}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+TEST_F(HttpJobTest, OnlyRegularFilesAreSentAndNoneBlocksTheWorker)
+{
+    const QString fifo = dir + QStringLiteral("/pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    created << fifo;
+    for (const QString &path : {fifo, QStringLiteral("/dev/zero"), dir}) {
+        SCOPED_TRACE(path.toStdString());
+        completions = 0;
+        alerts.clear();
+        run({path});
+        ASSERT_TRUE(waitFor([&] { return completions == 1; }, 30000));
+        ASSERT_EQ(alerts.requests().size(), 1u);
+        EXPECT_EQ(alerts.requests().front().messageText, jobText("File not found"));
+        EXPECT_TRUE(alerts.requests().front().informativeText.contains(path));
+        EXPECT_TRUE(server.commands().isEmpty());
+    }
+}
+
+TEST_F(HttpJobTest, EmptyingTheQueueWhileSendingKeepsTheRunningJob)
+{
+    // The option window may close while a job travels; the job's record stays with
+    // its task until the task has ended, and only the jobs not yet started go.
+    SendFileTaskByHttp::setSegmentSizeForTesting(65536);
+    server.setRule(QStringLiteral("LP_IMAGE"), {{"action", "ok"}, {"hold", "segment"}});
+    const QByteArray document = patterned(4 * 65536 + 10);
+    const QString path = writeDocument(QStringLiteral("doc.bin"), document);
+    run({path, path});
+    ASSERT_TRUE(waitFor([&] { return images().size() == 1; }));
+    controller.freeAllJobs();
+    EXPECT_EQ(controller.jobList().size(), 1u);
+    server.release(QStringLiteral("segment"));
+    ASSERT_TRUE(finished());
+
+    EXPECT_TRUE(alerts.requests().empty());
+    ASSERT_EQ(server.sessions().size(), 1);
+    EXPECT_TRUE(server.document(server.sessions().front()) == document);
+    EXPECT_EQ(server.jobState(server.sessions().front()), QStringLiteral("ended"));
+    EXPECT_TRUE(controller.jobList().empty());
 }
 
 TEST_F(HttpJobTest, AbortWhileSendingCancelsTheSessionWithoutEnding)
@@ -318,18 +409,20 @@ TEST_F(HttpJobTest, AbortWhileSendingCancelsTheSessionWithoutEnding)
     EXPECT_LT(controller.windowState().progress, controller.windowState().progressMax);
 }
 
-TEST_F(HttpJobTest, AbortDuringTheLastSegmentStillCancelsTheSession)
+TEST_F(HttpJobTest, AbortAfterTheLastSegmentSendsNothingMore)
 {
     // The abort arrives while the last segment travels: the task is then between the
-    // data and LP_END, and the server's session must not be left open.
-    server.setRule(QStringLiteral("LP_IMAGE"), {{"action", "ok"}, {"delay", 1.5}});
+    // data and LP_END, where a cancel sends neither LP_CANCEL nor LP_END.
+    server.setRule(QStringLiteral("LP_IMAGE"), {{"action", "ok"}, {"hold", "segment"}});
     run({writeDocument(QStringLiteral("doc.bin"), patterned(1000))});
     ASSERT_TRUE(waitFor([&] { return images().size() == 1; }));
     alerts.queueAnswer(platform::AlertFirstButtonReturn);
     controller.cancelButton();
+    server.release(QStringLiteral("segment"));
     ASSERT_TRUE(finished());
-    EXPECT_EQ(server.commandNames(), (QStringList{"LP_ISSTART", "LP_START", "LP_IMAGE", "LP_CANCEL"}));
-    EXPECT_EQ(server.jobState(server.sessions().value(0)), QStringLiteral("cancelled"));
+    EXPECT_EQ(server.commandNames(), (QStringList{"LP_ISSTART", "LP_START", "LP_IMAGE"}));
+    EXPECT_EQ(server.jobState(server.sessions().value(0)), QStringLiteral("started"));
+    EXPECT_LT(controller.windowState().progress, controller.windowState().progressMax);
 }
 
 TEST_F(HttpJobTest, AbortBeforeTheFirstRequestSendsNothing)

@@ -1,6 +1,7 @@
 // The job record and its option string in the HTTP ("&") and TAB forms.
 
 #include "Lobpress/jobs/taskInfo.h"
+#include "platform/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -76,16 +77,66 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"JCM", QStringLiteral("a&b=c d")}, {"JJN", QStringLiteral("j")},
                     {"JUN", QStringLiteral("u")}}, kTab,
                    "JCM=a&b=c d\t\tJJN=j\t\tJUN=u\t\t"},
+        // The HTTP form: an escaped line end is a CR LF the TAB form cannot carry.
         OptionCase{"EscapesUndone", "/tmp/r.pdf",
                    {{"A", QStringLiteral("x\\\\ny")}, {"B", QStringLiteral("x\\ny")},
                     {"C", QStringLiteral("say \\\"hi\\\"")}, {"JJN", QStringLiteral("j")},
-                    {"JUN", QStringLiteral("u")}}, kTab,
-                   "A=x\\ny\t\tB=x\r\ny\t\tC=say \"hi\"\t\tJJN=j\t\tJUN=u\t\t"},
+                    {"JUN", QStringLiteral("u")}}, kAmp,
+                   "A=x%5Cny&B=x%0D%0Ay&C=say%20%22hi%22&JJN=j&JUN=u&"},
+        OptionCase{"EscapedBackslashBeforeNStaysInTheTabForm", "/tmp/r.pdf",
+                   {{"A", QStringLiteral("x\\\\ny")}, {"JJN", QStringLiteral("j")}, {"JUN", QStringLiteral("u")}},
+                   kTab, "A=x\\ny\t\tJJN=j\t\tJUN=u\t\t"},
+        // A document name is no option the user typed: its breaks become blanks.
+        OptionCase{"DocumentNameBreaksBecomeBlanksInTheTabForm", "/tmp/a\tb\nc.pdf", {}, kTab,
+                   "JJN=a b c.pdf&JUN=%USER"},
+        OptionCase{"DocumentNameBreaksAreEncodedInTheHttpForm", "/tmp/a\tb.pdf", {}, kAmp,
+                   "JJN=a%09b.pdf&JUN=%USER"},
         OptionCase{"NumbersAndBooleans", "/tmp/r.pdf",
                    {{"COPY", 3}, {"DUP", true}, {"STAPLE", false}, {"SCALE", 2.75},
                     {"JJN", QStringLiteral("j")}, {"JUN", QStringLiteral("u")}}, kAmp,
                    "COPY=3&DUP=1&JJN=j&JUN=u&SCALE=2&STAPLE=0&"}),
-    [](const ::testing::TestParamInfo<OptionCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<OptionCase> &param) { return std::string(param.param.name); });
+
+TEST(taskInfo, TheTabFormRefusesValuesThatWouldStartEntriesOfTheirOwn)
+{
+    struct Case
+    {
+        const char *name;
+        QVariant value;
+    };
+    // Each would end its entry early and smuggle "COPY=99" in as an option of its own.
+    const Case cases[] = {
+        {"tab", QStringLiteral("x\t\tCOPY=99")},
+        {"line feed", QStringLiteral("x\nCOPY=99")},
+        {"carriage return", QStringLiteral("x\rCOPY=99")},
+        {"escaped line end", QStringLiteral("x\\nCOPY=99")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QVariantMap tags{{"JCM", c.value}, {"JJN", QStringLiteral("j")}, {"JUN", QStringLiteral("u")}};
+        try {
+            optionString("/tmp/r.pdf", tags, kTab);
+            ADD_FAILURE() << "the TAB form was built";
+        } catch (const platform::Exception &e) {
+            EXPECT_TRUE(e.reason().contains(QStringLiteral("\"JCM\""))) << e.reason().toStdString();
+        }
+        // Percent-encoded, the HTTP form carries the same value safely.
+        EXPECT_FALSE(optionString("/tmp/r.pdf", tags, kAmp).contains('\n'));
+    }
+}
+
+TEST(taskInfo, TheRefusalNamesTheOptionTheUserChose)
+{
+    taskInfo job;
+    job.copyFromParam(QStringLiteral("/tmp/r.pdf"), nullptr,
+                      QVariantMap{{"BlankPapersBackStockName", QStringLiteral("a\tb")}}, false, false);
+    try {
+        job.buildPrintOptionChars(kTab, QString(), platform::TextEncoding::UTF8);
+        ADD_FAILURE() << "the TAB form was built";
+    } catch (const platform::Exception &e) {
+        EXPECT_TRUE(e.reason().contains(QStringLiteral("\"BlankPapersBackStockName\""))) << e.reason().toStdString();
+    }
+}
 
 TEST(taskInfo, OptionTextTheEncodingCannotHoldIsReplacedNotLost)
 {
