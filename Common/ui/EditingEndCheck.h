@@ -23,8 +23,8 @@ class QLineEdit;
 
 struct EditingRefusal
 {
-    QString message;    ///< shown as the alert's plain text
-    bool beep = false;  ///< beep before the alert
+    QString message;   ///< shown as the alert's plain text
+    bool beep = false; ///< beep before the alert
 };
 
 class EditingEndCheck : public QObject

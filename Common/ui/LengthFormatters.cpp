@@ -29,9 +29,11 @@ bool isControlOrFormat(char32_t c)
 // ----- LimitFormatter ------------------------------------------------------------
 
 LimitFormatter::LimitFormatter(Measure measure, quint32 minimum, quint32 maximum, QObject *parent)
-    : LineEditFormatter(parent), m_measure(measure), m_minimum(minimum), m_maximum(maximum)
-{
-}
+    : LineEditFormatter(parent)
+    , m_measure(measure)
+    , m_minimum(minimum)
+    , m_maximum(maximum)
+{ }
 
 LimitFormatter::~LimitFormatter() = default;
 
@@ -45,15 +47,9 @@ const FormatterCharacterSet *LimitFormatter::characterSet() const
     return m_characterSet ? &*m_characterSet : nullptr;
 }
 
-void LimitFormatter::setCharacterSet(const FormatterCharacterSet &characterSet)
-{
-    m_characterSet = characterSet;
-}
+void LimitFormatter::setCharacterSet(const FormatterCharacterSet &characterSet) { m_characterSet = characterSet; }
 
-void LimitFormatter::enableEscape()
-{
-    m_escapeConverter = StringEscapeConverter::emptyConverter();
-}
+void LimitFormatter::enableEscape() { m_escapeConverter = StringEscapeConverter::emptyConverter(); }
 
 bool LimitFormatter::containNotAllowedCharactor(const QString &text) const
 {
@@ -82,9 +78,8 @@ std::optional<EditingRefusal> LimitFormatter::refusalAtEndOfEditing() const
     if (text.isEmpty() || lengthOf(text) >= qsizetype(m_minimum))
         return std::nullopt;
     // The byte family asks for "characters" too: the message is shared.
-    return EditingRefusal{fillPlaceholders(BSLocalizedString(kMinimumMessageKey),
-                                           {QString::number(m_minimum), fieldTitle(edit)}),
-                          false};
+    return EditingRefusal{
+        fillPlaceholders(BSLocalizedString(kMinimumMessageKey), {QString::number(m_minimum), fieldTitle(edit)}), false};
 }
 
 QString LimitFormatter::objectValue(const QString &typed) const
@@ -107,8 +102,7 @@ QString LimitFormatter::fieldTitle(const QLineEdit *field)
 
 MaxBytesFormatter::MaxBytesFormatter(quint32 minBytes, quint32 maxBytes, QObject *parent)
     : LimitFormatter(Measure::Bytes, minBytes, maxBytes, parent)
-{
-}
+{ }
 
 MaxBytesFormatter *MaxBytesFormatter::setLengthFormatter(QLineEdit *field, quint32 minBytes, quint32 maxBytes)
 {
@@ -128,14 +122,16 @@ MaxBytesFormatterWithCharacterSet::MaxBytesFormatterWithCharacterSet(quint32 min
     setCharacterSet(characterSet);
 }
 
-MaxBytesFormatterWithCharacterSet *MaxBytesFormatterWithCharacterSet::setMaxBytesFormatter(
-    QLineEdit *field, quint32 maxBytes, const FormatterCharacterSet &characterSet)
+MaxBytesFormatterWithCharacterSet *
+MaxBytesFormatterWithCharacterSet::setMaxBytesFormatter(QLineEdit *field, quint32 maxBytes,
+                                                        const FormatterCharacterSet &characterSet)
 {
     return setMaxBytesFormatter(field, 0, maxBytes, characterSet);
 }
 
-MaxBytesFormatterWithCharacterSet *MaxBytesFormatterWithCharacterSet::setMaxBytesFormatter(
-    QLineEdit *field, quint32 minBytes, quint32 maxBytes, const FormatterCharacterSet &characterSet)
+MaxBytesFormatterWithCharacterSet *
+MaxBytesFormatterWithCharacterSet::setMaxBytesFormatter(QLineEdit *field, quint32 minBytes, quint32 maxBytes,
+                                                        const FormatterCharacterSet &characterSet)
 {
     return field ? install(field, new MaxBytesFormatterWithCharacterSet(minBytes, maxBytes, characterSet)) : nullptr;
 }
@@ -163,19 +159,18 @@ MaxBytesFormatterWithEscapeAndCharacterSet::MaxBytesFormatterWithEscapeAndCharac
     setCharacterSet(characterSet);
 }
 
-MaxBytesFormatterWithEscapeAndCharacterSet *MaxBytesFormatterWithEscapeAndCharacterSet::setMaxBytesFormatter(
-    QLineEdit *field, quint32 maxBytes, const FormatterCharacterSet &characterSet)
+MaxBytesFormatterWithEscapeAndCharacterSet *
+MaxBytesFormatterWithEscapeAndCharacterSet::setMaxBytesFormatter(QLineEdit *field, quint32 maxBytes,
+                                                                 const FormatterCharacterSet &characterSet)
 {
-    return field ? install(field, new MaxBytesFormatterWithEscapeAndCharacterSet(0, maxBytes, characterSet))
-                 : nullptr;
+    return field ? install(field, new MaxBytesFormatterWithEscapeAndCharacterSet(0, maxBytes, characterSet)) : nullptr;
 }
 
 // ----- character family ----------------------------------------------------------
 
 MaxLengthFormatter::MaxLengthFormatter(quint32 minLength, quint32 maxLength, QObject *parent)
     : LimitFormatter(Measure::CodeUnits, minLength, maxLength, parent)
-{
-}
+{ }
 
 MaxLengthFormatter *MaxLengthFormatter::setLengthFormatter(QLineEdit *field, quint32 minLength, quint32 maxLength)
 {
@@ -195,17 +190,18 @@ MaxLengthFormatterWithCharacterSet::MaxLengthFormatterWithCharacterSet(quint32 m
     setCharacterSet(characterSet);
 }
 
-MaxLengthFormatterWithCharacterSet *MaxLengthFormatterWithCharacterSet::setMaxLengthFormatter(
-    QLineEdit *field, quint32 maxLength, const FormatterCharacterSet &characterSet)
+MaxLengthFormatterWithCharacterSet *
+MaxLengthFormatterWithCharacterSet::setMaxLengthFormatter(QLineEdit *field, quint32 maxLength,
+                                                          const FormatterCharacterSet &characterSet)
 {
     return setMaxLengthFormatter(field, 0, maxLength, characterSet);
 }
 
-MaxLengthFormatterWithCharacterSet *MaxLengthFormatterWithCharacterSet::setMaxLengthFormatter(
-    QLineEdit *field, quint32 minLength, quint32 maxLength, const FormatterCharacterSet &characterSet)
+MaxLengthFormatterWithCharacterSet *
+MaxLengthFormatterWithCharacterSet::setMaxLengthFormatter(QLineEdit *field, quint32 minLength, quint32 maxLength,
+                                                          const FormatterCharacterSet &characterSet)
 {
-    return field ? install(field, new MaxLengthFormatterWithCharacterSet(minLength, maxLength, characterSet))
-                 : nullptr;
+    return field ? install(field, new MaxLengthFormatterWithCharacterSet(minLength, maxLength, characterSet)) : nullptr;
 }
 
 MaxLengthFormatterWithEscape::MaxLengthFormatterWithEscape(quint32 minLength, quint32 maxLength, QObject *parent)
@@ -214,8 +210,7 @@ MaxLengthFormatterWithEscape::MaxLengthFormatterWithEscape(quint32 minLength, qu
     enableEscape();
 }
 
-MaxLengthFormatterWithEscape *MaxLengthFormatterWithEscape::setMaxLengthFormatter(QLineEdit *field,
-                                                                                  quint32 maxLength)
+MaxLengthFormatterWithEscape *MaxLengthFormatterWithEscape::setMaxLengthFormatter(QLineEdit *field, quint32 maxLength)
 {
     return field ? install(field, new MaxLengthFormatterWithEscape(0, maxLength)) : nullptr;
 }
@@ -232,8 +227,9 @@ MaxLengthFormatterWithEscapeAndCharacterSet::MaxLengthFormatterWithEscapeAndChar
     setCharacterSet(characterSet);
 }
 
-MaxLengthFormatterWithEscapeAndCharacterSet *MaxLengthFormatterWithEscapeAndCharacterSet::setMaxLengthFormatter(
-    QLineEdit *field, quint32 maxLength, const FormatterCharacterSet &characterSet)
+MaxLengthFormatterWithEscapeAndCharacterSet *
+MaxLengthFormatterWithEscapeAndCharacterSet::setMaxLengthFormatter(QLineEdit *field, quint32 maxLength,
+                                                                   const FormatterCharacterSet &characterSet)
 {
     return field ? install(field, new MaxLengthFormatterWithEscapeAndCharacterSet(0, maxLength, characterSet))
                  : nullptr;
@@ -255,10 +251,10 @@ LimitFormatter *attachMaxBytesFormatter(QLineEdit *field, quint32 maxBytes, cons
 {
     if (!field)
         return nullptr;
-    LimitFormatter *formatter = characterSet
-                                    ? static_cast<LimitFormatter *>(MaxBytesFormatterWithCharacterSet::setMaxBytesFormatter(
-                                          field, maxBytes, *characterSet))
-                                    : MaxBytesFormatter::setMaxBytesFormatter(field, maxBytes);
+    LimitFormatter *formatter =
+        characterSet ? static_cast<LimitFormatter *>(
+            MaxBytesFormatterWithCharacterSet::setMaxBytesFormatter(field, maxBytes, *characterSet))
+                     : MaxBytesFormatter::setMaxBytesFormatter(field, maxBytes);
     setPlaceholderStringAndToolTip(field, maxBytes, format);
     return formatter;
 }
@@ -268,10 +264,10 @@ LimitFormatter *attachMaxLengthFormatter(QLineEdit *field, quint32 maxLength, co
 {
     if (!field)
         return nullptr;
-    LimitFormatter *formatter = characterSet
-                                    ? static_cast<LimitFormatter *>(MaxLengthFormatterWithCharacterSet::setMaxLengthFormatter(
-                                          field, maxLength, *characterSet))
-                                    : MaxLengthFormatter::setMaxLengthFormatter(field, maxLength);
+    LimitFormatter *formatter =
+        characterSet ? static_cast<LimitFormatter *>(
+            MaxLengthFormatterWithCharacterSet::setMaxLengthFormatter(field, maxLength, *characterSet))
+                     : MaxLengthFormatter::setMaxLengthFormatter(field, maxLength);
     setPlaceholderStringAndToolTip(field, maxLength, format);
     return formatter;
 }
@@ -283,7 +279,7 @@ LimitFormatter *attachMaxLengthFormatterWithEscape(QLineEdit *field, quint32 max
         return nullptr;
     LimitFormatter *formatter =
         characterSet ? static_cast<LimitFormatter *>(
-                           MaxLengthFormatterWithEscapeAndCharacterSet::setMaxLengthFormatter(field, maxLength, *characterSet))
+            MaxLengthFormatterWithEscapeAndCharacterSet::setMaxLengthFormatter(field, maxLength, *characterSet))
                      : MaxLengthFormatterWithEscape::setMaxLengthFormatter(field, maxLength);
     attachEscapeRule(formatter);
     setPlaceholderStringAndToolTip(field, maxLength, format);
@@ -297,7 +293,7 @@ LimitFormatter *attachMaxBytesFormatterWithEscape(QLineEdit *field, quint32 maxB
         return nullptr;
     LimitFormatter *formatter =
         characterSet ? static_cast<LimitFormatter *>(
-                           MaxBytesFormatterWithEscapeAndCharacterSet::setMaxBytesFormatter(field, maxBytes, *characterSet))
+            MaxBytesFormatterWithEscapeAndCharacterSet::setMaxBytesFormatter(field, maxBytes, *characterSet))
                      : MaxBytesFormatterWithEscape::setMaxBytesFormatter(field, maxBytes);
     attachEscapeRule(formatter);
     setPlaceholderStringAndToolTip(field, maxBytes, format);

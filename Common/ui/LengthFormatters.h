@@ -31,8 +31,8 @@ class LimitFormatter : public LineEditFormatter
     Q_OBJECT
 public:
     enum class Measure {
-        Bytes,      ///< bytes in the default C-string encoding
-        CodeUnits,  ///< UTF-16 code units
+        Bytes,     ///< bytes in the default C-string encoding
+        CodeUnits, ///< UTF-16 code units
     };
 
     ~LimitFormatter() override;
@@ -74,8 +74,7 @@ protected:
     void enableEscape();
 
     /// Installs \a formatter on \a field (owned by the field) and answers it.
-    template <class F>
-    static F *install(QLineEdit *field, F *formatter)
+    template <class F> static F *install(QLineEdit *field, F *formatter)
     {
         formatter->attachTo(field);
         return formatter;
@@ -115,8 +114,7 @@ public:
 
     static MaxBytesFormatterWithCharacterSet *setMaxBytesFormatter(QLineEdit *field, quint32 maxBytes,
                                                                    const FormatterCharacterSet &characterSet);
-    static MaxBytesFormatterWithCharacterSet *setMaxBytesFormatter(QLineEdit *field, quint32 minBytes,
-                                                                   quint32 maxBytes,
+    static MaxBytesFormatterWithCharacterSet *setMaxBytesFormatter(QLineEdit *field, quint32 minBytes, quint32 maxBytes,
                                                                    const FormatterCharacterSet &characterSet);
 };
 
@@ -137,8 +135,7 @@ class MaxBytesFormatterWithEscapeAndCharacterSet : public MaxBytesFormatterWithE
     Q_OBJECT
 public:
     MaxBytesFormatterWithEscapeAndCharacterSet(quint32 minBytes, quint32 maxBytes,
-                                               const FormatterCharacterSet &characterSet,
-                                               QObject *parent = nullptr);
+                                               const FormatterCharacterSet &characterSet, QObject *parent = nullptr);
 
     static MaxBytesFormatterWithEscapeAndCharacterSet *setMaxBytesFormatter(QLineEdit *field, quint32 maxBytes,
                                                                             const FormatterCharacterSet &characterSet);
@@ -189,11 +186,10 @@ class MaxLengthFormatterWithEscapeAndCharacterSet : public MaxLengthFormatterWit
     Q_OBJECT
 public:
     MaxLengthFormatterWithEscapeAndCharacterSet(quint32 minLength, quint32 maxLength,
-                                                const FormatterCharacterSet &characterSet,
-                                                QObject *parent = nullptr);
+                                                const FormatterCharacterSet &characterSet, QObject *parent = nullptr);
 
-    static MaxLengthFormatterWithEscapeAndCharacterSet *setMaxLengthFormatter(QLineEdit *field, quint32 maxLength,
-                                                                              const FormatterCharacterSet &characterSet);
+    static MaxLengthFormatterWithEscapeAndCharacterSet *
+    setMaxLengthFormatter(QLineEdit *field, quint32 maxLength, const FormatterCharacterSet &characterSet);
 };
 
 // ----- attach helpers ----------------------------------------------------------

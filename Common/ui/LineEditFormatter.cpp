@@ -7,7 +7,9 @@
 
 #include <utility>
 
-LineEditFormatter::LineEditFormatter(QObject *parent) : QValidator(parent) {}
+LineEditFormatter::LineEditFormatter(QObject *parent)
+    : QValidator(parent)
+{ }
 
 LineEditFormatter::~LineEditFormatter()
 {
@@ -15,10 +17,7 @@ LineEditFormatter::~LineEditFormatter()
     delete m_endCheck.data();
 }
 
-QLineEdit *LineEditFormatter::field() const
-{
-    return m_field;
-}
+QLineEdit *LineEditFormatter::field() const { return m_field; }
 
 LineEditFormatter *LineEditFormatter::formatterOf(const QLineEdit *field)
 {
@@ -54,20 +53,11 @@ void LineEditFormatter::attachTo(QLineEdit *field)
     recordAcceptedState();
 }
 
-QString LineEditFormatter::objectValue(const QString &typed) const
-{
-    return typed;
-}
+QString LineEditFormatter::objectValue(const QString &typed) const { return typed; }
 
-QString LineEditFormatter::stringForObjectValue(const QString &value) const
-{
-    return value;
-}
+QString LineEditFormatter::stringForObjectValue(const QString &value) const { return value; }
 
-QString LineEditFormatter::value() const
-{
-    return m_field ? objectValue(m_field->text()) : QString();
-}
+QString LineEditFormatter::value() const { return m_field ? objectValue(m_field->text()) : QString(); }
 
 void LineEditFormatter::setValue(const QString &value)
 {
@@ -77,10 +67,7 @@ void LineEditFormatter::setValue(const QString &value)
     m_undoBuffer = m_field->text();
 }
 
-bool LineEditFormatter::shouldEndEditing()
-{
-    return m_endCheck ? m_endCheck->shouldEndEditing() : true;
-}
+bool LineEditFormatter::shouldEndEditing() { return m_endCheck ? m_endCheck->shouldEndEditing() : true; }
 
 void LineEditFormatter::didBeginEditing()
 {
@@ -107,10 +94,8 @@ bool LineEditFormatter::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress:
     case QEvent::InputMethod:
     case QEvent::Drop:
-    case QEvent::MouseButtonRelease:
-        break;
-    default:
-        return false;
+    case QEvent::MouseButtonRelease: break;
+    default: return false;
     }
     // The field handles the event here, so that the refusal can be finished
     // once the line edit has taken its own text back.

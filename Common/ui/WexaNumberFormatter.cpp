@@ -66,7 +66,9 @@ FractionDigits fractionDigitsOf(const QString &pattern)
 
 } // namespace
 
-WexaNumberFormatter::WexaNumberFormatter(QObject *parent) : LineEditFormatter(parent) {}
+WexaNumberFormatter::WexaNumberFormatter(QObject *parent)
+    : LineEditFormatter(parent)
+{ }
 
 WexaNumberFormatter *WexaNumberFormatter::attachIntFormatter(QLineEdit *field, qint32 minimum, qint32 maximum)
 {
@@ -160,10 +162,7 @@ QString WexaNumberFormatter::stringForNumber(double number) const
     return text;
 }
 
-void WexaNumberFormatter::setNumber(double value)
-{
-    setValue(stringForNumber(value));
-}
+void WexaNumberFormatter::setNumber(double value) { setValue(stringForNumber(value)); }
 
 std::optional<EditingRefusal> WexaNumberFormatter::refusalAtEndOfEditing() const
 {

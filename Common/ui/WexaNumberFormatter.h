@@ -53,7 +53,7 @@ public:
     struct Parse
     {
         std::optional<double> number;
-        QString error;  ///< empty when the text was read
+        QString error; ///< empty when the text was read
     };
     Parse getObjectValue(const QString &text) const;
 

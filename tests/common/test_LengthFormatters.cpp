@@ -20,7 +20,7 @@ using fieldtest::pasteText;
 using fieldtest::settle;
 using fieldtest::typeText;
 
-const QString kKanji = QStringLiteral("日本語"); // 3 bytes each in UTF-8
+const QString kKanji = QStringLiteral("日本語");         // 3 bytes each in UTF-8
 const QString kSmile = QString::fromUcs4(U"\U0001F600"); // two UTF-16 code units, four UTF-8 bytes
 
 enum class Input { Type, Paste, Commit };
@@ -29,11 +29,11 @@ struct TypingCase
 {
     const char *name;
     std::function<LimitFormatter *(QLineEdit *)> attach;
-    QString start;          ///< the field's text before
+    QString start;                ///< the field's text before
     int selectFrom, selectLength; ///< the selection the input replaces
     Input how;
     QString input;
-    QString expected;       ///< the text after
+    QString expected; ///< the text after
     int beeps;
 };
 
@@ -53,12 +53,16 @@ LimitFormatter *charDigitsOnly(QLineEdit *f, quint32 max)
 TEST(LengthFormatters, TypingKeepsTheLimitAndTheAllowedCharacters)
 {
     const TypingCase cases[] = {
-        {"ascii up to the byte limit", [](QLineEdit *f) { return bytes(f, 4); }, "", 0, 0, Input::Type, "abcd", "abcd", 0},
-        {"ascii past the byte limit", [](QLineEdit *f) { return bytes(f, 4); }, "", 0, 0, Input::Type, "abcdef", "abcd", 2},
-        {"kanji fill the byte limit exactly", [](QLineEdit *f) { return bytes(f, 6); }, "", 0, 0, Input::Type, kKanji, "日本", 1},
-        {"a kanji never splits at the byte limit", [](QLineEdit *f) { return bytes(f, 5); }, "", 0, 0, Input::Type, kKanji, "日", 2},
-        {"kanji count one each in the character family", [](QLineEdit *f) { return chars(f, 4); }, "", 0, 0, Input::Type,
-         "日本語日本", "日本語日", 1},
+        {"ascii up to the byte limit", [](QLineEdit *f) { return bytes(f, 4); }, "", 0, 0, Input::Type, "abcd", "abcd",
+         0},
+        {"ascii past the byte limit", [](QLineEdit *f) { return bytes(f, 4); }, "", 0, 0, Input::Type, "abcdef", "abcd",
+         2},
+        {"kanji fill the byte limit exactly", [](QLineEdit *f) { return bytes(f, 6); }, "", 0, 0, Input::Type, kKanji,
+         "日本", 1},
+        {"a kanji never splits at the byte limit", [](QLineEdit *f) { return bytes(f, 5); }, "", 0, 0, Input::Type,
+         kKanji, "日", 2},
+        {"kanji count one each in the character family", [](QLineEdit *f) { return chars(f, 4); }, "", 0, 0,
+         Input::Type, "日本語日本", "日本語日", 1},
         {"a character outside the BMP counts two code units", [](QLineEdit *f) { return chars(f, 2); }, "a", 1, 0,
          Input::Type, kSmile, "a", 1},
         {"and four bytes", [](QLineEdit *f) { return bytes(f, 4); }, "", 0, 0, Input::Type, kSmile + "a", kSmile, 1},
@@ -66,8 +70,8 @@ TEST(LengthFormatters, TypingKeepsTheLimitAndTheAllowedCharacters)
          kKanji, "ab", 1},
         {"input-method text within the byte limit", [](QLineEdit *f) { return bytes(f, 8); }, "ab", 2, 0, Input::Commit,
          "日本", "ab日本", 0},
-        {"paste over a selection that fits", [](QLineEdit *f) { return bytes(f, 5); }, "abcd", 1, 2, Input::Paste, "XYZ",
-         "aXYZd", 0},
+        {"paste over a selection that fits", [](QLineEdit *f) { return bytes(f, 5); }, "abcd", 1, 2, Input::Paste,
+         "XYZ", "aXYZd", 0},
         {"paste over a selection that does not fit", [](QLineEdit *f) { return bytes(f, 5); }, "abcd", 1, 2,
          Input::Paste, "XYZW", "abcd", 1},
         {"paste of kanji over ascii at the byte limit", [](QLineEdit *f) { return bytes(f, 6); }, "abcdef", 0, 6,
@@ -86,13 +90,14 @@ TEST(LengthFormatters, TypingKeepsTheLimitAndTheAllowedCharacters)
              return formatter;
          },
          "ab", 2, 0, Input::Paste, "c\td", "abc\td", 0},
-        {"a letter among digits", [](QLineEdit *f) { return digitsOnly(f, 8); }, "", 0, 0,
-         Input::Type, "12a3", "123", 1},
+        {"a letter among digits", [](QLineEdit *f) { return digitsOnly(f, 8); }, "", 0, 0, Input::Type, "12a3", "123",
+         1},
         {"a pasted letter among digits", [](QLineEdit *f) { return charDigitsOnly(f, 8); }, "12", 1, 0, Input::Paste,
          "4x", "12", 1},
         {"pasted digits into a digit field", [](QLineEdit *f) { return charDigitsOnly(f, 8); }, "12", 1, 0,
          Input::Paste, "345", "13452", 0},
-        {"deleting is always allowed", [](QLineEdit *f) { return bytes(f, 2); }, "abcd", 0, 4, Input::Type, "x", "x", 0},
+        {"deleting is always allowed", [](QLineEdit *f) { return bytes(f, 2); }, "abcd", 0, 4, Input::Type, "x", "x",
+         0},
     };
     for (const TypingCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,7 +356,8 @@ TEST(LengthFormatters, AttachHelpersPickTheClassAndSetPlaceholderAndToolTip)
     for (const AttachCase &c : cases) {
         SCOPED_TRACE(c.name);
         QLineEdit field;
-        LimitFormatter *formatter = c.attach(&field, QStringLiteral("Up to %d characters"), c.withSet ? &digits : nullptr);
+        LimitFormatter *formatter =
+            c.attach(&field, QStringLiteral("Up to %d characters"), c.withSet ? &digits : nullptr);
         ASSERT_TRUE(formatter);
         EXPECT_EQ(LineEditFormatter::formatterOf(&field), formatter);
         EXPECT_EQ(formatter->measure(), c.measure);

@@ -12,7 +12,9 @@ TEST(PlaceholderText, FillsEachPlaceholderInTurn)
         QStringList arguments;
         const char *expected;
     } cases[] = {
-        {"Please specify at least %d characters for %@.", {"3", "Copies"}, "Please specify at least 3 characters for Copies."},
+        {"Please specify at least %d characters for %@.",
+         {"3", "Copies"},
+         "Please specify at least 3 characters for Copies."},
         {"%@ (%@)", {"0 to 65535", "Maximum exceeded"}, "0 to 65535 (Maximum exceeded)"},
         {"Up to %ld bytes, %u left, %i used, %s", {"8", "2", "6", "ok"}, "Up to 8 bytes, 2 left, 6 used, ok"},
         {"100%% sure about %@", {"it"}, "100% sure about it"},

@@ -9,8 +9,7 @@
 
 namespace {
 
-template <class F>
-F *install(QLineEdit *field, F *formatter)
+template <class F> F *install(QLineEdit *field, F *formatter)
 {
     formatter->attachTo(field);
     return formatter;
@@ -28,10 +27,24 @@ struct TextCase
 TEST(PageRangeFormatter, PageListsWithTheLimitsOfAJob)
 {
     const TextCase cases[] = {
-        {"", true},          {"1-3,5", true},    {",,2", true},   {"-4", true},       {"8-", true},
-        {" 1 - 3 ,\t5 ", true}, {"2147483647", true}, {"1-99999999999", true},
-        {"0", false},        {"3-1", false},     {"1-2-3", false}, {"a", false},      {",", false},
-        {"-", false},        {"1,-", false},     {"5a", false},    {"2147483648", false}, {"0-5", false},
+        {"", true},
+        {"1-3,5", true},
+        {",,2", true},
+        {"-4", true},
+        {"8-", true},
+        {" 1 - 3 ,\t5 ", true},
+        {"2147483647", true},
+        {"1-99999999999", true},
+        {"0", false},
+        {"3-1", false},
+        {"1-2-3", false},
+        {"a", false},
+        {",", false},
+        {"-", false},
+        {"1,-", false},
+        {"5a", false},
+        {"2147483648", false},
+        {"0-5", false},
         {"99999999999999999999999", false},
     };
     for (const TextCase &c : cases) {
@@ -46,8 +59,8 @@ TEST(PageRangeFormatter, APieceCountsWhenItMeetsTheInterval)
 {
     // Pages 10 to 20: a list must reach into them with at least one piece.
     const TextCase cases[] = {
-        {"5-12", true}, {"15", true}, {"20-30", true}, {"1-5", false}, {"21", false}, {"1-5,21,12", true},
-        {"-9", false},  {"-10", true},
+        {"5-12", true}, {"15", true},        {"20-30", true}, {"1-5", false},
+        {"21", false},  {"1-5,21,12", true}, {"-9", false},   {"-10", true},
     };
     for (const TextCase &c : cases) {
         SCOPED_TRACE(c.text);
@@ -115,16 +128,22 @@ TEST(ValidationFormatter, AnInvalidTextKeepsTheFocusWithTheMessage)
          [&](QLineEdit *f) { return install(f, new PageRangeFormatter(0, 32, pageCharacters, QString())); }, "0", true,
          "--"},
         {"page range, valid",
-         [&](QLineEdit *f) { return install(f, new PageRangeFormatter(0, 32, pageCharacters, QString())); }, "1-3, 5",
-         false, {}},
+         [&](QLineEdit *f) { return install(f, new PageRangeFormatter(0, 32, pageCharacters, QString())); },
+         "1-3, 5",
+         false,
+         {}},
         {"page range, empty",
-         [&](QLineEdit *f) { return install(f, new PageRangeFormatter(0, 32, pageCharacters, QString())); }, "", false,
+         [&](QLineEdit *f) { return install(f, new PageRangeFormatter(0, 32, pageCharacters, QString())); },
+         "",
+         false,
          {}},
         {"base class accepts everything",
          [&](QLineEdit *f) {
              return ValidationFormatter::setValidationFormatter(f, 32, pageCharacters, QStringLiteral("never"));
          },
-         "0", false, {}},
+         "0",
+         false,
+         {}},
     };
     for (const EndCase &c : cases) {
         SCOPED_TRACE(c.name);

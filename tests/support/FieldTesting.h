@@ -49,8 +49,7 @@ inline void settle()
 }
 
 /// Waits, within a bound, until \a condition holds; answers whether it did.
-template <class Condition>
-bool waitFor(Condition condition)
+template <class Condition> bool waitFor(Condition condition)
 {
     constexpr int kBoundMs = 5000;
     return QTest::qWaitFor(condition, kBoundMs);
@@ -66,8 +65,7 @@ public:
         m_window.resize(360, 40);
     }
 
-    template <class W>
-    W *add(W *widget)
+    template <class W> W *add(W *widget)
     {
         m_window.layout()->addWidget(widget);
         return widget;

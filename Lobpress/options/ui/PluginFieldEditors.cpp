@@ -7,7 +7,9 @@
 
 #include <QLineEdit>
 
-ComOrvanelKV2R4_PluginFieldEditorBase::ComOrvanelKV2R4_PluginFieldEditorBase(QObject *parent) : QObject(parent) {}
+ComOrvanelKV2R4_PluginFieldEditorBase::ComOrvanelKV2R4_PluginFieldEditorBase(QObject *parent)
+    : QObject(parent)
+{ }
 
 ComOrvanelKV2R4_PluginFieldEditorBase::~ComOrvanelKV2R4_PluginFieldEditorBase()
 {
@@ -35,18 +37,17 @@ bool ComOrvanelKV2R4_PluginFieldEditorBase::resignFirstResponder()
 
 ComOrvanelKV2R4_PluginNoEmptyFieldEditor::ComOrvanelKV2R4_PluginNoEmptyFieldEditor(QObject *parent)
     : ComOrvanelKV2R4_PluginFieldEditorBase(parent)
-{
-}
+{ }
 
 QString ComOrvanelKV2R4_PluginNoEmptyFieldEditor::emptyFieldMessage() const
 {
-    return fillPlaceholders(BSLocalizedString(QString::fromLatin1(kMessageKey)), {LimitFormatter::fieldTitle(delegate())});
+    return fillPlaceholders(BSLocalizedString(QString::fromLatin1(kMessageKey)),
+                            {LimitFormatter::fieldTitle(delegate())});
 }
 
 ComOrvanelKV2R4_PluginMailAddressFieldEditor::ComOrvanelKV2R4_PluginMailAddressFieldEditor(QObject *parent)
     : ComOrvanelKV2R4_PluginFieldEditorBase(parent)
-{
-}
+{ }
 
 QString ComOrvanelKV2R4_PluginMailAddressFieldEditor::emptyFieldMessage() const
 {

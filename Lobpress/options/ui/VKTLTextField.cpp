@@ -18,16 +18,16 @@ namespace {
 
 struct UnitInfo
 {
-    const char *format;   ///< display format
-    const char *cFormat;  ///< printf-style format for the digit limit and the alert
-    int decimals;         ///< 0: integer keystroke pattern
+    const char *format;  ///< display format
+    const char *cFormat; ///< printf-style format for the digit limit and the alert
+    int decimals;        ///< 0: integer keystroke pattern
 };
 
 // Indexed by unit code; units past the table behave as free text.
 constexpr UnitInfo kUnits[] = {
-    {"%.0f", "%.0f", 0},   {"%.02f", "%.2f", 2}, {"%.0f", "%.0f", 0},  {"%.01f", "%.01f", 1},
-    {"%.02f", "%.2f", 2},  {"%.03f", "%.03f", 3}, {"%.0f", "%.0f", 0}, {"%.0f", "%.0f", 0},
-    {"%.0f", "%.0f", 0},   {"%.0f", "%.0f", 0},  {"%.0f", "%.0f", 0},
+    {"%.0f", "%.0f", 0},  {"%.02f", "%.2f", 2},  {"%.0f", "%.0f", 0}, {"%.01f", "%.01f", 1},
+    {"%.02f", "%.2f", 2}, {"%.03f", "%.03f", 3}, {"%.0f", "%.0f", 0}, {"%.0f", "%.0f", 0},
+    {"%.0f", "%.0f", 0},  {"%.0f", "%.0f", 0},   {"%.0f", "%.0f", 0},
 };
 constexpr unsigned kUnitCount = sizeof(kUnits) / sizeof(kUnits[0]);
 constexpr unsigned kLastReformattingUnit = VKTLTextField::UnitPlainInteger;
@@ -36,10 +36,7 @@ constexpr unsigned kLastReformattingUnit = VKTLTextField::UnitPlainInteger;
 constexpr unsigned kNibUnit = VKTLTextField::UnitNibInteger;
 constexpr unsigned kNibDigits = 4;
 
-const UnitInfo &unitInfo(unsigned unit)
-{
-    return kUnits[unit < kUnitCount ? unit : VKTLTextField::UnitFreeText];
-}
+const UnitInfo &unitInfo(unsigned unit) { return kUnits[unit < kUnitCount ? unit : VKTLTextField::UnitFreeText]; }
 
 QString printNumber(const char *format, double value)
 {
@@ -89,7 +86,8 @@ bool isPageNumberList(const QString &text)
 
 } // namespace
 
-VKTLTextField::VKTLTextField(QWidget *parent) : QLineEdit(parent)
+VKTLTextField::VKTLTextField(QWidget *parent)
+    : QLineEdit(parent)
 {
     // A pass-through formatter, so that keystrokes meet the field's own rule
     // (FieldTextRule) until a limit formatter takes its place.
@@ -101,10 +99,7 @@ VKTLTextField::VKTLTextField(QWidget *parent) : QLineEdit(parent)
     (new OwnRule)->attachTo(this);
 }
 
-VKTLTextField::~VKTLTextField()
-{
-    platform::NotificationCenter::defaultCenter().removeObserver(this);
-}
+VKTLTextField::~VKTLTextField() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
 
 void VKTLTextField::awakeFromNib()
 {
@@ -129,15 +124,9 @@ void VKTLTextField::setObservesValidate(bool observes)
         center.removeObserver(this, name);
 }
 
-void VKTLTextField::setKeyword(const QString &keyword)
-{
-    m_keyword = keyword;
-}
+void VKTLTextField::setKeyword(const QString &keyword) { m_keyword = keyword; }
 
-void VKTLTextField::setNum(bool numeric)
-{
-    m_isNum = numeric;
-}
+void VKTLTextField::setNum(bool numeric) { m_isNum = numeric; }
 
 void VKTLTextField::setUnit(unsigned unit)
 {
@@ -152,30 +141,15 @@ void VKTLTextField::setMax(double maximum)
     m_maxDigit = unsigned(printNumber(unitInfo(m_unit).cFormat, maximum).size());
 }
 
-QString VKTLTextField::unitFormat() const
-{
-    return QString::fromLatin1(unitInfo(m_unit).format);
-}
+QString VKTLTextField::unitFormat() const { return QString::fromLatin1(unitInfo(m_unit).format); }
 
-QString VKTLTextField::unitCFormat() const
-{
-    return QString::fromLatin1(unitInfo(m_unit).cFormat);
-}
+QString VKTLTextField::unitCFormat() const { return QString::fromLatin1(unitInfo(m_unit).cFormat); }
 
-QString VKTLTextField::formattedValue(double value) const
-{
-    return printNumber(unitInfo(m_unit).format, value);
-}
+QString VKTLTextField::formattedValue(double value) const { return printNumber(unitInfo(m_unit).format, value); }
 
-int VKTLTextField::allowedDecimals() const
-{
-    return unitInfo(m_unit).decimals;
-}
+int VKTLTextField::allowedDecimals() const { return unitInfo(m_unit).decimals; }
 
-double VKTLTextField::doubleValue() const
-{
-    return decimaltext::toDouble(text());
-}
+double VKTLTextField::doubleValue() const { return decimaltext::toDouble(text()); }
 
 double VKTLTextField::doubleValueInRange() const
 {
@@ -315,7 +289,8 @@ void VKTLTextField::focusOutEvent(QFocusEvent *event)
     if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason || EditingEndCheck::isAlertShowing())
         return;
     // After the focus change: the range alert runs a modal loop.
-    QMetaObject::invokeMethod(this, [this] { textDidEndEditing(true); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { textDidEndEditing(true); }, Qt::QueuedConnection);
 }
 
 void VKTLTextField::keyPressEvent(QKeyEvent *event)

@@ -18,17 +18,17 @@ class VKTLTextField : public QLineEdit, public FieldTextRule
 public:
     /// Unit codes: they fix the display format, keystroke pattern and decimals.
     enum Unit : unsigned {
-        UnitInteger = 0,         ///< integer (fields made in code)
+        UnitInteger = 0, ///< integer (fields made in code)
         UnitTwoDecimals = 1,
-        UnitNibInteger = 2,      ///< integer (fields from pane files)
+        UnitNibInteger = 2, ///< integer (fields from pane files)
         UnitOneDecimal = 3,
         UnitTwoDecimalsB = 4,
         UnitThreeDecimals = 5,
         UnitPlainInteger = 6,
-        UnitEmail = 7,           ///< text_type "EMAIL"
-        UnitAscii = 8,           ///< text_type "ASCII"
-        UnitPageNumbers = 9,     ///< text_type "NUMOFPAGE"
-        UnitFreeText = 10,       ///< the default of text controls
+        UnitEmail = 7,       ///< text_type "EMAIL"
+        UnitAscii = 8,       ///< text_type "ASCII"
+        UnitPageNumbers = 9, ///< text_type "NUMOFPAGE"
+        UnitFreeText = 10,   ///< the default of text controls
     };
 
     /// The plug-ins' request that every validating field checks itself.
