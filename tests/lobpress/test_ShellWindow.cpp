@@ -122,6 +122,10 @@ TEST_F(ShellWindowTest, MenuBarCarriesTheFiveLocalizedMenusAndTheirItems)
     optionWindow.shown = true;
     window.updateMenuStates();
     EXPECT_FALSE(choose->isEnabled());
+
+    // The window as a user sees it: the menu bar over the drop hint.
+    window.show();
+    EXPECT_TRUE(window.grab().save(QStringLiteral(LOBPRESS_BINARY_DIR "/ShellWindow.png")));
 }
 
 TEST_F(ShellWindowTest, ClosingWhileSendingAsksAndContinueKeepsTheProgramOpen)
