@@ -125,11 +125,11 @@ int runLobpress(QApplication &app)
                      });
 
     window.show();
-    for (const QString &document : documents)
-        delegate.applicationOpenFile(document);
+    if (!documents.isEmpty())
+        delegate.applicationOpenFiles(documents);
 
     InstanceHandlers handlers;
-    handlers.openFile = [&delegate](const QString &path) { delegate.applicationOpenFile(path); };
+    handlers.openFiles = [&delegate](const QStringList &paths) { delegate.applicationOpenFiles(paths); };
     handlers.dropFiles = [&delegate](const QVariantMap &arguments) { delegate.doScriptCommand(arguments); };
     handlers.activate = [&window] { window.activateIgnoringOtherApps(); };
     handlers.quit = [&window] { window.terminate(); };

@@ -7,7 +7,7 @@
 #include "platform/Bundle.h"
 #include "platform/CredentialStore.h"
 #include "platform/SystemLog.h"
-#include "platform/SystemVersion.h"
+#include "platform/SystemVersion_p.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -29,30 +29,7 @@ namespace credentials = platform::credentials;
 const QString kProduct = QStringLiteral("Lobpress");
 const QString kSub = QStringLiteral("Settings");
 
-// Restores an environment variable when the test ends.
-class EnvOverride
-{
-public:
-    EnvOverride(const char *name, const QByteArray &value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~EnvOverride()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    QByteArray m_old;
-    bool m_had;
-};
+using EnvOverride = testenv::ScopedEnv;
 
 mode_t permissionBits(const QString &path)
 {
@@ -196,8 +173,7 @@ TEST(AppPreference, JapanesePreferenceIsDecidedOnce)
     ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-R"), testenv::bundleDirectory(), bundle}), 0);
     ASSERT_TRUE(QDir().mkpath(bundle + QStringLiteral("/Contents/Resources/ja.lproj")));
     platform::Bundle::setMainBundlePath(bundle);
-    AppPreference &prefs = AppPreference::sharedInstance();
-    prefs.resetForTesting();
+    AppPreference prefs; // a service of this test's own, asked for the first time
     {
         EnvOverride language("LOBPRESS_LANGUAGE", "ja");
         EXPECT_TRUE(prefs.isJapanesePreferred());
@@ -205,11 +181,9 @@ TEST(AppPreference, JapanesePreferenceIsDecidedOnce)
     {
         EnvOverride language("LOBPRESS_LANGUAGE", "en");
         EXPECT_TRUE(prefs.isJapanesePreferred());
-        prefs.resetForTesting();
-        EXPECT_FALSE(prefs.isJapanesePreferred());
+        EXPECT_FALSE(AppPreference().isJapanesePreferred());
     }
     platform::Bundle::setMainBundlePath(QString());
-    prefs.resetForTesting();
 }
 
 // --- destination lists, against the real Secret Service -----------------------------
@@ -339,8 +313,7 @@ TEST_F(DestinationLists, PasswordOfOldDefaultsMovesToTheCredentialStore)
 TEST(AppPreference, WithoutSecretServiceNothingIsStoredAndTheUserIsToldOnce)
 {
     const QString key = QStringLiteral("destinations_http_nobus");
-    AppPreference &prefs = AppPreference::sharedInstance();
-    prefs.resetForTesting();
+    AppPreference prefs; // a service of this test's own: it has told the user nothing yet
     platform::ScriptedAlertPresenter alerts;
     const auto record = [](const QString &name) {
         auto info = DestinationInfo::destinationInfoWithString(QStringLiteral("127.0.0.1\thttp\tq\t4\t0\t") + name);
@@ -358,7 +331,6 @@ TEST(AppPreference, WithoutSecretServiceNothingIsStoredAndTheUserIsToldOnce)
     QFile file(platform::UserDefaults::pathForDomain(platform::UserDefaults::standard().domain()));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("pw-A"));
-    prefs.resetForTesting();
 }
 
 } // namespace
