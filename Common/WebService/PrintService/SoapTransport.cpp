@@ -1,9 +1,9 @@
 #include "Common/WebService/PrintService/SoapTransport_p.h"
 #include "Common/WebService/PrintService/SoapValues.h"
+#include "platform/CurlEasy.h"
 
 #include <QRegularExpression>
 #include <chrono>
-#include <curl/curl.h>
 #include <memory>
 #include <mutex>
 
@@ -13,21 +13,6 @@ namespace {
 constexpr long kHttpUnauthorized = 401;
 constexpr char kTransportDomain[] = "PrintServiceSoapTransport";
 constexpr char kUserAgent[] = "Lobpress-PrintService/1.0";
-
-struct CurlDeleter
-{
-    void operator()(CURL *h) const { curl_easy_cleanup(h); }
-};
-struct SlistDeleter
-{
-    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
-};
-
-void globalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -112,26 +97,17 @@ Result failure(const QString &domain, int code, const QString &description)
 std::optional<Result> attempt(const Request &req, const std::atomic<bool> &cancel, unsigned long credentialScheme,
                               long *status, bool *challenged, bool *basicOffered)
 {
-    std::unique_ptr<CURL, CurlDeleter> h(curl_easy_init());
+    platform::curl::Easy h = platform::curl::makeEasy();
     if (!h)
         return failure(QString::fromLatin1(kTransportDomain), CURLE_FAILED_INIT,
                        QStringLiteral("The HTTP client could not be set up."));
-    std::unique_ptr<curl_slist, SlistDeleter> headers;
+    platform::curl::HeaderList headers;
     for (const QByteArray &line : req.headers) {
-        curl_slist *next = curl_slist_append(headers.get(), line.constData());
-        if (!next)
+        if (!headers.append(line))
             return failure(QString::fromLatin1(kTransportDomain), CURLE_OUT_OF_MEMORY, QStringLiteral("Out of memory."));
-        (void)headers.release();
-        headers.reset(next);
     }
-    // curl's own headers are switched off so ours go out alone and in our order.
-    for (const char *own : {"Accept:", "Expect:"}) {
-        curl_slist *next = curl_slist_append(headers.get(), own);
-        if (next) {
-            (void)headers.release();
-            headers.reset(next);
-        }
-    }
+    if (!headers.withoutCurlDefaults())
+        return failure(QString::fromLatin1(kTransportDomain), CURLE_OUT_OF_MEMORY, QStringLiteral("Out of memory."));
 
     Attempt a;
     a.cancel = &cancel;
@@ -141,16 +117,10 @@ std::optional<Result> attempt(const Request &req, const std::atomic<bool> &cance
     const long connectMs = std::max(1L, long(req.idleTimeoutSeconds * 1000));
 
     CURL *c = h.get();
-    curl_easy_setopt(c, CURLOPT_URL, req.url.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    platform::curl::setUpExchange(c, req.url, headers);
+    platform::curl::setPostBody(c, req.body);
     curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, req.body.constData());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(req.body.size()));
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &onData);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &a);
@@ -190,7 +160,7 @@ std::optional<Result> attempt(const Request &req, const std::atomic<bool> &cance
 
 Result perform(const Request &request, const std::atomic<bool> &cancel)
 {
-    globalInit();
+    platform::curl::ensureGlobalInit();
     long status = 0;
     bool challenged = false;
     bool basicOffered = false;
