@@ -26,9 +26,7 @@ bool windowShown(const QLineEdit *field)
 } // namespace
 
 EditingEndCheck::EditingEndCheck(QLineEdit *field, Check check)
-    : QObject(field)
-    , m_field(field)
-    , m_check(std::move(check))
+    : QObject(field), m_field(field), m_check(std::move(check))
 {
     if (field) {
         m_lastGoodText = field->text();
@@ -39,9 +37,15 @@ EditingEndCheck::EditingEndCheck(QLineEdit *field, Check check)
 // Qt drops a deleted event filter by itself; the field may be half destroyed here.
 EditingEndCheck::~EditingEndCheck() = default;
 
-QLineEdit *EditingEndCheck::field() const { return m_field; }
+QLineEdit *EditingEndCheck::field() const
+{
+    return m_field;
+}
 
-bool EditingEndCheck::isAlertShowing() { return g_alertDepth > 0; }
+bool EditingEndCheck::isAlertShowing()
+{
+    return g_alertDepth > 0;
+}
 
 void EditingEndCheck::showSheet(QLineEdit *field, const QString &message, bool beep)
 {
@@ -79,8 +83,8 @@ bool EditingEndCheck::eventFilter(QObject *watched, QEvent *event)
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         // The window coming back while editing went on, a closed popup or the
         // focus we gave back after an alert continue the editing that was going on.
-        const bool windowBack =
-            reason == Qt::ActiveWindowFocusReason && std::exchange(m_editingInInactiveWindow, false);
+        const bool windowBack = reason == Qt::ActiveWindowFocusReason
+                                && std::exchange(m_editingInInactiveWindow, false);
         if (g_focusReturning || isAlertShowing() || windowBack || reason == Qt::PopupFocusReason)
             break;
         m_lastGoodText = m_field->text();

@@ -5,13 +5,9 @@
 
 #include <utility>
 
-FormatterCharacterSet::FormatterCharacterSet()
-    : m_test([](char32_t) { return false; })
-{ }
+FormatterCharacterSet::FormatterCharacterSet() : m_test([](char32_t) { return false; }) {}
 
-FormatterCharacterSet::FormatterCharacterSet(std::function<bool(char32_t)> test)
-    : m_test(std::move(test))
-{ }
+FormatterCharacterSet::FormatterCharacterSet(std::function<bool(char32_t)> test) : m_test(std::move(test)) {}
 
 FormatterCharacterSet FormatterCharacterSet::fromCharacters(const QString &characters)
 {
@@ -24,7 +20,10 @@ FormatterCharacterSet FormatterCharacterSet::fromRange(char32_t first, char32_t 
     return FormatterCharacterSet([first, last](char32_t c) { return c >= first && c <= last; });
 }
 
-FormatterCharacterSet FormatterCharacterSet::asciiDigits() { return fromRange(U'0', U'9'); }
+FormatterCharacterSet FormatterCharacterSet::asciiDigits()
+{
+    return fromRange(U'0', U'9');
+}
 
 FormatterCharacterSet FormatterCharacterSet::decimalDigits()
 {
@@ -36,7 +35,10 @@ FormatterCharacterSet FormatterCharacterSet::united(const FormatterCharacterSet 
     return FormatterCharacterSet([a = m_test, b = other.m_test](char32_t c) { return a(c) || b(c); });
 }
 
-bool FormatterCharacterSet::contains(char32_t codePoint) const { return m_test(codePoint); }
+bool FormatterCharacterSet::contains(char32_t codePoint) const
+{
+    return m_test(codePoint);
+}
 
 bool FormatterCharacterSet::containsAll(const QString &text) const
 {

@@ -29,11 +29,8 @@ bool isControlOrFormat(char32_t c)
 // ----- LimitFormatter ------------------------------------------------------------
 
 LimitFormatter::LimitFormatter(Measure measure, quint32 minimum, quint32 maximum, QObject *parent)
-    : LineEditFormatter(parent)
-    , m_measure(measure)
-    , m_minimum(minimum)
-    , m_maximum(maximum)
-{ }
+    : LineEditFormatter(parent), m_measure(measure), m_minimum(minimum), m_maximum(maximum)
+{}
 
 LimitFormatter::~LimitFormatter() = default;
 
@@ -47,9 +44,15 @@ const FormatterCharacterSet *LimitFormatter::characterSet() const
     return m_characterSet ? &*m_characterSet : nullptr;
 }
 
-void LimitFormatter::setCharacterSet(const FormatterCharacterSet &characterSet) { m_characterSet = characterSet; }
+void LimitFormatter::setCharacterSet(const FormatterCharacterSet &characterSet)
+{
+    m_characterSet = characterSet;
+}
 
-void LimitFormatter::enableEscape() { m_escapeConverter = StringEscapeConverter::emptyConverter(); }
+void LimitFormatter::enableEscape()
+{
+    m_escapeConverter = StringEscapeConverter::emptyConverter();
+}
 
 bool LimitFormatter::containNotAllowedCharactor(const QString &text) const
 {
@@ -102,7 +105,7 @@ QString LimitFormatter::fieldTitle(const QLineEdit *field)
 
 MaxBytesFormatter::MaxBytesFormatter(quint32 minBytes, quint32 maxBytes, QObject *parent)
     : LimitFormatter(Measure::Bytes, minBytes, maxBytes, parent)
-{ }
+{}
 
 MaxBytesFormatter *MaxBytesFormatter::setLengthFormatter(QLineEdit *field, quint32 minBytes, quint32 maxBytes)
 {
@@ -170,7 +173,7 @@ MaxBytesFormatterWithEscapeAndCharacterSet::setMaxBytesFormatter(QLineEdit *fiel
 
 MaxLengthFormatter::MaxLengthFormatter(quint32 minLength, quint32 maxLength, QObject *parent)
     : LimitFormatter(Measure::CodeUnits, minLength, maxLength, parent)
-{ }
+{}
 
 MaxLengthFormatter *MaxLengthFormatter::setLengthFormatter(QLineEdit *field, quint32 minLength, quint32 maxLength)
 {
@@ -251,10 +254,10 @@ LimitFormatter *attachMaxBytesFormatter(QLineEdit *field, quint32 maxBytes, cons
 {
     if (!field)
         return nullptr;
-    LimitFormatter *formatter =
-        characterSet ? static_cast<LimitFormatter *>(
-            MaxBytesFormatterWithCharacterSet::setMaxBytesFormatter(field, maxBytes, *characterSet))
-                     : MaxBytesFormatter::setMaxBytesFormatter(field, maxBytes);
+    LimitFormatter *formatter = characterSet ? static_cast<LimitFormatter *>(
+                                    MaxBytesFormatterWithCharacterSet::setMaxBytesFormatter(field, maxBytes,
+                                                                                            *characterSet))
+                                             : MaxBytesFormatter::setMaxBytesFormatter(field, maxBytes);
     setPlaceholderStringAndToolTip(field, maxBytes, format);
     return formatter;
 }
@@ -264,10 +267,10 @@ LimitFormatter *attachMaxLengthFormatter(QLineEdit *field, quint32 maxLength, co
 {
     if (!field)
         return nullptr;
-    LimitFormatter *formatter =
-        characterSet ? static_cast<LimitFormatter *>(
-            MaxLengthFormatterWithCharacterSet::setMaxLengthFormatter(field, maxLength, *characterSet))
-                     : MaxLengthFormatter::setMaxLengthFormatter(field, maxLength);
+    LimitFormatter *formatter = characterSet ? static_cast<LimitFormatter *>(
+                                    MaxLengthFormatterWithCharacterSet::setMaxLengthFormatter(field, maxLength,
+                                                                                              *characterSet))
+                                             : MaxLengthFormatter::setMaxLengthFormatter(field, maxLength);
     setPlaceholderStringAndToolTip(field, maxLength, format);
     return formatter;
 }
@@ -277,10 +280,10 @@ LimitFormatter *attachMaxLengthFormatterWithEscape(QLineEdit *field, quint32 max
 {
     if (!field)
         return nullptr;
-    LimitFormatter *formatter =
-        characterSet ? static_cast<LimitFormatter *>(
-            MaxLengthFormatterWithEscapeAndCharacterSet::setMaxLengthFormatter(field, maxLength, *characterSet))
-                     : MaxLengthFormatterWithEscape::setMaxLengthFormatter(field, maxLength);
+    LimitFormatter *formatter = characterSet ? static_cast<LimitFormatter *>(
+                                    MaxLengthFormatterWithEscapeAndCharacterSet::setMaxLengthFormatter(field, maxLength,
+                                                                                                       *characterSet))
+                                             : MaxLengthFormatterWithEscape::setMaxLengthFormatter(field, maxLength);
     attachEscapeRule(formatter);
     setPlaceholderStringAndToolTip(field, maxLength, format);
     return formatter;
@@ -291,10 +294,10 @@ LimitFormatter *attachMaxBytesFormatterWithEscape(QLineEdit *field, quint32 maxB
 {
     if (!field)
         return nullptr;
-    LimitFormatter *formatter =
-        characterSet ? static_cast<LimitFormatter *>(
-            MaxBytesFormatterWithEscapeAndCharacterSet::setMaxBytesFormatter(field, maxBytes, *characterSet))
-                     : MaxBytesFormatterWithEscape::setMaxBytesFormatter(field, maxBytes);
+    LimitFormatter *formatter = characterSet ? static_cast<LimitFormatter *>(
+                                    MaxBytesFormatterWithEscapeAndCharacterSet::setMaxBytesFormatter(field, maxBytes,
+                                                                                                     *characterSet))
+                                             : MaxBytesFormatterWithEscape::setMaxBytesFormatter(field, maxBytes);
     attachEscapeRule(formatter);
     setPlaceholderStringAndToolTip(field, maxBytes, format);
     return formatter;

@@ -7,9 +7,7 @@
 
 #include <utility>
 
-LineEditFormatter::LineEditFormatter(QObject *parent)
-    : QValidator(parent)
-{ }
+LineEditFormatter::LineEditFormatter(QObject *parent) : QValidator(parent) {}
 
 LineEditFormatter::~LineEditFormatter()
 {
@@ -17,7 +15,10 @@ LineEditFormatter::~LineEditFormatter()
     delete m_endCheck.data();
 }
 
-QLineEdit *LineEditFormatter::field() const { return m_field; }
+QLineEdit *LineEditFormatter::field() const
+{
+    return m_field;
+}
 
 LineEditFormatter *LineEditFormatter::formatterOf(const QLineEdit *field)
 {
@@ -53,11 +54,20 @@ void LineEditFormatter::attachTo(QLineEdit *field)
     recordAcceptedState();
 }
 
-QString LineEditFormatter::objectValue(const QString &typed) const { return typed; }
+QString LineEditFormatter::objectValue(const QString &typed) const
+{
+    return typed;
+}
 
-QString LineEditFormatter::stringForObjectValue(const QString &value) const { return value; }
+QString LineEditFormatter::stringForObjectValue(const QString &value) const
+{
+    return value;
+}
 
-QString LineEditFormatter::value() const { return m_field ? objectValue(m_field->text()) : QString(); }
+QString LineEditFormatter::value() const
+{
+    return m_field ? objectValue(m_field->text()) : QString();
+}
 
 void LineEditFormatter::setValue(const QString &value)
 {
@@ -67,7 +77,10 @@ void LineEditFormatter::setValue(const QString &value)
     m_undoBuffer = m_field->text();
 }
 
-bool LineEditFormatter::shouldEndEditing() { return m_endCheck ? m_endCheck->shouldEndEditing() : true; }
+bool LineEditFormatter::shouldEndEditing()
+{
+    return m_endCheck ? m_endCheck->shouldEndEditing() : true;
+}
 
 void LineEditFormatter::didBeginEditing()
 {

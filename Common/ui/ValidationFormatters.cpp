@@ -11,9 +11,15 @@ namespace {
 
 const QString kNoMessage = QStringLiteral("--");
 
-bool isWhiteSpaceByte(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool isWhiteSpaceByte(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // The leading decimal number at \a at, moved past; huge numbers stay huge rather
 // than wrapping round to small pages.
@@ -49,7 +55,10 @@ PieceResult checkPiece(const QByteArray &piece, qint64 minimum, qint64 maximum)
     return meets ? PieceResult::Counts : PieceResult::Outside;
 }
 
-bool isAddressSeparator(QChar c) { return c == QLatin1Char(',') || c == QLatin1Char(';') || c.isSpace(); }
+bool isAddressSeparator(QChar c)
+{
+    return c == QLatin1Char(',') || c == QLatin1Char(';') || c.isSpace();
+}
 
 } // namespace
 
@@ -57,9 +66,8 @@ bool isAddressSeparator(QChar c) { return c == QLatin1Char(',') || c == QLatin1C
 
 ValidationFormatter::ValidationFormatter(quint32 minBytes, quint32 maxBytes, const FormatterCharacterSet &characterSet,
                                          const QString &message, QObject *parent)
-    : MaxBytesFormatterWithCharacterSet(minBytes, maxBytes, characterSet, parent)
-    , m_messageString(message)
-{ }
+    : MaxBytesFormatterWithCharacterSet(minBytes, maxBytes, characterSet, parent), m_messageString(message)
+{}
 
 ValidationFormatter *ValidationFormatter::setValidationFormatter(QLineEdit *field, quint32 maxBytes,
                                                                  const FormatterCharacterSet &characterSet,
@@ -68,7 +76,10 @@ ValidationFormatter *ValidationFormatter::setValidationFormatter(QLineEdit *fiel
     return field ? install(field, new ValidationFormatter(0, maxBytes, characterSet, messageString)) : nullptr;
 }
 
-bool ValidationFormatter::isValid(const QString &) const { return true; }
+bool ValidationFormatter::isValid(const QString &) const
+{
+    return true;
+}
 
 std::optional<EditingRefusal> ValidationFormatter::refusalAtEndOfEditing() const
 {
@@ -80,7 +91,10 @@ std::optional<EditingRefusal> ValidationFormatter::refusalAtEndOfEditing() const
 
 // ----- PageRangeFormatter ----------------------------------------------------------
 
-bool PageRangeFormatter::isValid(const QString &text) const { return isValidPageRange(text, kFirstPage, kLastPage); }
+bool PageRangeFormatter::isValid(const QString &text) const
+{
+    return isValidPageRange(text, kFirstPage, kLastPage);
+}
 
 bool PageRangeFormatter::isValidPageRange(const QString &text, qint64 minimum, qint64 maximum)
 {
@@ -141,4 +155,7 @@ bool MailAddressFormatter::isValid(const QString &text) const
     return anyAddress;
 }
 
-bool MailAddressFormatter::checkOneAddress(QStringView address) { return !address.isEmpty(); }
+bool MailAddressFormatter::checkOneAddress(QStringView address)
+{
+    return !address.isEmpty();
+}

@@ -66,9 +66,7 @@ FractionDigits fractionDigitsOf(const QString &pattern)
 
 } // namespace
 
-WexaNumberFormatter::WexaNumberFormatter(QObject *parent)
-    : LineEditFormatter(parent)
-{ }
+WexaNumberFormatter::WexaNumberFormatter(QObject *parent) : LineEditFormatter(parent) {}
 
 WexaNumberFormatter *WexaNumberFormatter::attachIntFormatter(QLineEdit *field, qint32 minimum, qint32 maximum)
 {
@@ -162,7 +160,10 @@ QString WexaNumberFormatter::stringForNumber(double number) const
     return text;
 }
 
-void WexaNumberFormatter::setNumber(double value) { setValue(stringForNumber(value)); }
+void WexaNumberFormatter::setNumber(double value)
+{
+    setValue(stringForNumber(value));
+}
 
 std::optional<EditingRefusal> WexaNumberFormatter::refusalAtEndOfEditing() const
 {

@@ -37,8 +37,14 @@ struct TypingCase
     int beeps;
 };
 
-LimitFormatter *bytes(QLineEdit *f, quint32 max) { return MaxBytesFormatter::setMaxBytesFormatter(f, max); }
-LimitFormatter *chars(QLineEdit *f, quint32 max) { return MaxLengthFormatter::setMaxLengthFormatter(f, max); }
+LimitFormatter *bytes(QLineEdit *f, quint32 max)
+{
+    return MaxBytesFormatter::setMaxBytesFormatter(f, max);
+}
+LimitFormatter *chars(QLineEdit *f, quint32 max)
+{
+    return MaxLengthFormatter::setMaxLengthFormatter(f, max);
+}
 LimitFormatter *digitsOnly(QLineEdit *f, quint32 max)
 {
     return MaxBytesFormatterWithCharacterSet::setMaxBytesFormatter(f, max, FormatterCharacterSet::asciiDigits());
@@ -356,8 +362,8 @@ TEST(LengthFormatters, AttachHelpersPickTheClassAndSetPlaceholderAndToolTip)
     for (const AttachCase &c : cases) {
         SCOPED_TRACE(c.name);
         QLineEdit field;
-        LimitFormatter *formatter =
-            c.attach(&field, QStringLiteral("Up to %d characters"), c.withSet ? &digits : nullptr);
+        LimitFormatter *formatter = c.attach(&field, QStringLiteral("Up to %d characters"),
+                                             c.withSet ? &digits : nullptr);
         ASSERT_TRUE(formatter);
         EXPECT_EQ(LineEditFormatter::formatterOf(&field), formatter);
         EXPECT_EQ(formatter->measure(), c.measure);

@@ -15,9 +15,18 @@ using fieldtest::pasteText;
 using fieldtest::settle;
 using fieldtest::typeText;
 
-WexaNumberFormatter *port(QLineEdit *f) { return WexaNumberFormatter::attachIntFormatter(f, 0, 65535); }
-WexaNumberFormatter *positive(QLineEdit *f) { return WexaNumberFormatter::attachFloatFormatter(f, 0, 100); }
-WexaNumberFormatter *signedDecimal(QLineEdit *f) { return WexaNumberFormatter::attachFloatFormatter(f, -10, 10); }
+WexaNumberFormatter *port(QLineEdit *f)
+{
+    return WexaNumberFormatter::attachIntFormatter(f, 0, 65535);
+}
+WexaNumberFormatter *positive(QLineEdit *f)
+{
+    return WexaNumberFormatter::attachFloatFormatter(f, 0, 100);
+}
+WexaNumberFormatter *signedDecimal(QLineEdit *f)
+{
+    return WexaNumberFormatter::attachFloatFormatter(f, -10, 10);
+}
 
 struct TypingCase
 {

@@ -7,9 +7,7 @@
 
 #include <QLineEdit>
 
-ComOrvanelKV2R4_PluginFieldEditorBase::ComOrvanelKV2R4_PluginFieldEditorBase(QObject *parent)
-    : QObject(parent)
-{ }
+ComOrvanelKV2R4_PluginFieldEditorBase::ComOrvanelKV2R4_PluginFieldEditorBase(QObject *parent) : QObject(parent) {}
 
 ComOrvanelKV2R4_PluginFieldEditorBase::~ComOrvanelKV2R4_PluginFieldEditorBase()
 {
@@ -37,7 +35,7 @@ bool ComOrvanelKV2R4_PluginFieldEditorBase::resignFirstResponder()
 
 ComOrvanelKV2R4_PluginNoEmptyFieldEditor::ComOrvanelKV2R4_PluginNoEmptyFieldEditor(QObject *parent)
     : ComOrvanelKV2R4_PluginFieldEditorBase(parent)
-{ }
+{}
 
 QString ComOrvanelKV2R4_PluginNoEmptyFieldEditor::emptyFieldMessage() const
 {
@@ -47,7 +45,7 @@ QString ComOrvanelKV2R4_PluginNoEmptyFieldEditor::emptyFieldMessage() const
 
 ComOrvanelKV2R4_PluginMailAddressFieldEditor::ComOrvanelKV2R4_PluginMailAddressFieldEditor(QObject *parent)
     : ComOrvanelKV2R4_PluginFieldEditorBase(parent)
-{ }
+{}
 
 QString ComOrvanelKV2R4_PluginMailAddressFieldEditor::emptyFieldMessage() const
 {

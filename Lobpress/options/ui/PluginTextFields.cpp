@@ -3,15 +3,13 @@
 #include "Lobpress/options/ui/PluginFieldEditors.h"
 
 ComOrvanelKV2R4_PluginNoEmptyTextField::ComOrvanelKV2R4_PluginNoEmptyTextField(QWidget *parent)
-    : QLineEdit(parent)
-    , m_fieldEditor(new ComOrvanelKV2R4_PluginNoEmptyFieldEditor(this))
+    : QLineEdit(parent), m_fieldEditor(new ComOrvanelKV2R4_PluginNoEmptyFieldEditor(this))
 {
     m_fieldEditor->setDelegate(this);
 }
 
 ComOrvanelKV2R4_PluginMailAddressTextField::ComOrvanelKV2R4_PluginMailAddressTextField(QWidget *parent)
-    : QLineEdit(parent)
-    , m_fieldEditor(new ComOrvanelKV2R4_PluginMailAddressFieldEditor(this))
+    : QLineEdit(parent), m_fieldEditor(new ComOrvanelKV2R4_PluginMailAddressFieldEditor(this))
 {
     m_fieldEditor->setDelegate(this);
 }

@@ -18,13 +18,15 @@ bool isPrintableAscii(const QString &text)
 
 } // namespace
 
-VKTLSecureTextField::VKTLSecureTextField(QWidget *parent)
-    : VKTLTextField(parent)
+VKTLSecureTextField::VKTLSecureTextField(QWidget *parent) : VKTLTextField(parent)
 {
     setEchoMode(QLineEdit::Password);
 }
 
-void VKTLSecureTextField::setKeyword(const QString &keyword) { VKTLTextField::setKeyword(keyword); }
+void VKTLSecureTextField::setKeyword(const QString &keyword)
+{
+    VKTLTextField::setKeyword(keyword);
+}
 
 void VKTLSecureTextField::setDoubleValue(double value)
 {
@@ -37,7 +39,10 @@ bool VKTLSecureTextField::shouldChangeText(const QString &text) const
     return VKTLTextField::shouldChangeText(text) && isPrintableAscii(text);
 }
 
-QString VKTLSecureTextField::scrambledValue() const { return encryptString(secureValueKey(), text()); }
+QString VKTLSecureTextField::scrambledValue() const
+{
+    return encryptString(secureValueKey(), text());
+}
 
 bool VKTLSecureTextField::setScrambledValue(const QString &scrambled)
 {

@@ -36,7 +36,10 @@ constexpr unsigned kLastReformattingUnit = VKTLTextField::UnitPlainInteger;
 constexpr unsigned kNibUnit = VKTLTextField::UnitNibInteger;
 constexpr unsigned kNibDigits = 4;
 
-const UnitInfo &unitInfo(unsigned unit) { return kUnits[unit < kUnitCount ? unit : VKTLTextField::UnitFreeText]; }
+const UnitInfo &unitInfo(unsigned unit)
+{
+    return kUnits[unit < kUnitCount ? unit : VKTLTextField::UnitFreeText];
+}
 
 QString printNumber(const char *format, double value)
 {
@@ -86,8 +89,7 @@ bool isPageNumberList(const QString &text)
 
 } // namespace
 
-VKTLTextField::VKTLTextField(QWidget *parent)
-    : QLineEdit(parent)
+VKTLTextField::VKTLTextField(QWidget *parent) : QLineEdit(parent)
 {
     // A pass-through formatter, so that keystrokes meet the field's own rule
     // (FieldTextRule) until a limit formatter takes its place.
@@ -99,7 +101,10 @@ VKTLTextField::VKTLTextField(QWidget *parent)
     (new OwnRule)->attachTo(this);
 }
 
-VKTLTextField::~VKTLTextField() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+VKTLTextField::~VKTLTextField()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 void VKTLTextField::awakeFromNib()
 {
@@ -124,9 +129,15 @@ void VKTLTextField::setObservesValidate(bool observes)
         center.removeObserver(this, name);
 }
 
-void VKTLTextField::setKeyword(const QString &keyword) { m_keyword = keyword; }
+void VKTLTextField::setKeyword(const QString &keyword)
+{
+    m_keyword = keyword;
+}
 
-void VKTLTextField::setNum(bool numeric) { m_isNum = numeric; }
+void VKTLTextField::setNum(bool numeric)
+{
+    m_isNum = numeric;
+}
 
 void VKTLTextField::setUnit(unsigned unit)
 {
@@ -141,15 +152,30 @@ void VKTLTextField::setMax(double maximum)
     m_maxDigit = unsigned(printNumber(unitInfo(m_unit).cFormat, maximum).size());
 }
 
-QString VKTLTextField::unitFormat() const { return QString::fromLatin1(unitInfo(m_unit).format); }
+QString VKTLTextField::unitFormat() const
+{
+    return QString::fromLatin1(unitInfo(m_unit).format);
+}
 
-QString VKTLTextField::unitCFormat() const { return QString::fromLatin1(unitInfo(m_unit).cFormat); }
+QString VKTLTextField::unitCFormat() const
+{
+    return QString::fromLatin1(unitInfo(m_unit).cFormat);
+}
 
-QString VKTLTextField::formattedValue(double value) const { return printNumber(unitInfo(m_unit).format, value); }
+QString VKTLTextField::formattedValue(double value) const
+{
+    return printNumber(unitInfo(m_unit).format, value);
+}
 
-int VKTLTextField::allowedDecimals() const { return unitInfo(m_unit).decimals; }
+int VKTLTextField::allowedDecimals() const
+{
+    return unitInfo(m_unit).decimals;
+}
 
-double VKTLTextField::doubleValue() const { return decimaltext::toDouble(text()); }
+double VKTLTextField::doubleValue() const
+{
+    return decimaltext::toDouble(text());
+}
 
 double VKTLTextField::doubleValueInRange() const
 {
