@@ -28,3 +28,8 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-"suppressions=$here/lsan.supp:print_suppress
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-"print_stacktrace=1:halt_on_error=1"}
 export QT_QPA_PLATFORM=offscreen
 "$here/with-session-bus.sh" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+
+# A short run of every fuzz target (clang, same sanitizers), as many at once as
+# there are cores; longer runs by hand with scripts/fuzz.sh TARGET SECONDS.
+LOBPRESS_FUZZ_BUILD=${LOBPRESS_FUZZ_BUILD:-"$top/build-tests-fuzz"} \
+  "$here/fuzz.sh" --all "${LOBPRESS_FUZZ_SECONDS:-20}" "$(nproc)"
