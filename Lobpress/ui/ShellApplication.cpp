@@ -1,6 +1,7 @@
 #include "Lobpress/ui/ShellApplication.h"
 
 #include "Lobpress/plugins/PanePlugInMgr.h"
+#include "Lobpress/plugins/ui/PanePlugInControls.h"
 #include "Lobpress/shell/DocumentSender.h"
 #include "Lobpress/shell/LobpressAppDelegate.h"
 #include "Lobpress/shell/ShellServiceAdapters.h"
@@ -33,6 +34,7 @@ QString bundleIdentifier()
 class PlugInHostSeam : public PanePlugInHost
 {
 public:
+    PlugInHostSeam() { plugins::PanePlugInControls::installInSharedHost(); }
     bool loadPlugIns() override { return plugins::PanePlugInMgr::sharedInstance().loadPlugIns(); }
     bool loadPanelView() override { return plugins::PanePlugInMgr::sharedInstance().loadPanelView(); }
 };
