@@ -140,22 +140,23 @@ QVariantList ControlDescription::choices() const
     return m_dict.value(QStringLiteral("choices")).toList();
 }
 
-QString ControlDescription::choiceValue(int index) const
+QString ControlDescription::choiceEntry(int index, const QString &key) const
 {
     const QVariantList list = choices();
     if (index < 0 || index >= list.size())
         return QString();
-    const QVariant value = list.at(index).toMap().value(kChoiceValue);
+    const QVariant value = list.at(index).toMap().value(key);
     return value.isValid() ? variantText(value) : QString();
+}
+
+QString ControlDescription::choiceValue(int index) const
+{
+    return choiceEntry(index, kChoiceValue);
 }
 
 QString ControlDescription::choiceText(int index) const
 {
-    const QVariantList list = choices();
-    if (index < 0 || index >= list.size())
-        return QString();
-    const QVariant value = list.at(index).toMap().value(kChoiceText);
-    return value.isValid() ? variantText(value) : QString();
+    return choiceEntry(index, kChoiceText);
 }
 
 bool ControlDescription::choiceIsSeparator(int index) const

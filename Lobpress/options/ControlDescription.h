@@ -109,6 +109,8 @@ public:
     static ControlKind kindOf(const QString &controlType);
 
 private:
+    QString choiceEntry(int index, const QString &key) const;
+
     QVariantMap m_dict;
 };
 

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QTimeEdit>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -325,7 +326,7 @@ void ComOrvanelKV2R4_PluginVKTLUI::setStringValue(const QString &v)
     case ControlKind::Slider:
         if (v.isNull() || !m_slider)
             break;
-        if (m_optionsKey.isEmpty()) {
+        if (const QSignalBlocker quiet(m_slider); m_optionsKey.isEmpty()) {
             m_slider->setValue(int(decimaltext::toInteger(v)));
         } else {
             const qsizetype index = m_optionsKey.indexOf(v);
@@ -336,15 +337,8 @@ void ComOrvanelKV2R4_PluginVKTLUI::setStringValue(const QString &v)
     case ControlKind::DatePicker:
         if (v.isNull())
             break;
-        for (QWidget *picker : std::as_const(m_datePickers)) {
-            const QDateTime date = QDateTime::fromSecsSinceEpoch(decimaltext::toInteger(v), Qt::UTC);
-            if (auto *edit = qobject_cast<QDateTimeEdit *>(picker))
-                edit->setDateTime(date.toLocalTime());
-            else if (auto *calendar = qobject_cast<QCalendarWidget *>(picker))
-                calendar->setSelectedDate(date.toLocalTime().date());
-            else if (auto *clock = qobject_cast<AnalogClockView *>(picker))
-                clock->setDateTime(date);
-        }
+        for (QWidget *picker : std::as_const(m_datePickers))
+            showDateInPicker(picker, QDateTime::fromSecsSinceEpoch(decimaltext::toInteger(v), Qt::UTC));
         break;
     default:
         break;
@@ -466,15 +460,9 @@ void ComOrvanelKV2R4_PluginVKTLUI::updateMin(double min, double max)
     m_text->setMax(max);
     if (m_stepper)
         m_stepper->setRange(min, max);
-    QString desc = m_desc.text(QStringLiteral("desc_text"));
-    if (m_descText && desc.contains(QLatin1String("%@"))) {
-        const qsizetype first = desc.indexOf(QLatin1String("%@"));
-        desc.replace(first, 2, minText);
-        const qsizetype second = desc.indexOf(QLatin1String("%@"), first + minText.size());
-        if (second >= 0)
-            desc.replace(second, 2, maxText);
-        m_descText->setText(desc);
-    }
+    const QString desc = m_desc.text(QStringLiteral("desc_text"));
+    if (m_descText && desc.contains(QLatin1String("%@")))
+        m_descText->setText(fillRange(desc, minText, maxText));
 }
 
 void ComOrvanelKV2R4_PluginVKTLUI::setDoubleValue(double v)
@@ -568,25 +556,18 @@ void ComOrvanelKV2R4_PluginVKTLUI::sliderAction()
 
 void ComOrvanelKV2R4_PluginVKTLUI::datePickerAction(QWidget *sender)
 {
-    QDateTime date;
-    if (auto *edit = qobject_cast<QDateTimeEdit *>(sender)) {
-        date = edit->dateTime();
-    } else if (auto *calendar = qobject_cast<QCalendarWidget *>(sender)) {
-        // The calendar picks the day; the time of day stays.
-        QDateTime current = qobject_cast<QDateTimeEdit *>(m_datePickers.value(0))->dateTime();
-        current.setDate(calendar->selectedDate());
-        date = current;
-    }
+    auto *dateField = qobject_cast<QDateTimeEdit *>(m_datePickers.value(0));
+    if (!dateField)
+        return;
+    // The date field holds the whole date and time; each picker changes its part.
+    QDateTime date = dateField->dateTime();
+    if (auto *time = qobject_cast<QTimeEdit *>(sender))
+        date.setTime(time->time());
+    else if (auto *calendar = qobject_cast<QCalendarWidget *>(sender))
+        date.setDate(calendar->selectedDate());
     for (QWidget *picker : std::as_const(m_datePickers)) {
-        if (picker == sender)
-            continue;
-        const QSignalBlocker block(picker);
-        if (auto *edit = qobject_cast<QDateTimeEdit *>(picker))
-            edit->setDateTime(date);
-        else if (auto *calendar = qobject_cast<QCalendarWidget *>(picker))
-            calendar->setSelectedDate(date.date());
-        else if (auto *clock = qobject_cast<AnalogClockView *>(picker))
-            clock->setDateTime(date);
+        if (picker != sender)
+            showDateInPicker(picker, date);
     }
     postChange(false);
 }

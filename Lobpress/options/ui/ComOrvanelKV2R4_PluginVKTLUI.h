@@ -178,6 +178,8 @@ private:
     QList<QWidget *> entryWidgets() const;
     QList<QLabel *> labels() const;
     void rebuildPopupItems(bool withIcons);
+    /// [localized text, value] of every choice whose value is not left out.
+    PopupPairs choicePairs(const QStringList &leftOut) const;
     QString popupValueAt(int index) const;
     int popupIndexOfValue(const QString &value) const;
     void setPopupSelection(int index);

@@ -42,19 +42,24 @@ QDateTime dateOrNull(const ControlDescription &d, const QString &key)
     return descriptionDate(d.dictionary().value(key));
 }
 
-void setPickerDate(QWidget *picker, const QDateTime &date)
-{
-    if (auto *edit = qobject_cast<QDateTimeEdit *>(picker))
-        edit->setDateTime(date.toLocalTime());
-    else if (auto *calendar = qobject_cast<QCalendarWidget *>(picker))
-        calendar->setSelectedDate(date.toLocalTime().date());
-    else if (auto *clock = qobject_cast<AnalogClockView *>(picker))
-        clock->setDateTime(date);
-}
-
 } // namespace
 
 namespace vktlui {
+
+void showDateInPicker(QWidget *picker, const QDateTime &date)
+{
+    const QSignalBlocker quiet(picker);
+    const QDateTime local = date.toLocalTime();
+    // The time field keeps its own fixed day; it shows the time of day only.
+    if (auto *time = qobject_cast<QTimeEdit *>(picker))
+        time->setTime(local.time());
+    else if (auto *edit = qobject_cast<QDateTimeEdit *>(picker))
+        edit->setDateTime(local);
+    else if (auto *calendar = qobject_cast<QCalendarWidget *>(picker))
+        calendar->setSelectedDate(local.date());
+    else if (auto *clock = qobject_cast<AnalogClockView *>(picker))
+        clock->setDateTime(local);
+}
 
 double rowScale(const QWidget *view)
 {
@@ -91,6 +96,19 @@ QLabel *makeLabel(QWidget *parent, const QString &text)
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return label;
+}
+
+QString fillRange(QString text, const QString &min, const QString &max)
+{
+    static const QString kPlaceholder = QStringLiteral("%@");
+    const qsizetype first = text.indexOf(kPlaceholder);
+    if (first < 0)
+        return text;
+    text.replace(first, kPlaceholder.size(), min);
+    const qsizetype second = text.indexOf(kPlaceholder, first + min.size());
+    if (second >= 0)
+        text.replace(second, kPlaceholder.size(), max);
+    return text;
 }
 
 int fractionDigits(const QString &text)
@@ -172,8 +190,13 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
 
     const int I = d.indent();
     const QString head = localized(d.text(QStringLiteral("head_text")));
-    const int HW = d.headWidth(head);
     const QString headTitle = d.text(QStringLiteral("head_title_text"));
+    // The head column is as wide as the description asks, or as its texts need.
+    int HW = d.headWidth(head);
+    if (HW != 0) {
+        const QFontMetrics fm(font());
+        HW = std::max({HW, fm.horizontalAdvance(head) + kPickerGap, fm.horizontalAdvance(headTitle) + kPickerGap});
+    }
     const double X = HW + I + kIconSize;
 
     if (kind != ControlKind::None && kind != ControlKind::CheckBox && kind != ControlKind::TextFieldNumber) {
@@ -194,7 +217,13 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
     switch (kind) {
     case ControlKind::TextFieldText:
     case ControlKind::SecureTextFieldText: {
-        const int B = m_isEnableButton ? kSideButtonReserve : 0;
+        QPushButton *sideButton = nullptr;
+        int buttonWidth = kSideButtonWidth;
+        if (m_isEnableButton) {
+            sideButton = new QPushButton(localized(d.text(QStringLiteral("button_text"))), this);
+            buttonWidth = std::max(kSideButtonWidth, sideButton->sizeHint().width());
+        }
+        const int B = m_isEnableButton ? buttonWidth + kSideButtonReserve - kSideButtonWidth : 0;
         const double below = title == QLatin1String("") ? kRow : 2 * kRow;
         if (kind == ControlKind::SecureTextFieldText)
             m_text = new VKTLSecureTextField(this);
@@ -210,8 +239,8 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
         m_text->setUnit(d.textUnit());
         m_text->setNum(false);
         if (m_isEnableButton) {
-            m_button = new QPushButton(localized(d.text(QStringLiteral("button_text"))), this);
-            row.place(m_button, W - kSideButtonWidth - kFieldRightMargin, below, kSideButtonWidth, kRow);
+            m_button = sideButton;
+            row.place(m_button, W - buttonWidth - kFieldRightMargin, below, buttonWidth, kRow);
             connect(m_button, &QPushButton::clicked, this, [this] { buttonAction(); });
         }
         if (d.flag(QStringLiteral("isTargetOnlyHidden")))
@@ -289,15 +318,8 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
         m_stepper->setIncrement(stepSize);
         syncStepperFromField();
 
-        QString desc = d.text(QStringLiteral("desc_text"));
-        if (desc.contains(QLatin1String("%@")) && !minText.isEmpty() && !maxText.isEmpty()) {
-            const qsizetype first = desc.indexOf(QLatin1String("%@"));
-            desc.replace(first, 2, minText);
-            const qsizetype second = desc.indexOf(QLatin1String("%@"), first + minText.size());
-            if (second >= 0)
-                desc.replace(second, 2, maxText);
-        }
-        m_descText->setText(desc);
+        const QString desc = d.text(QStringLiteral("desc_text"));
+        m_descText->setText(minText.isEmpty() || maxText.isEmpty() ? desc : fillRange(desc, minText, maxText));
         break;
     }
     case ControlKind::Slider: {
@@ -356,10 +378,13 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
             m_slider->setRange(minimum, maximum);
             m_slider->setTickInterval(std::max(1, (maximum - minimum) / kSliderTicks));
             m_slider->setPageStep(std::max(1, (maximum - minimum) / kSliderTicks));
+            const QSignalBlocker quiet(m_slider);
             m_slider->setValue(V.isNull() ? controldesc::kSliderDefaultValue : int(decimaltext::toInteger(V)));
         }
+        // A drag acts once, when the knob is let go; keys and clicks on the track at
+        // once. Values set from outside change the slider with its signals blocked.
         connect(m_slider, &QSlider::valueChanged, this, [this] {
-            if (m_slider->isSliderDown() || m_slider->hasFocus())
+            if (!m_slider->isSliderDown())
                 sliderAction();
         });
         connect(m_slider, &QSlider::sliderReleased, this, [this] { sliderAction(); });
@@ -454,37 +479,45 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
         row.place(dateField, px + 46, kRow + E, dateWidth, kRow);
         const double timeX = std::max(px + 196, double(dateField->geometry().right() + kPickerGap));
         row.place(timeField, timeX, kRow + E, std::max(kTimeFieldWidth, timeField->sizeHint().width()), kRow);
-        const QSize calendarSize = calendar->sizeHint().expandedTo(QSize(kCalendarSize, kCalendarSize));
-        const double calendarTop = kRow + E;
-        calendar->setGeometry(int(px + kIconSize), int(row.top() + s * calendarTop), calendarSize.width(),
-                              calendarSize.height());
-        const double clockX = std::max(px + 179, double(calendar->geometry().right() + kPickerGap));
-        clock->setGeometry(int(clockX), int(row.top() + s * calendarTop), kClockSize, kClockSize);
+        // The calendar takes what it needs within the width; the clock goes beside
+        // it when it fits there, else below it.
+        const int calendarLeft = int(px + kIconSize);
+        QSize calendarSize = calendar->sizeHint().expandedTo(QSize(kCalendarSize, kCalendarSize));
+        if (calendarSize.width() > W - calendarLeft) {
+            calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+            calendarSize.setWidth(std::max(kCalendarSize, W - calendarLeft));
+        }
+        const int calendarTop = int(std::lround(row.top() + s * (kRow + E)));
+        calendar->setGeometry(calendarLeft, calendarTop, calendarSize.width(), calendarSize.height());
+        const int clockX = std::max(int(px + 179), calendar->geometry().right() + 1 + kPickerGap);
+        if (clockX + kClockSize <= W)
+            clock->setGeometry(clockX, calendarTop, kClockSize, kClockSize);
+        else
+            clock->setGeometry(calendarLeft, calendar->geometry().bottom() + 1 + kPickerGap, kClockSize, kClockSize);
         m_datePickers = {dateField, timeField, calendar, clock};
         const QDateTime minimum = dateOrNull(d, QStringLiteral("min"));
         const QDateTime maximum = dateOrNull(d, QStringLiteral("max"));
         for (QWidget *picker : std::as_const(m_datePickers)) {
+            // The pickers act on the user's changes only, so they listen after the build.
             if (auto *edit = qobject_cast<QDateTimeEdit *>(picker)) {
                 if (minimum.isValid())
                     edit->setMinimumDateTime(minimum.toLocalTime());
                 if (maximum.isValid())
                     edit->setMaximumDateTime(maximum.toLocalTime());
-                connect(edit, &QDateTimeEdit::dateTimeChanged, this, [this, edit] {
-                    if (edit->hasFocus())
-                        datePickerAction(edit);
-                });
             } else if (calendar == picker) {
                 if (minimum.isValid())
                     calendar->setMinimumDate(minimum.toLocalTime().date());
                 if (maximum.isValid())
                     calendar->setMaximumDate(maximum.toLocalTime().date());
-                connect(calendar, &QCalendarWidget::clicked, this, [this, calendar] { datePickerAction(calendar); });
             }
             if (!V.isNull())
-                setPickerDate(picker, descriptionDate(V));
+                showDateInPicker(picker, descriptionDate(V));
             if (d.flag(QStringLiteral("isTargetOnlyHidden")))
                 picker->hide();
         }
+        for (QDateTimeEdit *edit : {static_cast<QDateTimeEdit *>(dateField), static_cast<QDateTimeEdit *>(timeField)})
+            connect(edit, &QDateTimeEdit::dateTimeChanged, this, [this, edit] { datePickerAction(edit); });
+        connect(calendar, &QCalendarWidget::clicked, this, [this, calendar] { datePickerAction(calendar); });
         break;
     }
     case ControlKind::None:
@@ -556,7 +589,7 @@ void ComOrvanelKV2R4_PluginVKTLUI::placeChildren(const QString &paneName, double
         view->setNotificationCenter(m_center);
         view->setControlDescriptions(m_descriptions);
         view->setFont(font());
-        view->setGeometry(c * W / k, int(std::lround(top + Y)), c + 1 == k ? W - c * W / k : columnWidth,
+        view->setGeometry(c * W / k, int(std::lround(top + Y)), k > 1 && c + 1 == k ? W - c * W / k : columnWidth,
                           int(kChildRowStart * s));
         view->setControlDictionary(child.dictionary(), m_bundle);
         view->updateControl(paneName);

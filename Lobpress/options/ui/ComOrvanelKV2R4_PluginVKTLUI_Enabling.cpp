@@ -239,6 +239,17 @@ void ComOrvanelKV2R4_PluginVKTLUI::rebuildPopupItems(bool withIcons)
     }
 }
 
+PopupPairs ComOrvanelKV2R4_PluginVKTLUI::choicePairs(const QStringList &leftOut) const
+{
+    PopupPairs pairs;
+    for (int i = 0; i < m_desc.choiceCount(); ++i) {
+        const QString v = m_desc.choiceValue(i);
+        if (!leftOut.contains(v))
+            pairs << PopupPair{localized(m_desc.choiceText(i)), v};
+    }
+    return pairs;
+}
+
 void ComOrvanelKV2R4_PluginVKTLUI::setPopupButtonArray(const PopupPairs &pairs)
 {
     if (pairs.isEmpty() || m_desc.kind() != ControlKind::PopupButton)
@@ -255,13 +266,7 @@ void ComOrvanelKV2R4_PluginVKTLUI::removePopupButtonArray(const QStringList &val
         platform::log::write(QStringLiteral("### ## Invalid list!"));
         return;
     }
-    PopupPairs kept;
-    for (int i = 0; i < m_desc.choiceCount(); ++i) {
-        const QString v = m_desc.choiceValue(i);
-        if (!values.contains(v))
-            kept << PopupPair{localized(m_desc.choiceText(i)), v};
-    }
-    m_popupArray = kept;
+    m_popupArray = choicePairs(values);
     rebuildPopupItems(m_isEnableIcon);
 }
 
@@ -273,11 +278,7 @@ void ComOrvanelKV2R4_PluginVKTLUI::addPopupButtonArray(const PopupPairs &pairs)
         platform::log::write(QStringLiteral("### ## Invalid list!"));
         return;
     }
-    PopupPairs all;
-    for (int i = 0; i < m_desc.choiceCount(); ++i)
-        all << PopupPair{localized(m_desc.choiceText(i)), m_desc.choiceValue(i)};
-    all << pairs;
-    m_popupArray = all;
+    m_popupArray = choicePairs({}) + pairs;
     rebuildPopupItems(false);
 }
 

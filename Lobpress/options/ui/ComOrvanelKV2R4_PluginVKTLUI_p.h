@@ -8,6 +8,7 @@
 
 class QLabel;
 class QFont;
+class QDateTime;
 
 namespace vktlui {
 
@@ -41,9 +42,15 @@ inline constexpr int kPickerGap = 4;
 /// How many times the nominal 24-point row the widgets of this font need.
 double rowScale(const QWidget *view);
 
+/// Shows the date in one of the four date pickers, without its change signals.
+void showDateInPicker(QWidget *picker, const QDateTime &date);
+
 /// A label as the descriptions use them: plain text, no frame, not selectable.
 QLabel *makeLabel(QWidget *parent, const QString &text);
 
+/// The text with its first "%@" replaced by min and its second by max; the texts
+/// put in are never scanned again.
+QString fillRange(QString text, const QString &min, const QString &max);
 /// The number of digits after the first "." of a text (0 without one).
 int fractionDigits(const QString &text);
 
