@@ -3,6 +3,7 @@
 #include "platform/Bundle.h"
 #include "platform/Plist.h"
 #include "platform/SystemLog.h"
+#include "platform/Values.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,26 +102,13 @@ bool isIdentifier(const QString &name)
     return identifier.match(name).hasMatch();
 }
 
-bool isInteger(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A description usable by detection and naming: a number and a name.
 bool isValidInfo(const QVariant &info)
 {
     if (info.typeId() != QMetaType::QVariantMap)
         return false;
     const QVariantMap map = info.toMap();
-    return isInteger(map.value(kTypeKey)) && map.value(kNameKey).typeId() == QMetaType::QString
+    return platform::isInteger(map.value(kTypeKey)) && map.value(kNameKey).typeId() == QMetaType::QString
         && !map.value(kNameKey).toString().isEmpty();
 }
 

@@ -30,4 +30,26 @@ inline bool isNumber(const QVariant &value)
     }
 }
 
+/// Whether the value is an integer number object: no boolean, no real. Records
+/// read from property lists use it where a field must be an <integer>.
+inline bool isInteger(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace platform

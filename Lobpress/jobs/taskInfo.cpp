@@ -5,13 +5,11 @@
 #include "Lobpress/jobs/JobTexts_p.h"
 #include "Lobpress/options/PrintOptionConverter.h"
 #include "platform/Exception.h"
+#include "platform/LoginName.h"
+#include "platform/Values.h"
 
 #include <QFileInfo>
 #include <QMetaType>
-
-#include <pwd.h>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -33,41 +31,6 @@ const StringEscapeConverter &optionValueUnescaper()
         return c;
     }();
     return converter;
-}
-
-QString loginName()
-{
-    // getpwuid_r: the option string is built on worker threads.
-    long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
-    if (bufferSize <= 0)
-        bufferSize = 16384;
-    std::vector<char> buffer(static_cast<size_t>(bufferSize));
-    passwd entry{};
-    passwd *result = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result
-        && result->pw_name)
-        return QString::fromLocal8Bit(result->pw_name);
-    return qEnvironmentVariable("USER");
-}
-
-bool isNumber(const QVariant &value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // Booleans give 1 or 0, other numbers their integer part.
@@ -159,7 +122,7 @@ QByteArray taskInfo::buildPrintOptionChars(const QString &separator, const QStri
             else if (!httpForm && breaksTabForm(plain))
                 refuseForTabForm(key, m_printOption);
             text += key + QLatin1Char('=') + plain + separator;
-        } else if (isNumber(value)) {
+        } else if (platform::isNumber(value)) {
             text += key + QLatin1Char('=') + integerText(value) + separator;
         } else {
             text += key + QLatin1Char('=') + value.toString() + separator;
@@ -169,7 +132,7 @@ QByteArray taskInfo::buildPrintOptionChars(const QString &separator, const QStri
     QString jobName = QFileInfo(m_srcFilePath).fileName();
     if (tags.contains(kCalibrationJobKey))
         jobName = toAllowedForWindows(jobName, kWindowsReplacement);
-    QString userName = loginName();
+    QString userName = platform::loginName();
     if (httpForm) {
         jobName = urlEncodedString(jobName, encoding);
         userName = urlEncodedString(userName, encoding);

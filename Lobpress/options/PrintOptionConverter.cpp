@@ -8,6 +8,7 @@
 #include "Lobpress/options/DecimalText.h"
 #include "Lobpress/options/PrintOptionConverter_p.h"
 #include "platform/Bundle.h"
+#include "platform/LoginName.h"
 #include "platform/Plist.h"
 #include "platform/SystemLog.h"
 
@@ -16,7 +17,6 @@
 #include <QSet>
 
 #include <mutex>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -474,20 +474,13 @@ void convertStockTypes(QVariantMap &dict)
     }
 }
 
-QString loginName()
-{
-    if (const struct passwd *pw = ::getpwuid(::geteuid()); pw && pw->pw_name)
-        return QString::fromLocal8Bit(pw->pw_name);
-    return qEnvironmentVariable("USER");
-}
-
 void convertUserIdentity(QVariantMap &dict)
 {
     const QString typeKey = QStringLiteral("AuthJobUserIdType");
     if (!dict.contains(typeKey))
         return;
     if (text(dict.value(typeKey)) == QLatin1String("Login"))
-        dict.insert(QStringLiteral("AuthJobUserId"), loginName());
+        dict.insert(QStringLiteral("AuthJobUserId"), platform::loginName());
     dict.remove(typeKey);
 }
 
