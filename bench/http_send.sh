@@ -5,14 +5,19 @@
 #
 #   bench/http_send.sh [BUILD_DIR] [SIZES_MIB...]     (default: build, 100 1024)
 #
-# ROUNDS (default 2) runs of each side alternate (curl first); the best of each is
-# reported, so that disk write-back of a previous run or a busy machine weigh less.
+# ROUNDS (default 5, at least 5) paired rounds per size; within a pair both sides
+# send the same document, and the side that goes first alternates (curl first in
+# even rounds). Each figure is reported as the median of the rounds with its range
+# (lowest-highest); the ratio is taken per pair, then its median and range.
 #
 # For each size it sends a generated document with bench_http_send (under
 # /usr/bin/time -v for the peak resident memory), checks that the server received
-# it byte for byte, then posts the same segments with curl (LP_START, one LP_IMAGE
-# per 20 MiB segment, LP_END; only the LP_IMAGE posts are timed). A 0-byte job gives
-# the program's base memory. Everything runs on 127.0.0.1 and in a temporary folder.
+# it byte for byte, and posts the same segments with curl (LP_START, one LP_IMAGE
+# per 20 MiB segment, LP_END; only the LP_IMAGE posts are timed). Our data phase
+# runs from the end of LP_START to the start of LP_END and so holds the task's one
+# 0.2 s step pause before the first segment; "without pause" takes that fixed timer
+# out. A 0-byte job gives the program's base memory. Everything runs on 127.0.0.1
+# and in a temporary folder. Say which build type BUILD_DIR holds when quoting.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,6 +37,9 @@ cleanup() { "$root/tests/servers/printserver/stop.sh" "$spool" >/dev/null 2>&1 |
 trap cleanup EXIT
 "$root/tests/servers/printserver/start.sh" "$port" "$spool" >/dev/null
 url="http://127.0.0.1:$port/cgi-bin/lobpress.exe"
+rounds=${ROUNDS:-5}
+[ "$rounds" -ge 5 ] || rounds=5
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
 
 # The whole form percent-encoded as the command layer sends it ("=" and "&" too).
 encode() { python3 -c 'import sys, urllib.parse; sys.stdout.write(urllib.parse.quote(sys.argv[1], safe="-._~"))' "$1"; }
@@ -79,32 +87,51 @@ run_curl() { # document size -> MiB/s of the LP_IMAGE posts
 : > "$work/empty.bin"
 base=$(run_lobpress "$work/empty.bin")
 base_rss=${base##*|}
+echo "build type: ${build_type:-unknown}; $rounds paired rounds per size; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "base: ${base%%|*} max_rss_kib=$base_rss"
 echo
-echo "| document | Lobpress MiB/s | curl MiB/s | ratio | peak RSS MiB | above base MiB | job s |"
+echo "| document | Lobpress MiB/s | curl MiB/s | ratio | ratio without the 0.2 s pause | peak RSS above base MiB | whole job s |"
 echo "|---|---|---|---|---|---|---|"
 for mib in "${sizes[@]}"; do
   doc="$work/doc-$mib.bin"
   head -c $((mib * 1024 * 1024)) /dev/urandom > "$doc"
   size=$(stat -c %s "$doc")
-  ours=0; theirs=0; rss=0; job=0
-  for ((round = 0; round < ${ROUNDS:-2}; round++)); do
-    t=$(run_curl "$doc" "$size")
-    rm -rf "$spool/jobs"/*
-    result=$(run_lobpress "$doc")
+  samples="$work/samples-$mib.txt"
+  : > "$samples"
+  for ((round = 0; round < rounds; round++)); do
+    if ((round % 2 == 0)); then
+      t=$(run_curl "$doc" "$size"); rm -rf "$spool/jobs"/*
+      result=$(run_lobpress "$doc")
+    else
+      result=$(run_lobpress "$doc")
+    fi
     line=${result%%|*}; r=${result##*|}
     cmp -s "$doc" "$(last_document)" || { echo "received document differs for $mib MiB" >&2; exit 1; }
     rm -rf "$spool/jobs"/*
+    if ((round % 2 == 1)); then
+      t=$(run_curl "$doc" "$size"); rm -rf "$spool/jobs"/*
+    fi
     o=$(sed -n 's/.*data_mib_per_s=\([0-9.]*\).*/\1/p' <<<"$line")
+    d=$(sed -n 's/.*data_seconds=\([0-9.]*\).*/\1/p' <<<"$line")
     j=$(sed -n 's/.*job_seconds=\([0-9.]*\).*/\1/p' <<<"$line")
-    echo "  round $round: $line max_rss_kib=$r curl_mib_per_s=$t" >&2
-    read -r ours theirs rss job < <(python3 -c "import sys; a = sys.argv[1:]; print(max(float(a[0]), float(a[1])), max(float(a[2]), float(a[3])), max(int(a[4]), int(a[5])), a[7] if float(a[1]) > float(a[0]) else a[6])" "$ours" "$o" "$theirs" "$t" "$rss" "$r" "$job" "$j")
+    echo "  $mib MiB round $round ($([ $((round % 2)) = 0 ] && echo curl || echo ours) first): $line max_rss_kib=$r curl_mib_per_s=$t" >&2
+    echo "$size $o $t $d $r $j" >> "$samples"
   done
-  python3 - "$mib" "$ours" "$theirs" "$rss" "$base_rss" "$job" <<'PY'
-import sys
-mib, ours, theirs, rss, base, job = sys.argv[1:]
-ours, theirs, rss, base = float(ours), float(theirs), int(rss), int(base)
-print("| %s MiB | %.1f | %.1f | %.2f | %.1f | %.1f | %s |" % (mib, ours, theirs, ours / theirs, rss / 1024, (rss - base) / 1024, job))
+  python3 - "$mib" "$base_rss" "$samples" <<'PY'
+import statistics, sys
+mib, base, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+rows = [line.split() for line in open(path) if line.strip()]
+ours = [float(r[1]) for r in rows]
+theirs = [float(r[2]) for r in rows]
+ratio = [o / t for o, t in zip(ours, theirs)]
+# The data phase holds the task's one 0.2 s step pause before the first segment.
+bare = [int(r[0]) / 1048576 / (float(r[3]) - 0.2) / float(r[2]) for r in rows]
+above = [(int(r[4]) - base) / 1024 for r in rows]
+job = [float(r[5]) for r in rows]
+def cell(values, fmt):
+    return ("%s (%s-%s)" % (fmt, fmt, fmt)) % (statistics.median(values), min(values), max(values))
+print("| %s MiB | %s | %s | %s | %s | %s | %s |" % (mib, cell(ours, "%.1f"), cell(theirs, "%.1f"), cell(ratio, "%.2f"),
+      cell(bare, "%.2f"), cell(above, "%.1f"), cell(job, "%.2f")))
 PY
   rm -f "$doc"
 done
