@@ -15,7 +15,8 @@ constexpr mode_t kWritableByOthers = S_IWGRP | S_IWOTH;
 
 std::optional<QString> untrustedPathReason(const QString &path, uid_t installingUser)
 {
-    struct stat st {};
+    struct stat st
+    {};
     // stat() follows a link: what counts is the file the loader would read.
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return QStringLiteral("%1 cannot be examined").arg(path);
@@ -35,7 +36,8 @@ std::optional<QString> untrustedPathReason(const QString &path, uid_t installing
 
 std::optional<uid_t> ownerOfPath(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
     return st.st_uid;

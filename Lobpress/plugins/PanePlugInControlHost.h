@@ -17,7 +17,9 @@ class QPixmap;
 class QWidget;
 class ComOrvanelKV2R4_PluginVKTLUI;
 
-namespace platform { class Bundle; }
+namespace platform {
+class Bundle;
+}
 
 namespace lobpress::plugins {
 
@@ -45,8 +47,8 @@ public:
     virtual void setHidden(bool hidden, const QList<QWidget *> &controls) = 0;
     virtual void setEnabled(bool enabled, const QList<QWidget *> &dependentControls) = 0;
     /// Appends the numbered profile items after the popup's last number up to `lastNo`.
-    virtual void _addProfileItem(const QString &mainKeyword, QObject *popup, int lastNo,
-                                 const QString &optionPattern, const platform::Bundle *bundle) = 0;
+    virtual void _addProfileItem(const QString &mainKeyword, QObject *popup, int lastNo, const QString &optionPattern,
+                                 const platform::Bundle *bundle) = 0;
 
 protected:
     ~PanePlugInControlHost() = default;

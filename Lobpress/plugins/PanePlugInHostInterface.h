@@ -18,7 +18,9 @@ class PpdFileExt;
 class QWidget;
 class VKTLControl;
 
-namespace platform { class Bundle; }
+namespace platform {
+class Bundle;
+}
 
 namespace lobpress::plugins {
 
@@ -89,14 +91,12 @@ public:
     /// The keywords restored on the way; nullopt when nothing conflicted.
     virtual std::optional<QStringList> setStringValueWithRestoreConfliction(const QString &value,
                                                                             const QString &mainKeyword) = 0;
-    virtual bool validateBeforeChange(const QString &mainKeyword, const QString &valueIf,
-                                      const QString &name) = 0;
+    virtual bool validateBeforeChange(const QString &mainKeyword, const QString &valueIf, const QString &name) = 0;
     virtual void updateOldValue(const QString &mainKeyword) = 0;
     /// Registers the control (and its children) and validates their keywords.
     virtual void setVktlUiToVktlMgr(VKTLControl *control) = 0;
     /// The first control of the list under the keyword.
-    virtual VKTLControl *getVKTLUIOneControl(const QList<VKTLControl *> &controls,
-                                             const QString &mainKeyword) = 0;
+    virtual VKTLControl *getVKTLUIOneControl(const QList<VKTLControl *> &controls, const QString &mainKeyword) = 0;
     /// The widget side of the host (building and reading controls, menus, images);
     /// null while the option-control library has not installed it.
     virtual PanePlugInControlHost *controlHost() = 0;

@@ -26,7 +26,9 @@
 class QWidget;
 class VKTLControl;
 
-namespace platform { class Bundle; }
+namespace platform {
+class Bundle;
+}
 
 namespace lobpress::plugins {
 
@@ -109,14 +111,13 @@ struct LobpressPlugInFactory
 
 /// Writes the factory of a plug-in whose principal class is `Class` (default
 /// constructible), under the class's own name.
-#define LOBPRESS_PANE_PLUGIN(Class)                                                          \
-    extern "C" __attribute__((visibility("default"))) const LobpressPlugInFactory *          \
-    lobpress_plugin_factory()                                                                \
-    {                                                                                        \
-        static const LobpressPlugInFactory factory{                                          \
-            lobpress::plugins::kPanePlugInInterfaceVersion,                                  \
-            [](const char *principalClass) -> lobpress::plugins::PlugInObject * {            \
-                return qstrcmp(principalClass, #Class) == 0 ? new Class() : nullptr;         \
-            }};                                                                              \
-        return &factory;                                                                     \
+#define LOBPRESS_PANE_PLUGIN(Class)                                                                          \
+    extern "C" __attribute__((visibility("default"))) const LobpressPlugInFactory *lobpress_plugin_factory() \
+    {                                                                                                        \
+        static const LobpressPlugInFactory factory{                                                          \
+            lobpress::plugins::kPanePlugInInterfaceVersion,                                                  \
+            [](const char *principalClass) -> lobpress::plugins::PlugInObject * {                            \
+                return qstrcmp(principalClass, #Class) == 0 ? new Class() : nullptr;                         \
+            }};                                                                                              \
+        return &factory;                                                                                     \
     }

@@ -100,16 +100,17 @@ PanePlugInMgr::~PanePlugInMgr()
 void PanePlugInMgr::readApplicationSettings()
 {
     // The file itself: the settings are read once, as the installer left them.
-    const QVariantMap info =
-        platform::plist::readDictionary(m_applicationBundle->contentsPath() + QStringLiteral("/Info.plist"))
-            .value_or(QVariantMap());
+    const QVariantMap info = platform::plist::readDictionary(m_applicationBundle->contentsPath()
+                                                             + QStringLiteral("/Info.plist"))
+                                 .value_or(QVariantMap());
     m_uiTabTreeView = info.value(kTabTreeViewKey).toBool();
     m_isHiddenNumCopies = info.value(kHiddenNumCopiesKey).toBool();
     m_isHiddenDuplex = info.value(kHiddenDuplexKey).toBool();
     m_isHiddenCollate = info.value(kHiddenCollateKey).toBool();
     if (info.contains(kPodKey)) {
         m_uiPOD = info.value(kPodKey).toString();
-        const QString path = m_applicationBundle->resourcePath() + QLatin1Char('/') + m_uiPOD + QStringLiteral(".plist");
+        const QString path = m_applicationBundle->resourcePath() + QLatin1Char('/') + m_uiPOD
+                             + QStringLiteral(".plist");
         if (QFileInfo(path).isFile())
             m_uiFilePath = path;
     }
@@ -269,8 +270,8 @@ PanePlugInInterface *PanePlugInMgr::_loadPaneControllerAtPath(const QString &bun
 
 PanePlugInInterface *PanePlugInMgr::_loadPaneControllerWithName(const QString &bundleName)
 {
-    return _loadPaneControllerAtPath(plugInsFolder() + QLatin1Char('/') + bundleName + QLatin1Char('.') + kBundleExtension,
-                                     QString());
+    return _loadPaneControllerAtPath(
+        plugInsFolder() + QLatin1Char('/') + bundleName + QLatin1Char('.') + kBundleExtension, QString());
 }
 
 void PanePlugInMgr::registerPane(const QString &paneName, std::unique_ptr<PanePlugInInterface> controller,
@@ -298,8 +299,7 @@ void PanePlugInMgr::retire(PanePlugInInterface *controller)
     m_registeredControls.erase(controller);
     try {
         controls += controller->getListVKTLUI();
-    } catch (...) {
-    }
+    } catch (...) {}
     for (VKTLControl *control : std::as_const(controls))
         m_vktlMgr->removeControl(control);
 

@@ -24,7 +24,7 @@
 namespace platform {
 class Bundle;
 class NotificationCenter;
-}
+} // namespace platform
 
 namespace lobpress::plugins {
 

@@ -83,8 +83,7 @@ QString PanePlugInMgr::_localizedStringInPlugin(const QString &key, const platfo
     return bundle->localizedString(key);
 }
 
-QString PanePlugInMgr::_mainAlias(const QString &mainKeyword, const platform::Bundle *bundle,
-                                  PanePlugInInterface *)
+QString PanePlugInMgr::_mainAlias(const QString &mainKeyword, const platform::Bundle *bundle, PanePlugInInterface *)
 {
     if (PpdFileExt *ppd = ppdInformation()) {
         const QString alias = ppd->mainAlias(mainKeyword);

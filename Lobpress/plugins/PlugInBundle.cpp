@@ -35,8 +35,7 @@ QString PlugInBundle::executablePathOf(const platform::Bundle &bundle)
     return bundle.contentsPath() + QLatin1Char('/') + executable + kSharedObjectSuffix;
 }
 
-PlugInBundle::Opened PlugInBundle::open(const QString &plugInsFolder, const QString &bundlePath,
-                                        uid_t installingUser)
+PlugInBundle::Opened PlugInBundle::open(const QString &plugInsFolder, const QString &bundlePath, uid_t installingUser)
 {
     Opened result;
     std::unique_ptr<PlugInBundle> plugIn(new PlugInBundle(bundlePath));
@@ -45,7 +44,8 @@ PlugInBundle::Opened PlugInBundle::open(const QString &plugInsFolder, const QStr
         result.reason = std::move(reason);
         return std::move(result);
     };
-    if (!plugIn->m_bundle.isValid() || !QFileInfo::exists(plugIn->m_bundle.contentsPath() + QStringLiteral("/Info.plist")))
+    if (!plugIn->m_bundle.isValid()
+        || !QFileInfo::exists(plugIn->m_bundle.contentsPath() + QStringLiteral("/Info.plist")))
         return fail(Failure::NotABundle, QStringLiteral("%1 has no Contents/Info.plist").arg(bundlePath));
 
     const QString executable = executablePathOf(plugIn->m_bundle);
@@ -66,7 +66,8 @@ PlugInBundle::Opened PlugInBundle::open(const QString &plugInsFolder, const QStr
     Opened refused;
     if (!factory || !factory->create) {
         refused.failure = Failure::NoFactory;
-        refused.reason = QStringLiteral("%1 exports no %2").arg(executable, QLatin1String(LOBPRESS_PLUGIN_FACTORY_SYMBOL));
+        refused.reason =
+            QStringLiteral("%1 exports no %2").arg(executable, QLatin1String(LOBPRESS_PLUGIN_FACTORY_SYMBOL));
     } else if (factory->interfaceVersion != kPanePlugInInterfaceVersion) {
         refused.failure = Failure::WrongVersion;
         refused.reason = QStringLiteral("%1 is built for plug-in interface %2, the host speaks %3")

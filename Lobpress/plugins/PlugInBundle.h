@@ -18,14 +18,14 @@ public:
     /// Why a bundle could not be opened or gave no pane.
     enum class Failure {
         None,
-        NotABundle,     ///< no Contents/ or no Info.plist
-        Untrusted,      ///< owned or writable by someone else
-        NoExecutable,   ///< CFBundleExecutable missing or its .so absent
-        CannotLoad,     ///< the dynamic loader refused the .so
-        NoFactory,      ///< the .so does not export the factory
-        WrongVersion,   ///< built against another interface version
+        NotABundle,   ///< no Contents/ or no Info.plist
+        Untrusted,    ///< owned or writable by someone else
+        NoExecutable, ///< CFBundleExecutable missing or its .so absent
+        CannotLoad,   ///< the dynamic loader refused the .so
+        NoFactory,    ///< the .so does not export the factory
+        WrongVersion, ///< built against another interface version
         NoPrincipalClass,
-        NotAPane,       ///< the principal class is not a PanePlugInInterface
+        NotAPane, ///< the principal class is not a PanePlugInInterface
     };
 
     struct Opened

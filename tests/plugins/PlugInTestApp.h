@@ -56,7 +56,8 @@ public:
 
     void setPanesTree(const QVariantMap &tree)
     {
-        ASSERT_TRUE(platform::plist::writeFile(resources + QLatin1Char('/') + kPanesTreeName + QStringLiteral(".plist"), tree));
+        ASSERT_TRUE(
+            platform::plist::writeFile(resources + QLatin1Char('/') + kPanesTreeName + QStringLiteral(".plist"), tree));
     }
 
     void setInfo(const QVariantMap &info)
@@ -84,10 +85,7 @@ public:
             one.insert(QStringLiteral("items"), children);
         return one;
     }
-    static QVariantMap root(const QVariantList &children)
-    {
-        return {{QStringLiteral("items"), children}};
-    }
+    static QVariantMap root(const QVariantList &children) { return {{QStringLiteral("items"), children}}; }
 
     QString path, plugIns, resources;
 

@@ -179,8 +179,7 @@ TEST_F(PanePlugInControlsTest, OptionViewsAreFoundDirectlyAndThroughTabsOnly)
     auto *box = new QGroupBox(&pane);
     new ComOrvanelKV2R4_PluginVKTLUI(box); // inside a box: not looked for
 
-    EXPECT_EQ(controls.getVKTLUIControls(&pane),
-              (QList<ComOrvanelKV2R4_PluginVKTLUI *>{direct, inTab, inNestedTab}));
+    EXPECT_EQ(controls.getVKTLUIControls(&pane), (QList<ComOrvanelKV2R4_PluginVKTLUI *>{direct, inTab, inNestedTab}));
     EXPECT_TRUE(controls.getVKTLUIControls(nullptr).isEmpty());
 }
 
@@ -192,10 +191,9 @@ TEST_F(PanePlugInControlsTest, SetupNamesControlsByTheirToolTips)
     auto *unnamed = new ComOrvanelKV2R4_PluginVKTLUI(&pane);
     const QVariantMap descriptions{
         {QStringLiteral("copies"), QVariantMap{{QStringLiteral("mainKeyword"), QStringLiteral("OVCopies")},
-                                              {QStringLiteral("control_type"), QStringLiteral("CheckBox")}}}};
+                                               {QStringLiteral("control_type"), QStringLiteral("CheckBox")}}}};
     QVariantMap output;
-    EXPECT_TRUE(controls.setupVKTLUIControls({named, unnamed}, descriptions, output,
-                                             nullptr));
+    EXPECT_TRUE(controls.setupVKTLUIControls({named, unnamed}, descriptions, output, nullptr));
     EXPECT_TRUE(named->toolTip().isEmpty());
     EXPECT_EQ(named->mainKeyword(), QStringLiteral("OVCopies"));
     EXPECT_TRUE(unnamed->mainKeyword().isEmpty()) << "skipped";
@@ -208,11 +206,13 @@ TEST_F(PanePlugInControlsTest, ProfileItemsContinueAfterTheLastNumber)
     const auto items = [](const QComboBox &popup) {
         QStringList out;
         for (int i = 0; i < popup.count(); ++i)
-            out << popup.itemText(i) + u'=' + popup.itemData(i).toMap().value(QStringLiteral("optionKeyword")).toString();
+            out << popup.itemText(i) + u'='
+                       + popup.itemData(i).toMap().value(QStringLiteral("optionKeyword")).toString();
         return out;
     };
     QComboBox popup;
-    popup.addItem(QStringLiteral("Profile 12"), QVariantMap{{QStringLiteral("optionKeyword"), QStringLiteral("Profile12")}});
+    popup.addItem(QStringLiteral("Profile 12"),
+                  QVariantMap{{QStringLiteral("optionKeyword"), QStringLiteral("Profile12")}});
     controls._addProfileItem(QStringLiteral("OVProfile"), &popup, 15, QStringLiteral("Profile%d"), nullptr);
     EXPECT_EQ(items(popup), (QStringList{"Profile 12=Profile12", "Profile 13=Profile13", "Profile 14=Profile14",
                                          "Profile 15=Profile15"}));
@@ -220,7 +220,8 @@ TEST_F(PanePlugInControlsTest, ProfileItemsContinueAfterTheLastNumber)
     EXPECT_EQ(popup.count(), 4) << "again: only numbers after the last one";
 
     QComboBox atMax;
-    atMax.addItem(QStringLiteral("Profile 12"), QVariantMap{{QStringLiteral("optionKeyword"), QStringLiteral("Profile12")}});
+    atMax.addItem(QStringLiteral("Profile 12"),
+                  QVariantMap{{QStringLiteral("optionKeyword"), QStringLiteral("Profile12")}});
     controls._addProfileItem(QStringLiteral("OVProfile"), &atMax, 12, QStringLiteral("Profile%d"), nullptr);
     EXPECT_EQ(atMax.count(), 1);
 
@@ -242,7 +243,8 @@ TEST_F(PanePlugInControlsTest, MenuItemsImagesAndDelayedActions)
     ASSERT_EQ(menu.actions().size(), 1);
     QAction *item = menu.actions().first();
     EXPECT_EQ(item->text(), QStringLiteral("A3 sheet"));
-    EXPECT_EQ(controls.representedObjectOfMenuItem(item, QStringLiteral("optionKeyword")), QVariant(QStringLiteral("A3")));
+    EXPECT_EQ(controls.representedObjectOfMenuItem(item, QStringLiteral("optionKeyword")),
+              QVariant(QStringLiteral("A3")));
     controls.setMenuItem(item, QStringLiteral("PageSize"), QString(), QStringLiteral("A4"));
     EXPECT_EQ(item->text(), QStringLiteral("A3 sheet")) << "all four are needed";
     QAction plain(QStringLiteral("plain"));

@@ -62,9 +62,9 @@ TEST_F(PanePlugInMgrTest, EveryUsableBundleBelowThePlugInsFolderBecomesAPane)
     };
     const Case cases[] = {
         {"Plain", "", true},
-        {"Outer", "", true},          // and the Nested bundle inside it
+        {"Outer", "", true}, // and the Nested bundle inside it
         {"Finish", "Vendor/Deep", true},
-        {"Throws", "", true},         // registered; it only has no view
+        {"Throws", "", true}, // registered; it only has no view
         {"NoFactory", "", false},
         {"WrongVersion", "", false},
         {"NotAPane", "", false},
@@ -86,8 +86,9 @@ TEST_F(PanePlugInMgrTest, EveryUsableBundleBelowThePlugInsFolderBecomesAPane)
     EXPECT_EQ(mgr.panelViewOfBundleName(QStringLiteral("Throws")), nullptr);
     EXPECT_EQ(mgr.panelViewOfBundleName(QStringLiteral("Missing")), nullptr);
     ASSERT_NE(mgr._bundleForPlugInWithName(QStringLiteral("Nested")), nullptr);
-    EXPECT_TRUE(mgr._bundleForPlugInWithName(QStringLiteral("Nested"))->bundlePath().endsWith(
-        QStringLiteral("Outer.bundle/Contents/PlugIns/Nested.bundle")));
+    EXPECT_TRUE(mgr._bundleForPlugInWithName(QStringLiteral("Nested"))
+                    ->bundlePath()
+                    .endsWith(QStringLiteral("Outer.bundle/Contents/PlugIns/Nested.bundle")));
 }
 
 TEST_F(PanePlugInMgrTest, ABundleNamedInRolesIsOnePanePerRoleAndKnowsItsRole)
@@ -104,8 +105,9 @@ TEST_F(PanePlugInMgrTest, ABundleNamedInRolesIsOnePanePerRoleAndKnowsItsRole)
 
     PanePlugInMgr &mgr = makeHost();
     ASSERT_TRUE(mgr.loadPlugIns());
-    EXPECT_EQ(mgr.paneNames(), (QStringList{QStringLiteral("Finish+Back"), QStringLiteral("Finish+Front"),
-                                            QStringLiteral("Nested"), QStringLiteral("Outer"), QStringLiteral("Plain")}));
+    EXPECT_EQ(mgr.paneNames(),
+              (QStringList{QStringLiteral("Finish+Back"), QStringLiteral("Finish+Front"), QStringLiteral("Nested"),
+                           QStringLiteral("Outer"), QStringLiteral("Plain")}));
 
     PanePlugInInterface *front = mgr.paneControllerOfBundleName(QStringLiteral("Finish+Front"));
     PanePlugInInterface *rear = mgr.paneControllerOfBundleName(QStringLiteral("Finish+Back"));
@@ -120,7 +122,8 @@ TEST_F(PanePlugInMgrTest, ABundleNamedInRolesIsOnePanePerRoleAndKnowsItsRole)
 
     QStringList named;
     mgr._populatePlugInNamesArray(named, tree);
-    EXPECT_EQ(named, (QStringList{QStringLiteral("Plain"), QStringLiteral("Finish+Front"), QStringLiteral("Finish+Back")}));
+    EXPECT_EQ(named,
+              (QStringList{QStringLiteral("Plain"), QStringLiteral("Finish+Front"), QStringLiteral("Finish+Back")}));
 }
 
 TEST_F(PanePlugInMgrTest, LoadingAgainKeepsPlainPanesAndRenewsRolePanes)
@@ -194,14 +197,15 @@ TEST_F(PanePlugInMgrTest, BundlesOthersCouldHaveChangedAreRefusedAndLogged)
         {"shared object writable by all", "",
          [&](const QString &b) { chmodPath(b + QStringLiteral("/Contents/Plain.so"), 0757); },
          "is writable by other users", false},
-        {"bundle folder writable by its group", "",
-         [&](const QString &b) { chmodPath(b, 0775); }, "is writable by other users", false},
+        {"bundle folder writable by its group", "", [&](const QString &b) { chmodPath(b, 0775); },
+         "is writable by other users", false},
         {"a folder above the bundle writable by all", "Vendor",
          [&](const QString &b) { chmodPath(QFileInfo(b).path(), 0777); }, "is writable by other users", false},
         {"Info.plist owned by a stranger", "",
          [&](const QString &b) {
-             ASSERT_EQ(::chown(QFile::encodeName(b + QStringLiteral("/Contents/Info.plist")).constData(), stranger,
-                               stranger), 0);
+             ASSERT_EQ(
+                 ::chown(QFile::encodeName(b + QStringLiteral("/Contents/Info.plist")).constData(), stranger, stranger),
+                 0);
          },
          "is owned by user 65534, neither the installing user", true},
     };
@@ -240,8 +244,8 @@ TEST_F(PanePlugInMgrTest, OneViewPerTickThenNo)
 
     app.addPlugIn(QStringLiteral("Plain"));
     app.addPlugIn(QStringLiteral("Finish"));
-    app.setPanesTree(PlugInTestApp::root({PlugInTestApp::item(QStringLiteral("Finish+Front")),
-                                          PlugInTestApp::item(QStringLiteral("Finish+Back"))}));
+    app.setPanesTree(PlugInTestApp::root(
+        {PlugInTestApp::item(QStringLiteral("Finish+Front")), PlugInTestApp::item(QStringLiteral("Finish+Back"))}));
     PanePlugInMgr &mgr = makeHost();
     ASSERT_TRUE(mgr.loadPlugIns());
     ASSERT_EQ(mgr.paneNames().size(), 3);
@@ -303,8 +307,8 @@ TEST_F(PanePlugInMgrTest, AReplacedPaneTakesItsControlsOutOfTheRuleEngine)
 {
     app.addPlugIn(QStringLiteral("Finish"));
     app.addPlugIn(QStringLiteral("Plain"));
-    app.setPanesTree(PlugInTestApp::root({PlugInTestApp::item(QStringLiteral("Finish+Front")),
-                                          PlugInTestApp::item(QStringLiteral("Finish+Back"))}));
+    app.setPanesTree(PlugInTestApp::root(
+        {PlugInTestApp::item(QStringLiteral("Finish+Front")), PlugInTestApp::item(QStringLiteral("Finish+Back"))}));
     PanePlugInMgr &mgr = makeHost();
     ASSERT_TRUE(mgr.loadPlugIns());
     const auto buildAll = [&] {
@@ -388,11 +392,19 @@ TEST_F(PanePlugInMgrTest, ApplicationSettingsComeFromTheInfoPlistFile)
     const Case cases[] = {
         {"nothing set", {}, false, {}, false, false},
         {"host control plist present",
-         {{QStringLiteral("OVPOD"), QStringLiteral("HostUI")}, {QStringLiteral("OVTabTreeView"), true},
+         {{QStringLiteral("OVPOD"), QStringLiteral("HostUI")},
+          {QStringLiteral("OVTabTreeView"), true},
           {QStringLiteral("isHiddenNumCopies"), true}},
-         true, QStringLiteral("HostUI.plist"), true, true},
-        {"host control plist named but missing", {{QStringLiteral("OVPOD"), QStringLiteral("HostUI")}}, false, {},
-         false, false},
+         true,
+         QStringLiteral("HostUI.plist"),
+         true,
+         true},
+        {"host control plist named but missing",
+         {{QStringLiteral("OVPOD"), QStringLiteral("HostUI")}},
+         false,
+         {},
+         false,
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

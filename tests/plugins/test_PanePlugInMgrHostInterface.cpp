@@ -44,7 +44,8 @@ const QList<ListQuery> &allLists()
         {"note", [](M &m) { return m.getNoteFileList(); }, "GetJobResourceList", 16},
         {"finishing devices", [](M &m) { return m.getPrePostDeviceList(); }, "getPrePostDeviceList", 0},
         {"job folders", [](M &m) { return m.getJobFolderList(); }, "getJobFolderList", 0},
-        {"devices", [](M &m) { return m.getDeviceList(); }, "getPrePostDeviceList", 0}, // the same operation, read another way
+        {"devices", [](M &m) { return m.getDeviceList(); }, "getPrePostDeviceList",
+         0}, // the same operation, read another way
         {"feeders", [](M &m) { return m.getFeederInfoList(); }, "getFeederInfoList", 0},
         {"stackers", [](M &m) { return m.getStackerInfoList(); }, "getStackerInfoList", 0},
     };
@@ -179,7 +180,7 @@ TEST_F(PanePlugInMgrHostInterfaceTest, PpdAndBundleTexts)
         bool exists;
     };
     const Exists exists[] = {
-        {"PageSize", nullptr, true}, {"PageSize", "Letter", true}, {"PageSize", "B9", false},
+        {"PageSize", nullptr, true},      {"PageSize", "Letter", true}, {"PageSize", "B9", false},
         {"NoSuchOption", nullptr, false}, {nullptr, "A4", false},
     };
     for (const Exists &e : exists)
@@ -187,7 +188,8 @@ TEST_F(PanePlugInMgrHostInterfaceTest, PpdAndBundleTexts)
             << (e.main ? e.main : "(none)") << " " << (e.option ? e.option : "(none)");
 
     const platform::Bundle *bundle = host->_bundleForPlugInWithName(QStringLiteral("Plain"));
-    EXPECT_EQ(host->_localizedStringInPlugin(QStringLiteral("FixtureOption"), bundle), QStringLiteral("Fixture option"));
+    EXPECT_EQ(host->_localizedStringInPlugin(QStringLiteral("FixtureOption"), bundle),
+              QStringLiteral("Fixture option"));
     EXPECT_EQ(host->_localizedStringInPlugin(QStringLiteral("Untranslated"), bundle), QStringLiteral("Untranslated"));
     EXPECT_TRUE(host->_localizedStringInPlugin(QStringLiteral("FixtureOption"), nullptr).isNull());
     EXPECT_EQ(host->_mainAlias(QStringLiteral("PageSize"), bundle, pane), QStringLiteral("Page Size"));
@@ -204,8 +206,9 @@ TEST_F(PanePlugInMgrHostInterfaceTest, FixedAnswers)
     EXPECT_TRUE(host->resloveConflictAlertDuplex(QStringLiteral("a"), QStringLiteral("b"), 1).isEmpty());
     EXPECT_TRUE(host->_isEnable(3, false, true, true));
     EXPECT_FALSE(host->_isEnable(3, true, false, false)) << "the server's own settings are used";
-    const QVariantMap item{{QStringLiteral("bundleName"), QStringLiteral("Plain")},
-                           {QStringLiteral("dependency"), QVariantMap{{QStringLiteral("mainKeyword"), QStringLiteral("X")}}}};
+    const QVariantMap item{
+        {QStringLiteral("bundleName"), QStringLiteral("Plain")},
+        {QStringLiteral("dependency"), QVariantMap{{QStringLiteral("mainKeyword"), QStringLiteral("X")}}}};
     EXPECT_EQ(host->resolveItem(item), item);
     EXPECT_EQ(host->resolveItem(item, true), item) << "dependencies are never expanded";
     EXPECT_EQ(host->controlHost(), nullptr);

@@ -55,9 +55,13 @@ TEST(PlugInBundle, InfoPlistNamesOnlyASharedObjectInsideContents)
     const QString exe = QStringLiteral("CFBundleExecutable");
     const Case cases[] = {
         {"no Info.plist", {}, Failure::NotABundle},
-        {"no executable named", {{QStringLiteral("NSPrincipalClass"), QStringLiteral("FixturePane")}}, Failure::NoExecutable},
+        {"no executable named",
+         {{QStringLiteral("NSPrincipalClass"), QStringLiteral("FixturePane")}},
+         Failure::NoExecutable},
         {"executable missing", {{exe, QStringLiteral("Gone")}}, Failure::NoExecutable},
-        {"executable outside Contents", {{exe, QStringLiteral("../../Plain.bundle/Contents/Plain")}}, Failure::NoExecutable},
+        {"executable outside Contents",
+         {{exe, QStringLiteral("../../Plain.bundle/Contents/Plain")}},
+         Failure::NoExecutable},
         {"not a shared object", {{exe, QStringLiteral("Info")}}, Failure::NoExecutable},
     };
     int n = 0;

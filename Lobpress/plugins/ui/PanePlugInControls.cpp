@@ -154,7 +154,8 @@ void PanePlugInControls::_buildControl(QWidget *control, const QString &mainKeyw
         } else if (auto *slider = qobject_cast<QSlider *>(control)) {
             if (bothLists) {
                 if (!title.isNull())
-                    setRepresentedObject(slider, QVariantMap{{kTitleKey, title}, {kMainKeywordKey, mainKeyword},
+                    setRepresentedObject(slider, QVariantMap{{kTitleKey, title},
+                                                             {kMainKeywordKey, mainKeyword},
                                                              {kOptionKeywordsKey, keywords},
                                                              {kOptionAliasesKey, aliases}});
                 slider->setRange(0, int(keywords.size()) - 1);
@@ -368,7 +369,8 @@ void PanePlugInControls::_addProfileItem(const QString &mainKeyword, QObject *po
     QString keywordPrefix, textPrefix;
     int last = 0;
     if (popup->count() == 0) {
-        keywordPrefix = optionPattern.endsWith(kNumberPattern) ? optionPattern.chopped(kNumberPattern.size()) : QString();
+        keywordPrefix = optionPattern.endsWith(kNumberPattern) ? optionPattern.chopped(kNumberPattern.size())
+                                                               : QString();
         textPrefix = bundle ? bundle->localizedString(keywordPrefix) : keywordPrefix;
     } else {
         const int lastIndex = popup->count() - 1;
@@ -383,7 +385,8 @@ void PanePlugInControls::_addProfileItem(const QString &mainKeyword, QObject *po
         }
     }
     for (int i = last + 1; i <= lastNo; ++i)
-        popup->addItem(textPrefix + QString::number(i), menuItemObject(mainKeyword, keywordPrefix + QString::number(i)));
+        popup->addItem(textPrefix + QString::number(i),
+                       menuItemObject(mainKeyword, keywordPrefix + QString::number(i)));
 }
 
 } // namespace lobpress::plugins
