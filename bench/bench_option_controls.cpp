@@ -132,33 +132,41 @@ std::pair<double, double> buildControls(const std::vector<QVariantMap> &descript
     return {built, validated};
 }
 
-/// The same rows as a plain Qt form: a title label and one widget each.
-double buildPlainForm(const std::vector<Row> &rows)
+/// The same rows as a plain Qt form: a title label and one widget each, straight in
+/// the form or (rowWidgets) each row in a widget of its own, as the controls are.
+double buildPlainForm(const std::vector<Row> &rows, bool rowWidgets = false)
 {
     const auto start = Clock::now();
     auto form = std::make_unique<QWidget>();
     form->resize(kFormWidth, 0);
     int y = 0;
     for (const Row &row : rows) {
-        auto *label = new QLabel(row.title, form.get());
-        label->setGeometry(kIndent, y + 4, kFormWidth - kIndent, kLabelHeight);
+        QWidget *parent = form.get();
+        int top = y;
+        if (rowWidgets) {
+            parent = new QWidget(form.get());
+            parent->setGeometry(0, y, kFormWidth, kRowHeight);
+            top = 0;
+        }
+        auto *label = new QLabel(row.title, parent);
+        label->setGeometry(kIndent, top + 4, kFormWidth - kIndent, kLabelHeight);
         QWidget *field = nullptr;
         if (row.values.isEmpty()) {
-            auto *edit = new QLineEdit(form.get());
+            auto *edit = new QLineEdit(parent);
             edit->setText(row.defaultValue);
             field = edit;
         } else if (row.uiType == kPpdUiBoolean && row.values.size() == 2) {
-            auto *box = new QCheckBox(row.title, form.get());
+            auto *box = new QCheckBox(row.title, parent);
             box->setChecked(row.defaultValue == QLatin1String("True"));
             field = box;
         } else {
-            auto *popup = new QComboBox(form.get());
+            auto *popup = new QComboBox(parent);
             for (qsizetype i = 0; i < row.values.size(); ++i)
                 popup->addItem(row.texts.value(i, row.values.at(i)), row.values.at(i));
             popup->setCurrentIndex(std::max(0, int(row.values.indexOf(row.defaultValue))));
             field = popup;
         }
-        field->setGeometry(kIndent, y + kFieldTop, kFormWidth - kIndent, kFieldHeight);
+        field->setGeometry(kIndent, top + kFieldTop, kFormWidth - kIndent, kFieldHeight);
         y += kRowHeight;
     }
     return millisSince(start);
@@ -188,10 +196,11 @@ int main(int argc, char **argv)
     buildControls(descriptions);
     buildPlainForm(rows);
 
-    std::vector<double> controlsBuilt, controlsValidated, plain, ratios;
+    std::vector<double> controlsBuilt, controlsValidated, plain, plainRows, ratios;
     for (int i = 0; i < rounds; ++i) {
         const auto [built, validated] = buildControls(descriptions);
         const double reference = buildPlainForm(rows);
+        plainRows.push_back(buildPlainForm(rows, true));
         controlsBuilt.push_back(built);
         controlsValidated.push_back(validated);
         plain.push_back(reference);
@@ -203,6 +212,7 @@ int main(int argc, char **argv)
     print("option controls: build", statsOf(controlsBuilt), "ms");
     print("option controls: build + engine validation", statsOf(controlsValidated), "ms");
     print("plain Qt form, same rows", statsOf(plain), "ms");
+    print("plain Qt form, a widget per row", statsOf(plainRows), "ms");
     print("ratio (build + validation) / plain form", statsOf(ratios), "x ");
     return 0;
 }
