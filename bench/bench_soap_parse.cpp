@@ -1,9 +1,11 @@
 // Parsing a resource-list reply of 10,000 rows into rows of strings: the reply is
 // read exactly as a query reads it (envelope, Body, typed tree) and flattened.
 //
-// bench_soap_parse [--write FILE] [--iterations N] [--rows N]
+// bench_soap_parse [--write FILE] [--iterations N] [--rows N] [--empty-mb N] [--read FILE]
 // prints the median and best time per parse; --write leaves the reply in FILE so
-// bench/soap_parse.sh can time xmllint on the very same bytes.
+// bench/soap_parse.sh can time xmllint on the very same bytes. --empty-mb makes the
+// reply a hostile one of N MB of empty elements instead; --read parses a reply
+// from FILE (its peak memory is measured from outside, next to xmllint's).
 
 #include "Common/WebService/PrintService/PrintServiceSoap.h"
 #include "Common/WebService/PrintService/ResourceRowsReader.h"
@@ -40,6 +42,17 @@ QByteArray makeReply(int rows)
     return out;
 }
 
+QByteArray makeEmptyElementsReply(int megabytes)
+{
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                            "<SOAP-ENV:Body><arry>";
+    const QByteArray tail = "</arry></SOAP-ENV:Body></SOAP-ENV:Envelope>\n";
+    constexpr qsizetype kMegabyte = 1024 * 1024;
+    const qsizetype elements = (qsizetype(megabytes) * kMegabyte - head.size() - tail.size()) / 4;
+    return head + QByteArray("<a/>").repeated(elements) + tail;
+}
+
 qsizetype parseToRows(const QByteArray &reply)
 {
     PrintServiceSoap binding;
@@ -73,7 +86,44 @@ int main(int argc, char **argv)
             rowCount = std::max(1, args[i + 1].toInt());
     }
 
-    const QByteArray reply = makeReply(rowCount);
+    QString readFrom;
+    int emptyMegabytes = 0;
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--read"))
+            readFrom = args[i + 1];
+        else if (args[i] == QLatin1String("--empty-mb"))
+            emptyMegabytes = std::max(1, args[i + 1].toInt());
+    }
+    if (!readFrom.isEmpty()) {
+        QFile f(readFrom);
+        if (!f.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(readFrom));
+            return 1;
+        }
+        const QByteArray bytes = f.readAll();
+        std::vector<double> ms;
+        qsizetype rows = 0;
+        for (int i = 0; i < iterations; ++i) {
+            QElapsedTimer t;
+            t.start();
+            rows = parseToRows(bytes);
+            ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        std::sort(ms.begin(), ms.end());
+        std::printf("bytes %lld rows %lld\n", static_cast<long long>(bytes.size()), static_cast<long long>(rows));
+        std::printf("parse_to_rows_ms median %.2f best %.2f\n", ms[ms.size() / 2], ms.front());
+        return 0;
+    }
+
+    const QByteArray reply = emptyMegabytes ? makeEmptyElementsReply(emptyMegabytes) : makeReply(rowCount);
+    if (emptyMegabytes) {
+        QFile f(writeTo);
+        if (writeTo.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(reply) != reply.size()) {
+            std::fprintf(stderr, "--empty-mb needs --write FILE\n");
+            return 1;
+        }
+        return 0;
+    }
     if (!writeTo.isEmpty()) {
         QFile f(writeTo);
         if (!f.open(QIODevice::WriteOnly) || f.write(reply) != reply.size()) {
