@@ -66,7 +66,7 @@ public:
     virtual bool isForPDE() const = 0;
     virtual void setParentWindow(QWidget *window) = 0;
     /// True exactly when the server's own settings are not used.
-    virtual bool _isEnable(int fileType, bool useServerSetting, bool sameSettingForNext,
+    virtual bool _isEnable(int jobFlag, int fileType, bool useServerSetting, bool sameSettingForNext,
                            bool unifiedFileType) const = 0;
     virtual QVariantMap resloveConflictAlertDuplex(const QVariant &duplex, const QVariant &mediaType,
                                                    const QVariant &order) = 0;

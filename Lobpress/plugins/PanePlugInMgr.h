@@ -125,7 +125,8 @@ public:
     bool isHiddenCollate() const override { return m_isHiddenCollate; }
     bool isForPDE() const override { return false; }
     void setParentWindow(QWidget *) override {}
-    bool _isEnable(int fileType, bool useServerSetting, bool sameSettingForNext, bool unifiedFileType) const override;
+    bool _isEnable(int jobFlag, int fileType, bool useServerSetting, bool sameSettingForNext,
+                   bool unifiedFileType) const override;
     QVariantMap resloveConflictAlertDuplex(const QVariant &duplex, const QVariant &mediaType,
                                            const QVariant &order) override;
 

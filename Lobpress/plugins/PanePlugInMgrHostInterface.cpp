@@ -35,7 +35,7 @@ QString PanePlugInMgr::destinationAddress() const
     return m_env.destinationAddress();
 }
 
-bool PanePlugInMgr::_isEnable(int, bool useServerSetting, bool, bool) const
+bool PanePlugInMgr::_isEnable(int, int, bool useServerSetting, bool, bool) const
 {
     return !useServerSetting;
 }

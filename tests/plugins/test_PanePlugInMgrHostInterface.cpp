@@ -204,8 +204,8 @@ TEST_F(PanePlugInMgrHostInterfaceTest, FixedAnswers)
     EXPECT_EQ(host->getHostName(), QStringLiteral("press-01"));
     EXPECT_FALSE(host->isForPDE());
     EXPECT_TRUE(host->resloveConflictAlertDuplex(QStringLiteral("a"), QStringLiteral("b"), 1).isEmpty());
-    EXPECT_TRUE(host->_isEnable(3, false, true, true));
-    EXPECT_FALSE(host->_isEnable(3, true, false, false)) << "the server's own settings are used";
+    EXPECT_TRUE(host->_isEnable(1, 3, false, true, true));
+    EXPECT_FALSE(host->_isEnable(0, 3, true, false, false)) << "the server's own settings are used";
     const QVariantMap item{
         {QStringLiteral("bundleName"), QStringLiteral("Plain")},
         {QStringLiteral("dependency"), QVariantMap{{QStringLiteral("mainKeyword"), QStringLiteral("X")}}}};
