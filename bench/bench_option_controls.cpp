@@ -176,7 +176,8 @@ double buildPlainForm(const std::vector<Row> &rows, bool rowWidgets = false)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int rounds = std::max(kMinimumRounds, argc > 1 ? std::atoi(argv[1]) : kDefaultRounds);
     const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2])

@@ -44,10 +44,7 @@ constexpr KindName kKinds[] = {
 
 } // namespace
 
-ControlDescription::ControlDescription(QVariantMap dictionary)
-    : m_dict(std::move(dictionary))
-{
-}
+ControlDescription::ControlDescription(QVariantMap dictionary) : m_dict(std::move(dictionary)) {}
 
 QString ControlDescription::text(const QString &key) const
 {
@@ -74,8 +71,8 @@ bool ControlDescription::flag(const QString &key) const
     if (s.isEmpty())
         return false;
     const QChar c = s.at(0);
-    return c == QLatin1Char('Y') || c == QLatin1Char('y') || c == QLatin1Char('T')
-        || c == QLatin1Char('t') || (c >= QLatin1Char('1') && c <= QLatin1Char('9'));
+    return c == QLatin1Char('Y') || c == QLatin1Char('y') || c == QLatin1Char('T') || c == QLatin1Char('t')
+           || (c >= QLatin1Char('1') && c <= QLatin1Char('9'));
 }
 
 int ControlDescription::integer(const QString &key, int fallback) const

@@ -13,11 +13,13 @@
 #include <QVariantMap>
 #include <optional>
 
-namespace platform { class Bundle; }
+namespace platform {
+class Bundle;
+}
 
 /// The kinds of control a description can ask for.
 enum class ControlKind {
-    None,              ///< no control_type: group icon and group title only
+    None, ///< no control_type: group icon and group title only
     CheckBox,
     TextFieldNumber,
     TextFieldText,
@@ -27,7 +29,7 @@ enum class ControlKind {
     HRadioButton,
     PopupButton,
     DatePicker,
-    Unknown,           ///< a control_type text that names none of the above
+    Unknown, ///< a control_type text that names none of the above
 };
 
 /// Text fields' validation kinds, chosen by "text_type".
@@ -48,7 +50,7 @@ inline constexpr int kSliderDefaultValue = 50;
 inline constexpr const char *kDefaultGroupIcon = "group_icon";
 /// The strings table that holds a pane's control texts.
 inline constexpr const char *kStringsTable = "UI";
-}
+} // namespace controldesc
 
 class ControlDescription
 {

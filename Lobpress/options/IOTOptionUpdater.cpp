@@ -124,9 +124,8 @@ void IOTOptionUpdater::getOutputTrayArray(PopupPairs &output, const QVariantList
     }
 }
 
-void IOTOptionUpdater::getInputSlotArray(PopupPairs &output, const QVariantList &input,
-                                         const QStringList &preKey, const QStringList &suffKey,
-                                         bool isInputSlot, bool hasTrayInterposer)
+void IOTOptionUpdater::getInputSlotArray(PopupPairs &output, const QVariantList &input, const QStringList &preKey,
+                                         const QStringList &suffKey, bool isInputSlot, bool hasTrayInterposer)
 {
     QMap<QString, PopupPair> trays;
     getInputSlotDict(trays, isInputSlot, hasTrayInterposer);
@@ -148,9 +147,8 @@ void IOTOptionUpdater::getInputSlotArray(PopupPairs &output, const QVariantList 
         append(number);
 }
 
-void IOTOptionUpdater::getInputSlotArray(PopupPairs &output, const QVariantList &input,
-                                         const QStringList &preKey, const QStringList &suffKey,
-                                         bool hasTrayInterposer)
+void IOTOptionUpdater::getInputSlotArray(PopupPairs &output, const QVariantList &input, const QStringList &preKey,
+                                         const QStringList &suffKey, bool hasTrayInterposer)
 {
     getInputSlotArray(output, input, preKey, suffKey, false, hasTrayInterposer);
 }
@@ -218,13 +216,12 @@ void IOTOptionUpdater::getDstTypeMap(QMap<QString, QString> &map)
         map.insert(QString::fromLatin1(type), QString::fromLatin1(key));
 }
 
-void IOTOptionUpdater::getInputSlotDict(QMap<QString, PopupPair> &dict, bool isInputSlot,
-                                        bool hasTrayInterposer)
+void IOTOptionUpdater::getInputSlotDict(QMap<QString, PopupPair> &dict, bool isInputSlot, bool hasTrayInterposer)
 {
-    dict.insert(QStringLiteral("0"), {QStringLiteral("自動選択"),
-                                      isInputSlot ? QStringLiteral("AutoSelect") : QStringLiteral("TrayAuto")});
-    dict.insert(QStringLiteral("5"), {QStringLiteral("手差しトレイ"),
-                                      isInputSlot ? QStringLiteral("Manual") : QStringLiteral("TrayMSI")});
+    dict.insert(QStringLiteral("0"),
+                {QStringLiteral("自動選択"), isInputSlot ? QStringLiteral("AutoSelect") : QStringLiteral("TrayAuto")});
+    dict.insert(QStringLiteral("5"),
+                {QStringLiteral("手差しトレイ"), isInputSlot ? QStringLiteral("Manual") : QStringLiteral("TrayMSI")});
     static const QList<std::pair<const char *, PopupPair>> kTrays = {
         {"1", {QStringLiteral("トレイ1"), QStringLiteral("Tray1")}},
         {"2", {QStringLiteral("トレイ2"), QStringLiteral("Tray2")}},
@@ -246,49 +243,53 @@ void IOTOptionUpdater::getInputSlotDict(QMap<QString, PopupPair> &dict, bool isI
 
 void IOTOptionUpdater::getStapleOptionsWithKeyDevices(QList<QStringList> &keyDevices, QList<QStringList> &keyOptions)
 {
-    fill({
-             {{"singleTop", "singleBottom"},
-              {"TopLeftCorner", "TopRightCorner", "BottomLeftCorner", "BottomRightCorner", "MixSizeCorner"}},
-             {{"doubleStitch"}, {"TopEdge", "BottomEdge", "LeftEdge", "RightEdge", "MixSizeEdge"}},
-             {{"saddleFoldStaple"}, {"SaddleInside", "SaddleOutside", "Saddle"}},
-             {{"singleStitch"}, {"TopCenter", "BottomCenter", "LeftCenter", "RightCenter"}},
-             {{"quadStitch"}, {"TopEdge4", "BottomEdge4", "LeftEdge4", "RightEdge4"}},
-         },
-         keyDevices, keyOptions);
+    fill(
+        {
+            {{"singleTop", "singleBottom"},
+             {"TopLeftCorner", "TopRightCorner", "BottomLeftCorner", "BottomRightCorner", "MixSizeCorner"}},
+            {{"doubleStitch"}, {"TopEdge", "BottomEdge", "LeftEdge", "RightEdge", "MixSizeEdge"}},
+            {{"saddleFoldStaple"}, {"SaddleInside", "SaddleOutside", "Saddle"}},
+            {{"singleStitch"}, {"TopCenter", "BottomCenter", "LeftCenter", "RightCenter"}},
+            {{"quadStitch"}, {"TopEdge4", "BottomEdge4", "LeftEdge4", "RightEdge4"}},
+        },
+        keyDevices, keyOptions);
 }
 
 void IOTOptionUpdater::getPunchOptionsWithKeyDevices(QList<QStringList> &keyDevices, QList<QStringList> &keyOptions)
 {
-    fill({
-             {{"doublePunch", "usDoublePunch"},
-              {"LeftHoles2", "RightHoles2", "TopHoles2", "BottomHoles2", "MixSizeHoles2"}},
-             {{"triplePunch"}, {"LeftHoles3", "RightHoles3", "TopHoles3", "BottomHoles3", "MixSizeHoles3"}},
-             {{"quadPunch"}, {"LeftHoles4", "RightHoles4", "TopHoles4", "BottomHoles4", "MixSizeHoles4"}},
-             {{"a4CoilPunch", "letterPunch", "isoCoilPunch", "ansiCoilPunch"},
-              {"LeftHolesMulti", "RightHolesMulti", "TopHolesMulti", "BottomHolesMulti"}},
-         },
-         keyDevices, keyOptions);
+    fill(
+        {
+            {{"doublePunch", "usDoublePunch"},
+             {"LeftHoles2", "RightHoles2", "TopHoles2", "BottomHoles2", "MixSizeHoles2"}},
+            {{"triplePunch"}, {"LeftHoles3", "RightHoles3", "TopHoles3", "BottomHoles3", "MixSizeHoles3"}},
+            {{"quadPunch"}, {"LeftHoles4", "RightHoles4", "TopHoles4", "BottomHoles4", "MixSizeHoles4"}},
+            {{"a4CoilPunch", "letterPunch", "isoCoilPunch", "ansiCoilPunch"},
+             {"LeftHolesMulti", "RightHolesMulti", "TopHolesMulti", "BottomHolesMulti"}},
+        },
+        keyDevices, keyOptions);
 }
 
 void IOTOptionUpdater::getFoldOptionsWithKeyDevices(QList<QStringList> &keyDevices, QList<QStringList> &keyOptions)
 {
-    fill({
-             {{"saddleFoldNoStaple"}, {"BifoldInside", "BifoldOutside", "Bifold"}},
-             {{"zFold"}, {"ZfoldRightBind", "ZfoldLeftBind", "MixSizeZfold", ""}},
-             {{"triFoldC"}, {"C_TrifoldInside", "C_TrifoldOutside"}},
-             {{"triFoldZ"}, {"Z_TrifoldInside", "Z_TrifoldOutside"}},
-         },
-         keyDevices, keyOptions);
+    fill(
+        {
+            {{"saddleFoldNoStaple"}, {"BifoldInside", "BifoldOutside", "Bifold"}},
+            {{"zFold"}, {"ZfoldRightBind", "ZfoldLeftBind", "MixSizeZfold", ""}},
+            {{"triFoldC"}, {"C_TrifoldInside", "C_TrifoldOutside"}},
+            {{"triFoldZ"}, {"Z_TrifoldInside", "Z_TrifoldOutside"}},
+        },
+        keyDevices, keyOptions);
 }
 
 void IOTOptionUpdater::getCreaseModeOptionsWithKeyDevices(QList<QStringList> &keyDevices,
                                                           QList<QStringList> &keyOptions)
 {
-    fill({
-             {{"creaserFoldAbility"},
-              {"SaddleFold", "CTriFold", "ZTriFold", "ZFoldRightBind", "ZFoldLeftBind", "DoubleGateFold",
-               "ParallelFold", "3LineAccordionFold", "4LineAccordionFold", "5LineAccordionFold"}},
-             {{"specifiedPositionCreaseAbility"}, {"Custom"}},
-         },
-         keyDevices, keyOptions);
+    fill(
+        {
+            {{"creaserFoldAbility"},
+             {"SaddleFold", "CTriFold", "ZTriFold", "ZFoldRightBind", "ZFoldLeftBind", "DoubleGateFold", "ParallelFold",
+              "3LineAccordionFold", "4LineAccordionFold", "5LineAccordionFold"}},
+            {{"specifiedPositionCreaseAbility"}, {"Custom"}},
+        },
+        keyDevices, keyOptions);
 }

@@ -47,20 +47,17 @@ public:
     /// Keeps the positions some present capability allows; hides the popup when
     /// none is present. Answers whether the popup stays usable.
     static bool updatePopupButtonComponent(PopupItemsControl *control, const QVariantMap &device,
-                                           const QList<QStringList> &keyDevices,
-                                           const QList<QStringList> &keyOptions);
+                                           const QList<QStringList> &keyDevices, const QList<QStringList> &keyOptions);
     /// Removes the values from the popup and puts its value back (or its default).
     static void updatePopupButtonComponent(PopupItemsControl *control, const QStringList &removeItems);
 
     /// Output-tray items from the printer's destination entries (first element: type).
     static void getOutputTrayArray(PopupPairs &output, const QVariantList &input);
     /// Paper-tray items: pre-keys, tray 1 unless reported, the reported trays, suffix keys.
-    static void getInputSlotArray(PopupPairs &output, const QVariantList &input,
-                                  const QStringList &preKey, const QStringList &suffKey,
-                                  bool isInputSlot, bool hasTrayInterposer);
-    static void getInputSlotArray(PopupPairs &output, const QVariantList &input,
-                                  const QStringList &preKey, const QStringList &suffKey,
-                                  bool hasTrayInterposer);
+    static void getInputSlotArray(PopupPairs &output, const QVariantList &input, const QStringList &preKey,
+                                  const QStringList &suffKey, bool isInputSlot, bool hasTrayInterposer);
+    static void getInputSlotArray(PopupPairs &output, const QVariantList &input, const QStringList &preKey,
+                                  const QStringList &suffKey, bool hasTrayInterposer);
     /// Replaces a tray popup's items, keeping (or restoring) its value.
     static void updateInputSlotVKTLUI(PopupItemsControl *control, const PopupPairs &pairs);
 

@@ -25,16 +25,16 @@ protected:
     static constexpr int kWidth = 400;
 
     OptionControlTest()
-        : language("LOBPRESS_LANGUAGE", "en")
-        , pane(QStringLiteral(LOBPRESS_TEST_DATA_DIR "/Gallery.plugin"))
-        , descriptions(readControlDescriptions(&pane))
+        : language("LOBPRESS_LANGUAGE", "en"),
+          pane(QStringLiteral(LOBPRESS_TEST_DATA_DIR "/Gallery.plugin")),
+          descriptions(readControlDescriptions(&pane))
     {
         center.addObserver(this, QString(), nullptr, [this](const platform::Notification &n) { posted.push_back(n); });
     }
 
     /// A built control of the named gallery description (or of `dictionary`).
-    ComOrvanelKV2R4_PluginVKTLUI &build(const QString &name, const QVariantMap &dictionary = {},
-                                        int width = kWidth, const QString &paneName = QString())
+    ComOrvanelKV2R4_PluginVKTLUI &build(const QString &name, const QVariantMap &dictionary = {}, int width = kWidth,
+                                        const QString &paneName = QString())
     {
         auto control = std::make_unique<ComOrvanelKV2R4_PluginVKTLUI>();
         control->resize(width, 72);

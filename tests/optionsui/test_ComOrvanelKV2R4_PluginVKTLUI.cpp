@@ -31,15 +31,21 @@ const QString kParamater = QStringLiteral("Paramater");
 QList<QWidget *> entryWidgetsOf(const ComOrvanelKV2R4_PluginVKTLUI &c)
 {
     QList<QWidget *> widgets;
-    if (c.checkbox()) widgets << c.checkbox();
-    if (c.popupButton()) widgets << c.popupButton();
+    if (c.checkbox())
+        widgets << c.checkbox();
+    if (c.popupButton())
+        widgets << c.popupButton();
     if (c.radioButtonMatrix())
         for (QAbstractButton *b : c.radioButtonMatrix()->buttons())
             widgets << b;
-    if (c.textField()) widgets << c.textField();
-    if (c.stepper()) widgets << c.stepper();
-    if (c.slider()) widgets << c.slider();
-    if (c.sideButton()) widgets << c.sideButton();
+    if (c.textField())
+        widgets << c.textField();
+    if (c.stepper())
+        widgets << c.stepper();
+    if (c.slider())
+        widgets << c.slider();
+    if (c.sideButton())
+        widgets << c.sideButton();
     widgets << c.getDatePickers();
     return widgets;
 }
@@ -47,16 +53,17 @@ QList<QWidget *> entryWidgetsOf(const ComOrvanelKV2R4_PluginVKTLUI &c)
 /// One control type driven through its whole round trip.
 struct RoundTrip
 {
-    const char *name;        ///< gallery description
+    const char *name; ///< gallery description
     const char *keyword;
-    const char *defaultValue;///< value after the build (null: none)
-    const char *setTo;       ///< a value set from outside
+    const char *defaultValue; ///< value after the build (null: none)
+    const char *setTo;        ///< a value set from outside
     std::function<void(ComOrvanelKV2R4_PluginVKTLUI &)> userChange;
-    const char *afterUser;   ///< the value after the user's change
-    bool carriesValue;       ///< the notification brings the value under "Paramater"
+    const char *afterUser; ///< the value after the user's change
+    bool carriesValue;     ///< the notification brings the value under "Paramater"
 };
 
-class OptionControlRoundTrip : public OptionControlTest {};
+class OptionControlRoundTrip : public OptionControlTest
+{};
 
 TEST_F(OptionControlRoundTrip, EveryTypeSetsGetsNotifiesEnablesAndHides)
 {
@@ -186,14 +193,15 @@ TEST_F(OptionControlRoundTrip, CheckBoxKeepsAValueNeitherChoiceStandsFor)
 
 TEST_F(OptionControlRoundTrip, InvertedCheckBoxStoresTheSecondChoiceWhenChecked)
 {
-    ComOrvanelKV2R4_PluginVKTLUI &c = build(QString(), dict({
-        {QStringLiteral("mainKeyword"), QStringLiteral("OVNoCover")},
-        {QStringLiteral("control_type"), QStringLiteral("CheckBox")},
-        {QStringLiteral("text"), QStringLiteral("No cover")},
-        {QStringLiteral("isInvert"), true},
-        {QStringLiteral("defchoice"), QStringLiteral("False")},
-        {QStringLiteral("choices"), choices({{"True", "Cover"}, {"False", "No cover"}})},
-    }));
+    ComOrvanelKV2R4_PluginVKTLUI &c = build(
+        QString(), dict({
+                       {QStringLiteral("mainKeyword"), QStringLiteral("OVNoCover")},
+                       {QStringLiteral("control_type"), QStringLiteral("CheckBox")},
+                       {QStringLiteral("text"), QStringLiteral("No cover")},
+                       {QStringLiteral("isInvert"), true},
+                       {QStringLiteral("defchoice"), QStringLiteral("False")},
+                       {QStringLiteral("choices"), choices({{"True", "Cover"}, {"False", "No cover"}})},
+                   }));
     ASSERT_FALSE(c.checkbox()->isChecked() && c.checkBoxState() == 1);
     c.checkbox()->setChecked(false);
     QTest::mouseClick(c.checkbox(), Qt::LeftButton, {}, QPoint(8, c.checkbox()->height() / 2));
@@ -227,7 +235,12 @@ TEST_F(OptionControlRoundTrip, PopupHoldsAnUnsupportedValueUntilAMatchingOneCome
 
 TEST_F(OptionControlRoundTrip, NumberFieldKeepsTheValuesDecimalsOrFormatsThem)
 {
-    struct Case { const char *shown; const char *set; const char *expected; };
+    struct Case
+    {
+        const char *shown;
+        const char *set;
+        const char *expected;
+    };
     const Case cases[] = {
         {"10.0", "12.5", "12.5"},
         {"10.0", "12", "12.0"},
@@ -236,13 +249,14 @@ TEST_F(OptionControlRoundTrip, NumberFieldKeepsTheValuesDecimalsOrFormatsThem)
     };
     for (const Case &t : cases) {
         SCOPED_TRACE(t.set);
-        ComOrvanelKV2R4_PluginVKTLUI &c = build(QString(), dict({
-            {QStringLiteral("mainKeyword"), QStringLiteral("OVMargin")},
-            {QStringLiteral("control_type"), QStringLiteral("TextField_number")},
-            {QStringLiteral("text"), QStringLiteral("Margin")},
-            {QStringLiteral("min"), QStringLiteral("0.5")},
-            {QStringLiteral("max"), QStringLiteral("10")},
-        }));
+        ComOrvanelKV2R4_PluginVKTLUI &c = build(
+            QString(), dict({
+                           {QStringLiteral("mainKeyword"), QStringLiteral("OVMargin")},
+                           {QStringLiteral("control_type"), QStringLiteral("TextField_number")},
+                           {QStringLiteral("text"), QStringLiteral("Margin")},
+                           {QStringLiteral("min"), QStringLiteral("0.5")},
+                           {QStringLiteral("max"), QStringLiteral("10")},
+                       }));
         EXPECT_EQ(c.stepper()->increment(), 0.1);
         c.textField()->setText(QLatin1String(t.shown));
         c.setStringValue(QLatin1String(t.set));
@@ -253,7 +267,13 @@ TEST_F(OptionControlRoundTrip, NumberFieldKeepsTheValuesDecimalsOrFormatsThem)
 
 TEST_F(OptionControlRoundTrip, NumberFieldStepAndUnitFollowTheBoundsDecimals)
 {
-    struct Case { const char *min; const char *max; double step; unsigned unit; };
+    struct Case
+    {
+        const char *min;
+        const char *max;
+        double step;
+        unsigned unit;
+    };
     const Case cases[] = {
         {"0", "999", 1, VKTLTextField::UnitInteger},
         {"0.5", "10", 0.1, VKTLTextField::UnitOneDecimal},
@@ -262,29 +282,31 @@ TEST_F(OptionControlRoundTrip, NumberFieldStepAndUnitFollowTheBoundsDecimals)
     };
     for (const Case &t : cases) {
         SCOPED_TRACE(t.max);
-        ComOrvanelKV2R4_PluginVKTLUI &c = build(QString(), dict({
-            {QStringLiteral("mainKeyword"), QStringLiteral("OVValue")},
-            {QStringLiteral("control_type"), QStringLiteral("TextField_number")},
-            {QStringLiteral("text"), QStringLiteral("Value")},
-            {QStringLiteral("min"), QLatin1String(t.min)},
-            {QStringLiteral("max"), QLatin1String(t.max)},
-            {QStringLiteral("desc_text"), QStringLiteral("(%@ to %@)")},
-        }));
+        ComOrvanelKV2R4_PluginVKTLUI &c = build(
+            QString(), dict({
+                           {QStringLiteral("mainKeyword"), QStringLiteral("OVValue")},
+                           {QStringLiteral("control_type"), QStringLiteral("TextField_number")},
+                           {QStringLiteral("text"), QStringLiteral("Value")},
+                           {QStringLiteral("min"), QLatin1String(t.min)},
+                           {QStringLiteral("max"), QLatin1String(t.max)},
+                           {QStringLiteral("desc_text"), QStringLiteral("(%@ to %@)")},
+                       }));
         EXPECT_DOUBLE_EQ(c.stepper()->increment(), t.step);
         EXPECT_EQ(c.textField()->unit(), t.unit);
-        EXPECT_EQ(c.descriptionLabel()->text(), QStringLiteral("(%1 to %2)").arg(QLatin1String(t.min), QLatin1String(t.max)));
+        EXPECT_EQ(c.descriptionLabel()->text(),
+                  QStringLiteral("(%1 to %2)").arg(QLatin1String(t.min), QLatin1String(t.max)));
     }
 }
 
 TEST_F(OptionControlRoundTrip, OneStopSliderStandsStillAtItsOnlyValue)
 {
     ComOrvanelKV2R4_PluginVKTLUI &c = build(QString(), dict({
-        {QStringLiteral("mainKeyword"), QStringLiteral("OVGloss")},
-        {QStringLiteral("control_type"), QStringLiteral("Slider")},
-        {QStringLiteral("text"), QStringLiteral("Gloss")},
-        {QStringLiteral("default"), QStringLiteral("Matte")},
-        {QStringLiteral("choices"), choices({{"Matte", "Matte"}})},
-    }));
+                                                           {QStringLiteral("mainKeyword"), QStringLiteral("OVGloss")},
+                                                           {QStringLiteral("control_type"), QStringLiteral("Slider")},
+                                                           {QStringLiteral("text"), QStringLiteral("Gloss")},
+                                                           {QStringLiteral("default"), QStringLiteral("Matte")},
+                                                           {QStringLiteral("choices"), choices({{"Matte", "Matte"}})},
+                                                       }));
     EXPECT_EQ(c.getStringValue(), QStringLiteral("Matte"));
     c.slider()->setFocus();
     QTest::keyClick(c.slider(), Qt::Key_Right);
@@ -294,9 +316,9 @@ TEST_F(OptionControlRoundTrip, OneStopSliderStandsStillAtItsOnlyValue)
 TEST_F(OptionControlRoundTrip, SliderWithoutChoicesRunsFrom0To100At50)
 {
     ComOrvanelKV2R4_PluginVKTLUI &c = build(QString(), dict({
-        {QStringLiteral("mainKeyword"), QStringLiteral("OVLevel")},
-        {QStringLiteral("control_type"), QStringLiteral("Slider")},
-    }));
+                                                           {QStringLiteral("mainKeyword"), QStringLiteral("OVLevel")},
+                                                           {QStringLiteral("control_type"), QStringLiteral("Slider")},
+                                                       }));
     EXPECT_EQ(c.slider()->minimum(), 0);
     EXPECT_EQ(c.slider()->maximum(), 100);
     EXPECT_EQ(c.getStringValue(), QStringLiteral("50"));
@@ -317,7 +339,8 @@ TEST_F(OptionControlRoundTrip, DatePickersFollowEachOther)
 
 // ---- Counted enabling --------------------------------------------------------
 
-class OptionControlEnabling : public OptionControlTest {};
+class OptionControlEnabling : public OptionControlTest
+{};
 
 TEST_F(OptionControlEnabling, EverySourceThatDisabledMustEnableAgain)
 {
@@ -351,8 +374,8 @@ TEST_F(OptionControlEnabling, PopupItemsByDictionaryMoveTheSelectionToAnEnabledI
     ComOrvanelKV2R4_PluginVKTLUI &c = build(QStringLiteral("Staple"));
     c.setStringValue(QStringLiteral("TopLeftCorner"));
     posted.clear();
-    c.setEnabledByDictionary({{QStringLiteral("TopEdge"), true}, {QStringLiteral("Saddle"), true},
-                              {QStringLiteral("None"), false}});
+    c.setEnabledByDictionary(
+        {{QStringLiteral("TopEdge"), true}, {QStringLiteral("Saddle"), true}, {QStringLiteral("None"), false}});
     auto *model = qobject_cast<QStandardItemModel *>(c.popupButton()->model());
     EXPECT_FALSE(model->item(0)->isEnabled());
     EXPECT_FALSE(model->item(1)->isEnabled());
@@ -374,7 +397,8 @@ TEST_F(OptionControlEnabling, LabelsGreyWithTheirControl)
 
 // ---- Values and texts ----------------------------------------------------------
 
-class OptionControlValues : public OptionControlTest {};
+class OptionControlValues : public OptionControlTest
+{};
 
 TEST_F(OptionControlValues, OptionTextsLeaveTheValueAlone)
 {
@@ -395,11 +419,12 @@ TEST_F(OptionControlValues, OptionTextsLeaveTheValueAlone)
 
 TEST_F(OptionControlValues, DefaultWithoutADefaultOnlyAnnounces)
 {
-    ComOrvanelKV2R4_PluginVKTLUI &c = build(QString(), dict({
-        {QStringLiteral("mainKeyword"), QStringLiteral("OVNote")},
-        {QStringLiteral("control_type"), QStringLiteral("TextField_text")},
-        {QStringLiteral("text"), QStringLiteral("Note")},
-    }));
+    ComOrvanelKV2R4_PluginVKTLUI &c = build(QString(),
+                                            dict({
+                                                {QStringLiteral("mainKeyword"), QStringLiteral("OVNote")},
+                                                {QStringLiteral("control_type"), QStringLiteral("TextField_text")},
+                                                {QStringLiteral("text"), QStringLiteral("Note")},
+                                            }));
     c.setStringValue(QStringLiteral("hello"));
     posted.clear();
     c.setDefault();
@@ -411,7 +436,8 @@ TEST_F(OptionControlValues, DefaultWithoutADefaultOnlyAnnounces)
 TEST_F(OptionControlValues, RestoredPrintOptionTakesPrecedence)
 {
     ComOrvanelKV2R4_PluginVKTLUI &c = build(QStringLiteral("Staple"));
-    ComOrvanelKV2R4_PluginVKTLUI::setUpdateWithPrintOption(QVariantMap{{QStringLiteral("OVStaple"), QStringLiteral("Saddle")}});
+    ComOrvanelKV2R4_PluginVKTLUI::setUpdateWithPrintOption(
+        QVariantMap{{QStringLiteral("OVStaple"), QStringLiteral("Saddle")}});
     EXPECT_TRUE(c.updateWithPrintOption());
     EXPECT_EQ(c.getStringValue(), QStringLiteral("Saddle"));
     EXPECT_EQ(c.getOldValue(), QStringLiteral("Saddle"));
@@ -465,7 +491,8 @@ TEST_F(OptionControlValues, PaneSpecificTitle)
 
 // ---- Children and folding --------------------------------------------------------
 
-class OptionControlLayout : public OptionControlTest {};
+class OptionControlLayout : public OptionControlTest
+{};
 
 TEST_F(OptionControlLayout, ChildrenFollowTheEnableChoiceAndShareRowsWithoutOverlap)
 {
@@ -529,11 +556,14 @@ TEST_F(OptionControlLayout, UnfoldingReturnsToTheLaidOutHeight)
 TEST_F(OptionControlLayout, GeometryAtTheNominalFont)
 {
     // The nominal 24-point rows, scaled to what this font's widgets need.
-    ComOrvanelKV2R4_PluginVKTLUI &slider = build(QString(), dict({
-        {QStringLiteral("mainKeyword"), QStringLiteral("OVLevel")},
-        {QStringLiteral("control_type"), QStringLiteral("Slider")},
-        {QStringLiteral("choices"), choices({{"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", "4"}, {"5", "5"}})},
-    }), 300);
+    ComOrvanelKV2R4_PluginVKTLUI &slider = build(
+        QString(),
+        dict({
+            {QStringLiteral("mainKeyword"), QStringLiteral("OVLevel")},
+            {QStringLiteral("control_type"), QStringLiteral("Slider")},
+            {QStringLiteral("choices"), choices({{"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", "4"}, {"5", "5"}})},
+        }),
+        300);
     EXPECT_EQ(slider.slider()->width(), 208);
     QList<int> stops;
     for (QLabel *label : slider.findChildren<QLabel *>()) {
@@ -543,12 +573,13 @@ TEST_F(OptionControlLayout, GeometryAtTheNominalFont)
     std::sort(stops.begin(), stops.end());
     EXPECT_EQ(stops, (QList<int>{48, 96, 144, 192, 240}));
 
-    ComOrvanelKV2R4_PluginVKTLUI &text = build(QString(), dict({
-        {QStringLiteral("mainKeyword"), QStringLiteral("OVNote")},
-        {QStringLiteral("control_type"), QStringLiteral("TextField_text")},
-        {QStringLiteral("text"), QStringLiteral("Note")},
-        {QStringLiteral("isEnabledButton"), QStringLiteral("YES")},
-    }));
+    ComOrvanelKV2R4_PluginVKTLUI &text = build(QString(),
+                                               dict({
+                                                   {QStringLiteral("mainKeyword"), QStringLiteral("OVNote")},
+                                                   {QStringLiteral("control_type"), QStringLiteral("TextField_text")},
+                                                   {QStringLiteral("text"), QStringLiteral("Note")},
+                                                   {QStringLiteral("isEnabledButton"), QStringLiteral("YES")},
+                                               }));
     EXPECT_EQ(text.textField()->x(), 24);
     EXPECT_EQ(text.textField()->width(), 257);
     EXPECT_EQ(text.sideButton()->x(), 285);
@@ -556,20 +587,22 @@ TEST_F(OptionControlLayout, GeometryAtTheNominalFont)
     EXPECT_EQ(text.sideButton()->y(), text.textField()->y());
     EXPECT_GE(text.textField()->y(), text.titleLabel()->geometry().bottom());
 
-    ComOrvanelKV2R4_PluginVKTLUI &twoLines = build(QString(), dict({
-        {QStringLiteral("mainKeyword"), QStringLiteral("OVCover")},
-        {QStringLiteral("control_type"), QStringLiteral("CheckBox")},
-        {QStringLiteral("text"), QStringLiteral("Front cover\rfrom the inserter")},
-    }));
+    ComOrvanelKV2R4_PluginVKTLUI &twoLines = build(
+        QString(), dict({
+                       {QStringLiteral("mainKeyword"), QStringLiteral("OVCover")},
+                       {QStringLiteral("control_type"), QStringLiteral("CheckBox")},
+                       {QStringLiteral("text"), QStringLiteral("Front cover\rfrom the inserter")},
+                   }));
     EXPECT_GE(twoLines.checkbox()->height(), 48);
     EXPECT_GE(twoLines.getControlHeight(), 48);
 
-    ComOrvanelKV2R4_PluginVKTLUI &radio = build(QString(), dict({
-        {QStringLiteral("mainKeyword"), QStringLiteral("OVTray")},
-        {QStringLiteral("control_type"), QStringLiteral("RadioButton")},
-        {QStringLiteral("text"), QStringLiteral("Tray")},
-        {QStringLiteral("choices"), choices({{"1", "One"}, {"2", "Two"}, {"3", "Three"}})},
-    }));
+    ComOrvanelKV2R4_PluginVKTLUI &radio = build(
+        QString(), dict({
+                       {QStringLiteral("mainKeyword"), QStringLiteral("OVTray")},
+                       {QStringLiteral("control_type"), QStringLiteral("RadioButton")},
+                       {QStringLiteral("text"), QStringLiteral("Tray")},
+                       {QStringLiteral("choices"), choices({{"1", "One"}, {"2", "Two"}, {"3", "Three"}})},
+                   }));
     const QList<QAbstractButton *> cells = radio.radioButtonMatrix()->buttons();
     ASSERT_EQ(cells.size(), 3);
     const QWidget *matrix = cells.first()->parentWidget();

@@ -14,7 +14,10 @@ namespace {
 
 const QString kData = QStringLiteral(LOBPRESS_TEST_DATA_DIR);
 
-QString galleryPath() { return kData + QStringLiteral("/Gallery.plugin"); }
+QString galleryPath()
+{
+    return kData + QStringLiteral("/Gallery.plugin");
+}
 
 ControlDescription one(const QString &key, const QVariant &value)
 {
@@ -23,15 +26,27 @@ ControlDescription one(const QString &key, const QVariant &value)
 
 TEST(ControlDescription, BooleanRuleReadsPlistBooleansNumbersAndLeadingLetters)
 {
-    struct Case { QVariant value; bool expected; };
+    struct Case
+    {
+        QVariant value;
+        bool expected;
+    };
     const Case cases[] = {
-        {true, true},           {false, false},
-        {QStringLiteral("YES"), true},  {QStringLiteral("yes"), true},
-        {QStringLiteral("True"), true}, {QStringLiteral("t"), true},
-        {QStringLiteral("1"), true},    {QStringLiteral("9 lives"), true},
-        {QStringLiteral("0"), false},   {QStringLiteral("NO"), false},
-        {QStringLiteral("false"), false}, {QStringLiteral(""), false},
-        {QStringLiteral(" YES"), false}, {2, true}, {0, false},
+        {true, true},
+        {false, false},
+        {QStringLiteral("YES"), true},
+        {QStringLiteral("yes"), true},
+        {QStringLiteral("True"), true},
+        {QStringLiteral("t"), true},
+        {QStringLiteral("1"), true},
+        {QStringLiteral("9 lives"), true},
+        {QStringLiteral("0"), false},
+        {QStringLiteral("NO"), false},
+        {QStringLiteral("false"), false},
+        {QStringLiteral(""), false},
+        {QStringLiteral(" YES"), false},
+        {2, true},
+        {0, false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(one(QStringLiteral("isHidden"), c.value).flag(QStringLiteral("isHidden")), c.expected)
@@ -41,7 +56,13 @@ TEST(ControlDescription, BooleanRuleReadsPlistBooleansNumbersAndLeadingLetters)
 
 TEST(ControlDescription, FieldLimitsTreatZeroOrLessAsAbsent)
 {
-    struct Case { QVariant digits; int expectedDigits; QVariant bytes; std::optional<int> expectedBytes; };
+    struct Case
+    {
+        QVariant digits;
+        int expectedDigits;
+        QVariant bytes;
+        std::optional<int> expectedBytes;
+    };
     const Case cases[] = {
         {QVariant(), 256, QVariant(), std::nullopt},
         {QStringLiteral("0"), 256, QStringLiteral("0"), std::nullopt},
@@ -63,11 +84,15 @@ TEST(ControlDescription, FieldLimitsTreatZeroOrLessAsAbsent)
 
 TEST(ControlDescription, TextTypeChoosesTheFieldUnitCaseSensitively)
 {
-    struct Case { QVariant type; unsigned unit; };
+    struct Case
+    {
+        QVariant type;
+        unsigned unit;
+    };
     const Case cases[] = {
-        {QStringLiteral("EMAIL"), kUnitEmail}, {QStringLiteral("email"), kUnitFreeText},
+        {QStringLiteral("EMAIL"), kUnitEmail},           {QStringLiteral("email"), kUnitFreeText},
         {QStringLiteral("NUMOFPAGE"), kUnitPageNumbers}, {QStringLiteral("ASCII"), kUnitAscii},
-        {QStringLiteral("TEXT"), kUnitFreeText}, {QVariant(), kUnitFreeText},
+        {QStringLiteral("TEXT"), kUnitFreeText},         {QVariant(), kUnitFreeText},
     };
     for (const Case &c : cases) {
         const ControlDescription d = c.type.isValid() ? one(QStringLiteral("text_type"), c.type) : ControlDescription();
@@ -77,12 +102,15 @@ TEST(ControlDescription, TextTypeChoosesTheFieldUnitCaseSensitively)
 
 TEST(ControlDescription, HeadColumnIs36WideUnlessAWidthIsGiven)
 {
-    struct Case { QVariant width; QString head; int expected; };
+    struct Case
+    {
+        QVariant width;
+        QString head;
+        int expected;
+    };
     const Case cases[] = {
-        {QVariant(), QStringLiteral("PIN"), 36},
-        {QStringLiteral(""), QStringLiteral("PIN"), 36},
-        {QStringLiteral("60"), QStringLiteral("PIN"), 60},
-        {QStringLiteral("60"), QString(), 0},
+        {QVariant(), QStringLiteral("PIN"), 36},           {QStringLiteral(""), QStringLiteral("PIN"), 36},
+        {QStringLiteral("60"), QStringLiteral("PIN"), 60}, {QStringLiteral("60"), QString(), 0},
         {QStringLiteral("60"), QStringLiteral(""), 0},
     };
     for (const Case &c : cases) {
@@ -94,7 +122,12 @@ TEST(ControlDescription, HeadColumnIs36WideUnlessAWidthIsGiven)
 
 TEST(ControlDescription, ControlTypesAndTheTextPrefixRule)
 {
-    struct Case { QVariant type; ControlKind kind; bool text; };
+    struct Case
+    {
+        QVariant type;
+        ControlKind kind;
+        bool text;
+    };
     const Case cases[] = {
         {QVariant(), ControlKind::None, false},
         {QStringLiteral("CheckBox"), ControlKind::CheckBox, false},
@@ -110,7 +143,8 @@ TEST(ControlDescription, ControlTypesAndTheTextPrefixRule)
         {QStringLiteral("checkbox"), ControlKind::Unknown, false},
     };
     for (const Case &c : cases) {
-        const ControlDescription d = c.type.isValid() ? one(QStringLiteral("control_type"), c.type) : ControlDescription();
+        const ControlDescription d = c.type.isValid() ? one(QStringLiteral("control_type"), c.type)
+                                                      : ControlDescription();
         EXPECT_EQ(d.kind(), c.kind) << c.type.toString().toStdString();
         EXPECT_EQ(d.isTextType(), c.text) << c.type.toString().toStdString();
     }
@@ -135,7 +169,11 @@ TEST(ControlDescription, PaneTitleFallsBackToTextAndInitialValueToDefault)
 TEST(ControlDescription, DateValues)
 {
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
-    struct Case { QVariant value; qint64 expectedMs; };
+    struct Case
+    {
+        QVariant value;
+        qint64 expectedMs;
+    };
     const Case cases[] = {
         {QStringLiteral("now"), now.toMSecsSinceEpoch()},
         {QStringLiteral("now3600"), now.toMSecsSinceEpoch() + 3'600'000},
@@ -189,7 +227,8 @@ TEST(ControlDescription, HostNamingAPathOutsideItsResourcesIsRefused)
         info.write(QByteArray("<plist version=\"1.0\"><dict><key>OVPOD</key><string>") + name
                    + "</string></dict></plist>");
         info.close();
-        EXPECT_TRUE(controlDescriptionPathForPane(root + QStringLiteral("/Evil.app/Contents/PlugIns/P.plugin")).isEmpty())
+        EXPECT_TRUE(
+            controlDescriptionPathForPane(root + QStringLiteral("/Evil.app/Contents/PlugIns/P.plugin")).isEmpty())
             << name;
     }
 }
@@ -199,17 +238,20 @@ TEST(ControlDescription, MainKeywordTypeIsCheckboxOnlyForTwoChoicesAndABooleanDe
     const QVariantList two{QVariantMap{{QStringLiteral("choice"), QStringLiteral("True")}},
                            QVariantMap{{QStringLiteral("choice"), QStringLiteral("False")}}};
     const QVariantList three = two + QVariantList{QVariantMap{{QStringLiteral("choice"), QStringLiteral("Auto")}}};
-    struct Case { QString defchoice; QVariantList choices; const char *expected; };
+    struct Case
+    {
+        QString defchoice;
+        QVariantList choices;
+        const char *expected;
+    };
     const Case cases[] = {
-        {QStringLiteral("True"), two, "checkbox"},
-        {QStringLiteral("False"), two, "checkbox"},
-        {QStringLiteral("true"), two, "unknown"},
-        {QStringLiteral("True"), three, "unknown"},
+        {QStringLiteral("True"), two, "checkbox"}, {QStringLiteral("False"), two, "checkbox"},
+        {QStringLiteral("true"), two, "unknown"},  {QStringLiteral("True"), three, "unknown"},
         {QStringLiteral("True"), {}, "unknown"},
     };
     for (const Case &c : cases) {
         const QVariantMap all{{QStringLiteral("C"), QVariantMap{{QStringLiteral("defchoice"), c.defchoice},
-                                                                 {QStringLiteral("choices"), c.choices}}}};
+                                                                {QStringLiteral("choices"), c.choices}}}};
         EXPECT_EQ(getMainKeywordType(all, QStringLiteral("C")), QLatin1String(c.expected)) << c.defchoice.toStdString();
     }
     EXPECT_EQ(getMainKeywordType({}, QStringLiteral("Missing")), QStringLiteral("unknown"));

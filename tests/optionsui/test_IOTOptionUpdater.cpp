@@ -41,14 +41,18 @@ protected:
     ComOrvanelKV2R4_PluginVKTLUI &staplePopup()
     {
         return build(QString(), dict({
-            {QStringLiteral("mainKeyword"), QStringLiteral("StapleLocation")},
-            {QStringLiteral("control_type"), QStringLiteral("PopupButton")},
-            {QStringLiteral("text"), QStringLiteral("Staple")},
-            {QStringLiteral("default"), QStringLiteral("None")},
-            {QStringLiteral("choices"), choices({{"None", "None"}, {"TopLeftCorner", "Corner"}, {"TopEdge", "Edge"},
-                                                 {"LeftEdge", "Left edge"}, {"Saddle", "Saddle"},
-                                                 {"TopCenter", "Center"}, {"TopEdge4", "Four"}})},
-        }));
+                                    {QStringLiteral("mainKeyword"), QStringLiteral("StapleLocation")},
+                                    {QStringLiteral("control_type"), QStringLiteral("PopupButton")},
+                                    {QStringLiteral("text"), QStringLiteral("Staple")},
+                                    {QStringLiteral("default"), QStringLiteral("None")},
+                                    {QStringLiteral("choices"), choices({{"None", "None"},
+                                                                         {"TopLeftCorner", "Corner"},
+                                                                         {"TopEdge", "Edge"},
+                                                                         {"LeftEdge", "Left edge"},
+                                                                         {"Saddle", "Saddle"},
+                                                                         {"TopCenter", "Center"},
+                                                                         {"TopEdge4", "Four"}})},
+                                }));
     }
 };
 
@@ -56,10 +60,16 @@ TEST_F(CapabilityMapping, FinishingPopupKeepsWhatSomeCapabilityAllows)
 {
     QList<QStringList> keyDevices, keyOptions;
     IOTOptionUpdater::getStapleOptionsWithKeyDevices(keyDevices, keyOptions);
-    struct Case { QVariantMap device; bool usable; QStringList kept; };
+    struct Case
+    {
+        QVariantMap device;
+        bool usable;
+        QStringList kept;
+    };
     const Case cases[] = {
         {devices({{"doubleStitch", "true"}}), true, {"None", "TopEdge", "LeftEdge"}},
-        {devices({{"singleTop", "false"}, {"singleBottom", "true"}, {"quadStitch", "true"}}), true,
+        {devices({{"singleTop", "false"}, {"singleBottom", "true"}, {"quadStitch", "true"}}),
+         true,
          {"None", "TopLeftCorner", "TopEdge4"}},
         {devices({{"doubleStitch", "TRUE"}, {"saddleFoldStaple", "yes"}}), false, {}},
         {QVariantMap{{QStringLiteral("doubleStitch"), true}}, false, {}},
@@ -96,7 +106,11 @@ TEST_F(CapabilityMapping, PrunedPopupKeepsItsValueOrHoldsItAsUnsupported)
 
 TEST_F(CapabilityMapping, OutputTrayOrder)
 {
-    struct Case { QVariantList input; QStringList expected; };
+    struct Case
+    {
+        QVariantList input;
+        QStringList expected;
+    };
     const Case cases[] = {
         {entries({"10", "9"}), {"Auto", "Stackertray2", "Stackertray"}},
         {entries({"9", "10"}), {"Auto", "Stackertray", "Stackertray2", "Autochange"}},
@@ -117,11 +131,24 @@ TEST_F(CapabilityMapping, OutputTrayOrder)
 
 TEST_F(CapabilityMapping, PaperTrayOrder)
 {
-    struct Case { QVariantList input; QStringList pre; QStringList suffix; bool inputSlot; bool interposer; QStringList expected; };
+    struct Case
+    {
+        QVariantList input;
+        QStringList pre;
+        QStringList suffix;
+        bool inputSlot;
+        bool interposer;
+        QStringList expected;
+    };
     const Case cases[] = {
         {entries({"2", "3"}), {}, {}, false, false, {"Tray1", "Tray2", "Tray3"}},
         {entries({"3", "1"}), {}, {}, false, false, {"Tray3", "Tray1"}},
-        {entries({"2"}), {"0", "5"}, {"27"}, true, false, {"AutoSelect", "Manual", "Tray1", "Tray2", "TraySystemSetting"}},
+        {entries({"2"}),
+         {"0", "5"},
+         {"27"},
+         true,
+         false,
+         {"AutoSelect", "Manual", "Tray1", "Tray2", "TraySystemSetting"}},
         {entries({"2"}), {"0", "5"}, {}, false, false, {"TrayAuto", "TrayMSI", "Tray1", "Tray2"}},
         {entries({"9"}), {}, {}, false, false, {"Tray1"}},
         {entries({"9"}), {}, {}, false, true, {"Tray1", "TrayInterposer"}},
@@ -152,7 +179,8 @@ TEST_F(CapabilityMapping, TrayPopupKeepsItsValueAndPrefersTheRestoredOne)
     EXPECT_EQ(kept.getStringValue(), QStringLiteral("Tray1"));
 
     ComOrvanelKV2R4_PluginVKTLUI &restored = build(QString(), tray);
-    ComOrvanelKV2R4_PluginVKTLUI::setUpdateWithPrintOption(QVariantMap{{QStringLiteral("InputSlot"), QStringLiteral("Tray3")}});
+    ComOrvanelKV2R4_PluginVKTLUI::setUpdateWithPrintOption(
+        QVariantMap{{QStringLiteral("InputSlot"), QStringLiteral("Tray3")}});
     IOTOptionUpdater::updateInputSlotVKTLUI(&restored, trays);
     ComOrvanelKV2R4_PluginVKTLUI::setUpdateWithPrintOption(std::nullopt);
     EXPECT_EQ(restored.getStringValue(), QStringLiteral("Tray3"));
@@ -180,9 +208,9 @@ TEST_F(CapabilityMapping, SmallQuestions)
     EXPECT_EQ(converted, (QVariantMap{{QStringLiteral("a"), QStringLiteral("2")}}));
 
     QList<QStringList> keyDevices, keyOptions;
-    for (auto fill : {&IOTOptionUpdater::getStapleOptionsWithKeyDevices, &IOTOptionUpdater::getPunchOptionsWithKeyDevices,
-                      &IOTOptionUpdater::getFoldOptionsWithKeyDevices,
-                      &IOTOptionUpdater::getCreaseModeOptionsWithKeyDevices}) {
+    for (auto fill :
+         {&IOTOptionUpdater::getStapleOptionsWithKeyDevices, &IOTOptionUpdater::getPunchOptionsWithKeyDevices,
+          &IOTOptionUpdater::getFoldOptionsWithKeyDevices, &IOTOptionUpdater::getCreaseModeOptionsWithKeyDevices}) {
         keyDevices = {{QStringLiteral("stale")}};
         fill(keyDevices, keyOptions);
         EXPECT_EQ(keyDevices.size(), keyOptions.size());

@@ -56,10 +56,8 @@ class OptionGalleryRender : public ::testing::TestWithParam<FontCase>
 {
 protected:
     OptionGalleryRender()
-        : language("LOBPRESS_LANGUAGE", "en")
-        , pane(QStringLiteral(LOBPRESS_TEST_DATA_DIR "/Gallery.plugin"))
-    {
-    }
+        : language("LOBPRESS_LANGUAGE", "en"), pane(QStringLiteral(LOBPRESS_TEST_DATA_DIR "/Gallery.plugin"))
+    {}
 
     testenv::ScopedEnv language;
     platform::Bundle pane;
@@ -86,10 +84,10 @@ TEST_P(OptionGalleryRender, EveryControlTypeRendersInsideItsRowWithoutOverlap)
         for (const ComOrvanelKV2R4_PluginVKTLUI *child : c->children())
             kinds.insert(int(child->description().kind()));
     }
-    for (ControlKind k : {ControlKind::CheckBox, ControlKind::TextFieldNumber, ControlKind::TextFieldText,
-                          ControlKind::SecureTextFieldText, ControlKind::Slider, ControlKind::RadioButton,
-                          ControlKind::HRadioButton, ControlKind::PopupButton, ControlKind::DatePicker,
-                          ControlKind::None})
+    for (ControlKind k :
+         {ControlKind::CheckBox, ControlKind::TextFieldNumber, ControlKind::TextFieldText,
+          ControlKind::SecureTextFieldText, ControlKind::Slider, ControlKind::RadioButton, ControlKind::HRadioButton,
+          ControlKind::PopupButton, ControlKind::DatePicker, ControlKind::None})
         EXPECT_TRUE(kinds.contains(int(k))) << int(k);
 
     const QString folder = kRenderFolder + QLatin1Char('/') + QLatin1String(fontCase.name);
@@ -121,12 +119,12 @@ TEST_P(OptionGalleryRender, EveryControlTypeRendersInsideItsRowWithoutOverlap)
             }
             for (QWidget *w : std::as_const(leaves)) {
                 const QString what = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ')
-                    + (qobject_cast<QLabel *>(w) ? qobject_cast<QLabel *>(w)->text() : QString());
+                                     + (qobject_cast<QLabel *>(w) ? qobject_cast<QLabel *>(w)->text() : QString());
                 EXPECT_LE(w->geometry().bottom() + 1, view->getControlHeight())
                     << what.toStdString() << " reaches below the reported height";
                 EXPECT_LE(w->geometry().right(), view->width() + 1) << what.toStdString() << " is cut off at the right";
                 const bool text = qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)
-                    || qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w);
+                                  || qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w);
                 if (text && !(qobject_cast<QLabel *>(w) && qobject_cast<QLabel *>(w)->text().isEmpty())) {
                     EXPECT_GE(w->height(), w->sizeHint().height()) << what.toStdString() << " is cut off";
                 }
@@ -146,8 +144,8 @@ TEST_P(OptionGalleryRender, EveryControlTypeRendersInsideItsRowWithoutOverlap)
             for (qsizetype j = i + 1; j < kids.size(); ++j) {
                 const QRect a = kids[i]->geometry().adjusted(0, 0, 0, kids[i]->getControlHeight() - kids[i]->height());
                 const QRect b = kids[j]->geometry().adjusted(0, 0, 0, kids[j]->getControlHeight() - kids[j]->height());
-                EXPECT_FALSE(a.intersects(b)) << kids[i]->mainKeyword().toStdString() << " overlaps "
-                                              << kids[j]->mainKeyword().toStdString();
+                EXPECT_FALSE(a.intersects(b))
+                    << kids[i]->mainKeyword().toStdString() << " overlaps " << kids[j]->mainKeyword().toStdString();
             }
         }
     }
@@ -158,17 +156,19 @@ std::string fontCaseName(const ::testing::TestParamInfo<FontCase> &fontCase)
     return fontCase.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, OptionGalleryRender,
-                         ::testing::Values(FontCase{"regular", 10}, FontCase{"large", 20}), fontCaseName);
+INSTANTIATE_TEST_SUITE_P(Fonts, OptionGalleryRender, ::testing::Values(FontCase{"regular", 10}, FontCase{"large", 20}),
+                         fontCaseName);
 
 TEST(OptionGallery, TopLevelNamesLeaveChildrenOut)
 {
     const QVariantMap descriptions{
-        {QStringLiteral("Parent"), QVariantMap{{QStringLiteral("other_controls"), QVariantList{QStringLiteral("Child")}}}},
+        {QStringLiteral("Parent"),
+         QVariantMap{{QStringLiteral("other_controls"), QVariantList{QStringLiteral("Child")}}}},
         {QStringLiteral("Child"), QVariantMap{}},
         {QStringLiteral("Alone"), QVariantMap{}},
     };
-    EXPECT_EQ(OptionGallery::topLevelNames(descriptions), (QStringList{QStringLiteral("Alone"), QStringLiteral("Parent")}));
+    EXPECT_EQ(OptionGallery::topLevelNames(descriptions),
+              (QStringList{QStringLiteral("Alone"), QStringLiteral("Parent")}));
 }
 
 } // namespace

@@ -9,12 +9,9 @@ constexpr int kFaceSize = 130;
 constexpr double kHourHand = 0.5;
 constexpr double kMinuteHand = 0.8;
 constexpr int kHourMarks = 12;
-}
+} // namespace
 
-AnalogClockView::AnalogClockView(QWidget *parent)
-    : QWidget(parent)
-{
-}
+AnalogClockView::AnalogClockView(QWidget *parent) : QWidget(parent) {}
 
 void AnalogClockView::setDateTime(const QDateTime &dateTime)
 {

@@ -45,10 +45,7 @@ std::optional<QVariantMap> &printOptionToRestore()
 
 } // namespace
 
-ComOrvanelKV2R4_PluginVKTLUI::ComOrvanelKV2R4_PluginVKTLUI(QWidget *parent)
-    : QWidget(parent)
-{
-}
+ComOrvanelKV2R4_PluginVKTLUI::ComOrvanelKV2R4_PluginVKTLUI(QWidget *parent) : QWidget(parent) {}
 
 ComOrvanelKV2R4_PluginVKTLUI::~ComOrvanelKV2R4_PluginVKTLUI() = default;
 
@@ -125,7 +122,7 @@ int ComOrvanelKV2R4_PluginVKTLUI::getControlHeight() const
     // Before the build: the nominal rows of the description.
     const bool hasTitle = m_desc.hasText(QStringLiteral("text"));
     const bool groupRow = m_desc.has(QStringLiteral("isGroupMain")) && !m_desc.flag(QStringLiteral("isGroupMain"))
-        && m_desc.has(QStringLiteral("groupTitle"));
+                          && m_desc.has(QStringLiteral("groupTitle"));
     const int row = int(kRow);
     int height = 0;
     if (m_desc.isTextType())
@@ -136,9 +133,7 @@ int ComOrvanelKV2R4_PluginVKTLUI::getControlHeight() const
             height = row * getLineCount(m_desc.text(QStringLiteral("text"))) + (groupRow ? row : 0);
             break;
         case ControlKind::PopupButton:
-        case ControlKind::Slider:
-            height = hasTitle ? 2 * row : row;
-            break;
+        case ControlKind::Slider: height = hasTitle ? 2 * row : row; break;
         case ControlKind::RadioButton: {
             const int n = m_desc.choiceCount();
             height = 20 * (n > 0 ? n : -1) + (hasTitle ? row : 0);
@@ -147,8 +142,7 @@ int ComOrvanelKV2R4_PluginVKTLUI::getControlHeight() const
         case ControlKind::DatePicker:
             height = m_desc.text(QStringLiteral("text")) == QLatin1String("") ? 179 : 203;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (height != 0)
@@ -256,8 +250,7 @@ QString ComOrvanelKV2R4_PluginVKTLUI::getStringValue() const
                 self->m_value = descriptionDateText(edit->dateTime());
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return m_value;
 }
@@ -340,8 +333,7 @@ void ComOrvanelKV2R4_PluginVKTLUI::setStringValue(const QString &v)
         for (QWidget *picker : std::as_const(m_datePickers))
             showDateInPicker(picker, QDateTime::fromSecsSinceEpoch(decimaltext::toInteger(v), Qt::UTC));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -399,25 +391,20 @@ QString ComOrvanelKV2R4_PluginVKTLUI::getSelectedOptionText() const
         if (!m_checkbox || m_checkbox->checkState() == Qt::PartiallyChecked)
             return QString();
         return m_desc.choiceText(checkBoxState() == 1 ? 0 : 1);
-    case ControlKind::PopupButton:
-        return m_popup && m_popup->currentIndex() >= 0 ? m_popup->currentText() : QString();
+    case ControlKind::PopupButton: return m_popup && m_popup->currentIndex() >= 0 ? m_popup->currentText() : QString();
     case ControlKind::RadioButton:
         return m_matrix && m_matrix->checkedId() >= 0 ? m_desc.choiceText(m_matrix->checkedId()) : QString();
-    default:
-        return QString();
+    default: return QString();
     }
 }
 
 QString ComOrvanelKV2R4_PluginVKTLUI::getOptionText(const QString &v) const
 {
     switch (m_desc.kind()) {
-    case ControlKind::CheckBox:
-        return m_desc.choiceText(v == kTrue ? 0 : 1);
+    case ControlKind::CheckBox: return m_desc.choiceText(v == kTrue ? 0 : 1);
     case ControlKind::PopupButton:
-    case ControlKind::RadioButton:
-        return m_desc.choiceText(m_desc.indexOfChoice(v));
-    default:
-        return QString();
+    case ControlKind::RadioButton: return m_desc.choiceText(m_desc.indexOfChoice(v));
+    default: return QString();
     }
 }
 
@@ -525,7 +512,8 @@ void ComOrvanelKV2R4_PluginVKTLUI::radioButtonAction()
         if (m_isEnableIcon && m_groupIcon) {
             const QPixmap image(iconPath(m_keyword + QLatin1Char('_') + chosen));
             if (!image.isNull())
-                m_groupIcon->setPixmap(image.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                m_groupIcon->setPixmap(
+                    image.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         }
     }
     postChange(false);

@@ -30,7 +30,10 @@ class QPushButton;
 class QSlider;
 class OptionStepper;
 class VKTLTextField;
-namespace platform { class Bundle; class NotificationCenter; }
+namespace platform {
+class Bundle;
+class NotificationCenter;
+} // namespace platform
 
 class ComOrvanelKV2R4_PluginVKTLUI : public QWidget, public VKTLControl, public PopupItemsControl
 {
@@ -133,7 +136,10 @@ public:
     {
         return m_desc.dictionaryEntry(QStringLiteral("logical_sum_condition"));
     }
-    QVariantMap getCooperationDictionary() const override { return m_desc.dictionaryEntry(QStringLiteral("cooperation")); }
+    QVariantMap getCooperationDictionary() const override
+    {
+        return m_desc.dictionaryEntry(QStringLiteral("cooperation"));
+    }
     QVariantMap getHideDictionary() const override { return m_desc.dictionaryEntry(QStringLiteral("hide")); }
 
     // ---- Disclosure ----

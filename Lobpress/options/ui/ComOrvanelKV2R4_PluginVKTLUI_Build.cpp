@@ -167,12 +167,14 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
     const QString V = d.initialValue();
     const ControlKind kind = d.kind();
     const bool ownIcons = m_isEnableIcon
-        && (kind == ControlKind::CheckBox || kind == ControlKind::RadioButton || kind == ControlKind::HRadioButton);
+                          && (kind == ControlKind::CheckBox || kind == ControlKind::RadioButton
+                              || kind == ControlKind::HRadioButton);
 
     // Group icon at the left edge.
     if (d.flag(QStringLiteral("isGroupMain")) && !ownIcons) {
-        const QString name = d.hasText(QStringLiteral("groupIcon")) ? d.text(QStringLiteral("groupIcon"))
-                                                                    : QString::fromLatin1(controldesc::kDefaultGroupIcon);
+        const QString name = d.hasText(QStringLiteral("groupIcon"))
+                                 ? d.text(QStringLiteral("groupIcon"))
+                                 : QString::fromLatin1(controldesc::kDefaultGroupIcon);
         const QPixmap image(iconPath(name));
         if (!image.isNull()) {
             m_groupIcon = makeLabel(this, QString());
@@ -262,8 +264,8 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
             const QPixmap image(iconPath(m_keyword));
             if (!image.isNull()) {
                 m_iconNumber = makeLabel(this, QString());
-                m_iconNumber->setPixmap(image.scaled(kNumberIconSize, kNumberIconSize, Qt::KeepAspectRatio,
-                                                     Qt::SmoothTransformation));
+                m_iconNumber->setPixmap(
+                    image.scaled(kNumberIconSize, kNumberIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
                 row.place(m_iconNumber, kIconSize, 2 * kRow, kNumberIconSize, kNumberIconSize);
             }
         }
@@ -291,7 +293,11 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
         m_stepper = new OptionStepper(this);
         row.place(m_stepper, fx + F, kRow + R, kRow * 0.75, kRow);
         m_descText = makeLabel(this, QString());
-        m_descText->setFont([this] { QFont f = font(); f.setPointSizeF(f.pointSizeF() * 0.85); return f; }());
+        m_descText->setFont([this] {
+            QFont f = font();
+            f.setPointSizeF(f.pointSizeF() * 0.85);
+            return f;
+        }());
         row.place(m_descText, fx + F + kRow, kRow + R, W - (fx + F + kRow), kRow);
         connect(m_text, &VKTLTextField::editingEnded, this, [this] { textAction(); });
         connect(m_text, &QLineEdit::textEdited, this, [this] { controlTextDidChange(); });
@@ -410,7 +416,8 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
             const QPixmap image(iconPath(m_keyword + QLatin1Char('_') + d.text(QStringLiteral("default"))));
             if (!image.isNull()) {
                 m_groupIcon = makeLabel(this, QString());
-                m_groupIcon->setPixmap(image.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                m_groupIcon->setPixmap(
+                    image.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
                 row.place(m_groupIcon, 0, kRow, kIconSize, kIconSize);
             }
         }
@@ -521,15 +528,14 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
         break;
     }
     case ControlKind::None:
-    case ControlKind::Unknown:
-        break;
+    case ControlKind::Unknown: break;
     }
 
     if (d.flag(QStringLiteral("isHidden"))) {
-        const QList<QWidget *> hidden = {m_groupIcon, m_groupTitleText, m_checkbox, m_popup, m_matrixView, m_text,
-                                         m_stepper, m_slider, m_sliderStartText, m_sliderEndText, m_iconSliderMin,
-                                         m_iconSliderMax, m_button, m_titleText, m_descText, m_headText,
-                                         m_headTitleText};
+        const QList<QWidget *> hidden = {
+            m_groupIcon, m_groupTitleText, m_checkbox,        m_popup,         m_matrixView,    m_text,
+            m_stepper,   m_slider,         m_sliderStartText, m_sliderEndText, m_iconSliderMin, m_iconSliderMax,
+            m_button,    m_titleText,      m_descText,        m_headText,      m_headTitleText};
         for (QWidget *w : hidden) {
             if (w)
                 w->hide();
@@ -598,7 +604,8 @@ void ComOrvanelKV2R4_PluginVKTLUI::placeChildren(const QString &paneName, double
             k = 1;
             c = 0;
         }
-        const bool nextBeside = m + 1 < names.size()
+        const bool nextBeside =
+            m + 1 < names.size()
             && ControlDescription(m_descriptions.value(names.at(m + 1)).toMap()).flag(QStringLiteral("holizontally"));
         if (m + 1 < names.size() && !nextBeside) {
             Y += rowHeight;

@@ -27,8 +27,8 @@ const QString kLogicalSumSource = QStringLiteral("logical_sum_condition");
 QList<QWidget *> ComOrvanelKV2R4_PluginVKTLUI::entryWidgets() const
 {
     QList<QWidget *> widgets;
-    for (QWidget *w : std::initializer_list<QWidget *>{m_checkbox, m_popup, m_matrixView, m_text, m_stepper, m_slider,
-                                                       m_button}) {
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_checkbox, m_popup, m_matrixView, m_text, m_stepper, m_slider, m_button}) {
         if (w)
             widgets << w;
     }
@@ -40,8 +40,8 @@ QList<QWidget *> ComOrvanelKV2R4_PluginVKTLUI::entryWidgets() const
 QList<QLabel *> ComOrvanelKV2R4_PluginVKTLUI::labels() const
 {
     QList<QLabel *> result;
-    for (QLabel *l : {m_titleText, m_descText, m_headText, m_headTitleText, m_groupTitleText, m_sliderStartText,
-                      m_sliderEndText}) {
+    for (QLabel *l :
+         {m_titleText, m_descText, m_headText, m_headTitleText, m_groupTitleText, m_sliderStartText, m_sliderEndText}) {
         if (l)
             result << l;
     }
@@ -109,7 +109,7 @@ void ComOrvanelKV2R4_PluginVKTLUI::setEnabledByDictionary(const QVariantMap &cho
         for (int i = 0; i < m_popup->count(); ++i) {
             const QStandardItem *item = model->item(i);
             const bool separator = m_popup->itemData(i, Qt::AccessibleDescriptionRole).toString()
-                == QLatin1String("separator");
+                                   == QLatin1String("separator");
             if (item && item->isEnabled() && !separator) {
                 m_popup->setCurrentIndex(i);
                 popupButtonAction();
@@ -134,9 +134,9 @@ bool ComOrvanelKV2R4_PluginVKTLUI::isHidden() const
 void ComOrvanelKV2R4_PluginVKTLUI::setHidden(bool hidden)
 {
     QList<QWidget *> widgets = entryWidgets();
-    for (QWidget *w : {static_cast<QWidget *>(m_groupIcon), static_cast<QWidget *>(m_iconTrue),
-                       static_cast<QWidget *>(m_iconFalse), static_cast<QWidget *>(m_iconSliderMin),
-                       static_cast<QWidget *>(m_iconSliderMax)}) {
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_groupIcon), static_cast<QWidget *>(m_iconTrue), static_cast<QWidget *>(m_iconFalse),
+          static_cast<QWidget *>(m_iconSliderMin), static_cast<QWidget *>(m_iconSliderMax)}) {
         if (w)
             widgets << w;
     }

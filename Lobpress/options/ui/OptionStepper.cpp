@@ -8,12 +8,10 @@
 namespace {
 constexpr int kStepperWidth = 18;
 constexpr int kStepperHeight = 24;
-}
+} // namespace
 
 OptionStepper::OptionStepper(QWidget *parent)
-    : QWidget(parent)
-    , m_up(new QToolButton(this))
-    , m_down(new QToolButton(this))
+    : QWidget(parent), m_up(new QToolButton(this)), m_down(new QToolButton(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

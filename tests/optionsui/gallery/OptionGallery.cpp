@@ -8,7 +8,7 @@
 namespace {
 constexpr int kGap = 8;
 constexpr int kMargin = 8;
-}
+} // namespace
 
 OptionGallery::OptionGallery(const platform::Bundle *bundle, const QVariantMap &descriptions, QStringList names,
                              int width, QWidget *parent)

@@ -9,14 +9,16 @@
 #include <QWidget>
 
 class ComOrvanelKV2R4_PluginVKTLUI;
-namespace platform { class Bundle; }
+namespace platform {
+class Bundle;
+}
 
 class OptionGallery : public QWidget
 {
 public:
     /// Builds the named controls (every top-level description when `names` is empty).
-    OptionGallery(const platform::Bundle *bundle, const QVariantMap &descriptions, QStringList names,
-                  int width, QWidget *parent = nullptr);
+    OptionGallery(const platform::Bundle *bundle, const QVariantMap &descriptions, QStringList names, int width,
+                  QWidget *parent = nullptr);
 
     QList<ComOrvanelKV2R4_PluginVKTLUI *> controls() const { return m_controls; }
     /// Stacks the controls again (after a font change, for instance).
