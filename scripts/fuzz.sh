@@ -66,8 +66,9 @@ run_one() {
   # their size (100 000 TABs, 3000 nested arrays) would set every input's limit.
   local kept=()
   [ -d "$fuzzdir/regressions/$target" ] && mapfile -t kept < <(find "$fuzzdir/regressions/$target" -type f ! -name '*.md')
+  : >"$work/log"
   if [ "${#kept[@]}" -gt 0 ]; then
-    "$build/tests/fuzz/fuzz_$target" -artifact_prefix="$work/" "${kept[@]}" >"$work/log" 2>&1 || return 1
+    "$build/tests/fuzz/fuzz_$target" -artifact_prefix="$work/" "${kept[@]}" >>"$work/log" 2>&1 || return 1
   fi
   "$build/tests/fuzz/fuzz_$target" "${dict[@]}" -max_total_time="$seconds" -max_len="$(max_len "$target")" \
     -timeout=30 -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix="$work/" "${dirs[@]}" >>"$work/log" 2>&1
