@@ -44,7 +44,20 @@ constexpr KindName kKinds[] = {
 
 } // namespace
 
-ControlDescription::ControlDescription(QVariantMap dictionary) : m_dict(std::move(dictionary)) {}
+ControlDescription::ControlDescription(QVariantMap dictionary) : m_dict(std::move(dictionary))
+{
+    m_kind = kindOf(controlType());
+    const QVariantList list = choices();
+    m_choices.reserve(list.size());
+    for (const QVariant &item : list) {
+        const QVariantMap choice = item.toMap();
+        const QVariant value = choice.value(kChoiceValue);
+        const QVariant text = choice.value(kChoiceText);
+        m_choices.append({value.isValid() ? variantText(value) : QString(),
+                          text.isValid() ? variantText(text) : QString(), value.isValid(),
+                          text.toString().isEmpty() && choice.contains(kSeparator)});
+    }
+}
 
 QString ControlDescription::text(const QString &key) const
 {
@@ -109,11 +122,6 @@ ControlKind ControlDescription::kindOf(const QString &controlType)
     return ControlKind::Unknown;
 }
 
-ControlKind ControlDescription::kind() const
-{
-    return kindOf(controlType());
-}
-
 bool ControlDescription::isTextType() const
 {
     const QString type = controlType();
@@ -137,42 +145,28 @@ QVariantList ControlDescription::choices() const
     return m_dict.value(QStringLiteral("choices")).toList();
 }
 
-QString ControlDescription::choiceEntry(int index, const QString &key) const
-{
-    const QVariantList list = choices();
-    if (index < 0 || index >= list.size())
-        return QString();
-    const QVariant value = list.at(index).toMap().value(key);
-    return value.isValid() ? variantText(value) : QString();
-}
-
 QString ControlDescription::choiceValue(int index) const
 {
-    return choiceEntry(index, kChoiceValue);
+    return index >= 0 && index < m_choices.size() ? m_choices.at(index).value : QString();
 }
 
 QString ControlDescription::choiceText(int index) const
 {
-    return choiceEntry(index, kChoiceText);
+    return index >= 0 && index < m_choices.size() ? m_choices.at(index).text : QString();
 }
 
 bool ControlDescription::choiceIsSeparator(int index) const
 {
-    const QVariantList list = choices();
-    if (index < 0 || index >= list.size())
-        return false;
-    const QVariantMap choice = list.at(index).toMap();
-    return choice.value(kChoiceText).toString().isEmpty() && choice.contains(kSeparator);
+    return index >= 0 && index < m_choices.size() && m_choices.at(index).separator;
 }
 
 int ControlDescription::indexOfChoice(const QString &value) const
 {
     if (value.isNull())
         return -1;
-    const QVariantList list = choices();
-    for (int i = 0; i < list.size(); ++i) {
-        const QVariant v = list.at(i).toMap().value(kChoiceValue);
-        if (v.isValid() && variantText(v) == value)
+    for (int i = 0; i < m_choices.size(); ++i) {
+        const Choice &choice = m_choices.at(i);
+        if (choice.hasValue && choice.value == value)
             return i;
     }
     return -1;

@@ -76,7 +76,7 @@ public:
 
     QString mainKeyword() const { return text(QStringLiteral("mainKeyword")); }
     QString controlType() const { return text(QStringLiteral("control_type")); }
-    ControlKind kind() const;
+    ControlKind kind() const { return m_kind; }
     /// Text, number and secure field types (by prefix, as values are read and written).
     bool isTextType() const;
 
@@ -86,7 +86,7 @@ public:
     QString defaultValue() const;
 
     QVariantList choices() const;
-    int choiceCount() const { return int(choices().size()); }
+    int choiceCount() const { return int(m_choices.size()); }
     QString choiceValue(int index) const;
     QString choiceText(int index) const;
     bool choiceIsSeparator(int index) const;
@@ -111,9 +111,21 @@ public:
     static ControlKind kindOf(const QString &controlType);
 
 private:
-    QString choiceEntry(int index, const QString &key) const;
+    /// A choice as the controls read it: its value and text written out (null when
+    /// absent) and whether it only separates the choices around it.
+    struct Choice
+    {
+        QString value;
+        QString text;
+        bool hasValue = false;
+        bool separator = false;
+    };
 
+    // Read once when the description is made: a control asks for its kind and its
+    // choices again and again while it builds and while the rules validate it.
     QVariantMap m_dict;
+    ControlKind m_kind = ControlKind::None;
+    QList<Choice> m_choices;
 };
 
 /// Localizes description texts through a pane bundle's "UI" strings table; a key

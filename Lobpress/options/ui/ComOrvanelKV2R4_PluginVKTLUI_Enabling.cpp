@@ -214,10 +214,10 @@ void ComOrvanelKV2R4_PluginVKTLUI::rebuildPopupItems(bool withIcons)
     if (!m_popup)
         return;
     const QSignalBlocker block(m_popup);
-    m_popup->clear();
+    // A popup being built has nothing to clear; clearing still runs the model's reset.
+    if (m_popup->count() > 0)
+        m_popup->clear();
     const auto addIcon = [&](int item, const QString &v) {
-        if (!withIcons)
-            return;
         const QPixmap icon = getIconImage(iconPath(m_keyword + QLatin1Char('_') + v));
         if (!icon.isNull())
             m_popup->setItemIcon(item, QIcon(icon));
@@ -225,7 +225,8 @@ void ComOrvanelKV2R4_PluginVKTLUI::rebuildPopupItems(bool withIcons)
     if (m_popupArray) {
         for (const PopupPair &pair : std::as_const(*m_popupArray)) {
             m_popup->addItem(localized(pair.value(0)));
-            addIcon(m_popup->count() - 1, pair.value(1));
+            if (withIcons)
+                addIcon(m_popup->count() - 1, pair.value(1));
         }
         return;
     }
@@ -235,7 +236,8 @@ void ComOrvanelKV2R4_PluginVKTLUI::rebuildPopupItems(bool withIcons)
             continue;
         }
         m_popup->addItem(localized(m_desc.choiceText(i)));
-        addIcon(m_popup->count() - 1, m_desc.choiceValue(i));
+        if (withIcons)
+            addIcon(m_popup->count() - 1, m_desc.choiceValue(i));
     }
 }
 
