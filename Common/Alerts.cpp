@@ -15,8 +15,8 @@ void showException(const QString &name, const QString &reason)
     request.messageText = name;
     // The reason is itself a localization key; substitute it by hand rather than
     // through a format, so that a "%" in it stays plain text.
-    request.informativeText = BSLocalizedString(kExceptionFormatKey)
-                                  .replace(QStringLiteral("%@"), BSLocalizedString(reason));
+    request.informativeText =
+        BSLocalizedString(kExceptionFormatKey).replace(QStringLiteral("%@"), BSLocalizedString(reason));
     platform::runAlert(request);
 }
 

@@ -8,7 +8,9 @@
 #include <QString>
 #include <exception>
 
-namespace platform { class Exception; }
+namespace platform {
+class Exception;
+}
 
 /// Title: the exception's name; message: the localized "Exception: %@" with the
 /// localized reason in place of "%@". Nothing for null.

@@ -109,7 +109,7 @@ bool isValidInfo(const QVariant &info)
         return false;
     const QVariantMap map = info.toMap();
     return platform::isInteger(map.value(kTypeKey)) && map.value(kNameKey).typeId() == QMetaType::QString
-        && !map.value(kNameKey).toString().isEmpty();
+           && !map.value(kNameKey).toString().isEmpty();
 }
 
 } // namespace
@@ -267,14 +267,10 @@ QVariantList AppFileType::fileTypeInfoArray() const
 AppFileType::SignatureTest AppFileType::signatureTest(const QString &name)
 {
     static const QHash<QString, SignatureTest> tests{
-        {QStringLiteral("JPEG"), &AppFileType::IsJPEG},
-        {QStringLiteral("SunRaster"), &AppFileType::IsSunRaster},
-        {QStringLiteral("TIFF"), &AppFileType::IsTIFF},
-        {QStringLiteral("BMP"), &AppFileType::IsBMP},
-        {QStringLiteral("PNG"), &AppFileType::IsPNG},
-        {QStringLiteral("PDF"), &AppFileType::IsPDF},
-        {QStringLiteral("PS"), &AppFileType::IsPS},
-        {QStringLiteral("EPS"), &AppFileType::IsEPS},
+        {QStringLiteral("JPEG"), &AppFileType::IsJPEG}, {QStringLiteral("SunRaster"), &AppFileType::IsSunRaster},
+        {QStringLiteral("TIFF"), &AppFileType::IsTIFF}, {QStringLiteral("BMP"), &AppFileType::IsBMP},
+        {QStringLiteral("PNG"), &AppFileType::IsPNG},   {QStringLiteral("PDF"), &AppFileType::IsPDF},
+        {QStringLiteral("PS"), &AppFileType::IsPS},     {QStringLiteral("EPS"), &AppFileType::IsEPS},
         {QStringLiteral("XWD"), &AppFileType::IsXWD},
     };
     return tests.value(name, nullptr);
@@ -285,7 +281,7 @@ bool AppFileType::IsJPEG(const QByteArray &data)
     if (isNil(data, "### # IsJPEG data is nil") || data.size() <= kMagicLength)
         return false;
     return startsWith(data, {0xFF, 0xD8, 0xFF, 0xE0}) || startsWith(data, {0xFF, 0xD8, 0xFF, 0xE1})
-        || startsWith(data, {0xFF, 0xD9, 0xFF, 0xE0});
+           || startsWith(data, {0xFF, 0xD9, 0xFF, 0xE0});
 }
 
 bool AppFileType::IsSunRaster(const QByteArray &data)
@@ -359,6 +355,5 @@ bool AppFileType::IsXWD(const QByteArray &data)
     // The byte order and the bitmap bit order agree and are 0 (LSB) or 1 (MSB).
     const quint32 byteOrder = bigEndian32(data, kXWDByteOrderOffset);
     const quint32 bitOrder = bigEndian32(data, kXWDBitmapBitOrderOffset);
-    return versionMatches && byteOrder == bitOrder && byteOrder <= 1
-           && bigEndian32(data, 0) > kXWDMinimumHeaderSize;
+    return versionMatches && byteOrder == bitOrder && byteOrder <= 1 && bigEndian32(data, 0) > kXWDMinimumHeaderSize;
 }

@@ -42,7 +42,8 @@ constexpr qint32 kDestinationIotType = 4;
 
 bool isExistingFolder(const QByteArray &path)
 {
-    struct stat info{};
+    struct stat info
+    {};
     return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -66,8 +67,7 @@ QVariant AppPreference::_infomationsForAppType(const QString &appName, const QSt
     QString name = appName;
     if (name.isNull())
         name = BSPrincipalBundle().objectForInfoDictionaryKey(kBundleNameKey).toString();
-    if (!table || name.isEmpty() || !table->contains(name)
-        || table->value(name).typeId() != QMetaType::QVariantMap) {
+    if (!table || name.isEmpty() || !table->contains(name) || table->value(name).typeId() != QMetaType::QVariantMap) {
         platform::log::write(QStringLiteral("### ## fail to retrieve infomations dictionary"));
         return QVariant();
     }
@@ -247,9 +247,8 @@ QStringList filesMatching(const QString &folder, const std::function<bool(const 
 
 QStringList AppPreference::_pathArrayForOneProfileFolder(const QString &folder) const
 {
-    return filesMatching(folder, [](const QString &name) {
-        return name.endsWith(kProfileExtension, Qt::CaseSensitive);
-    });
+    return filesMatching(folder,
+                         [](const QString &name) { return name.endsWith(kProfileExtension, Qt::CaseSensitive); });
 }
 
 QStringList AppPreference::_pathArrayForOneFavoriteFolder(const QString &folder) const

@@ -43,8 +43,7 @@ QString itemIdentity(const credentials::Attributes &attributes)
 
 QString itemLabel(const DestinationInfo &info)
 {
-    return QStringLiteral("Lobpress: %1 (%2 %3)")
-        .arg(info.httpDestinationName(), info.nbpZone(), info.nbpObject());
+    return QStringLiteral("Lobpress: %1 (%2 %3)").arg(info.httpDestinationName(), info.nbpZone(), info.nbpObject());
 }
 
 } // namespace
@@ -55,12 +54,11 @@ namespace {
 // passes the flag that remembers it).
 bool storePassword(const QString &listKey, const DestinationInfo &info, QMutex &mutex, bool &noticeShown)
 {
-    const credentials::Status status =
-        credentials::store(itemAttributes(listKey, info), itemLabel(info), info.password());
+    const credentials::Status status = credentials::store(itemAttributes(listKey, info), itemLabel(info),
+                                                          info.password());
     if (status == credentials::Status::Ok)
         return true;
-    platform::log::write(QStringLiteral("### ## fail to store the password of \"%1\"")
-                             .arg(info.httpDestinationName()));
+    platform::log::write(QStringLiteral("### ## fail to store the password of \"%1\"").arg(info.httpDestinationName()));
     bool tell = false;
     {
         QMutexLocker lock(&mutex);
@@ -98,7 +96,7 @@ std::optional<QList<DestinationInfoPtr>> AppPreference::destinationInfoListForKe
             // Written by an earlier version: the record keeps it, and it moves out of
             // the defaults once the credential store holds it.
             const bool moved = info->password().isEmpty()
-                || storePassword(key, *info, d->mutex, d->credentialNoticeShown);
+                               || storePassword(key, *info, d->mutex, d->credentialNoticeShown);
             if (moved) {
                 dictionary.remove(DestinationInfo::kPassword);
                 element = dictionary;

@@ -3,7 +3,9 @@
 
 #include <QString>
 
-namespace platform { class Bundle; }
+namespace platform {
+class Bundle;
+}
 
 /// The application's main bundle.
 platform::Bundle &BSPrincipalBundle();

@@ -30,17 +30,22 @@ constexpr int kTupleSize = kTupleZoneOffset + kNveStrSize;
 
 // White space between fields: Unicode separators plus TAB, LF, VT, FF, CR and NEL,
 // which is exactly QChar::isSpace().
-bool isBlank(QChar c) { return c.isSpace(); }
+bool isBlank(QChar c)
+{
+    return c.isSpace();
+}
 
 qint32 clampTo32(qint64 value)
 {
-    return qint32(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(),
-                                     std::numeric_limits<qint32>::max()));
+    return qint32(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
 // Getters answer an empty but non-null text, so that passing one record's field to
 // another's setter (which ignores null) always copies it.
-QString emptyText() { return QStringLiteral(""); }
+QString emptyText()
+{
+    return QStringLiteral("");
+}
 
 } // namespace
 
@@ -142,9 +147,8 @@ QVariantMap DestinationInfo::toDictionary() const
 
 QString DestinationInfo::toString() const
 {
-    QString text = nbpZone() + kFieldSeparator + nbpType() + kFieldSeparator + nbpObject()
-        + kFieldSeparator + QString::number(iotType()) + kFieldSeparator
-        + QString::number(iotSubType());
+    QString text = nbpZone() + kFieldSeparator + nbpType() + kFieldSeparator + nbpObject() + kFieldSeparator
+                   + QString::number(iotType()) + kFieldSeparator + QString::number(iotSubType());
     if (isHttpType())
         text += kFieldSeparator + httpDestinationName();
     return text;
@@ -152,18 +156,23 @@ QString DestinationInfo::toString() const
 
 bool DestinationInfo::isEqualTonNbpTuple(const DestinationInfo *other) const
 {
-    return other && nbpObject() == other->nbpObject() && nbpType() == other->nbpType()
-        && nbpZone() == other->nbpZone();
+    return other && nbpObject() == other->nbpObject() && nbpType() == other->nbpType() && nbpZone() == other->nbpZone();
 }
 
-bool DestinationInfo::isHttpType() const { return true; }
+bool DestinationInfo::isHttpType() const
+{
+    return true;
+}
 
 QString DestinationInfo::objectNameForDisplay() const
 {
     return isHttpType() ? httpDestinationName() : nbpObject();
 }
 
-QString DestinationInfo::popupName() const { return httpDestinationName(); }
+QString DestinationInfo::popupName() const
+{
+    return httpDestinationName();
+}
 
 QString DestinationInfo::description() const
 {
@@ -177,32 +186,110 @@ QString DestinationInfo::description() const
 
 // --- accessors ------------------------------------------------------------------
 
-QString DestinationInfo::nbpObject() const { return _stringForKey(kNbpObject, emptyText()); }
-void DestinationInfo::setNbpObject(const QString &value) { _setString(value, kNbpObject); }
-QString DestinationInfo::nbpType() const { return _stringForKey(kNbpType, emptyText()); }
-void DestinationInfo::setNbpType(const QString &value) { _setString(value, kNbpType); }
-QString DestinationInfo::nbpZone() const { return _stringForKey(kNbpZone, emptyText()); }
-void DestinationInfo::setNbpZone(const QString &value) { _setString(value, kNbpZone); }
-qint32 DestinationInfo::iotType() const { return _intValueForKey(kIotType, 0); }
-void DestinationInfo::setIotType(qint32 value) { _setInt(value, kIotType); }
-qint32 DestinationInfo::iotSubType() const { return _intValueForKey(kIotSubType, 0); }
-void DestinationInfo::setIotSubType(qint32 value) { _setInt(value, kIotSubType); }
-QString DestinationInfo::httpDestinationName() const { return _stringForKey(kParamName, emptyText()); }
-void DestinationInfo::setHttpDestinationName(const QString &value) { _setString(value, kParamName); }
-bool DestinationInfo::isUseProxy() const { return _intValueForKey(kIsUseProxy, 0) != 0; }
-void DestinationInfo::setIsUseProxy(bool value) { _setInt(value ? 1 : 0, kIsUseProxy); }
-QString DestinationInfo::proxyHost() const { return _stringForKey(kProxyHost, emptyText()); }
-void DestinationInfo::setProxyHost(const QString &value) { _setString(value, kProxyHost); }
-qint32 DestinationInfo::proxyPort() const { return _intValueForKey(kProxyPort, 0); }
-void DestinationInfo::setProxyPort(qint32 value) { _setInt(value, kProxyPort); }
-bool DestinationInfo::isUseAuthentication() const { return _intValueForKey(kIsUseAuthentication, 0) != 0; }
-void DestinationInfo::setIsUseAuthentication(bool value) { _setInt(value ? 1 : 0, kIsUseAuthentication); }
-QString DestinationInfo::userName() const { return _stringForKey(kUserName, emptyText()); }
-void DestinationInfo::setUserName(const QString &value) { _setString(value, kUserName); }
-QString DestinationInfo::password() const { return _stringForKey(kPassword, emptyText()); }
-void DestinationInfo::setPassword(const QString &value) { _setString(value, kPassword); }
-QString DestinationInfo::hostName() const { return _stringForKey(kHostName, emptyText()); }
-void DestinationInfo::setHostName(const QString &value) { _setString(value, kHostName); }
+QString DestinationInfo::nbpObject() const
+{
+    return _stringForKey(kNbpObject, emptyText());
+}
+void DestinationInfo::setNbpObject(const QString &value)
+{
+    _setString(value, kNbpObject);
+}
+QString DestinationInfo::nbpType() const
+{
+    return _stringForKey(kNbpType, emptyText());
+}
+void DestinationInfo::setNbpType(const QString &value)
+{
+    _setString(value, kNbpType);
+}
+QString DestinationInfo::nbpZone() const
+{
+    return _stringForKey(kNbpZone, emptyText());
+}
+void DestinationInfo::setNbpZone(const QString &value)
+{
+    _setString(value, kNbpZone);
+}
+qint32 DestinationInfo::iotType() const
+{
+    return _intValueForKey(kIotType, 0);
+}
+void DestinationInfo::setIotType(qint32 value)
+{
+    _setInt(value, kIotType);
+}
+qint32 DestinationInfo::iotSubType() const
+{
+    return _intValueForKey(kIotSubType, 0);
+}
+void DestinationInfo::setIotSubType(qint32 value)
+{
+    _setInt(value, kIotSubType);
+}
+QString DestinationInfo::httpDestinationName() const
+{
+    return _stringForKey(kParamName, emptyText());
+}
+void DestinationInfo::setHttpDestinationName(const QString &value)
+{
+    _setString(value, kParamName);
+}
+bool DestinationInfo::isUseProxy() const
+{
+    return _intValueForKey(kIsUseProxy, 0) != 0;
+}
+void DestinationInfo::setIsUseProxy(bool value)
+{
+    _setInt(value ? 1 : 0, kIsUseProxy);
+}
+QString DestinationInfo::proxyHost() const
+{
+    return _stringForKey(kProxyHost, emptyText());
+}
+void DestinationInfo::setProxyHost(const QString &value)
+{
+    _setString(value, kProxyHost);
+}
+qint32 DestinationInfo::proxyPort() const
+{
+    return _intValueForKey(kProxyPort, 0);
+}
+void DestinationInfo::setProxyPort(qint32 value)
+{
+    _setInt(value, kProxyPort);
+}
+bool DestinationInfo::isUseAuthentication() const
+{
+    return _intValueForKey(kIsUseAuthentication, 0) != 0;
+}
+void DestinationInfo::setIsUseAuthentication(bool value)
+{
+    _setInt(value ? 1 : 0, kIsUseAuthentication);
+}
+QString DestinationInfo::userName() const
+{
+    return _stringForKey(kUserName, emptyText());
+}
+void DestinationInfo::setUserName(const QString &value)
+{
+    _setString(value, kUserName);
+}
+QString DestinationInfo::password() const
+{
+    return _stringForKey(kPassword, emptyText());
+}
+void DestinationInfo::setPassword(const QString &value)
+{
+    _setString(value, kPassword);
+}
+QString DestinationInfo::hostName() const
+{
+    return _stringForKey(kHostName, emptyText());
+}
+void DestinationInfo::setHostName(const QString &value)
+{
+    _setString(value, kHostName);
+}
 
 // --- backing store --------------------------------------------------------------
 
@@ -221,17 +308,14 @@ qint32 DestinationInfo::_intValueForKey(const QString &key, qint32 defaultValue)
     if (it == m_dictionary.constEnd() || !it->isValid())
         return defaultValue;
     switch (it->typeId()) {
-    case QMetaType::QString:
-        return intValueOfText(it->toString());
-    case QMetaType::Bool:
-        return it->toBool() ? 1 : 0;
+    case QMetaType::QString: return intValueOfText(it->toString());
+    case QMetaType::Bool: return it->toBool() ? 1 : 0;
     case QMetaType::Double:
     case QMetaType::Float: {
         const double v = it->toDouble();
         if (v != v)
             return 0;
-        return qint32(qBound<double>(std::numeric_limits<qint32>::min(), v,
-                                     std::numeric_limits<qint32>::max()));
+        return qint32(qBound<double>(std::numeric_limits<qint32>::min(), v, std::numeric_limits<qint32>::max()));
     }
     default: {
         bool ok = false;

@@ -80,7 +80,6 @@ int leadingInteger(const QString &text)
     return value;
 }
 
-
 QString valueText(const QVariant &value)
 {
     if (value.typeId() == QMetaType::Bool)
@@ -126,7 +125,8 @@ QString lengthProblem(const QString &comment, const QVariantMap &options, platfo
             return QStringLiteral("the option name \"%1\" is longer than %2 bytes")
                 .arg(it.key(), QString::number(kWritableKeyLength));
         if (tooLong(valueText(it.value()), kValueLimit))
-            return QStringLiteral("the value of \"%1\" is longer than %2 bytes").arg(it.key(), QString::number(kValueLimit));
+            return QStringLiteral("the value of \"%1\" is longer than %2 bytes")
+                .arg(it.key(), QString::number(kValueLimit));
     }
     return QString();
 }
@@ -160,9 +160,9 @@ void FavoriteFile::readFromFile(const QString &path, int requiredDeviceType)
     if (path.isEmpty())
         return;
     if (!QFileInfo::exists(path)) {
-        platform::log::write(QStringLiteral("### ## exception caught \"%1\" \"%2\", whlie reading from \"%3\".")
-                                 .arg(QStringLiteral("File not found"),
-                                      QStringLiteral("\"%1\" not found").arg(path), path));
+        platform::log::write(
+            QStringLiteral("### ## exception caught \"%1\" \"%2\", whlie reading from \"%3\".")
+                .arg(QStringLiteral("File not found"), QStringLiteral("\"%1\" not found").arg(path), path));
         return;
     }
     QFile file(path);
@@ -183,9 +183,8 @@ bool FavoriteFile::parse(const QByteArray &contents, int allowVersion, int devic
     const Token version = getToken(contents, position, kLineEnd, kHeaderLimit, TextEncoding::ASCII);
     if (!version.usable() || version.text->size() != 1 || !isDigit(version.text->at(0))
         || leadingInteger(*version.text) > allowVersion) {
-        platform::log::write(
-            QStringLiteral("### ## allowVersion is invalid \"%1\" (%2 required)")
-                .arg(shown(version), QString::number(allowVersion)));
+        platform::log::write(QStringLiteral("### ## allowVersion is invalid \"%1\" (%2 required)")
+                                 .arg(shown(version), QString::number(allowVersion)));
         return false;
     }
     const int versionNumber = leadingInteger(*version.text);
@@ -195,9 +194,8 @@ bool FavoriteFile::parse(const QByteArray &contents, int allowVersion, int devic
     if (iotType.usable() && iotType.text->size() <= kMaxDeviceTypeDigits && isDigit(iotType.text->at(0)))
         iotTypeNumber = leadingInteger(*iotType.text);
     if (!iotType.usable() || iotTypeNumber != deviceType) {
-        platform::log::write(
-            QStringLiteral("### ## iotType is invalid format \"%1\" (%2 required)")
-                .arg(shown(iotType), QString::number(deviceType)));
+        platform::log::write(QStringLiteral("### ## iotType is invalid format \"%1\" (%2 required)")
+                                 .arg(shown(iotType), QString::number(deviceType)));
         return false;
     }
 
@@ -340,30 +338,21 @@ QString FavoriteFile::nameAppendingClassic(const QString &name)
 int FavoriteFile::favoriteLangCodeFromEncoding(platform::TextEncoding encoding)
 {
     switch (encoding) {
-    case platform::TextEncoding::JapaneseEUC:
-        return kCodeEUCJP;
-    case platform::TextEncoding::WindowsCP1252:
-        return kCodeCP1252;
-    case platform::TextEncoding::GBK:
-        return kCodeGBK;
-    case platform::TextEncoding::UTF8:
-        return kUTF8EncodingCode;
-    default:
-        return kCodeOther;
+    case platform::TextEncoding::JapaneseEUC: return kCodeEUCJP;
+    case platform::TextEncoding::WindowsCP1252: return kCodeCP1252;
+    case platform::TextEncoding::GBK: return kCodeGBK;
+    case platform::TextEncoding::UTF8: return kUTF8EncodingCode;
+    default: return kCodeOther;
     }
 }
 
 platform::TextEncoding FavoriteFile::encodingFromFavoriteLangCode(int code)
 {
     switch (code) {
-    case kCodeEUCJP:
-        return platform::TextEncoding::JapaneseEUC;
-    case kCodeCP1252:
-        return platform::TextEncoding::WindowsCP1252;
-    case kCodeGBK:
-        return platform::TextEncoding::GBK;
-    case kUTF8EncodingCode:
-        return platform::TextEncoding::UTF8;
+    case kCodeEUCJP: return platform::TextEncoding::JapaneseEUC;
+    case kCodeCP1252: return platform::TextEncoding::WindowsCP1252;
+    case kCodeGBK: return platform::TextEncoding::GBK;
+    case kUTF8EncodingCode: return platform::TextEncoding::UTF8;
     default:
         // Code 0, unknown codes and files without a code come from Shift JIS writers.
         return platform::TextEncoding::ShiftJIS;

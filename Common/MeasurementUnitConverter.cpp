@@ -21,13 +21,11 @@ constexpr double kBaseFactor = 1.0;
 std::mutex sharedMutex;
 std::unique_ptr<MeasurementUnitConverter> sharedInstance;
 
-
 // The numeric value at the start of the text, as the platform's text classes read
 // it: leading blanks skipped, 0 when no number starts the text.
 double leadingDouble(const QString &text)
 {
-    static const QRegularExpression number(
-        QStringLiteral(R"(^\s*([+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?))"));
+    static const QRegularExpression number(QStringLiteral(R"(^\s*([+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?))"));
     const auto match = number.match(text);
     if (!match.hasMatch())
         return 0.0;
@@ -62,17 +60,13 @@ void MeasurementUnitConverter::resetSharedConverter()
 std::unique_ptr<MeasurementUnitConverter> MeasurementUnitConverter::create(const platform::Bundle *bundle)
 {
     initialize();
-    std::unique_ptr<MeasurementUnitConverter> converter(
-        new MeasurementUnitConverter(bundle));
+    std::unique_ptr<MeasurementUnitConverter> converter(new MeasurementUnitConverter(bundle));
     if (!converter->readPreference())
         return nullptr;
     return converter;
 }
 
-MeasurementUnitConverter::MeasurementUnitConverter(const platform::Bundle *bundle)
-    : m_bundle(bundle)
-{
-}
+MeasurementUnitConverter::MeasurementUnitConverter(const platform::Bundle *bundle) : m_bundle(bundle) {}
 
 const platform::Bundle &MeasurementUnitConverter::bundle() const
 {

@@ -8,7 +8,9 @@
 #include <QVariantMap>
 #include <memory>
 
-namespace platform { class Bundle; }
+namespace platform {
+class Bundle;
+}
 
 class MeasurementUnitConverter
 {

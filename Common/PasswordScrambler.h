@@ -37,4 +37,7 @@ std::optional<QByteArray> Decryption(const QByteArray &key, const QByteArray &sc
 QString stringByCString(const char *bytes);
 
 /// The output size (with room for the terminating NUL) for a text of \a n bytes.
-constexpr qsizetype encryptionBufLen(qsizetype n) { return 2 * n + 3; }
+constexpr qsizetype encryptionBufLen(qsizetype n)
+{
+    return 2 * n + 3;
+}

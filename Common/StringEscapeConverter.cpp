@@ -54,7 +54,6 @@ QVariantList StringEscapeConverter::replacePattern() const
 {
     QVariantList table;
     for (const auto &[original, escaped] : m_pairs)
-        table.append(QVariantMap{{QStringLiteral("original"), original},
-                                 {QStringLiteral("escaped"), escaped}});
+        table.append(QVariantMap{{QStringLiteral("original"), original}, {QStringLiteral("escaped"), escaped}});
     return table;
 }

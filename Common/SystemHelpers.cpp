@@ -36,7 +36,7 @@ struct AppKitStep
 };
 // AppKit version ranges of the releases; from 10.6 on the numbers have five digits.
 constexpr AppKitStep kAppKitSteps[] = {
-    {577, 1000}, {620, 1010}, {663, 1020}, {743, 1030}, {824, 1040},
+    {577, 1000}, {620, 1010},   {663, 1020},   {743, 1030},   {824, 1040},
     {949, 1050}, {1038, 10060}, {1138, 10070}, {1187, 10080}, {1265, 10090},
 };
 constexpr int kLatestRelease = 10100;
@@ -153,18 +153,34 @@ int osVersionFromAppKitVersion()
     return osVersionFromAppKitVersion(platform::systemVersion().appKitVersion());
 }
 
-bool isOSVer_After10_2() { return osVersionFromAppKitVersion() > kRelease10_2; }
-bool isOSVer_After10_3() { return osVersionFromAppKitVersion() > kRelease10_3; }
-bool isOSVer_After10_4() { return osVersionFromAppKitVersion() > kRelease10_4; }
-bool isOSVer_After10_9() { return osVersionFromAppKitVersion() > kRelease10_9; }
-bool isOSVer_After10_10() { return osVersionFromAppKitVersion() > kRelease10_10; }
+bool isOSVer_After10_2()
+{
+    return osVersionFromAppKitVersion() > kRelease10_2;
+}
+bool isOSVer_After10_3()
+{
+    return osVersionFromAppKitVersion() > kRelease10_3;
+}
+bool isOSVer_After10_4()
+{
+    return osVersionFromAppKitVersion() > kRelease10_4;
+}
+bool isOSVer_After10_9()
+{
+    return osVersionFromAppKitVersion() > kRelease10_9;
+}
+bool isOSVer_After10_10()
+{
+    return osVersionFromAppKitVersion() > kRelease10_10;
+}
 
 // --- files ---------------------------------------------------------------------------
 
 bool isFileInVisible(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct stat info{};
+    struct stat info
+    {};
     if (path.isEmpty() || ::lstat(native.constData(), &info) != 0)
         return false;
     if (QFileInfo(path).fileName().startsWith(u'.'))

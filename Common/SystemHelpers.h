@@ -13,7 +13,9 @@
 #include <QVariantMap>
 #include <optional>
 
-namespace platform { class Bundle; }
+namespace platform {
+class Bundle;
+}
 
 // --- dictionaries ---------------------------------------------------------------
 

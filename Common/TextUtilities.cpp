@@ -24,8 +24,8 @@ constexpr quint64 kGiga = kMega * 1024;
 bool isUnreserved(QChar c)
 {
     const ushort u = c.unicode();
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')
-        || u == '-' || u == '.' || u == '_' || u == '~';
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' || u == '.'
+           || u == '_' || u == '~';
 }
 
 int hexValue(QChar c)
@@ -54,8 +54,7 @@ enum class Conversion { Strict, Lossy, UTF8 };
 
 // Encodes runs of reserved characters rather than single characters: one iconv
 // pass per run, and multi-byte encodings still see whole characters.
-std::optional<QString> percentEncode(const QString &text, platform::TextEncoding encoding,
-                                     Conversion conversion)
+std::optional<QString> percentEncode(const QString &text, platform::TextEncoding encoding, Conversion conversion)
 {
     QString out;
     out.reserve(text.size() * 3);
@@ -83,9 +82,7 @@ std::optional<QString> percentEncode(const QString &text, platform::TextEncoding
             if (bytes.isEmpty())
                 return std::nullopt;
             break;
-        case Conversion::UTF8:
-            bytes = run.toUtf8();
-            break;
+        case Conversion::UTF8: bytes = run.toUtf8(); break;
         }
         appendPercentEncoded(out, bytes);
         i = end;
@@ -216,8 +213,7 @@ qsizetype lengthByBytes(const QString &text)
 bool boolValueIfString(const QVariant &value)
 {
     switch (value.typeId()) {
-    case QMetaType::QString:
-        return value.toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    case QMetaType::QString: return value.toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
     case QMetaType::Bool:
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -228,10 +224,8 @@ bool boolValueIfString(const QVariant &value)
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Double:
-    case QMetaType::Float:
-        return value.toDouble() != 0.0;
-    default:
-        return false;
+    case QMetaType::Float: return value.toDouble() != 0.0;
+    default: return false;
     }
 }
 

@@ -13,7 +13,9 @@
 #include <QVariantMap>
 #include <optional>
 
-namespace platform { class Bundle; }
+namespace platform {
+class Bundle;
+}
 
 /// Percent-encodes \a text in \a encoding. ASCII letters, digits and "-._~" stay;
 /// every other character becomes its bytes as "%XX" (upper-case hex). A text the
@@ -41,12 +43,10 @@ QString xmlDescription(const QVariantMap &dictionary);
 /// The dictionary stored in the resource \a inName of type "plist" in \a bundle;
 /// nullopt when the bundle is null, the name empty, or the resource is missing or
 /// not a dictionary.
-std::optional<QVariantMap> dictionaryFromBundle(const platform::Bundle *bundle,
-                                                const QString &inName);
+std::optional<QVariantMap> dictionaryFromBundle(const platform::Bundle *bundle, const QString &inName);
 /// The value for \a forKey in that dictionary; nullopt when the plist is missing.
 /// (An absent key gives an invalid QVariant inside the optional.)
-std::optional<QVariant> newDictionaryFromBundle(const platform::Bundle *bundle,
-                                                const QString &inName,
+std::optional<QVariant> newDictionaryFromBundle(const platform::Bundle *bundle, const QString &inName,
                                                 const QString &forKey);
 
 /// Byte length of \a text in the system's default C-string encoding; for a text
@@ -78,8 +78,7 @@ bool isContain(const QString &text, const QString &part);
 
 /// \a text with every occurrence of \a target replaced, ignoring case. A null text
 /// gives a null text; a null or empty target, or a null replacement, gives \a text.
-QString replaceOccurrencesOfString(const QString &text, const QString &target,
-                                   const QString &replacement);
+QString replaceOccurrencesOfString(const QString &text, const QString &target, const QString &replacement);
 
 /// Where a leading number begins in \a text: past the leading white space, then
 /// past an optional "+" or "-" sign.

@@ -104,12 +104,11 @@ double sendCurl(const QUrl &url, qint64 segments, const QByteArray &segment, con
         timer.start();
         QProcess curl;
         curl.start(QStringLiteral("curl"),
-                   {QStringLiteral("-sS"), QStringLiteral("--http1.0"), QStringLiteral("--noproxy"), QStringLiteral("*"),
-                    QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("-H"),
+                   {QStringLiteral("-sS"), QStringLiteral("--http1.0"), QStringLiteral("--noproxy"),
+                    QStringLiteral("*"), QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("-H"),
                     QStringLiteral("Content-Type: application/x-www-form-urlencoded"), QStringLiteral("-T"), body,
                     url.toString()});
-        if (!curl.waitForFinished(-1) || curl.exitCode() != 0
-            || !curl.readAllStandardOutput().startsWith("Y_RESULT=0"))
+        if (!curl.waitForFinished(-1) || curl.exitCode() != 0 || !curl.readAllStandardOutput().startsWith("Y_RESULT=0"))
             return 0;
         elapsed += timer.nsecsElapsed();
     }

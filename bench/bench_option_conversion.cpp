@@ -54,8 +54,7 @@ QVariantMap deepCopy(const QVariantMap &in)
     return out;
 }
 
-template<typename F>
-double microsecondsPerJob(int jobs, F &&job)
+template <typename F> double microsecondsPerJob(int jobs, F &&job)
 {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < jobs; ++i)
@@ -103,7 +102,8 @@ int main(int argc, char **argv)
 
     std::printf("options per job:                 %lld (tags: %lld)\n", (long long)internal.size(),
                 (long long)conv.toInputMgrFormat(canonical).size());
-    std::printf("jobs:                            %d%s\n", jobs, passwordsOk ? "" : " (passwords not encrypted: no key)");
+    std::printf("jobs:                            %d%s\n", jobs,
+                passwordsOk ? "" : " (passwords not encrypted: no key)");
     std::printf("plain deep copy:                 %8.2f us/job\n", copyUs);
     std::printf("canonical conversion:            %8.2f us/job\n", canonicalUs);
     std::printf("  of which without passwords:    %8.2f us/job\n", canonicalPlainUs);

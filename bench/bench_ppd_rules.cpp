@@ -49,8 +49,7 @@ Stats statsOf(std::vector<double> samples)
     return s;
 }
 
-template<typename F>
-Stats timeRounds(int rounds, F &&body)
+template <typename F> Stats timeRounds(int rounds, F &&body)
 {
     std::vector<double> samples;
     samples.reserve(rounds);
@@ -101,9 +100,8 @@ void benchConflictWalk()
     for (int i = 0; i < kControlCount - 1; ++i) {
         const QString keyword = QStringLiteral("OVOption%1").arg(i);
         const bool conflicting = i % (kControlCount / kConflictingOptions) == 0;
-        auto control = std::make_unique<ScriptedControl>(keyword, keyword,
-                                                         conflicting ? QStringLiteral("200") : QStringLiteral("5"),
-                                                         &center);
+        auto control = std::make_unique<ScriptedControl>(
+            keyword, keyword, conflicting ? QStringLiteral("200") : QStringLiteral("5"), &center);
         control->settled();
         if (conflicting) {
             // Every change of the source conflicts with these and flips them.
@@ -112,8 +110,10 @@ void benchConflictWalk()
             offEntry.insert(keyword, QVariantMap{{QStringLiteral("__LESS__:100"),
                                                   QVariantMap{{QStringLiteral("restore"), QStringLiteral("200")}}}});
         } else {
-            onEntry.insert(keyword, QVariantMap{{QStringLiteral("Never"), QVariantMap{{QStringLiteral("restore"), QStringLiteral("0")}}}});
-            offEntry.insert(keyword, QVariantMap{{QStringLiteral("__GREATER__:1000"), QVariantMap{{QStringLiteral("restore"), QStringLiteral("0")}}}});
+            onEntry.insert(keyword, QVariantMap{{QStringLiteral("Never"),
+                                                 QVariantMap{{QStringLiteral("restore"), QStringLiteral("0")}}}});
+            offEntry.insert(keyword, QVariantMap{{QStringLiteral("__GREATER__:1000"),
+                                                  QVariantMap{{QStringLiteral("restore"), QStringLiteral("0")}}}});
         }
         enables.insert(keyword, true);
         controls.push_back(std::move(control));
@@ -133,8 +133,8 @@ void benchConflictWalk()
         dialogs = alerts.requests().size();
         alerts.clear();
     });
-    std::printf("Rule engine: %d registered controls, %d conflicting, every target re-validated\n",
-                kControlCount, kConflictingOptions);
+    std::printf("Rule engine: %d registered controls, %d conflicting, every target re-validated\n", kControlCount,
+                kConflictingOptions);
     std::printf("  last change asked %zu dialog(s)\n", dialogs);
     print("  one change with conflict walk", change);
 }

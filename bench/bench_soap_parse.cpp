@@ -33,10 +33,14 @@ QByteArray makeReply(int rows)
     for (int i = 0; i < rows; ++i) {
         const QByteArray n = QByteArray::number(i);
         out += "<item xsi:type=\"ns1:PropDict\">"
-               "<item key=\"FileName\"><val xsi:type=\"xsd:string\">calibration-" + n + ".cal</val></item>"
-               "<item key=\"Comment\"><val xsi:type=\"xsd:string\">Coated stock, press " + n + "</val></item>"
-               "<item key=\"UpdatedDateTime\"><val xsi:type=\"xsd:string\">2026-12-17 05:00:" + n.right(2)
-               + "</val></item></item>\n";
+               "<item key=\"FileName\"><val xsi:type=\"xsd:string\">calibration-"
+               + n
+               + ".cal</val></item>"
+                 "<item key=\"Comment\"><val xsi:type=\"xsd:string\">Coated stock, press "
+               + n
+               + "</val></item>"
+                 "<item key=\"UpdatedDateTime\"><val xsi:type=\"xsd:string\">2026-12-17 05:00:"
+               + n.right(2) + "</val></item></item>\n";
     }
     out += "</arry><status>OK</status></ns1:getCalibFileListResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>\n";
     return out;
@@ -63,9 +67,9 @@ qsizetype parseToRows(const QByteArray &reply)
     const auto &parts = operation.response()->bodyParts;
     for (const auto &part : parts.value_or(QList<std::shared_ptr<soap::SoapObject>>{}))
         if (const auto r = std::dynamic_pointer_cast<PrintService_getCalibFileListResponse>(part))
-            printservice::appendEntryRows(rows, r->arry(),
-                                          {QStringLiteral("FileName"), QStringLiteral("Comment"),
-                                           QStringLiteral("UpdatedDateTime")});
+            printservice::appendEntryRows(
+                rows, r->arry(),
+                {QStringLiteral("FileName"), QStringLiteral("Comment"), QStringLiteral("UpdatedDateTime")});
     return rows.size();
 }
 } // namespace

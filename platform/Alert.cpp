@@ -10,8 +10,14 @@ namespace {
 std::atomic<AlertPresenter *> g_presenter{nullptr};
 }
 
-AlertPresenter *alertPresenter() { return g_presenter.load(); }
-void setAlertPresenter(AlertPresenter *presenter) { g_presenter.store(presenter); }
+AlertPresenter *alertPresenter()
+{
+    return g_presenter.load();
+}
+void setAlertPresenter(AlertPresenter *presenter)
+{
+    g_presenter.store(presenter);
+}
 
 int runAlert(const AlertRequest &request)
 {

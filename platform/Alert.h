@@ -69,7 +69,12 @@ public:
 
     const std::vector<AlertRequest> &requests() const { return m_requests; }
     int beeps() const { return m_beeps; }
-    void clear() { m_requests.clear(); m_beeps = 0; m_answers.clear(); }
+    void clear()
+    {
+        m_requests.clear();
+        m_beeps = 0;
+        m_answers.clear();
+    }
 
 private:
     AlertPresenter *m_previous = nullptr;

@@ -32,7 +32,8 @@ QString bundlePathOfRunningProgram()
         return QString::fromLocal8Bit(env);
     const QFileInfo exe(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
     QDir dir = exe.absoluteDir(); // MacOS
-    if (dir.dirName() != QLatin1String("MacOS") || !dir.cdUp() || dir.dirName() != QLatin1String("Contents") || !dir.cdUp())
+    if (dir.dirName() != QLatin1String("MacOS") || !dir.cdUp() || dir.dirName() != QLatin1String("Contents")
+        || !dir.cdUp())
         return QString();
     return dir.absolutePath();
 }
@@ -75,10 +76,22 @@ bool Bundle::isValid() const
     return !d->path.isEmpty() && QFileInfo(contentsPath()).isDir();
 }
 
-QString Bundle::bundlePath() const { return d->path; }
-QString Bundle::contentsPath() const { return d->path + QStringLiteral("/Contents"); }
-QString Bundle::resourcePath() const { return contentsPath() + QStringLiteral("/Resources"); }
-QString Bundle::builtInPlugInsPath() const { return contentsPath() + QStringLiteral("/PlugIns"); }
+QString Bundle::bundlePath() const
+{
+    return d->path;
+}
+QString Bundle::contentsPath() const
+{
+    return d->path + QStringLiteral("/Contents");
+}
+QString Bundle::resourcePath() const
+{
+    return contentsPath() + QStringLiteral("/Resources");
+}
+QString Bundle::builtInPlugInsPath() const
+{
+    return contentsPath() + QStringLiteral("/PlugIns");
+}
 
 QString Bundle::executablePath() const
 {
@@ -116,8 +129,8 @@ QString Bundle::preferredLocalization() const
     const QLocale locale;
     wanted << locale.name() << QLocale::languageToCode(locale.language())
            << QLocale::languageToString(locale.language());
-    wanted << objectForInfoDictionaryKey(QStringLiteral("CFBundleDevelopmentRegion")).toString()
-           << QStringLiteral("en") << QStringLiteral("English");
+    wanted << objectForInfoDictionaryKey(QStringLiteral("CFBundleDevelopmentRegion")).toString() << QStringLiteral("en")
+           << QStringLiteral("English");
     for (const QString &w : wanted) {
         if (w.isEmpty())
             continue;
@@ -155,7 +168,8 @@ QStringList Bundle::pathsForResourcesOfType(const QString &type, const QString &
         base += QLatin1Char('/') + subdirectory;
     QDir dir(base);
     QStringList out;
-    const QStringList names = dir.entryList({QStringLiteral("*.") + type}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList names = dir.entryList({QStringLiteral("*.") + type},
+                                            QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &n : names)
         out << dir.absoluteFilePath(n);
     return out;
@@ -174,7 +188,8 @@ QString Bundle::localizedString(const QString &key, const QString &value, const 
         auto it = d->tables.find(cacheKey);
         if (it == d->tables.end()) {
             QVariantMap parsed;
-            QFile f(resourcePath() + QLatin1Char('/') + lang + QStringLiteral(".lproj/") + tableName + QStringLiteral(".strings"));
+            QFile f(resourcePath() + QLatin1Char('/') + lang + QStringLiteral(".lproj/") + tableName
+                    + QStringLiteral(".strings"));
             if (!lang.isEmpty() && f.open(QIODevice::ReadOnly))
                 parsed = parseStringsTable(f.readAll());
             it = d->tables.insert(cacheKey, parsed);

@@ -27,23 +27,21 @@ public:
     static void setMainBundlePath(const QString &bundlePath);
 
     bool isValid() const;
-    QString bundlePath() const;        ///< .../X.app
-    QString contentsPath() const;      ///< .../X.app/Contents
-    QString resourcePath() const;      ///< .../Contents/Resources
-    QString builtInPlugInsPath() const;///< .../Contents/PlugIns
-    QString executablePath() const;    ///< .../Contents/MacOS/<CFBundleExecutable>
+    QString bundlePath() const;         ///< .../X.app
+    QString contentsPath() const;       ///< .../X.app/Contents
+    QString resourcePath() const;       ///< .../Contents/Resources
+    QString builtInPlugInsPath() const; ///< .../Contents/PlugIns
+    QString executablePath() const;     ///< .../Contents/MacOS/<CFBundleExecutable>
 
     QVariantMap infoDictionary() const;
     QVariant objectForInfoDictionaryKey(const QString &key) const;
-    QString bundleIdentifier() const;  ///< CFBundleIdentifier
+    QString bundleIdentifier() const; ///< CFBundleIdentifier
 
     /// Resource lookup in Resources/ (then Resources/<lang>.lproj/). `type` is the
     /// extension without dot, may be empty when `name` has it. Empty when missing.
-    QString pathForResource(const QString &name, const QString &type,
-                            const QString &subdirectory = QString()) const;
+    QString pathForResource(const QString &name, const QString &type, const QString &subdirectory = QString()) const;
     /// Every resource of the type in Resources/ (or its subdirectory), sorted by name.
-    QStringList pathsForResourcesOfType(const QString &type,
-                                        const QString &subdirectory = QString()) const;
+    QStringList pathsForResourcesOfType(const QString &type, const QString &subdirectory = QString()) const;
 
     /// The localized text of `key` in the strings table `table` ("Localizable" when
     /// empty) of the preferred localization. A missing entry answers `value` when it

@@ -77,7 +77,8 @@ struct Request
     std::vector<QByteArray> storage;
     GHashTable *table;
 
-    explicit Request(const Attributes &attributes) : schema(attributes), table(g_hash_table_new(g_str_hash, g_str_equal))
+    explicit Request(const Attributes &attributes)
+        : schema(attributes), table(g_hash_table_new(g_str_hash, g_str_equal))
     {
         storage.reserve(size_t(attributes.size()) * 2);
         for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
@@ -105,16 +106,14 @@ class CallDeadline
 {
 public:
     CallDeadline()
-        : m_cancellable(g_cancellable_new())
-        , m_watch([this] {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            if (!m_done.wait_for(lock, kCallTimeout, [this] { return m_finished; })) {
-                m_expired = true;
-                g_cancellable_cancel(m_cancellable);
-            }
-        })
-    {
-    }
+        : m_cancellable(g_cancellable_new()), m_watch([this] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (!m_done.wait_for(lock, kCallTimeout, [this] { return m_finished; })) {
+                  m_expired = true;
+                  g_cancellable_cancel(m_cancellable);
+              }
+          })
+    {}
     ~CallDeadline()
     {
         {
@@ -247,8 +246,8 @@ std::optional<QString> find(const Attributes &attributes, Status *status)
     Request request(attributes);
     CallDeadline deadline;
     GErrorOwner err;
-    gchar *secret =
-        secret_password_lookupv_sync(&request.schema.schema, request.table, deadline.cancellable(), &err.error);
+    gchar *secret = secret_password_lookupv_sync(&request.schema.schema, request.table, deadline.cancellable(),
+                                                 &err.error);
     if (err.error) {
         noteFailure("looking up", deadline, err);
         set(Status::Unavailable);
@@ -275,8 +274,8 @@ Status remove(const Attributes &attributes)
     Request request(attributes);
     CallDeadline deadline;
     GErrorOwner err;
-    const gboolean removed =
-        secret_password_clearv_sync(&request.schema.schema, request.table, deadline.cancellable(), &err.error);
+    const gboolean removed = secret_password_clearv_sync(&request.schema.schema, request.table, deadline.cancellable(),
+                                                         &err.error);
     if (err.error) {
         noteFailure("removing", deadline, err);
         return Status::Unavailable;

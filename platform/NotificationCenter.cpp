@@ -35,13 +35,13 @@ NotificationCenter &NotificationCenter::defaultCenter()
     return center;
 }
 
-NotificationCenter::Token NotificationCenter::addObserver(const void *owner, const QString &name,
-                                                          const void *sender, Handler handler)
+NotificationCenter::Token NotificationCenter::addObserver(const void *owner, const QString &name, const void *sender,
+                                                          Handler handler)
 {
     QMutexLocker lock(&d->mutex);
     const Token token = d->next++;
-    d->registrations.push_back({token, owner, name, sender,
-                                std::make_shared<Handler>(std::move(handler)), std::make_shared<bool>(true)});
+    d->registrations.push_back(
+        {token, owner, name, sender, std::make_shared<Handler>(std::move(handler)), std::make_shared<bool>(true)});
     return token;
 }
 

@@ -23,9 +23,18 @@ bool qtModalWindowShown()
 }
 } // namespace
 
-ModalSession::ModalSession() { ++g_modalDepth; }
-ModalSession::~ModalSession() { --g_modalDepth; }
-bool ModalSession::isActive() { return g_modalDepth.load() > 0 || qtModalWindowShown(); }
+ModalSession::ModalSession()
+{
+    ++g_modalDepth;
+}
+ModalSession::~ModalSession()
+{
+    --g_modalDepth;
+}
+bool ModalSession::isActive()
+{
+    return g_modalDepth.load() > 0 || qtModalWindowShown();
+}
 
 struct NotificationQueue::Private
 {

@@ -230,23 +230,15 @@ bool writeValue(QXmlStreamWriter &w, const QVariant &v, QString *error, int dept
     case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::Char:
-    case QMetaType::SChar:
-        w.writeTextElement(QStringLiteral("integer"), QString::number(v.toLongLong()));
-        return true;
+    case QMetaType::SChar: w.writeTextElement(QStringLiteral("integer"), QString::number(v.toLongLong())); return true;
     case QMetaType::UInt:
     case QMetaType::ULong:
     case QMetaType::ULongLong:
     case QMetaType::UShort:
-    case QMetaType::UChar:
-        w.writeTextElement(QStringLiteral("integer"), QString::number(v.toULongLong()));
-        return true;
+    case QMetaType::UChar: w.writeTextElement(QStringLiteral("integer"), QString::number(v.toULongLong())); return true;
     case QMetaType::Double:
-    case QMetaType::Float:
-        w.writeTextElement(QStringLiteral("real"), realText(v.toDouble()));
-        return true;
-    case QMetaType::QString:
-        w.writeTextElement(QStringLiteral("string"), v.toString());
-        return true;
+    case QMetaType::Float: w.writeTextElement(QStringLiteral("real"), realText(v.toDouble())); return true;
+    case QMetaType::QString: w.writeTextElement(QStringLiteral("string"), v.toString()); return true;
     case QMetaType::QByteArray:
         w.writeTextElement(QStringLiteral("data"), QString::fromLatin1(v.toByteArray().toBase64()));
         return true;

@@ -16,8 +16,8 @@ QString fromEnv(const char *name, const QString &fallback)
 
 QString userLibrary()
 {
-    return fromEnv("LOBPRESS_USER_LIBRARY",
-                   QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/lobpress/Library"));
+    return fromEnv("LOBPRESS_USER_LIBRARY", QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                                                + QStringLiteral("/lobpress/Library"));
 }
 
 QString localLibrary()
@@ -25,11 +25,26 @@ QString localLibrary()
     return fromEnv("LOBPRESS_LOCAL_LIBRARY", QStringLiteral("/var/lib/lobpress/Library"));
 }
 
-QString userPreferences() { return userLibrary() + QStringLiteral("/Preferences"); }
-QString localPreferences() { return localLibrary() + QStringLiteral("/Preferences"); }
-QString homeDirectory() { return QDir::homePath(); }
-QString temporaryDirectory() { return QDir::tempPath(); }
-QString varTmp() { return fromEnv("LOBPRESS_VAR_TMP", QStringLiteral("/var/tmp")); }
+QString userPreferences()
+{
+    return userLibrary() + QStringLiteral("/Preferences");
+}
+QString localPreferences()
+{
+    return localLibrary() + QStringLiteral("/Preferences");
+}
+QString homeDirectory()
+{
+    return QDir::homePath();
+}
+QString temporaryDirectory()
+{
+    return QDir::tempPath();
+}
+QString varTmp()
+{
+    return fromEnv("LOBPRESS_VAR_TMP", QStringLiteral("/var/tmp"));
+}
 
 bool ensureDirectory(const QString &path)
 {

@@ -13,8 +13,8 @@ namespace platform::folders {
 
 QString userLibrary();
 QString localLibrary();
-QString userPreferences();   ///< userLibrary()/Preferences
-QString localPreferences();  ///< localLibrary()/Preferences
+QString userPreferences();  ///< userLibrary()/Preferences
+QString localPreferences(); ///< localLibrary()/Preferences
 QString homeDirectory();
 QString temporaryDirectory(); ///< $TMPDIR or /tmp; the platform's "/var/tmp" hand-off folder is varTmp()
 QString varTmp();             ///< $LOBPRESS_VAR_TMP, else /var/tmp

@@ -26,8 +26,8 @@ public:
     Capture &operator=(const Capture &) = delete;
 
     QStringList lines() const;
-    bool contains(const QString &line) const;       ///< an exact line
-    bool containsPart(const QString &part) const;   ///< some line holds the text
+    bool contains(const QString &line) const;     ///< an exact line
+    bool containsPart(const QString &part) const; ///< some line holds the text
     void clear();
 
     struct Private; // shared with the writer

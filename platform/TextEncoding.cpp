@@ -38,8 +38,8 @@ enum class Mode { Strict, Lossy };
 
 // Converts `in` (in `from`) to `to`. In lossy mode an unconvertible input unit is
 // replaced and skipped: `skipUnit` bytes of input, `replacement` appended to output.
-std::optional<QByteArray> convert(const QByteArray &in, const char *to, const char *from, Mode mode,
-                                  size_t skipUnit, const QByteArray &replacement)
+std::optional<QByteArray> convert(const QByteArray &in, const char *to, const char *from, Mode mode, size_t skipUnit,
+                                  const QByteArray &replacement)
 {
     Iconv cd(to, from);
     if (!cd.ok())
@@ -119,10 +119,8 @@ std::optional<TextEncoding> textEncodingFromNumber(unsigned number)
     case unsigned(TextEncoding::WindowsCP1252):
     case unsigned(TextEncoding::MacRoman):
     case unsigned(TextEncoding::DOSLatin1):
-    case unsigned(TextEncoding::GBK):
-        return TextEncoding(number);
-    default:
-        return std::nullopt;
+    case unsigned(TextEncoding::GBK): return TextEncoding(number);
+    default: return std::nullopt;
     }
 }
 

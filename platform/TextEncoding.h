@@ -11,14 +11,14 @@ namespace platform {
 
 enum class TextEncoding : unsigned {
     ASCII = 1,
-    JapaneseEUC = 3,           ///< EUC-JP
+    JapaneseEUC = 3, ///< EUC-JP
     UTF8 = 4,
     ISOLatin1 = 5,
-    ShiftJIS = 8,              ///< read and written as code page 932 (Windows Shift JIS)
+    ShiftJIS = 8, ///< read and written as code page 932 (Windows Shift JIS)
     WindowsCP1252 = 12,
     MacRoman = 30,
-    DOSLatin1 = 0x80000410,    ///< code page 850
-    GBK = 0x80000631,          ///< GBK (code page 936)
+    DOSLatin1 = 0x80000410, ///< code page 850
+    GBK = 0x80000631,       ///< GBK (code page 936)
 };
 
 /// The iconv name of the encoding.

@@ -39,8 +39,8 @@ struct UserDefaults::Private
     mutable QMutex mutex;
     QVariantMap persistent;
     QVariantMap registered;
-    QVariantMap changed;     // keys set since the last save
-    QStringList removed;     // keys removed since the last save
+    QVariantMap changed; // keys set since the last save
+    QStringList removed; // keys removed since the last save
     bool dirty = false;
 };
 
@@ -75,13 +75,17 @@ UserDefaults::~UserDefaults()
     synchronize();
 }
 
-QString UserDefaults::domain() const { return d->domain; }
+QString UserDefaults::domain() const
+{
+    return d->domain;
+}
 
 QString UserDefaults::defaultsDirectory()
 {
     if (const QByteArray env = qgetenv("LOBPRESS_DEFAULTS_DIR"); !env.isEmpty())
         return QString::fromLocal8Bit(env);
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/lobpress/defaults");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/lobpress/defaults");
 }
 
 QString UserDefaults::pathForDomain(const QString &domain)
@@ -112,14 +116,11 @@ QString UserDefaults::stringForKey(const QString &key) const
 {
     const QVariant v = objectForKey(key);
     switch (v.typeId()) {
-    case QMetaType::QString:
-        return v.toString();
+    case QMetaType::QString: return v.toString();
     case QMetaType::LongLong:
     case QMetaType::Int:
-    case QMetaType::Double:
-        return v.toString();
-    default:
-        return QString();
+    case QMetaType::Double: return v.toString();
+    default: return QString();
     }
 }
 

@@ -36,7 +36,7 @@ public:
     double doubleForKey(const QString &key) const;
     QVariantList arrayForKey(const QString &key) const;
     QVariantMap dictionaryForKey(const QString &key) const;
-    bool hasKey(const QString &key) const;             ///< persistent or registered
+    bool hasKey(const QString &key) const; ///< persistent or registered
 
     void setObject(const QString &key, const QVariant &value); ///< null variant removes
     void removeObject(const QString &key);

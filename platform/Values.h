@@ -20,10 +20,8 @@ inline bool isInteger(const QVariant &value)
     case QMetaType::Long:
     case QMetaType::ULong:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
+    case QMetaType::ULongLong: return true;
+    default: return false;
     }
 }
 
@@ -34,10 +32,8 @@ inline bool isNumber(const QVariant &value)
     switch (value.typeId()) {
     case QMetaType::Bool:
     case QMetaType::Float:
-    case QMetaType::Double:
-        return true;
-    default:
-        return isInteger(value);
+    case QMetaType::Double: return true;
+    default: return isInteger(value);
     }
 }
 

@@ -12,8 +12,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(dirname "$here")
 build=${LOBPRESS_TEST_BUILD:-"$top/build-tests"}
-# 1: the C++ layout is checked. 0 until the tree has been laid out by .clang-format once.
-check_format=${LOBPRESS_CHECK_FORMAT:-0}
+# 1: the C++ layout is checked (0 skips it, e.g. while a change is under way).
+check_format=${LOBPRESS_CHECK_FORMAT:-1}
 
 "$here/setup.sh" --packages-only
 "$here/check-layers.py"

@@ -150,9 +150,9 @@ int setBrowserCellToColumn(QTableWidget *table, const QString &columnIdentifier)
         const QTableWidgetItem *header = table->horizontalHeaderItem(column);
         // The identifier is the one type-ahead selection uses, the older user-role
         // identifier, or the header text.
-        if (!header || (header->data(kColumnIdentifierRole).toString() != columnIdentifier
-                        && header->data(Qt::UserRole).toString() != columnIdentifier
-                        && header->text() != columnIdentifier))
+        if (!header
+            || (header->data(kColumnIdentifierRole).toString() != columnIdentifier
+                && header->data(Qt::UserRole).toString() != columnIdentifier && header->text() != columnIdentifier))
             continue;
         table->setWordWrap(true);
         for (int row = 0; row < table->rowCount(); ++row) {

@@ -42,14 +42,12 @@ FloatRange verticalRange(const QWidget *view)
 QList<QWidget *> sortedVisibleSubViews(const QWidget *view)
 {
     QList<QWidget *> views = LayoutUtil::visibleSubViews(view);
-    std::stable_sort(views.begin(), views.end(), [](const QWidget *a, const QWidget *b) {
-        return LayoutUtil::compareViewsBottom(a, b) < 0;
-    });
+    std::stable_sort(views.begin(), views.end(),
+                     [](const QWidget *a, const QWidget *b) { return LayoutUtil::compareViewsBottom(a, b) < 0; });
     return views;
 }
 
-QList<QWidget *> visibleInBand(const QWidget *view, FloatRange band, const QWidget *except1,
-                               const QWidget *except2)
+QList<QWidget *> visibleInBand(const QWidget *view, FloatRange band, const QWidget *except1, const QWidget *except2)
 {
     QList<QWidget *> found;
     for (QWidget *subview : sortedVisibleSubViews(view)) {

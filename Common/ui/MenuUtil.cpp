@@ -50,9 +50,7 @@ bool MenuUtil::setMenuItemTitle_withAction(QWidget *menu, const QString &action,
 
 QAction *MenuUtil::findMenuItem_withTitle(QWidget *menu, const QString &title)
 {
-    return findDepthFirst(menu, [&](const QAction *item) {
-        return !item->isSeparator() && item->text() == title;
-    });
+    return findDepthFirst(menu, [&](const QAction *item) { return !item->isSeparator() && item->text() == title; });
 }
 
 bool MenuUtil::setMenuItemTitle_withTitle(QWidget *menu, const QString &title, const QString &dstTitle)

@@ -196,7 +196,7 @@ SystemProxySettings SystemProxySettings::current()
             settings.httpPort = url.port(kDefaultProxyPort);
         }
     }
-    const char *exceptionsVariable = qEnvironmentVariableIsSet("no_proxy") ? "no_proxy"
+    const char *exceptionsVariable = qEnvironmentVariableIsSet("no_proxy")   ? "no_proxy"
                                      : qEnvironmentVariableIsSet("NO_PROXY") ? "NO_PROXY"
                                                                              : nullptr;
     if (exceptionsVariable) {
@@ -220,8 +220,7 @@ void LobpressHttpCmdExtensionMethods::_setWexaHeader(OVHTTPRequest &request, uin
 }
 
 std::optional<QByteArray> LobpressHttpCmdExtensionMethods::_sendRequestByData(const QByteArray &data,
-                                                                              const QString &method,
-                                                                              const QUrl &url,
+                                                                              const QString &method, const QUrl &url,
                                                                               const DestinationInfo *param,
                                                                               int32_t *errType)
 {
@@ -308,7 +307,8 @@ QString LobpressHttpCmdExtensionMethods::endForm(int32_t session)
 
 QString LobpressHttpCmdExtensionMethods::cancelForm(int32_t session)
 {
-    return commandString(QStringLiteral("LP_CANCEL"), kLobpressHttpCmdVer) + QStringLiteral("X_SESSION=%1").arg(session);
+    return commandString(QStringLiteral("LP_CANCEL"), kLobpressHttpCmdVer)
+           + QStringLiteral("X_SESSION=%1").arg(session);
 }
 
 QString LobpressHttpCmdExtensionMethods::printerListForm()
@@ -325,10 +325,9 @@ QString LobpressHttpCmdExtensionMethods::clientVersionText(unsigned packedSystem
         .arg(packedSystemVersion & kNibble, 0, 16);
 }
 
-std::optional<QVariantMap> LobpressHttpCmdExtensionMethods::sendRequestByData(const QByteArray &data,
-                                                                               const QUrl &url,
-                                                                               const DestinationInfo *param,
-                                                                               int32_t *errType)
+std::optional<QVariantMap> LobpressHttpCmdExtensionMethods::sendRequestByData(const QByteArray &data, const QUrl &url,
+                                                                              const DestinationInfo *param,
+                                                                              int32_t *errType)
 {
     const std::optional<QByteArray> reply = _sendRequestByData(data, kPost, url, param, errType);
     if (!reply)
@@ -345,8 +344,7 @@ std::optional<QVariantMap> LobpressHttpCmdExtensionMethods::sendRequestByData(co
 }
 
 std::optional<QVariantMap> LobpressHttpCmdExtensionMethods::sendRequest(const QString &form, const QUrl &url,
-                                                                         const DestinationInfo *param,
-                                                                         int32_t *errType)
+                                                                        const DestinationInfo *param, int32_t *errType)
 {
     const platform::TextEncoding encoding = serverEncoding();
     const QString encoded = urlEncodedString(form, encoding);
@@ -356,11 +354,9 @@ std::optional<QVariantMap> LobpressHttpCmdExtensionMethods::sendRequest(const QS
 
 QByteArray LobpressHttpCmdExtensionMethods::imageBodyPrefix(int32_t session, uint64_t filePos, int32_t fileSize)
 {
-    const QString text = commandString(QStringLiteral("LP_IMAGE"), kLobpressHttpCmdVer)
-                         + QStringLiteral("X_SESSION=%1&X_FILEPOS=%2&X_FILESIZE=%3&X_FILEDATA=")
-                               .arg(session)
-                               .arg(filePos)
-                               .arg(fileSize);
+    const QString text =
+        commandString(QStringLiteral("LP_IMAGE"), kLobpressHttpCmdVer)
+        + QStringLiteral("X_SESSION=%1&X_FILEPOS=%2&X_FILESIZE=%3&X_FILEDATA=").arg(session).arg(filePos).arg(fileSize);
     return urlEncodedString(text, serverEncoding()).toLatin1();
 }
 

@@ -56,9 +56,8 @@ public:
     /// system proxy applies. With its authentication switch on as well, that proxy's
     /// 407 challenge is answered once with Basic user name and password; the print
     /// server never receives them.
-    static std::optional<QByteArray> _sendRequestByData(const QByteArray &data, const QString &method,
-                                                        const QUrl &url, const DestinationInfo *param,
-                                                        int32_t *errType);
+    static std::optional<QByteArray> _sendRequestByData(const QByteArray &data, const QString &method, const QUrl &url,
+                                                        const DestinationInfo *param, int32_t *errType);
 
     /// "http://<address>/cgi-bin/lobpress.exe". The address is a host name, an IPv4
     /// address, either with ":port", or an IPv6 literal (bracketed or not, with or
@@ -87,8 +86,8 @@ public:
                                                         const DestinationInfo *param, int32_t *errType);
     /// Percent-encodes the whole form text in the server text encoding, then sends it
     /// as sendRequestByData does (every command but LP_IMAGE).
-    static std::optional<QVariantMap> sendRequest(const QString &form, const QUrl &url,
-                                                  const DestinationInfo *param, int32_t *errType);
+    static std::optional<QVariantMap> sendRequest(const QString &form, const QUrl &url, const DestinationInfo *param,
+                                                  int32_t *errType);
 
     /// The body of LP_IMAGE: the percent-encoded text part ending in "X_FILEDATA="
     /// (ASCII), followed by the segment bytes. Built with one allocation.

@@ -125,8 +125,8 @@ void reportStreamError(int posixError, const QString &stepName)
 {
     if (posixError == 0)
         return;
-    platform::log::write(QStringLiteral("### ## %1 posixError:<%2>")
-                             .arg(stepName, QString::fromLocal8Bit(std::strerror(posixError))));
+    platform::log::write(
+        QStringLiteral("### ## %1 posixError:<%2>").arg(stepName, QString::fromLocal8Bit(std::strerror(posixError))));
 }
 
 std::unique_ptr<OVHTTPRequest> OVHTTPRequest::request(const QString &method, const QUrl &url)
@@ -138,8 +138,7 @@ std::unique_ptr<OVHTTPRequest> OVHTTPRequest::request(const QString &method, con
     return wrapper;
 }
 
-OVHTTPRequest::OVHTTPRequest()
-    : d(std::make_unique<Private>())
+OVHTTPRequest::OVHTTPRequest() : d(std::make_unique<Private>())
 {
     d->limits = defaultReadLimits();
 }
@@ -366,8 +365,7 @@ std::optional<QByteArray> OVHTTPRequest::readResponse(int32_t *errType)
         reportStreamError(ETIMEDOUT, QStringLiteral("readResponse"));
         return std::nullopt;
     case Outcome::Running:
-    case Outcome::Done:
-        break;
+    case Outcome::Done: break;
     }
     if (d->tooLarge) {
         platform::log::write(QStringLiteral("### ## readResponse reply larger than %1 bytes").arg(kMaxReplyBytes));

@@ -16,7 +16,8 @@ std::unique_ptr<JobDocument> JobDocument::open(const QString &path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    struct stat info {};
+    struct stat info
+    {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return nullptr;
@@ -36,7 +37,8 @@ JobDocument::~JobDocument()
 
 quint64 JobDocument::measure()
 {
-    struct stat info {};
+    struct stat info
+    {};
     m_length = ::fstat(m_fd, &info) == 0 && info.st_size > 0 ? quint64(info.st_size) : 0;
     m_position = 0;
     ::lseek(m_fd, 0, SEEK_SET);
@@ -45,8 +47,10 @@ quint64 JobDocument::measure()
 
 bool JobDocument::isSameFileAs(const QString &path) const
 {
-    struct stat opened {};
-    struct stat named {};
+    struct stat opened
+    {};
+    struct stat named
+    {};
     return ::fstat(m_fd, &opened) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0
            && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }

@@ -21,8 +21,7 @@ void SetFFVer64(FFVer64 &header, quint32 tag, quint64 size)
 }
 
 namespace {
-template <typename T>
-void appendLittle(QByteArray &out, T value)
+template <typename T> void appendLittle(QByteArray &out, T value)
 {
     char bytes[sizeof(T)];
     qToLittleEndian(value, bytes);

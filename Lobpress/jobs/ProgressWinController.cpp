@@ -35,8 +35,8 @@ ProgressWinController::~ProgressWinController()
 }
 
 void ProgressWinController::addJobInfo(const QString &path, const DestinationInfoPtr &destination,
-                                       const std::optional<QVariantMap> &printOption,
-                                       bool useServerSetting, bool saveToFile)
+                                       const std::optional<QVariantMap> &printOption, bool useServerSetting,
+                                       bool saveToFile)
 {
     auto job = std::make_shared<taskInfo>();
     job->copyFromParam(path, destination, printOption, useServerSetting, saveToFile);
@@ -62,10 +62,22 @@ void ProgressWinController::freeAllJobs()
     m_jobList.erase(m_jobList.begin() + (running ? 1 : 0), m_jobList.end());
 }
 
-QString ProgressWinController::titleFileName() const { return labelText(QStringLiteral("File")); }
-QString ProgressWinController::titleSize() const { return labelText(QStringLiteral("Size")); }
-QString ProgressWinController::titleStatus() const { return labelText(QStringLiteral("Status")); }
-QString ProgressWinController::cancelTitle() const { return jobtext::text(QStringLiteral("Cancel")); }
+QString ProgressWinController::titleFileName() const
+{
+    return labelText(QStringLiteral("File"));
+}
+QString ProgressWinController::titleSize() const
+{
+    return labelText(QStringLiteral("Size"));
+}
+QString ProgressWinController::titleStatus() const
+{
+    return labelText(QStringLiteral("Status"));
+}
+QString ProgressWinController::cancelTitle() const
+{
+    return jobtext::text(QStringLiteral("Cancel"));
+}
 
 int ProgressWinController::showAlertAndCancelIfNeed(const QString &key)
 {
@@ -144,11 +156,8 @@ void ProgressWinController::notifyJobState(JobState state)
         m_closePending = true;
         QTimer::singleShot(kQueueTimerMs, this, &ProgressWinController::_closeProgressWindow);
         break;
-    case JobState::DropQueuedJobs:
-        _freeNextJobs();
-        break;
-    default:
-        break;
+    case JobState::DropQueuedJobs: _freeNextJobs(); break;
+    default: break;
     }
 }
 

@@ -24,8 +24,7 @@ public:
     using Completion = std::function<void(ProgressWinController *controller)>;
     /// Chooses the task class of a job (the default picks the job-file, HTTP or
     /// AppleTalk task); tests may start their own.
-    using TaskStarter = std::function<std::unique_ptr<TaskConnection>(
-        const taskInfo &job, TaskController *controller)>;
+    using TaskStarter = std::function<std::unique_ptr<TaskConnection>(const taskInfo &job, TaskController *controller)>;
 
     /// The answers of showAlertAndCancelIfNeed.
     static constexpr int kAlertAbort = 1;
@@ -40,7 +39,7 @@ public:
         bool visible = false;
         bool cancelEnabled = true;
         QString title;
-        QString fileName;  ///< display name of the document
+        QString fileName; ///< display name of the document
         QString size;
         QString status;
         double progress = 0;
@@ -56,8 +55,7 @@ public:
 
     /// Appends a job. Jobs may be appended while the queue runs.
     void addJobInfo(const QString &path, const DestinationInfoPtr &destination,
-                    const std::optional<QVariantMap> &printOption, bool useServerSetting,
-                    bool saveToFile);
+                    const std::optional<QVariantMap> &printOption, bool useServerSetting, bool saveToFile);
     /// Starts the queue unless a job is running. A given target and selector replace
     /// the previous pair; a null target or selector keeps it. The selector is not
     /// performed once the target has been destroyed.

@@ -52,7 +52,8 @@ SavePanelState &panelState()
 /// place for a job file.
 std::unique_ptr<QFileDevice> openJobFile(const QString &path)
 {
-    struct stat target {};
+    struct stat target
+    {};
     if (::stat(QFile::encodeName(path).constData(), &target) == 0 && !S_ISREG(target.st_mode)) {
         if (!S_ISCHR(target.st_mode) && !S_ISBLK(target.st_mode))
             return nullptr;
@@ -97,9 +98,9 @@ bool SaveFileTask::chooseSaveFile(const QString &documentPath)
         return false;
     }
     const QString displayName = QFileInfo(documentPath).fileName();
-    const std::optional<QString> chosen =
-        panel->runModal(jobtext::format(QStringLiteral("fmtSavePanelTitle"), displayName),
-                        proposedFileName(documentPath, QDateTime::currentDateTime()));
+    const std::optional<QString> chosen = panel->runModal(
+        jobtext::format(QStringLiteral("fmtSavePanelTitle"), displayName),
+        proposedFileName(documentPath, QDateTime::currentDateTime()));
     if (!chosen || chosen->isEmpty())
         return false;
     std::lock_guard lock(panelState().mutex);
@@ -179,11 +180,8 @@ void SaveFileTask::step()
                             jobtext::format(QStringLiteral("fmtFailToWriteFile"), m_dstPath));
         m_phase = kFinish;
         break;
-    case kFinish:
-        _finishJob(m_isCanceled);
-        break;
-    default:
-        break;
+    case kFinish: _finishJob(m_isCanceled); break;
+    default: break;
     }
 }
 

@@ -17,7 +17,9 @@
 
 class JobDocument;
 class taskInfo;
-namespace platform { class Exception; }
+namespace platform {
+class Exception;
+}
 
 /// The save panel of the job-file writer, behind an interface so that the program
 /// installs a file dialog and tests answer from a script.

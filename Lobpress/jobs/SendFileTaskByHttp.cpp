@@ -107,7 +107,8 @@ void SendFileTaskByHttp::doCalculationStep()
 
 void SendFileTaskByHttp::failStep(const platform::Exception &e)
 {
-    platform::log::write(QStringLiteral("### ## exception phase:%1 \"%2\" \"%3\"").arg(m_phase).arg(e.name(), e.reason()));
+    platform::log::write(
+        QStringLiteral("### ## exception phase:%1 \"%2\" \"%3\"").arg(m_phase).arg(e.name(), e.reason()));
     // Nothing more is sent after a failure, LP_CANCEL included: the server ends the
     // session on its own, and a peer takes a further request as a sequence error.
     _reportFailure(e);
@@ -158,13 +159,10 @@ void SendFileTaskByHttp::step()
         m_phase = kFinish;
         m_delay = kPhaseDelay;
         break;
-    case kFinish:
-        _finishJob(m_isCanceled);
-        break;
+    case kFinish: _finishJob(m_isCanceled); break;
     default:
-        platform::log::write(QStringLiteral("### ## unknown phase=%1 progress=%2")
-                                 .arg(m_phase)
-                                 .arg(curProgress(), 0, 'f', 6));
+        platform::log::write(
+            QStringLiteral("### ## unknown phase=%1 progress=%2").arg(m_phase).arg(curProgress(), 0, 'f', 6));
         break;
     }
 }
@@ -209,9 +207,9 @@ void SendFileTaskByHttp::_jobStart()
     if (!m_srcFile)
         platform::raise(jobtext::text(QStringLiteral("File not found")),
                         jobtext::format(QStringLiteral("msgFileNotFound"), path));
-    parent()->setCaption(jobtext::format(QStringLiteral("strProgressWinTitleSuffix"),
-                                         m_jobInfo->destination()->nbpZone()),
-                         CaptionSlot::Title);
+    parent()->setCaption(
+        jobtext::format(QStringLiteral("strProgressWinTitleSuffix"), m_jobInfo->destination()->nbpZone()),
+        CaptionSlot::Title);
 }
 
 bool SendFileTaskByHttp::_examineCanStart()
@@ -247,8 +245,8 @@ bool SendFileTaskByHttp::_sendPrintOption()
     const QString options = platform::decodeLossy(
         m_jobInfo->buildPrintOptionChars(taskInfo::kHttpSeparator, QString(), encoding), encoding);
     qint32 errType = 0;
-    const std::optional<QVariantMap> reply =
-        sendRequest(Cmd::startForm(m_jobInfo->destination()->nbpObject(), _osVersion(), options), &errType);
+    const std::optional<QVariantMap> reply = sendRequest(
+        Cmd::startForm(m_jobInfo->destination()->nbpObject(), _osVersion(), options), &errType);
     const bool started = reply && paramResultCode(*reply) == 0;
     if (started)
         m_session = replyInteger(*reply, kSessionKey, -1);

@@ -22,7 +22,9 @@
 
 class JobDocument;
 class taskInfo;
-namespace platform { class Exception; }
+namespace platform {
+class Exception;
+}
 
 class SendFileTaskByHttp : public TaskObject
 {

@@ -33,11 +33,11 @@ namespace taskdetail {
 struct Channel : std::enable_shared_from_this<Channel>
 {
     std::mutex mutex;
-    TaskObject *task = nullptr;            // the worker end, until the task has ended
-    TaskController *controller = nullptr;  // the main end, until the connection ends
-    QObject *mainEnd = nullptr;            // receiver of calls for the main thread
+    TaskObject *task = nullptr;           // the worker end, until the task has ended
+    TaskController *controller = nullptr; // the main end, until the connection ends
+    QObject *mainEnd = nullptr;           // receiver of calls for the main thread
     std::unique_ptr<TaskController> controllerProxy;
-    bool endReported = false;              // the task has sent JobState::Ended (worker only)
+    bool endReported = false; // the task has sent JobState::Ended (worker only)
 
     void postToTask(std::function<void(TaskObject &)> fn)
     {
@@ -45,8 +45,8 @@ struct Channel : std::enable_shared_from_this<Channel>
         if (!task)
             return;
         TaskObject *target = task;
-        QMetaObject::invokeMethod(target, [target, fn = std::move(fn)] { fn(*target); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            target, [target, fn = std::move(fn)] { fn(*target); }, Qt::QueuedConnection);
     }
 
     void postToMain(std::function<void(TaskController &)> fn)
@@ -55,15 +55,18 @@ struct Channel : std::enable_shared_from_this<Channel>
         if (!controller || !mainEnd)
             return;
         auto self = shared_from_this();
-        QMetaObject::invokeMethod(mainEnd, [self, fn = std::move(fn)] {
-            TaskController *target = nullptr;
-            {
-                std::lock_guard inner(self->mutex);
-                target = self->controller;
-            }
-            if (target)
-                fn(*target);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            mainEnd,
+            [self, fn = std::move(fn)] {
+                TaskController *target = nullptr;
+                {
+                    std::lock_guard inner(self->mutex);
+                    target = self->controller;
+                }
+                if (target)
+                    fn(*target);
+            },
+            Qt::QueuedConnection);
     }
 
     bool mainEndAlive()
@@ -80,13 +83,34 @@ class TaskProxy : public TaskMethods
 {
 public:
     explicit TaskProxy(std::weak_ptr<Channel> channel) : m_channel(std::move(channel)) {}
-    void setJob(const TaskJob &job) override { post([job](TaskObject &t) { t.setJob(job); }); }
-    void start() override { post([](TaskObject &t) { t.start(); }); }
-    void stop() override { post([](TaskObject &t) { t.stop(); }); }
-    void pause() override { post([](TaskObject &t) { t.pause(); }); }
-    void resume() override { post([](TaskObject &t) { t.resume(); }); }
-    void cancel() override { post([](TaskObject &t) { t.cancel(); }); }
-    void exitThread() override { post([](TaskObject &t) { t.exitThread(); }); }
+    void setJob(const TaskJob &job) override
+    {
+        post([job](TaskObject &t) { t.setJob(job); });
+    }
+    void start() override
+    {
+        post([](TaskObject &t) { t.start(); });
+    }
+    void stop() override
+    {
+        post([](TaskObject &t) { t.stop(); });
+    }
+    void pause() override
+    {
+        post([](TaskObject &t) { t.pause(); });
+    }
+    void resume() override
+    {
+        post([](TaskObject &t) { t.resume(); });
+    }
+    void cancel() override
+    {
+        post([](TaskObject &t) { t.cancel(); });
+    }
+    void exitThread() override
+    {
+        post([](TaskObject &t) { t.exitThread(); });
+    }
 
 private:
     void post(std::function<void(TaskObject &)> fn)
@@ -144,7 +168,6 @@ private:
 using taskdetail::Channel;
 
 // ---------------------------------------------------------------------------------
-
 
 TaskConnection::TaskConnection(const TaskFactory &factory, qint32 tag, TaskController *controller)
     : m_channel(std::make_shared<Channel>())
@@ -404,8 +427,9 @@ void TaskObject::_measureProgress(quint64 length)
 void TaskObject::_reportBytesDone(quint64 done, quint64 total, const QString &suffixKey)
 {
     setCurProgress(double(done), true);
-    parent()->setCaption(QStringLiteral("%1/%2%3").arg(SizeToString(done), SizeToString(total), jobtext::text(suffixKey)),
-                         CaptionSlot::Size);
+    parent()->setCaption(
+        QStringLiteral("%1/%2%3").arg(SizeToString(done), SizeToString(total), jobtext::text(suffixKey)),
+        CaptionSlot::Size);
 }
 
 void TaskObject::_reportFailure(const platform::Exception &exception)

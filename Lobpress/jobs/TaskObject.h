@@ -19,7 +19,9 @@ class QTimer;
 class TaskObject;
 class TaskMethods;
 class taskInfo;
-namespace platform { class Exception; }
+namespace platform {
+class Exception;
+}
 
 /// A job as its task holds it: shared with the queue, read-only, alive until both
 /// have let it go (the queue may drop it while the task still runs).
@@ -73,7 +75,9 @@ public:
     virtual void exitThread() = 0;
 };
 
-namespace taskdetail { struct Channel; }
+namespace taskdetail {
+struct Channel;
+}
 
 /// The main side's end of one job's connection. It owns the worker thread. The
 /// controller it was started for receives the task's messages on the main thread.
@@ -114,8 +118,7 @@ public:
     template <class T>
     static std::unique_ptr<TaskConnection> startWorkThreadWithTag(qint32 tag, TaskController *controller)
     {
-        return std::make_unique<TaskConnection>([](qint32 t) -> TaskObject * { return new T(t); },
-                                                tag, controller);
+        return std::make_unique<TaskConnection>([](qint32 t) -> TaskObject * { return new T(t); }, tag, controller);
     }
 
     explicit TaskObject(qint32 tag = 0);

@@ -81,8 +81,7 @@ QString withoutBreaks(QString text)
 taskInfo::taskInfo() : m_destination(DestinationInfo::create()) {}
 
 void taskInfo::copyFromParam(const QString &path, const DestinationInfoPtr &destination,
-                             const std::optional<QVariantMap> &printOption,
-                             bool serverSettingPriority, bool saveToFile)
+                             const std::optional<QVariantMap> &printOption, bool serverSettingPriority, bool saveToFile)
 {
     if (!path.isNull())
         m_srcFilePath = path;
@@ -103,8 +102,7 @@ QByteArray taskInfo::buildPrintOptionChars(const QString &separator, const QStri
 }
 
 QByteArray taskInfo::buildPrintOptionChars(const QString &separator, const QString &extraString,
-                                           platform::TextEncoding encoding,
-                                           const TagConverter &toTags) const
+                                           platform::TextEncoding encoding, const TagConverter &toTags) const
 {
     const bool httpForm = separator == kHttpSeparator;
     const QVariantMap tags = m_printOption.isEmpty() ? QVariantMap() : toTags(m_printOption);

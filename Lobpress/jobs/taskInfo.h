@@ -31,8 +31,7 @@ public:
     /// record, an option dictionary) replaces the field with a copy; a missing one
     /// leaves the field as it was. The two flags are always set.
     void copyFromParam(const QString &path, const DestinationInfoPtr &destination,
-                       const std::optional<QVariantMap> &printOption,
-                       bool serverSettingPriority, bool saveToFile);
+                       const std::optional<QVariantMap> &printOption, bool serverSettingPriority, bool saveToFile);
 
     QString srcFilePath() const { return m_srcFilePath; }
     /// The job's own copy of the destination; never null.
@@ -53,8 +52,7 @@ public:
                                      platform::TextEncoding encoding) const;
     /// The same with another tag converter (tests, tools).
     QByteArray buildPrintOptionChars(const QString &separator, const QString &extraString,
-                                     platform::TextEncoding encoding,
-                                     const TagConverter &toTags) const;
+                                     platform::TextEncoding encoding, const TagConverter &toTags) const;
 
     /// The Windows code page of \a encoding as decimal text ("932", "65001").
     static QString _encodingToTagValue(platform::TextEncoding encoding);

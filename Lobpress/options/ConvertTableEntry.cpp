@@ -21,7 +21,10 @@ QVariant suffixNumber(const QString &text)
 
 } // namespace
 
-QVariant suffixNumberOf(const QString &text) { return suffixNumber(text); }
+QVariant suffixNumberOf(const QString &text)
+{
+    return suffixNumber(text);
+}
 
 ConvertEntry ConvertEntry::compile(const QVariantMap &entry)
 {
@@ -80,8 +83,8 @@ QVariant ConvertEntry::tagValue(const QVariant &value) const
     if (value.typeId() == QMetaType::QString && !boolean) {
         if (!hasMagnification)
             return value;
-        const QString product =
-            decimaltext::toText(decimaltext::multiply(decimaltext::parse(value.toString()), magnification));
+        const QString product = decimaltext::toText(
+            decimaltext::multiply(decimaltext::parse(value.toString()), magnification));
         return product.isNull() ? QVariant() : QVariant(product);
     }
     return QVariant(boolValueIfString(value));
@@ -114,8 +117,7 @@ QVariant ConvertEntry::optionKeyword(const QVariant &tag) const
         result = QVariant(integerValue(tag) == 1);
     } else if (hasMagnification) {
         const decimaltext::Pattern p = decimaltext::parsePattern(format);
-        const decimaltext::Decimal q = decimaltext::divide(decimaltext::parse(text(tag)), magnification,
-                                                           p.maxFraction,
+        const decimaltext::Decimal q = decimaltext::divide(decimaltext::parse(text(tag)), magnification, p.maxFraction,
                                                            decimaltext::Rounding::HalfEven);
         result = decimaltext::format(q, format);
     } else if (hasFormat) {

@@ -25,7 +25,10 @@ void refuse(const QString &what)
     platform::log::write(QStringLiteral("### # ") + what + QStringLiteral(" out of range, refused"));
 }
 
-Decimal invalid() { return Decimal{0, 0, false}; }
+Decimal invalid()
+{
+    return Decimal{0, 0, false};
+}
 
 /// 10^n, or nothing when it does not fit.
 std::optional<__int128> pow10(int n)
@@ -46,7 +49,10 @@ std::optional<__int128> times(__int128 a, __int128 b)
     return r;
 }
 
-__int128 abs128(__int128 v) { return v < 0 ? -v : v; }
+__int128 abs128(__int128 v)
+{
+    return v < 0 ? -v : v;
+}
 
 // Rounds q (with exact remainder r of a division by d, all signs folded into q/r)
 // at the last digit.
@@ -270,8 +276,7 @@ QString toFixed(const Decimal &value, int places)
     QString digits = digitsOf(abs128(m));
     if (digits.size() <= places)
         digits = QString(places + 1 - digits.size(), u'0') + digits;
-    QString out = places > 0 ? digits.left(digits.size() - places) + u'.' + digits.right(places)
-                             : digits;
+    QString out = places > 0 ? digits.left(digits.size() - places) + u'.' + digits.right(places) : digits;
     return negative ? u'-' + out : out;
 }
 

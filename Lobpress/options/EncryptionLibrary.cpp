@@ -39,8 +39,7 @@ struct State
 std::shared_mutex g_lock;
 State g_state;
 
-template<typename Fn>
-Fn resolve(void *module, const char *name)
+template <typename Fn> Fn resolve(void *module, const char *name)
 {
     return reinterpret_cast<Fn>(dlsym(module, name));
 }
@@ -168,10 +167,10 @@ int32_t runBoundCoder(const char *input, char *output, Direction direction)
     if (!g_state.complete())
         return kErrorNotBound;
     if (direction == Direction::Encode)
-        return runCoder(input, output, g_state.encodeGuess, g_state.encodeFn,
-                        "encryption_encode_guess_count", "encryption_encode", "encoding");
-    return runCoder(input, output, g_state.decodeGuess, g_state.decodeFn,
-                    "encryption_decode_guess_count", "encryption_decode", "decoding");
+        return runCoder(input, output, g_state.encodeGuess, g_state.encodeFn, "encryption_encode_guess_count",
+                        "encryption_encode", "encoding");
+    return runCoder(input, output, g_state.decodeGuess, g_state.decodeFn, "encryption_decode_guess_count",
+                    "encryption_decode", "decoding");
 }
 } // namespace
 

@@ -16,8 +16,8 @@ namespace encryption {
 inline constexpr int kBufferSize = 1024;
 
 /// Result codes of the binding itself (the library's own codes are passed through).
-inline constexpr int32_t kErrorTooLong = 14;   ///< the result would not fit the buffer
-inline constexpr int32_t kErrorNotBound = 15;  ///< no library bound
+inline constexpr int32_t kErrorTooLong = 14;  ///< the result would not fit the buffer
+inline constexpr int32_t kErrorNotBound = 15; ///< no library bound
 inline constexpr int32_t kErrorBadArgument = 16;
 
 /// File name of the library inside the Resources folder.

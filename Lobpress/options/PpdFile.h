@@ -28,10 +28,7 @@ public:
     static std::unique_ptr<PpdFile> initWithContentsOfFile(const QString &path);
     /// Reads an already parsed PPD without owning it (may be null: no PPD).
     explicit PpdFile(ppd_file_s *ppdFile);
-    static std::unique_ptr<PpdFile> initWithPpdFile(ppd_file_s *ppdFile)
-    {
-        return std::make_unique<PpdFile>(ppdFile);
-    }
+    static std::unique_ptr<PpdFile> initWithPpdFile(ppd_file_s *ppdFile) { return std::make_unique<PpdFile>(ppdFile); }
     virtual ~PpdFile();
     PpdFile(const PpdFile &) = delete;
     PpdFile &operator=(const PpdFile &) = delete;

@@ -4,11 +4,9 @@
 
 namespace {
 
-QVariantMap optionDescription(int uiType, const QString &defaultValue,
-                              const QStringList &options = QStringList())
+QVariantMap optionDescription(int uiType, const QString &defaultValue, const QStringList &options = QStringList())
 {
-    QVariantMap description{{QStringLiteral("uiType"), uiType},
-                            {QStringLiteral("defaultValue"), defaultValue}};
+    QVariantMap description{{QStringLiteral("uiType"), uiType}, {QStringLiteral("defaultValue"), defaultValue}};
     if (!options.isEmpty())
         description.insert(QStringLiteral("options"), options);
     return description;
@@ -26,8 +24,7 @@ std::unique_ptr<PpdFileExt> PpdFileExt::initWithContentsOfFile(const QString &pa
 
 QVariantMap PpdFileExt::_dictionaryOfOVRIPMode()
 {
-    return optionDescription(PickOne, QStringLiteral("CPSI"),
-                             {QStringLiteral("CPSI"), QStringLiteral("APPE")});
+    return optionDescription(PickOne, QStringLiteral("CPSI"), {QStringLiteral("CPSI"), QStringLiteral("APPE")});
 }
 
 QVariantMap PpdFileExt::_dictionaryOf__OVSaveFile_FileType__()

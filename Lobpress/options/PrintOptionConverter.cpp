@@ -42,15 +42,11 @@ QString text(const QVariant &value)
 long long integerValue(const QVariant &value)
 {
     switch (value.typeId()) {
-    case QMetaType::QString:
-        return decimaltext::toInteger(value.toString());
-    case QMetaType::Bool:
-        return value.toBool() ? 1 : 0;
+    case QMetaType::QString: return decimaltext::toInteger(value.toString());
+    case QMetaType::Bool: return value.toBool() ? 1 : 0;
     case QMetaType::Double:
-    case QMetaType::Float:
-        return decimaltext::integerOfDouble(value.toDouble());
-    default:
-        return value.canConvert<qlonglong>() ? value.toLongLong() : 0;
+    case QMetaType::Float: return decimaltext::integerOfDouble(value.toDouble());
+    default: return value.canConvert<qlonglong>() ? value.toLongLong() : 0;
     }
 }
 
@@ -63,7 +59,10 @@ bool boolValueIfString(const QVariant &value)
     return value.toBool();
 }
 
-QString decimal(long long value) { return QString::number(value); }
+QString decimal(long long value)
+{
+    return QString::number(value);
+}
 
 bool isSecretKey(const QString &key)
 {
@@ -91,7 +90,8 @@ FileStamp stampOf(const QString &path)
 {
     FileStamp s;
     s.path = path;
-    struct stat st{};
+    struct stat st
+    {};
     if (!path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0) {
         s.mtimeNs = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
         s.size = st.st_size;
@@ -119,7 +119,7 @@ struct PrintOptionConverter::Private
     FileStamp tableStamp;
     std::shared_ptr<const ParsedTable> parsed = std::make_shared<ParsedTable>();
 
-    QString bundlePath;   // the main bundle the paths below were found in
+    QString bundlePath; // the main bundle the paths below were found in
     QString miscPath;
     QString tablePath;
 
@@ -192,7 +192,10 @@ PrintOptionConverter &PrintOptionConverter::sharedInstance()
     return *instance;
 }
 
-QVariantMap PrintOptionConverter::convertTable() const { return d->table()->table; }
+QVariantMap PrintOptionConverter::convertTable() const
+{
+    return d->table()->table;
+}
 
 QString PrintOptionConverter::convertTablePath() const
 {
@@ -231,7 +234,10 @@ QString PrintOptionConverter::_findMainKeyword(const QVariantMap &table, const Q
     return {};
 }
 
-QVariant PrintOptionConverter::_suffixNumber(const QString &text) const { return suffixNumberOf(text); }
+QVariant PrintOptionConverter::_suffixNumber(const QString &text) const
+{
+    return suffixNumberOf(text);
+}
 
 namespace {
 
@@ -253,8 +259,8 @@ QVariant tagValueLogged(const ConvertEntry &entry, const QVariant &value, bool s
         result = entry.tagValue(value);
     } catch (const std::exception &e) {
         platform::log::write(QStringLiteral("### ## exception caught in _inputMgrTagValue:%1 optionKeywod:%2 %3 %4")
-                                 .arg(entry.tagKey, secret ? QString() : text(value),
-                                      QStringLiteral("std::exception"), QString::fromUtf8(e.what())));
+                                 .arg(entry.tagKey, secret ? QString() : text(value), QStringLiteral("std::exception"),
+                                      QString::fromUtf8(e.what())));
         return {};
     }
     if (!result.isValid())
@@ -307,10 +313,14 @@ void PrintOptionConverter::_extraProcessToInputMgrFormat(const QVariantMap &, co
 void PrintOptionConverter::_extraProcessToPpdKeywordFormat(const QVariantMap &tags, const QVariantMap &,
                                                            QVariantMap &canonical)
 {
-    static const QStringList kRgbCorrections = {
-        QStringLiteral("None"), QStringLiteral("sRGB"), QStringLiteral("RGB"), QStringLiteral("AdobeRGB"),
-        QStringLiteral("sRGBAutoAdjust"), QStringLiteral("sRGBAutoPerson"), QStringLiteral("sRGBAutoScene"),
-        QStringLiteral("sRGBAutoOnSitePhoto")};
+    static const QStringList kRgbCorrections = {QStringLiteral("None"),
+                                                QStringLiteral("sRGB"),
+                                                QStringLiteral("RGB"),
+                                                QStringLiteral("AdobeRGB"),
+                                                QStringLiteral("sRGBAutoAdjust"),
+                                                QStringLiteral("sRGBAutoPerson"),
+                                                QStringLiteral("sRGBAutoScene"),
+                                                QStringLiteral("sRGBAutoOnSitePhoto")};
     constexpr long long kDefaultResolution = 600;
     if (tags.contains(QStringLiteral("CL_RGBMD"))) {
         const long long mode = integerValue(tags.value(QStringLiteral("CL_RGBMD")));
@@ -321,15 +331,18 @@ void PrintOptionConverter::_extraProcessToPpdKeywordFormat(const QVariantMap &ta
     }
     if (tags.contains(QStringLiteral("SP_SAVEFT"))) {
         const QString type = text(tags.value(QStringLiteral("SP_SAVEFT")));
-        long long dpi = tags.contains(QStringLiteral("SP_TFDPI")) ? integerValue(tags.value(QStringLiteral("SP_TFDPI"))) : 0;
+        long long dpi = tags.contains(QStringLiteral("SP_TFDPI")) ? integerValue(tags.value(QStringLiteral("SP_TFDPI")))
+                                                                  : 0;
         if (dpi < 1)
             dpi = kDefaultResolution;
         if (type == QLatin1String("0"))
             canonical.insert(QStringLiteral("OVSaveFile"), QStringLiteral("None"));
         else if (type == QLatin1String("1"))
-            canonical.insert(QStringLiteral("OVSaveFile"), QStringLiteral("TIFF") + decimal(dpi) + QStringLiteral("dpi"));
+            canonical.insert(QStringLiteral("OVSaveFile"),
+                             QStringLiteral("TIFF") + decimal(dpi) + QStringLiteral("dpi"));
         else if (type == QLatin1String("2"))
-            canonical.insert(QStringLiteral("OVSaveFile"), QStringLiteral("PDF") + decimal(dpi) + QStringLiteral("dpi"));
+            canonical.insert(QStringLiteral("OVSaveFile"),
+                             QStringLiteral("PDF") + decimal(dpi) + QStringLiteral("dpi"));
     }
 }
 
@@ -415,20 +428,20 @@ namespace {
 const QStringList &customSizeKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("ChgPrintPaperSizeLength"), QStringLiteral("ChgPrintPaperSizeWidth"),
+        QStringLiteral("ChgPrintPaperSizeLength"),     QStringLiteral("ChgPrintPaperSizeWidth"),
         QStringLiteral("ImpositionFormPositionWidth"), QStringLiteral("ImpositionFormPositionLength"),
-        QStringLiteral("FormPositionWidth"), QStringLiteral("FormPositionLength")};
+        QStringLiteral("FormPositionWidth"),           QStringLiteral("FormPositionLength")};
     return keys;
 }
 
 const QStringList &alwaysSizeKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("CreasePosition1"), QStringLiteral("CreasePosition2"), QStringLiteral("CreasePosition3"),
-        QStringLiteral("CreasePosition4"), QStringLiteral("CreasePosition5"),
-        QStringLiteral("TopAndTailTrimFinishSize"), QStringLiteral("TopAndTailTrimRearCutSize"),
-        QStringLiteral("TopAndTailTrimFrontCutSize"), QStringLiteral("TrimmerFinishedSize"),
-        QStringLiteral("TrimmerCutSize")};
+        QStringLiteral("CreasePosition1"),           QStringLiteral("CreasePosition2"),
+        QStringLiteral("CreasePosition3"),           QStringLiteral("CreasePosition4"),
+        QStringLiteral("CreasePosition5"),           QStringLiteral("TopAndTailTrimFinishSize"),
+        QStringLiteral("TopAndTailTrimRearCutSize"), QStringLiteral("TopAndTailTrimFrontCutSize"),
+        QStringLiteral("TrimmerFinishedSize"),       QStringLiteral("TrimmerCutSize")};
     return keys;
 }
 
@@ -470,7 +483,7 @@ void convertStockTypes(QVariantMap &dict)
     for (const auto &[tray, stockType] : kPairs) {
         if (hasValue(dict, tray))
             dict.insert(stockType, text(dict.value(tray)) == QLatin1String("TrayStock") ? QStringLiteral("Name")
-                                                                                          : QStringLiteral("Property"));
+                                                                                        : QStringLiteral("Property"));
     }
 }
 

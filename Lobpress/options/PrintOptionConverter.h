@@ -66,10 +66,10 @@ public:
     QVariant _inputMgrTagValue(const QVariantMap &entry, const QVariant &value) const;
     QVariant _suffixNumber(const QString &text) const;
 
-    static void _extraProcessToInputMgrFormat(const QVariantMap &canonical,
-                                              const QVariantMap &table, QVariantMap &tags);
-    static void _extraProcessToPpdKeywordFormat(const QVariantMap &tags,
-                                                const QVariantMap &table, QVariantMap &canonical);
+    static void _extraProcessToInputMgrFormat(const QVariantMap &canonical, const QVariantMap &table,
+                                              QVariantMap &tags);
+    static void _extraProcessToPpdKeywordFormat(const QVariantMap &tags, const QVariantMap &table,
+                                                QVariantMap &canonical);
     /// true when the dictionary has NO "MediaTypeWeightValue" entry.
     static bool mediaTypeWeightValueExist(const QVariantMap &dict);
 
@@ -77,8 +77,7 @@ public:
 
     /// Internal -> canonical. Returns a failure (and leaves the password empty) when a
     /// job password could not be encrypted; callers must not queue the job then.
-    static OptionConversionResult convertToCanonicalPpdKeyword(QVariantMap &dict,
-                                                               bool convertCustomFlg = true);
+    static OptionConversionResult convertToCanonicalPpdKeyword(QVariantMap &dict, bool convertCustomFlg = true);
     /// Canonical -> internal. A password that does not decrypt is left empty and
     /// reported in the result.
     static OptionConversionResult convertToInternalPpdKeyword(QVariantMap &dict);
@@ -89,11 +88,11 @@ public:
 
     // --- special keywords ---------------------------------------------------------
 
-    static QString convertMmToCep(const QString &mm);        ///< mm -> 1/14400 inch
-    static QString convertCepToMm(const QString &cep);       ///< 1/14400 inch -> mm ("%.2f")
-    static QString convertMagToVKTL(const QString &percent); ///< 105.5 -> "55"
-    static QString convertVKTLToMag(const QString &vktl);    ///< "55" -> "105.5"
-    static QString convertLineWidthToCanonical(const QString &mm);     ///< "0.25" -> "250"
+    static QString convertMmToCep(const QString &mm);                      ///< mm -> 1/14400 inch
+    static QString convertCepToMm(const QString &cep);                     ///< 1/14400 inch -> mm ("%.2f")
+    static QString convertMagToVKTL(const QString &percent);               ///< 105.5 -> "55"
+    static QString convertVKTLToMag(const QString &vktl);                  ///< "55" -> "105.5"
+    static QString convertLineWidthToCanonical(const QString &mm);         ///< "0.25" -> "250"
     static QString convertLineWidthToInternal(const QString &thousandths); ///< "250" -> "0.250"
     static void swapCreaseKeyword(QVariantMap &dict);
     static void saveScaleToFitValue(QVariantMap &dict);

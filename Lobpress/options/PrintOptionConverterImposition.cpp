@@ -22,42 +22,78 @@ struct PaperSize
 };
 
 constexpr std::array kPaperSizes = {
-    PaperSize{"A3", 1, 238111, 168378},          PaperSize{"A4LEF", 2, 119056, 168378},
-    PaperSize{"A4SEF", 3, 168378, 119056},       PaperSize{"A5", 4, 119056, 83906},
-    PaperSize{"B4", 5, 206363, 145701},          PaperSize{"B5LEF", 6, 103182, 145701},
-    PaperSize{"B5SEF", 7, 145701, 103182},       PaperSize{"B6", 8, 103182, 72567},
-    PaperSize{"80x100LEF", 10, 115201, 144001},  PaperSize{"80x100SEF", 11, 144001, 115201},
-    PaperSize{"85x110LEF", 12, 122401, 158401},  PaperSize{"85x110SEF", 13, 158401, 122401},
-    PaperSize{"85x130", 14, 187201, 122401},     PaperSize{"85x140", 15, 201601, 122401},
-    PaperSize{"110x170", 16, 244801, 158401},    PaperSize{"120x180", 17, 259201, 172801},
-    PaperSize{"126x177", 18, 255119, 181418},    PaperSize{"Hagaki", 19, 83906, 56693},
-    PaperSize{"DoublePostcardSEF", 22, 113386, 83906}, PaperSize{"A2LEF", 30, 238111, 336756},
-    PaperSize{"B3LEF", 38, 206363, 291969},      PaperSize{"A4Booklet", 49, 119056, 168378},
-    PaperSize{"B5Booklet", 50, 103182, 145701},  PaperSize{"A5Booklet", 51, 83906, 119056},
-    PaperSize{"85x110Booklet", 52, 122401, 158401}, PaperSize{"A5LEF", 53, 83906, 119056},
-    PaperSize{"130x180", 57, 259201, 187201},    PaperSize{"A6", 62, 83906, 59528},
-    PaperSize{"126x192", 65, 276332, 181418},    PaperSize{"260x180", 66, 259201, 374401},
-    PaperSize{"130x190", 67, 273601, 187201},    PaperSize{"Envchou3SEF", 68, 133229, 68032},
-    PaperSize{"A6Booklet", 71, 59528, 83906},    PaperSize{"B6Booklet", 72, 72567, 103182},
-    PaperSize{"8Kai", 76, 219969, 151371},       PaperSize{"16KaiLEF", 77, 109985, 151371},
-    PaperSize{"Envkaku2SEF", 78, 188221, 136063}, PaperSize{"16Kai", 79, 151371, 109985},
-    PaperSize{"8KaiC", 82, 221103, 153071},      PaperSize{"16KaiC", 83, 153071, 110552},
-    PaperSize{"16KaiLEFC", 84, 110552, 153071},  PaperSize{"Envkaku20", 88, 183686, 129827},
-    PaperSize{"Envkaku6", 89, 129827, 91843},    PaperSize{"260x190", 104, 273601, 374401},
-    PaperSize{"Kikuban16LEF", 106, 90142, 132662}, PaperSize{"Kikuban16SEF", 107, 132662, 90142},
-    PaperSize{"Kikuban8LEF", 108, 132662, 180284}, PaperSize{"Kikuban8SEF", 109, 180284, 132662},
-    PaperSize{"Kikuban4SEF", 110, 265890, 180284}, PaperSize{"Shirokuban16LEF", 111, 111686, 154205},
-    PaperSize{"Shirokuban16SEF", 112, 154205, 111686}, PaperSize{"Shirokuban8SEF", 113, 223371, 154205},
-    PaperSize{"Envkaku1SEF", 114, 216567, 153071}, PaperSize{"Envkaku3LEF", 115, 122457, 157040},
-    PaperSize{"Envkaku3SEF", 116, 157040, 122457}, PaperSize{"Envyou2SEF", 117, 91843, 64630},
-    PaperSize{"Envyou3SEF", 118, 83906, 55560},  PaperSize{"Envyou4SEF", 119, 133229, 59528},
-    PaperSize{"Envyouchou3LEF", 120, 68032, 133229}, PaperSize{"Envyouchou3SEF", 121, 133229, 68032},
-    PaperSize{"Envkaku7SEF", 129, 116221, 80504}, PaperSize{"Envkaku8SEF", 130, 111686, 67465},
-    PaperSize{"Envyou6SEF", 131, 107717, 55560}, PaperSize{"Envchou1SEF", 132, 188221, 80504},
-    PaperSize{"Envchou2SEF", 133, 157040, 67465}, PaperSize{"110x150SEF", 134, 216000, 158400},
-    PaperSize{"A4CoverLEF", 135, 126425, 168378}, PaperSize{"90x110LEF", 137, 129600, 158400},
-    PaperSize{"SpecialA4LEF", 139, 128126, 175748}, PaperSize{"SpecialA4SEF", 140, 175748, 128126},
-    PaperSize{"DtSpecialA3SEF", 142, 244913, 175748}, PaperSize{"40x60", 81, 86400, 57600},
+    PaperSize{"A3", 1, 238111, 168378},
+    PaperSize{"A4LEF", 2, 119056, 168378},
+    PaperSize{"A4SEF", 3, 168378, 119056},
+    PaperSize{"A5", 4, 119056, 83906},
+    PaperSize{"B4", 5, 206363, 145701},
+    PaperSize{"B5LEF", 6, 103182, 145701},
+    PaperSize{"B5SEF", 7, 145701, 103182},
+    PaperSize{"B6", 8, 103182, 72567},
+    PaperSize{"80x100LEF", 10, 115201, 144001},
+    PaperSize{"80x100SEF", 11, 144001, 115201},
+    PaperSize{"85x110LEF", 12, 122401, 158401},
+    PaperSize{"85x110SEF", 13, 158401, 122401},
+    PaperSize{"85x130", 14, 187201, 122401},
+    PaperSize{"85x140", 15, 201601, 122401},
+    PaperSize{"110x170", 16, 244801, 158401},
+    PaperSize{"120x180", 17, 259201, 172801},
+    PaperSize{"126x177", 18, 255119, 181418},
+    PaperSize{"Hagaki", 19, 83906, 56693},
+    PaperSize{"DoublePostcardSEF", 22, 113386, 83906},
+    PaperSize{"A2LEF", 30, 238111, 336756},
+    PaperSize{"B3LEF", 38, 206363, 291969},
+    PaperSize{"A4Booklet", 49, 119056, 168378},
+    PaperSize{"B5Booklet", 50, 103182, 145701},
+    PaperSize{"A5Booklet", 51, 83906, 119056},
+    PaperSize{"85x110Booklet", 52, 122401, 158401},
+    PaperSize{"A5LEF", 53, 83906, 119056},
+    PaperSize{"130x180", 57, 259201, 187201},
+    PaperSize{"A6", 62, 83906, 59528},
+    PaperSize{"126x192", 65, 276332, 181418},
+    PaperSize{"260x180", 66, 259201, 374401},
+    PaperSize{"130x190", 67, 273601, 187201},
+    PaperSize{"Envchou3SEF", 68, 133229, 68032},
+    PaperSize{"A6Booklet", 71, 59528, 83906},
+    PaperSize{"B6Booklet", 72, 72567, 103182},
+    PaperSize{"8Kai", 76, 219969, 151371},
+    PaperSize{"16KaiLEF", 77, 109985, 151371},
+    PaperSize{"Envkaku2SEF", 78, 188221, 136063},
+    PaperSize{"16Kai", 79, 151371, 109985},
+    PaperSize{"8KaiC", 82, 221103, 153071},
+    PaperSize{"16KaiC", 83, 153071, 110552},
+    PaperSize{"16KaiLEFC", 84, 110552, 153071},
+    PaperSize{"Envkaku20", 88, 183686, 129827},
+    PaperSize{"Envkaku6", 89, 129827, 91843},
+    PaperSize{"260x190", 104, 273601, 374401},
+    PaperSize{"Kikuban16LEF", 106, 90142, 132662},
+    PaperSize{"Kikuban16SEF", 107, 132662, 90142},
+    PaperSize{"Kikuban8LEF", 108, 132662, 180284},
+    PaperSize{"Kikuban8SEF", 109, 180284, 132662},
+    PaperSize{"Kikuban4SEF", 110, 265890, 180284},
+    PaperSize{"Shirokuban16LEF", 111, 111686, 154205},
+    PaperSize{"Shirokuban16SEF", 112, 154205, 111686},
+    PaperSize{"Shirokuban8SEF", 113, 223371, 154205},
+    PaperSize{"Envkaku1SEF", 114, 216567, 153071},
+    PaperSize{"Envkaku3LEF", 115, 122457, 157040},
+    PaperSize{"Envkaku3SEF", 116, 157040, 122457},
+    PaperSize{"Envyou2SEF", 117, 91843, 64630},
+    PaperSize{"Envyou3SEF", 118, 83906, 55560},
+    PaperSize{"Envyou4SEF", 119, 133229, 59528},
+    PaperSize{"Envyouchou3LEF", 120, 68032, 133229},
+    PaperSize{"Envyouchou3SEF", 121, 133229, 68032},
+    PaperSize{"Envkaku7SEF", 129, 116221, 80504},
+    PaperSize{"Envkaku8SEF", 130, 111686, 67465},
+    PaperSize{"Envyou6SEF", 131, 107717, 55560},
+    PaperSize{"Envchou1SEF", 132, 188221, 80504},
+    PaperSize{"Envchou2SEF", 133, 157040, 67465},
+    PaperSize{"110x150SEF", 134, 216000, 158400},
+    PaperSize{"A4CoverLEF", 135, 126425, 168378},
+    PaperSize{"90x110LEF", 137, 129600, 158400},
+    PaperSize{"SpecialA4LEF", 139, 128126, 175748},
+    PaperSize{"SpecialA4SEF", 140, 175748, 128126},
+    PaperSize{"DtSpecialA3SEF", 142, 244913, 175748},
+    PaperSize{"40x60", 81, 86400, 57600},
     PaperSize{"50x70SEF", 145, 100800, 72000},
 };
 
@@ -127,20 +163,24 @@ Sheet sheetOf(const QVariantMap &dict)
     return s;
 }
 
-QString unitsText(uint32_t v) { return decimal(int32_t(v)); } // "%d" of the unsigned value
+QString unitsText(uint32_t v)
+{
+    return decimal(int32_t(v));
+} // "%d" of the unsigned value
 
 } // namespace
 
 QString PrintOptionConverter::getImpositionFinishedSheetDirection(const QString &paperType)
 {
     static const QStringList kLandscape = {
-        QStringLiteral("A4LEF"), QStringLiteral("B5LEF"), QStringLiteral("80x100LEF"), QStringLiteral("85x110LEF"),
-        QStringLiteral("A2LEF"), QStringLiteral("B3LEF"), QStringLiteral("A4Booklet"), QStringLiteral("B5Booklet"),
-        QStringLiteral("A5Booklet"), QStringLiteral("85x110Booklet"), QStringLiteral("A5LEF"), QStringLiteral("260x180"),
-        QStringLiteral("A6Booklet"), QStringLiteral("B6Booklet"), QStringLiteral("16KaiLEF"), QStringLiteral("260x190"),
-        QStringLiteral("Kikuban16LEF"), QStringLiteral("Kikuban8LEF"), QStringLiteral("Shirokuban16LEF"),
-        QStringLiteral("Envkaku3LEF"), QStringLiteral("16KaiLEFC"), QStringLiteral("A4CoverLEF"),
-        QStringLiteral("90x110LEF"), QStringLiteral("SpecialA4LEF")};
+        QStringLiteral("A4LEF"),           QStringLiteral("B5LEF"),        QStringLiteral("80x100LEF"),
+        QStringLiteral("85x110LEF"),       QStringLiteral("A2LEF"),        QStringLiteral("B3LEF"),
+        QStringLiteral("A4Booklet"),       QStringLiteral("B5Booklet"),    QStringLiteral("A5Booklet"),
+        QStringLiteral("85x110Booklet"),   QStringLiteral("A5LEF"),        QStringLiteral("260x180"),
+        QStringLiteral("A6Booklet"),       QStringLiteral("B6Booklet"),    QStringLiteral("16KaiLEF"),
+        QStringLiteral("260x190"),         QStringLiteral("Kikuban16LEF"), QStringLiteral("Kikuban8LEF"),
+        QStringLiteral("Shirokuban16LEF"), QStringLiteral("Envkaku3LEF"),  QStringLiteral("16KaiLEFC"),
+        QStringLiteral("A4CoverLEF"),      QStringLiteral("90x110LEF"),    QStringLiteral("SpecialA4LEF")};
     return kLandscape.contains(paperType) ? QStringLiteral("Landscape") : QStringLiteral("Portrait");
 }
 
@@ -214,11 +254,12 @@ void PrintOptionConverter::convertToCanonicalImpositionKeyword(QVariantMap &dict
         const QString orientation = text(dict.value(QStringLiteral("DocumentOrientation")));
         const QString finish = (orientation == QLatin1String("Portrait") || orientation == QLatin1String("Landscape"))
                                    ? orientation
-                                   : getImpositionFinishedSheetDirection(text(dict.value(QStringLiteral("ChgPrintPaperSizeType"))));
+                                   : getImpositionFinishedSheetDirection(
+                                       text(dict.value(QStringLiteral("ChgPrintPaperSizeType"))));
         const Sheet sheet = sheetOf(dict);
         const NupLayout &row = nupLayout(text(dict.value(QStringLiteral("ImpositionNup_NumOfPages"))));
-        const QStringList layout = QString::fromLatin1(finish == QLatin1String("Portrait") ? row.portraitLayout
-                                                                                           : row.otherLayout).split(u'_');
+        const QStringList layout =
+            QString::fromLatin1(finish == QLatin1String("Portrait") ? row.portraitLayout : row.otherLayout).split(u'_');
         const uint32_t height = (row.heightFromLong ? sheet.longSide() : sheet.shortSide()) >> row.heightShift;
         const uint32_t width = (row.widthFromLong ? sheet.longSide() : sheet.shortSide()) >> row.widthShift;
         dict.insert(QStringLiteral("LayoutRepeatX"), layout.at(0));
@@ -234,7 +275,8 @@ void PrintOptionConverter::convertToCanonicalImpositionKeyword(QVariantMap &dict
         convertImpositionSheetSize(dict);
         restoreDefaultSettigImposition(dict, mode);
     } else if (hasMode && mode == QLatin1String("Booklet")) {
-        const bool right = text(dict.value(QStringLiteral("ImpositionBooklet_LayoutBaseFile"))) == QLatin1String("Right");
+        const bool right = text(dict.value(QStringLiteral("ImpositionBooklet_LayoutBaseFile")))
+                           == QLatin1String("Right");
         dict.insert(QStringLiteral("LayoutBaseFile"), right ? kRightBindingFile : kLeftBindingFile);
         const QString creepKey = QStringLiteral("ImpositionBooklet_CreepTotalOffset");
         if (hasValue(dict, creepKey)) {
@@ -253,8 +295,8 @@ void PrintOptionConverter::convertToCanonicalImpositionKeyword(QVariantMap &dict
         dict.insert(QStringLiteral("FinishedSizeHeight"), unitsText(sheet.shortSide()));
         dict.insert(QStringLiteral("FinishedSizeWidth"), unitsText(sheet.longSide() >> 1));
         dict.insert(QStringLiteral("SheetDirection"), QStringLiteral("Landscape"));
-        dict.insert(QStringLiteral("RotationAngle"), orientation == QLatin1String("Landscape") ? QStringLiteral("Rotate90")
-                                                                                               : QStringLiteral("Rotate0"));
+        dict.insert(QStringLiteral("RotationAngle"),
+                    orientation == QLatin1String("Landscape") ? QStringLiteral("Rotate90") : QStringLiteral("Rotate0"));
         convertImpositionSheetSize(dict);
         restoreDefaultSettigImposition(dict, mode);
     } else {
@@ -303,7 +345,8 @@ void PrintOptionConverter::convertToInternalImpositionKeyword(QVariantMap &dict)
         dict.insert(QStringLiteral("ImpositionBooklet_CreepTotalOffset"), QStringLiteral("0.00"));
     } else if (joined == QLatin1String("Booklet")) {
         const bool right = text(dict.value(QStringLiteral("LayoutBaseFile"))) == kRightBindingFile;
-        dict.insert(QStringLiteral("ImpositionBooklet_LayoutBaseFile"), right ? QStringLiteral("Right") : QStringLiteral("Left"));
+        dict.insert(QStringLiteral("ImpositionBooklet_LayoutBaseFile"),
+                    right ? QStringLiteral("Right") : QStringLiteral("Left"));
         dict.insert(QStringLiteral("ImpositionBooklet_CreepTotalOffset"),
                     convertCepToMm(decimal(integerValue(dict.value(QStringLiteral("BackMargin"))))));
         dict.insert(QStringLiteral("ImpositionNup_NumOfPages"), QStringLiteral("2up"));
@@ -313,12 +356,15 @@ void PrintOptionConverter::convertToInternalImpositionKeyword(QVariantMap &dict)
         dict.insert(QStringLiteral("ImpositionBooklet_CreepTotalOffset"), QStringLiteral("0.00"));
     }
     static const QStringList kServerOnly = {
-        QStringLiteral("LayoutRepeatX"), QStringLiteral("LayoutRepeatY"), QStringLiteral("LayoutBaseFile"),
-        QStringLiteral("CreepSetting"), QStringLiteral("BackMargin"), QStringLiteral("CreepTotalOffset"),
-        QStringLiteral("CreepInitialOffsetX"), QStringLiteral("FinishSheetDirection"), QStringLiteral("FinishFixedForm"),
-        QStringLiteral("FinishedSizeName"), QStringLiteral("FinishedSizeHeight"), QStringLiteral("FinishedSizeWidth"),
-        QStringLiteral("SheetDirection"), QStringLiteral("FixedForm"), QStringLiteral("SheetSizeName"),
-        QStringLiteral("SheetSizeHeight"), QStringLiteral("SheetSizeWidth")};
+        QStringLiteral("LayoutRepeatX"),       QStringLiteral("LayoutRepeatY"),
+        QStringLiteral("LayoutBaseFile"),      QStringLiteral("CreepSetting"),
+        QStringLiteral("BackMargin"),          QStringLiteral("CreepTotalOffset"),
+        QStringLiteral("CreepInitialOffsetX"), QStringLiteral("FinishSheetDirection"),
+        QStringLiteral("FinishFixedForm"),     QStringLiteral("FinishedSizeName"),
+        QStringLiteral("FinishedSizeHeight"),  QStringLiteral("FinishedSizeWidth"),
+        QStringLiteral("SheetDirection"),      QStringLiteral("FixedForm"),
+        QStringLiteral("SheetSizeName"),       QStringLiteral("SheetSizeHeight"),
+        QStringLiteral("SheetSizeWidth")};
     for (const QString &key : kServerOnly)
         dict.remove(key);
 }

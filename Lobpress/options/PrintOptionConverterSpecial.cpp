@@ -42,8 +42,8 @@ QString PrintOptionConverter::convertCepToMm(const QString &cep)
 QString PrintOptionConverter::convertMagToVKTL(const QString &percent)
 {
     const double steps = (decimaltext::toDouble(percent) - kFullScalePercent) * kMagnificationStep;
-    const decimaltext::Decimal rounded =
-        decimaltext::round(decimaltext::parse(decimaltext::formatF(steps)), 1, Rounding::HalfAwayFromZero);
+    const decimaltext::Decimal rounded = decimaltext::round(decimaltext::parse(decimaltext::formatF(steps)), 1,
+                                                            Rounding::HalfAwayFromZero);
     // The integer part, cut toward zero like "%d" of the rounded number.
     return decimaltext::toText(decimaltext::Decimal{rounded.mantissa / (rounded.scale ? 10 : 1), 0, rounded.valid});
 }
@@ -78,8 +78,14 @@ void PrintOptionConverter::swapCreaseKeyword(QVariantMap &dict)
         switch (integerValue(dict.value(QStringLiteral("CreaseNum")))) {
         case 2: swapCreases(1, 2); break;
         case 3: swapCreases(1, 3); break;
-        case 4: swapCreases(1, 4); swapCreases(2, 3); break;
-        case 5: swapCreases(1, 5); swapCreases(2, 4); break;
+        case 4:
+            swapCreases(1, 4);
+            swapCreases(2, 3);
+            break;
+        case 5:
+            swapCreases(1, 5);
+            swapCreases(2, 4);
+            break;
         default: break;
         }
     }
@@ -255,7 +261,8 @@ OptionConversionResult PrintOptionConverter::convertJobPasswords(QVariantMap &di
                                        : encryption::decode(input.constData(), buffer);
         std::memset(input.data(), 0, size_t(input.size()));
         if (rc != 0) {
-            platform::log::write(toCanonical ? QStringLiteral("### ### encode error") : QStringLiteral("### ### decode error"));
+            platform::log::write(toCanonical ? QStringLiteral("### ### encode error")
+                                             : QStringLiteral("### ### decode error"));
             buffer[0] = '\0';
             result.ok = false;
             result.failedKeys << key;
@@ -265,9 +272,9 @@ OptionConversionResult PrintOptionConverter::convertJobPasswords(QVariantMap &di
     }
     if (!result.ok) {
         result.message = toCanonical
-            ? QStringLiteral("The job password could not be encrypted, so the job was not sent. "
-                             "Check that the encryption key is set up, or use a shorter password.")
-            : QStringLiteral("A saved job password could not be decrypted; please enter it again.");
+                             ? QStringLiteral("The job password could not be encrypted, so the job was not sent. "
+                                              "Check that the encryption key is set up, or use a shorter password.")
+                             : QStringLiteral("A saved job password could not be decrypted; please enter it again.");
     }
     return result;
 }

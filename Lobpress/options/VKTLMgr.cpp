@@ -7,7 +7,6 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SystemLog.h"
 
-
 namespace {
 
 const QString kTitle = QStringLiteral("title");
@@ -284,12 +283,12 @@ int VKTLMgr::conflictedType(const QString &pattern, const QString &value)
     if (value.isNull())
         return NoMatch;
     if (pattern.startsWith(kLessPrefix)) {
-        return value != kAll && decimalValue(value) < decimalValue(pattern.mid(kLessPrefix.size()))
-                   ? LessThan : NoMatch;
+        return value != kAll && decimalValue(value) < decimalValue(pattern.mid(kLessPrefix.size())) ? LessThan
+                                                                                                    : NoMatch;
     }
     if (pattern.startsWith(kGreaterPrefix)) {
-        return value != kAll && decimalValue(value) > decimalValue(pattern.mid(kGreaterPrefix.size()))
-                   ? GreaterThan : NoMatch;
+        return value != kAll && decimalValue(value) > decimalValue(pattern.mid(kGreaterPrefix.size())) ? GreaterThan
+                                                                                                       : NoMatch;
     }
     return value == pattern ? Exact : NoMatch;
 }
@@ -297,19 +296,15 @@ int VKTLMgr::conflictedType(const QString &pattern, const QString &value)
 QString VKTLMgr::conflictedValue(const QString &pattern, const QString &value)
 {
     switch (conflictedType(pattern, value)) {
-    case LessThan:
-        return pattern.mid(kLessPrefix.size());
-    case GreaterThan:
-        return pattern.mid(kGreaterPrefix.size());
-    default:
-        return QString(QLatin1String(""));
+    case LessThan: return pattern.mid(kLessPrefix.size());
+    case GreaterThan: return pattern.mid(kGreaterPrefix.size());
+    default: return QString(QLatin1String(""));
     }
 }
 
 // ---------------------------------------------------------------- conflict search
 
-std::optional<VKTLMgr::ConflictInfo> VKTLMgr::conflictInfo(const QString &mainKeyword,
-                                                           const QString &value) const
+std::optional<VKTLMgr::ConflictInfo> VKTLMgr::conflictInfo(const QString &mainKeyword, const QString &value) const
 {
     const VKTLControl *primary = primaryControl(mainKeyword);
     if (!primary)
@@ -325,8 +320,7 @@ std::optional<VKTLMgr::ConflictInfo> VKTLMgr::conflictInfo(const QString &mainKe
     return std::nullopt;
 }
 
-std::optional<VKTLMgr::ConflictInfo> VKTLMgr::findConflictInfo(const QVariantMap &entry,
-                                                               int conflictedTypeSelf,
+std::optional<VKTLMgr::ConflictInfo> VKTLMgr::findConflictInfo(const QVariantMap &entry, int conflictedTypeSelf,
                                                                const QString &conflictedValueSelf) const
 {
     std::optional<ConflictInfo> info;
@@ -362,8 +356,7 @@ std::optional<VKTLMgr::ConflictInfo> VKTLMgr::findConflictInfo(const QVariantMap
             } else {
                 // A nested entry: this option conflicts only when the nested
                 // options match as well.
-                std::optional<ConflictInfo> nested =
-                    findConflictInfo(rule, conflictedTypeSelf, conflictedValueSelf);
+                std::optional<ConflictInfo> nested = findConflictInfo(rule, conflictedTypeSelf, conflictedValueSelf);
                 if (!nested)
                     break;
                 if (info) {
@@ -388,9 +381,9 @@ bool VKTLMgr::networkDataInitialized() const
     return m_env.isInitializedNetworkData && m_env.isInitializedNetworkData();
 }
 
-std::optional<VKTLMgr::ConflictInfo>
-VKTLMgr::findUnrestorableConflictInfo(const QVariantMap &entry, int conflictedTypeSelf,
-                                      const QString &conflictedValueSelf) const
+std::optional<VKTLMgr::ConflictInfo> VKTLMgr::findUnrestorableConflictInfo(const QVariantMap &entry,
+                                                                           int conflictedTypeSelf,
+                                                                           const QString &conflictedValueSelf) const
 {
     // Before the option window first shows its panes the options are still being
     // built and set up; conflicts among half-set values are not the user's.
@@ -509,8 +502,7 @@ void VKTLMgr::validateOnce(const QString &mainKeyword, const QString &optionKeyw
         conditionSetting(mainKeyword, names);
         if (ok) {
             if (VKTLControl *primary = primaryControl(mainKeyword)) {
-                const QVariantMap hide = primary->getHideDictionary()
-                                             .value(primary->getStringValue()).toMap();
+                const QVariantMap hide = primary->getHideDictionary().value(primary->getStringValue()).toMap();
                 for (auto it = hide.cbegin(); it != hide.cend(); ++it) {
                     for (VKTLControl *control : controls(it.key()))
                         control->setHidden(it.value().toBool());
@@ -580,8 +572,7 @@ bool VKTLMgr::validateAfterChange(const QString &mainKeyword, QStringList &names
     if (!info)
         return true;
 
-    const QString message = wholeOption ? wholeOptionMessage(mainKeyword, *info)
-                                        : conflictMessage(mainKeyword, *info);
+    const QString message = wholeOption ? wholeOptionMessage(mainKeyword, *info) : conflictMessage(mainKeyword, *info);
     if (_alertDialogMessage(message, translate(vktltext::kYes), translate(vktltext::kNo)) == FirstButton) {
         restoreConflicts(*info, names);
         return true;
@@ -658,7 +649,8 @@ bool VKTLMgr::validateBeforeChange(const QString &mainKeyword, const QString &va
     const std::optional<ConflictInfo> info = conflictInfo(mainKeyword, valueIf);
     if (!info)
         return true;
-    if (_alertDialogMessage(beforeChangeMessage(mainKeyword, *info, name), translate(vktltext::kYes), translate(vktltext::kNo))
+    if (_alertDialogMessage(beforeChangeMessage(mainKeyword, *info, name), translate(vktltext::kYes),
+                            translate(vktltext::kNo))
         != FirstButton)
         return false;
     QStringList names;
@@ -713,8 +705,8 @@ QString VKTLMgr::backupSettings()
     const QDateTime now = m_env.clock();
     const QDate date = now.date();
     const QTime time = now.time();
-    const QString base = QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d", date.year(), date.month(),
-                                           date.day(), time.hour(), time.minute(), time.second());
+    const QString base = QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d", date.year(), date.month(), date.day(),
+                                           time.hour(), time.minute(), time.second());
     // A second backup in the same second gets its own key instead of replacing
     // the first, which a caller may still want to restore.
     QString key = base;

@@ -22,7 +22,7 @@ namespace platform {
 class AlertPresenter;
 class NotificationCenter;
 struct Notification;
-}
+} // namespace platform
 
 class VKTLMgr
 {
@@ -110,19 +110,16 @@ public:
     void cooperate(const QString &mainKeyword, QStringList &names);
 
     /// Asks before the value is set (plug-ins); true when the caller may set it.
-    bool validateBeforeChange(const QString &mainKeyword, const QString &valueIf,
-                              const QString &name = QString());
+    bool validateBeforeChange(const QString &mainKeyword, const QString &valueIf, const QString &name = QString());
     /// Restores what conflicts with the value without asking, then sets it.
     /// Answers the restored keywords, nullopt when nothing conflicted (or no
     /// control is registered).
-    std::optional<QStringList> setStringValueWithRestoreConfliction(const QString &mainKeyword,
-                                                                    const QString &value);
+    std::optional<QStringList> setStringValueWithRestoreConfliction(const QString &mainKeyword, const QString &value);
 
     std::optional<ConflictInfo> conflictInfo(const QString &mainKeyword, const QString &value) const;
     std::optional<ConflictInfo> findConflictInfo(const QVariantMap &entry, int conflictedTypeSelf,
                                                  const QString &conflictedValueSelf) const;
-    std::optional<ConflictInfo> findUnrestorableConflictInfo(const QVariantMap &entry,
-                                                             int conflictedTypeSelf,
+    std::optional<ConflictInfo> findUnrestorableConflictInfo(const QVariantMap &entry, int conflictedTypeSelf,
                                                              const QString &conflictedValueSelf) const;
 
     /// Sets many values, then validates each of them, as one collective change.
@@ -139,16 +136,13 @@ public:
     bool isCollectiveChange() const { return m_isCollectiveChange; }
 
     /// Runs a modal dialog; answers FirstButton or SecondButton.
-    int _alertDialogMessage(const QString &message, const QString &button1,
-                            const QString &button2 = QString());
+    int _alertDialogMessage(const QString &message, const QString &button1, const QString &button2 = QString());
 
     // Dialog texts, as shown.
     QString conflictMessage(const QString &mainKeyword, const ConflictInfo &info) const;
     QString wholeOptionMessage(const QString &mainKeyword, const ConflictInfo &info) const;
-    QString beforeChangeMessage(const QString &mainKeyword, const ConflictInfo &info,
-                                const QString &name) const;
-    QString unrestorableMessage(const QString &mainKeyword, const ConflictInfo &info,
-                                const QString &oldValue) const;
+    QString beforeChangeMessage(const QString &mainKeyword, const ConflictInfo &info, const QString &name) const;
+    QString unrestorableMessage(const QString &mainKeyword, const ConflictInfo &info, const QString &oldValue) const;
 
     /// Fills "%@" (or "%n$@") placeholders with the texts, as text: a translated
     /// text is never a printf format, and an argument is never scanned again.

@@ -18,12 +18,12 @@ const QString kLessThan = QStringLiteral("Less Than %@");
 const QString kMoreThan = QStringLiteral("More Than %@");
 const QString kLine = QStringLiteral("[%@]:[%@]\r");
 const QString kLeadingLine = QStringLiteral("\r[%@]:[%@]\r");
-const QString kCannotSetTogether =
-    QStringLiteral("The following properties cannot be set at the same time.\r[%@]:[%@]\r");
-const QString kChangeToEnable =
-    QStringLiteral("\rDo you want to change to the following settings to enable the selection?\r");
-const QString kChangeWholeOption =
-    QStringLiteral("Do you want to change the settings to the following in order to change [%@]?\r");
+const QString kCannotSetTogether = QStringLiteral(
+    "The following properties cannot be set at the same time.\r[%@]:[%@]\r");
+const QString kChangeToEnable = QStringLiteral(
+    "\rDo you want to change to the following settings to enable the selection?\r");
+const QString kChangeWholeOption = QStringLiteral(
+    "Do you want to change the settings to the following in order to change [%@]?\r");
 const QString kCannotBeSet = QStringLiteral("When the following settings are made, %@ cannot be set.\r");
 const QString kChangeBefore = QStringLiteral("\rDo you want to change the settings to the following?\r");
 const QString kSelectionCancelled = QStringLiteral("選択を無効にして、以下の設定に戻します。");
@@ -38,8 +38,7 @@ int VKTLMgr::_alertDialogMessage(const QString &message, const QString &button1,
     request.buttons << button1;
     if (!button2.isNull())
         request.buttons << button2;
-    const int answer = m_env.alertPresenter ? m_env.alertPresenter->runModal(request)
-                                            : platform::runAlert(request);
+    const int answer = m_env.alertPresenter ? m_env.alertPresenter->runModal(request) : platform::runAlert(request);
     return answer == FirstButton ? FirstButton : SecondButton;
 }
 
@@ -89,8 +88,7 @@ QString VKTLMgr::fillPlaceholders(const QString &text, const QStringList &args)
             int j = i + 1;
             while (j < text.size() && text[j].isDigit())
                 ++j;
-            if (j > i + 1 && j + 1 < text.size() && text[j] == QLatin1Char('$')
-                && text[j + 1] == QLatin1Char('@')) {
+            if (j > i + 1 && j + 1 < text.size() && text[j] == QLatin1Char('$') && text[j + 1] == QLatin1Char('@')) {
                 result += args.value(text.mid(i + 1, j - i - 1).toInt() - 1);
                 i = j + 1;
                 continue;
@@ -104,10 +102,8 @@ QString VKTLMgr::fillPlaceholders(const QString &text, const QStringList &args)
 QString VKTLMgr::valueText(VKTLControl *control, int type, const QString &threshold) const
 {
     switch (type) {
-    case LessThan:
-        return fillPlaceholders(translate(kLessThan), {threshold});
-    case GreaterThan:
-        return fillPlaceholders(translate(kMoreThan), {threshold});
+    case LessThan: return fillPlaceholders(translate(kLessThan), {threshold});
+    case GreaterThan: return fillPlaceholders(translate(kMoreThan), {threshold});
     case Exact: {
         if (!control)
             return QString();
@@ -115,8 +111,7 @@ QString VKTLMgr::valueText(VKTLControl *control, int type, const QString &thresh
         const QString shown = control->getSelectedOptionText();
         return shown.isNull() ? control->getStringValue() : translate(shown);
     }
-    default:
-        return QString();
+    default: return QString();
     }
 }
 
@@ -165,14 +160,13 @@ QString VKTLMgr::wholeOptionMessage(const QString &mainKeyword, const ConflictIn
     return fillPlaceholders(translate(kChangeWholeOption), {name}) + restoreLines(info);
 }
 
-QString VKTLMgr::beforeChangeMessage(const QString &mainKeyword, const ConflictInfo &info,
-                                     const QString &name) const
+QString VKTLMgr::beforeChangeMessage(const QString &mainKeyword, const ConflictInfo &info, const QString &name) const
 {
     const VKTLControl *primary = primaryControl(mainKeyword);
     const QString shownName = !name.isNull() ? translate(name)
                                              : translate(primary ? primary->mainKeywordText() : mainKeyword);
-    return fillPlaceholders(translate(kCannotBeSet), {shownName}) + conflictLines(info)
-           + translate(kChangeBefore) + restoreLines(info);
+    return fillPlaceholders(translate(kCannotBeSet), {shownName}) + conflictLines(info) + translate(kChangeBefore)
+           + restoreLines(info);
 }
 
 QString VKTLMgr::unrestorableMessage(const QString &mainKeyword, const ConflictInfo &info,

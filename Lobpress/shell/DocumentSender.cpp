@@ -24,8 +24,7 @@ constexpr int kLaunchPollMs = 50;
 
 DocumentSender::DocumentSender(SendOptions options, const QDBusConnection &connection)
     : m_options(std::move(options)), m_connection(connection)
-{
-}
+{}
 
 bool DocumentSender::isInstanceRunning() const
 {

@@ -34,8 +34,7 @@ struct SendResult
 class DocumentSender
 {
 public:
-    explicit DocumentSender(SendOptions options,
-                            const QDBusConnection &connection = QDBusConnection::sessionBus());
+    explicit DocumentSender(SendOptions options, const QDBusConnection &connection = QDBusConnection::sessionBus());
 
     /// True while an instance owns the name.
     bool isInstanceRunning() const;

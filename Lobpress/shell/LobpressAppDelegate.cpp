@@ -53,19 +53,29 @@ struct IndexedTitle
     const char *key;
 };
 constexpr IndexedTitle kTopLevelTitles[] = {
-    {ApplicationMenuIndex, "MenuItem:application"},
-    {FileMenuIndex, "MenuItem:file"},
-    {EditMenuIndex, "MenuItem:edit"},
-    {WindowMenuIndex, "MenuItem:window"},
-    {HelpMenuIndex, "MenuItem:help"},
+    {ApplicationMenuIndex, "MenuItem:application"}, {FileMenuIndex, "MenuItem:file"}, {EditMenuIndex, "MenuItem:edit"},
+    {WindowMenuIndex, "MenuItem:window"},           {HelpMenuIndex, "MenuItem:help"},
 };
 
 /// Items found by their action; the key is "MenuItem:" followed by the action's name.
 const QString *const kTitledActions[] = {
-    &action::About, &action::Hide, &action::HideOtherApplications, &action::UnhideAllApplications,
-    &action::Terminate, &action::ChooseFiles, &action::PerformClose, &action::Undo, &action::Redo,
-    &action::Cut, &action::Copy, &action::Paste, &action::Delete, &action::SelectAll,
-    &action::PerformMiniaturize, &action::ArrangeInFront, &action::ShowPrintServerSettingFolder,
+    &action::About,
+    &action::Hide,
+    &action::HideOtherApplications,
+    &action::UnhideAllApplications,
+    &action::Terminate,
+    &action::ChooseFiles,
+    &action::PerformClose,
+    &action::Undo,
+    &action::Redo,
+    &action::Cut,
+    &action::Copy,
+    &action::Paste,
+    &action::Delete,
+    &action::SelectAll,
+    &action::PerformMiniaturize,
+    &action::ArrangeInFront,
+    &action::ShowPrintServerSettingFolder,
     &action::ShowHelp,
 };
 
@@ -255,12 +265,8 @@ bool LobpressAppDelegate::applicationOpenFile(const QString &path)
     const DocumentCheck check = checkDocument(path);
     switch (check) {
     case DocumentCheck::Missing:
-    case DocumentCheck::NotRegularFile:
-        showDocumentsNotFound({path});
-        break;
-    case DocumentCheck::Folder:
-        showFolderRefused();
-        break;
+    case DocumentCheck::NotRegularFile: showDocumentsNotFound({path}); break;
+    case DocumentCheck::Folder: showFolderRefused(); break;
     case DocumentCheck::Accepted:
         addFilePathToList(path);
         promptToProcess();
@@ -277,12 +283,8 @@ void LobpressAppDelegate::applicationOpenFiles(const QStringList &paths)
     for (const QString &path : paths) {
         switch (checkDocument(path)) {
         case DocumentCheck::Missing:
-        case DocumentCheck::NotRegularFile:
-            notFound.append(path);
-            break;
-        case DocumentCheck::Folder:
-            folderRefused = true;
-            break;
+        case DocumentCheck::NotRegularFile: notFound.append(path); break;
+        case DocumentCheck::Folder: folderRefused = true; break;
         case DocumentCheck::Accepted:
             addFilePathToList(path);
             promptToProcess();
@@ -346,8 +348,8 @@ void LobpressAppDelegate::doScriptCommand(const QVariantMap &arguments)
 
 void LobpressAppDelegate::chooseFiles()
 {
-    const std::optional<QStringList> chosen =
-        m_host.runOpenPanel(platform::folders::homeDirectory(), kOpenPanelProposedName);
+    const std::optional<QStringList> chosen = m_host.runOpenPanel(platform::folders::homeDirectory(),
+                                                                  kOpenPanelProposedName);
     if (!chosen)
         return;
     for (const QString &path : *chosen)

@@ -32,8 +32,7 @@ public:
     virtual void terminate() = 0;
     /// Runs an open panel (multiple selection, files only) modally. The chosen paths
     /// in the panel's order, or nothing when the panel did not end with OK.
-    virtual std::optional<QStringList> runOpenPanel(const QString &directory,
-                                                    const QString &proposedFileName) = 0;
+    virtual std::optional<QStringList> runOpenPanel(const QString &directory, const QString &proposedFileName) = 0;
     /// The main menu's titles changed; the menu bar should show them again.
     virtual void menuNeedsUpdate() = 0;
     /// Shows a folder in the desktop's file manager; false when it cannot.

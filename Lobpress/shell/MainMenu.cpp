@@ -43,16 +43,12 @@ Menu makeMainMenu()
     main.title = QStringLiteral("MainMenu");
     main.items = {
         menu(QStringLiteral("%@"),
-             {item(QStringLiteral("About %@"), menuaction::About),
-              MenuItem::separatorItem(),
+             {item(QStringLiteral("About %@"), menuaction::About), MenuItem::separatorItem(),
               item(QStringLiteral("(preferences)"), menuaction::ShowPreferencePanel, QStringLiteral("Ctrl+,")),
-              MenuItem::separatorItem(),
-              services,
-              MenuItem::separatorItem(),
+              MenuItem::separatorItem(), services, MenuItem::separatorItem(),
               item(QStringLiteral("Hide %@"), menuaction::Hide, QStringLiteral("Ctrl+H")),
               item(QStringLiteral("Hide Others"), menuaction::HideOtherApplications),
-              item(QStringLiteral("Show All"), menuaction::UnhideAllApplications),
-              MenuItem::separatorItem(),
+              item(QStringLiteral("Show All"), menuaction::UnhideAllApplications), MenuItem::separatorItem(),
               item(QStringLiteral("Quit %@"), menuaction::Terminate, QStringLiteral("Ctrl+Q"))}),
         menu(QStringLiteral("File"),
              {item(QStringLiteral("Choose Files..."), menuaction::ChooseFiles, QStringLiteral("Ctrl+O")),
@@ -60,8 +56,7 @@ Menu makeMainMenu()
               item(QStringLiteral("Close"), menuaction::PerformClose, QStringLiteral("Ctrl+W"))}),
         menu(QStringLiteral("Edit"),
              {item(QStringLiteral("Undo"), menuaction::Undo, QStringLiteral("Ctrl+Z")),
-              item(QStringLiteral("Redo"), menuaction::Redo, QStringLiteral("Ctrl+Shift+Z")),
-              MenuItem::separatorItem(),
+              item(QStringLiteral("Redo"), menuaction::Redo, QStringLiteral("Ctrl+Shift+Z")), MenuItem::separatorItem(),
               item(QStringLiteral("Cut"), menuaction::Cut, QStringLiteral("Ctrl+X")),
               item(QStringLiteral("Copy"), menuaction::Copy, QStringLiteral("Ctrl+C")),
               item(QStringLiteral("Paste"), menuaction::Paste, QStringLiteral("Ctrl+V")),
@@ -69,10 +64,8 @@ Menu makeMainMenu()
               item(QStringLiteral("Select All"), menuaction::SelectAll, QStringLiteral("Ctrl+A"))}),
         menu(QStringLiteral("Window"),
              {item(QStringLiteral("Minimize"), menuaction::PerformMiniaturize, QStringLiteral("Ctrl+M")),
-              MenuItem::separatorItem(),
-              item(QStringLiteral("Bring All to Front"), menuaction::ArrangeInFront)}),
-        menu(QStringLiteral("Help"),
-             {item(QStringLiteral("%@ Help"), menuaction::ShowHelp, QStringLiteral("F1"))}),
+              MenuItem::separatorItem(), item(QStringLiteral("Bring All to Front"), menuaction::ArrangeInFront)}),
+        menu(QStringLiteral("Help"), {item(QStringLiteral("%@ Help"), menuaction::ShowHelp, QStringLiteral("F1"))}),
     };
     return main;
 }

@@ -17,8 +17,8 @@ void LoggingOptionWindow::startToShowWindow(QStringList &filePathList)
 void LoggingOptionWindow::loadAppleScriptArguments(const QVariantMap &arguments)
 {
     m_scriptArguments.append(arguments);
-    platform::log::write(QStringLiteral("loadAppleScriptArguments: %1")
-                             .arg(QStringList(arguments.keys()).join(QStringLiteral(", "))));
+    platform::log::write(
+        QStringLiteral("loadAppleScriptArguments: %1").arg(QStringList(arguments.keys()).join(QStringLiteral(", "))));
 }
 
 void AlertAboutPanel::runModal()

@@ -22,8 +22,7 @@ const QString InstanceAddress::applicationInterface = QStringLiteral("org.freede
 const QString InstanceAddress::dropFilesMethod = QStringLiteral("DropFiles");
 const QString InstanceAddress::quitAction = QStringLiteral("quit");
 
-InstanceAddress::InstanceAddress(const QString &bundleIdentifier)
-    : serviceName(bundleIdentifier)
+InstanceAddress::InstanceAddress(const QString &bundleIdentifier) : serviceName(bundleIdentifier)
 {
     QString path = bundleIdentifier;
     path.replace(QLatin1Char('.'), QLatin1Char('/')).replace(QLatin1Char('-'), QLatin1Char('_'));
@@ -66,10 +65,18 @@ QString introspectionXml(const InstanceAddress &address)
         .arg(address.scriptingInterface);
 }
 
-struct OpenRequest { QStringList paths; };
-struct DropRequest { QVariantMap arguments; };
-struct ActivateRequest {};
-struct QuitRequest {};
+struct OpenRequest
+{
+    QStringList paths;
+};
+struct DropRequest
+{
+    QVariantMap arguments;
+};
+struct ActivateRequest
+{};
+struct QuitRequest
+{};
 using Request = std::variant<OpenRequest, DropRequest, ActivateRequest, QuitRequest>;
 
 } // namespace
@@ -78,8 +85,7 @@ struct SingleInstance::Private : public QDBusVirtualObject
 {
     explicit Private(SingleInstance *owner, const QString &id, const QDBusConnection &c)
         : q(owner), address(id), connection(c)
-    {
-    }
+    {}
 
     SingleInstance *q;
     InstanceAddress address;
@@ -114,8 +120,8 @@ bool SingleInstance::Private::callerIsSameUser(const QDBusMessage &message, cons
     return uid.isValid() && uid.value() == ::getuid();
 }
 
-void SingleInstance::Private::reply(const QDBusMessage &message, const QDBusConnection &conn,
-                                    const QString &errorName, const QString &errorText) const
+void SingleInstance::Private::reply(const QDBusMessage &message, const QDBusConnection &conn, const QString &errorName,
+                                    const QString &errorText) const
 {
     if (message.isReplyRequired()) {
         conn.send(errorName.isEmpty() ? message.createReply() : message.createErrorReply(errorName, errorText));
@@ -196,7 +202,12 @@ void SingleInstance::Private::enqueue(std::vector<Request> requests)
     // never waits for an alert that a document raises.
     QPointer<SingleInstance> guard(q);
     QMetaObject::invokeMethod(
-        q, [guard] { if (guard) guard->d->drain(); }, Qt::QueuedConnection);
+        q,
+        [guard] {
+            if (guard)
+                guard->d->drain();
+        },
+        Qt::QueuedConnection);
 }
 
 void SingleInstance::Private::drain()
@@ -226,8 +237,7 @@ void SingleInstance::Private::drain()
 
 SingleInstance::SingleInstance(const QString &bundleIdentifier, const QDBusConnection &connection, QObject *parent)
     : QObject(parent), d(std::make_unique<Private>(this, bundleIdentifier, connection))
-{
-}
+{}
 
 SingleInstance::~SingleInstance()
 {
@@ -253,9 +263,9 @@ SingleInstance::Role SingleInstance::registerInstance()
         d->role = Role::NoBus;
         return d->role;
     }
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
-        d->connection.interface()->registerService(d->address.serviceName, QDBusConnectionInterface::DontQueueService,
-                                                   QDBusConnectionInterface::DontAllowReplacement);
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = d->connection.interface()->registerService(
+        d->address.serviceName, QDBusConnectionInterface::DontQueueService,
+        QDBusConnectionInterface::DontAllowReplacement);
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
         d->role = Role::Primary;
     } else {

@@ -27,9 +27,9 @@ namespace lobpress {
 struct InstanceAddress
 {
     explicit InstanceAddress(const QString &bundleIdentifier);
-    QString serviceName;          ///< the bundle identifier
-    QString objectPath;           ///< "/" + identifier with "." as "/"
-    QString scriptingInterface;   ///< identifier + ".Scripting"
+    QString serviceName;                       ///< the bundle identifier
+    QString objectPath;                        ///< "/" + identifier with "." as "/"
+    QString scriptingInterface;                ///< identifier + ".Scripting"
     static const QString applicationInterface; ///< "org.freedesktop.Application"
     static const QString dropFilesMethod;      ///< "DropFiles"
     static const QString quitAction;           ///< "quit"

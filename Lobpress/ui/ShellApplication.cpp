@@ -57,8 +57,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
         } else if (!optionsEnded && argument == kOpenOption) {
             line.sendOnly = true;
         } else if (!optionsEnded && argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
-            line.error = QStringLiteral("unknown option %1 (use -- before a document whose name begins with -)")
-                             .arg(argument);
+            line.error =
+                QStringLiteral("unknown option %1 (use -- before a document whose name begins with -)").arg(argument);
         } else {
             line.documents.append(argument);
         }

@@ -27,7 +27,7 @@ constexpr int kWindowHeight = 160;
 namespace action = menuaction;
 
 /// Edit actions go to the widget with the keyboard focus, by the slot of that name.
-const QStringList kEditActions = {action::Undo, action::Redo, action::Cut,
+const QStringList kEditActions = {action::Undo, action::Redo,  action::Cut,
                                   action::Copy, action::Paste, action::SelectAll};
 
 QByteArray slotName(const QString &actionName)
@@ -69,9 +69,10 @@ ShellWindow::ShellWindow(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(platform::Bundle::main().objectForInfoDictionaryKey(QStringLiteral("CFBundleName")).toString());
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
-    auto *hint = new QLabel(platform::Bundle::main().localizedString(QStringLiteral("strDropDocumentsHere"),
-                                                                       QStringLiteral("Drop documents here to print them.")),
-                            central);
+    auto *hint = new QLabel(
+        platform::Bundle::main().localizedString(QStringLiteral("strDropDocumentsHere"),
+                                                 QStringLiteral("Drop documents here to print them.")),
+        central);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     layout->addWidget(hint);

@@ -32,7 +32,8 @@ int MessageBoxPresenter::runModal(const AlertRequest &request)
     QList<QAbstractButton *> buttons;
     for (int i = 0; i < titles.size(); ++i) {
         // The first button is the default one; the second is also the Escape answer.
-        const auto role = i == 0 ? QMessageBox::AcceptRole : (i == 1 ? QMessageBox::RejectRole : QMessageBox::ActionRole);
+        const auto role = i == 0 ? QMessageBox::AcceptRole
+                                 : (i == 1 ? QMessageBox::RejectRole : QMessageBox::ActionRole);
         auto *b = box.addButton(titles.at(i), role);
         if (i == 0)
             box.setDefaultButton(b);

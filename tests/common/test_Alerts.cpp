@@ -22,7 +22,8 @@ protected:
     static void SetUpTestSuite()
     {
         const QString bundle = testenv::freshDirectory(QStringLiteral("alerts")) + QStringLiteral("/Lobpress.app");
-        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-R"), testenv::bundleDirectory(), bundle}), 0);
+        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-R"), testenv::bundleDirectory(), bundle}),
+                  0);
         QFile strings(bundle + QStringLiteral("/Contents/Resources/en.lproj/Localizable.strings"));
         ASSERT_TRUE(strings.open(QIODevice::Append));
         strings.write("\n\"Exception: %@\" = \"Failure: %@\";\n\"ERR_DISK_FULL\" = \"The disk is full (100%).\";\n");
@@ -50,13 +51,13 @@ TEST_F(AlertsTest, ShowsEachFormOrNothing)
         {"exception with untranslated reason",
          [] { ExceptionAlert(platform::Exception(QStringLiteral("N"), QStringLiteral("no such key %@"))); }, true,
          QStringLiteral("N"), QStringLiteral("Failure: no such key %@")},
-        {"other exception", [] { ExceptionAlert(std::runtime_error("boom")); }, true,
-         QStringLiteral("Exception"), QStringLiteral("Failure: boom")},
+        {"other exception", [] { ExceptionAlert(std::runtime_error("boom")); }, true, QStringLiteral("Exception"),
+         QStringLiteral("Failure: boom")},
         {"null exception", [] { ExceptionAlert(static_cast<const platform::Exception *>(nullptr)); }, false, {}, {}},
         {"warning", [] { WarningAlert(QStringLiteral("Paper jam")); }, true, QString(), QStringLiteral("Paper jam")},
         {"null warning", [] { WarningAlert(QString()); }, false, {}, {}},
-        {"simple", [] { SimpleAlert(QStringLiteral("Title"), QStringLiteral("Body")); }, true,
-         QStringLiteral("Title"), QStringLiteral("Body")},
+        {"simple", [] { SimpleAlert(QStringLiteral("Title"), QStringLiteral("Body")); }, true, QStringLiteral("Title"),
+         QStringLiteral("Body")},
         {"simple without message", [] { SimpleAlert(QStringLiteral("Title"), QString()); }, false, {}, {}},
     };
     for (const AlertCase &c : cases) {

@@ -71,7 +71,8 @@ TEST(AppFileType, DetectsBundledTypesFromLeadingBytes)
     const QString dir = testenv::freshDirectory(QStringLiteral("filetypes"));
     const QByteArray pad(20, ' ');
 
-    const struct {
+    const struct
+    {
         const char *label;
         QByteArray data;
         const char *expected; // FileTypeString, or "Unknown"
@@ -115,7 +116,8 @@ TEST(AppFileType, DetectsBundledTypesFromLeadingBytes)
 
 TEST(AppFileType, TestsGivenNoDataLogAndRefuse)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         const char *line;
     } cases[] = {
@@ -191,19 +193,21 @@ TEST(AppFileType, OptionsOfferedPerType)
     const QString dir = testenv::freshDirectory(QStringLiteral("enable"));
     const QVariantMap off{{QStringLiteral("enable"), false}};
     const QVariantMap on{{QStringLiteral("enable"), true}};
-    writeDescription(dir, QStringLiteral("FileType_PDF.plist"),
-                     description(5, QStringLiteral("PDF"), {{QStringLiteral("Duplex"), off}, {QStringLiteral("Staple"), on}}));
+    writeDescription(
+        dir, QStringLiteral("FileType_PDF.plist"),
+        description(5, QStringLiteral("PDF"), {{QStringLiteral("Duplex"), off}, {QStringLiteral("Staple"), on}}));
     writeDescription(dir, QStringLiteral("FileType_PNG.plist"),
                      description(4, QStringLiteral("PNG"), {{QStringLiteral("Staple"), off}}));
     AppFileType &types = AppFileType::sharedInstance();
     types.loadFileTypePlugIns(dir);
 
-    const struct {
+    const struct
+    {
         const char *option;
         int type;
         bool expected;
     } cases[] = {
-        {"Duplex", 5, false}, {"Staple", 5, true}, {"Other", 5, true}, {"Staple", 4, false},
+        {"Duplex", 5, false}, {"Staple", 5, true}, {"Other", 5, true},   {"Staple", 4, false},
         {"Duplex", 4, true},  {"Duplex", 0, true}, {"Duplex", 99, true}, {"Duplex", 5, false},
     };
     for (const auto &c : cases)

@@ -33,7 +33,8 @@ using EnvOverride = testenv::ScopedEnv;
 
 mode_t permissionBits(const QString &path)
 {
-    struct stat info{};
+    struct stat info
+    {};
     ::stat(QFile::encodeName(path).constData(), &info);
     return info.st_mode & 07777;
 }
@@ -104,7 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"ProfileModern", AppPreference::kProfileKind, {10, 9, 0}, false, QStringLiteral("Preferences")},
         FolderCase{"ProfileSnowLeopard", AppPreference::kProfileKind, {10, 6, 8}, false, QStringLiteral("Printers")},
         FolderCase{"SpotColorModern", AppPreference::kSpotColorKind, {10, 7, 0}, false, QStringLiteral("Preferences")},
-        FolderCase{"SpotColorDataUserOld", AppPreference::kSpotColorDataUserKind, {10, 5, 0}, false, QStringLiteral("Printers")}),
+        FolderCase{"SpotColorDataUserOld",
+                   AppPreference::kSpotColorDataUserKind,
+                   {10, 5, 0},
+                   false,
+                   QStringLiteral("Printers")}),
     [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST(AppPreference, FavoriteFolderOfAContainerLeadsToTheUsersLibrary)
@@ -112,8 +117,9 @@ TEST(AppPreference, FavoriteFolderOfAContainerLeadsToTheUsersLibrary)
     const QString root = testenv::freshDirectory(QStringLiteral("container"));
     EnvOverride user("LOBPRESS_USER_LIBRARY",
                      (root + QStringLiteral("/Library-old/Library/Containers/app/Data/Library")).toUtf8());
-    EXPECT_EQ(AppPreference::sharedInstance().favoriteFolderPathArray(false),
-              QStringList{root + QStringLiteral("/Library-old/Library/Preferences/Orvanel/Lobpress/Settings/favorite")});
+    EXPECT_EQ(
+        AppPreference::sharedInstance().favoriteFolderPathArray(false),
+        QStringList{root + QStringLiteral("/Library-old/Library/Preferences/Orvanel/Lobpress/Settings/favorite")});
 }
 
 TEST(AppPreference, CreatesMissingFoldersWith0775WhateverTheUmask)
@@ -271,8 +277,8 @@ TEST_F(DestinationLists, ClearedOrDroppedPasswordsLoseTheirItems)
 
     prefs.saveDestinationInfoList({}, m_key);
     EXPECT_TRUE(storedOnDisk().isEmpty());
-    EXPECT_TRUE(platform::UserDefaults::persistentDomainForName(platform::UserDefaults::standard().domain())
-                    .contains(m_key));
+    EXPECT_TRUE(
+        platform::UserDefaults::persistentDomainForName(platform::UserDefaults::standard().domain()).contains(m_key));
     EXPECT_FALSE(credentials::find(itemOf(m_key, *two)));
 }
 

@@ -23,7 +23,8 @@ QComboBox *popupWithItems(QWidget *parent, const QStringList &titles)
 
 TEST(ControlHelpers, SelectWithTitleFallsBackOnlyToAnExistingIndex)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         QString title;
         int fallback;
@@ -51,7 +52,8 @@ TEST(ControlHelpers, RepresentedObjectsOfPopupsAndControls)
     QWidget window;
     QComboBox *popup = popupWithItems(&window, {QStringLiteral("A"), QStringLiteral("B")});
     popup->setCurrentIndex(1);
-    EXPECT_EQ(representedObjectOfSelectedItem(popup).toMap().value(QStringLiteral("optionKeyword")), QStringLiteral("b"));
+    EXPECT_EQ(representedObjectOfSelectedItem(popup).toMap().value(QStringLiteral("optionKeyword")),
+              QStringLiteral("b"));
     EXPECT_EQ(representedObjectForKey(popup, QStringLiteral("optionKeyword")), QStringLiteral("b"));
 
     QPushButton button(&window);
@@ -85,7 +87,8 @@ TEST(ControlHelpers, GroupsGreyTheirLabelsAndDisableTheirControls)
     setEnabledConrtols(true, group);
     EXPECT_TRUE(button.isEnabled());
     EXPECT_TRUE(label.isEnabled());
-    EXPECT_EQ(label.palette().color(QPalette::Active, QPalette::WindowText), app.color(QPalette::Active, QPalette::WindowText));
+    EXPECT_EQ(label.palette().color(QPalette::Active, QPalette::WindowText),
+              app.color(QPalette::Active, QPalette::WindowText));
 
     // The check box drives the group only while it is both on and enabled.
     checkBox.setChecked(true);

@@ -13,7 +13,8 @@ struct ParseCase
     QString displayName;
 };
 
-class DestinationTextForm : public ::testing::TestWithParam<ParseCase> {};
+class DestinationTextForm : public ::testing::TestWithParam<ParseCase>
+{};
 
 TEST_P(DestinationTextForm, ParsesFieldsInPlace)
 {
@@ -37,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"BlankOnlyFieldIsEmpty", "host\t  \tqueue\t7\t1\tName", "host", "", "queue", 7, 1, "Name"},
         ParseCase{"NewRecordRoundTrip", "\t\t\t0\t0\t", "", "", "", 0, 0, ""},
         ParseCase{"EmptyText", "", "", "", "", 0, 0, ""},
-        ParseCase{"BlanksTrimmedOnlyInFront", " lead\ttrail  \tin ner\t-3\t+2\tN", "lead", "trail  ", "in ner", -3, 2, "N"},
+        ParseCase{"BlanksTrimmedOnlyInFront", " lead\ttrail  \tin ner\t-3\t+2\tN", "lead", "trail  ", "in ner", -3, 2,
+                  "N"},
         ParseCase{"ExtraFieldsIgnored", "z\tt\to\t1\t2\tn\tseven\teight", "z", "t", "o", 1, 2, "n"},
         ParseCase{"IntegerPrefixAndClamp", "z\tt\to\t12abc\t99999999999\tn", "z", "t", "o", 12, 2147483647, "n"},
         ParseCase{"NonNumericIsZero", "z\tt\to\tx\t-99999999999\tn", "z", "t", "o", 0, -2147483647 - 1, "n"},
@@ -45,8 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A hand-off line of a million empty fields before a last word is read in
         // one pass (it used to rescan the rest of the line for every field).
         ParseCase{"MillionEmptyFieldsBeforeText",
-                  QStringLiteral("z\tt\to\t1\t2\tn") + QString(1000000, u'\t') + QStringLiteral("end"), "z", "t",
-                  "o", 1, 2, "n"}),
+                  QStringLiteral("z\tt\to\t1\t2\tn") + QString(1000000, u'\t') + QStringLiteral("end"), "z", "t", "o",
+                  1, 2, "n"}),
     [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST(DestinationInfo, TextFormRoundTripsAndWritesSignedIntegers)

@@ -64,8 +64,10 @@ TEST(FavoriteFile, WritesTheFormatByteForByteAndReadsItBack)
     EXPECT_EQ(read.iotType(), 4);
     EXPECT_EQ(read.encoding(), FavoriteFile::kUTF8EncodingCode);
     EXPECT_EQ(read.comment(), QStringLiteral("hello"));
-    const QVariantMap expected{{QStringLiteral("A"), QStringLiteral("1")}, {QStringLiteral("B"), QStringLiteral("x")},
-                               {QStringLiteral("C"), QStringLiteral("1")}, {QStringLiteral("D"), QStringLiteral("-2")},
+    const QVariantMap expected{{QStringLiteral("A"), QStringLiteral("1")},
+                               {QStringLiteral("B"), QStringLiteral("x")},
+                               {QStringLiteral("C"), QStringLiteral("1")},
+                               {QStringLiteral("D"), QStringLiteral("-2")},
                                {QStringLiteral("E"), QStringLiteral("")}};
     EXPECT_EQ(read.options(), expected);
 
@@ -80,7 +82,8 @@ TEST(FavoriteFile, WritesTheFormatByteForByteAndReadsItBack)
 TEST(FavoriteFile, NonAsciiTextRoundTripsInEachServerEncoding)
 {
     const QString dir = testenv::freshDirectory(QStringLiteral("favorite-encodings"));
-    const struct {
+    const struct
+    {
         TextEncoding encoding;
         int code;
         QString text;
@@ -108,7 +111,8 @@ TEST(FavoriteFile, NonAsciiTextRoundTripsInEachServerEncoding)
 
 TEST(FavoriteFile, ReadsShiftJisAndUtf8Files)
 {
-    const struct {
+    const struct
+    {
         const char *file;
         int version;
         int encoding;
@@ -117,7 +121,8 @@ TEST(FavoriteFile, ReadsShiftJisAndUtf8Files)
     } cases[] = {
         {"favorite_v1_shiftjis.pfj", 1, -1, QStringLiteral("\u9031\u5831\u306E\u8A2D\u5B9A"),
          QStringLiteral("\u898B\u7A4D\u66F8")},
-        {"favorite_v2_code0_cp932.pfj", 2, 0, QStringLiteral("\u8868\u793A\u7528"), QStringLiteral("\u30BD\u30D5\u30C8")},
+        {"favorite_v2_code0_cp932.pfj", 2, 0, QStringLiteral("\u8868\u793A\u7528"),
+         QStringLiteral("\u30BD\u30D5\u30C8")},
         {"favorite_v2_utf8.pfj", 2, 5, QStringLiteral("\u65E5\u672C\u8A9E\u306E\u30E1\u30E2"),
          QStringLiteral("\u00DCber caf\u00E9 \u5831\u544A")},
     };
@@ -136,7 +141,8 @@ TEST(FavoriteFile, RejectsBadHeadersWithTheirLogLines)
 {
     const QString dir = testenv::freshDirectory(QStringLiteral("favorite-headers"));
     const QByteArray rest("Comment=c\nA=1\t\t");
-    const struct {
+    const struct
+    {
         QByteArray header;
         QString logLine; // empty: the file reads
         int iotType;
@@ -190,13 +196,18 @@ TEST(FavoriteFile, BodyLimitsAndOptionalParts)
     EXPECT_EQ(value.options().value(QStringLiteral("A")).toString().size(), 513);
     EXPECT_EQ(value.options().value(QString(87, QLatin1Char('v')) + QStringLiteral("\t\tB")), QStringLiteral("2"));
 
-    const struct {
+    const struct
+    {
         QByteArray body;
         bool hasComment;
         QVariantMap options; // empty: not a favorite
     } cases[] = {
-        {"Comment=x\nA=1\t\tB=2", true, {{QStringLiteral("A"), QStringLiteral("1")}, {QStringLiteral("B"), QStringLiteral("")}}},
-        {"A=1\t\tB=x\t\t", false, {{QStringLiteral("A"), QStringLiteral("1")}, {QStringLiteral("B"), QStringLiteral("x")}}},
+        {"Comment=x\nA=1\t\tB=2",
+         true,
+         {{QStringLiteral("A"), QStringLiteral("1")}, {QStringLiteral("B"), QStringLiteral("")}}},
+        {"A=1\t\tB=x\t\t",
+         false,
+         {{QStringLiteral("A"), QStringLiteral("1")}, {QStringLiteral("B"), QStringLiteral("x")}}},
         {"Comment=x\nA=1\t\tA=2\t\t", true, {{QStringLiteral("A"), QStringLiteral("2")}}},
         {"Comment=x\n", true, {}},
         {"Comment=x", true, {}},
@@ -204,8 +215,8 @@ TEST(FavoriteFile, BodyLimitsAndOptionalParts)
     };
     int n = 0;
     for (const auto &c : cases) {
-        const FavoriteFile read =
-            FavoriteFile::favoriteFileWithContentsOfFile(writeBytes(dir, QStringLiteral("b%1.pfj").arg(n++), header + c.body));
+        const FavoriteFile read = FavoriteFile::favoriteFileWithContentsOfFile(
+            writeBytes(dir, QStringLiteral("b%1.pfj").arg(n++), header + c.body));
         if (c.options.isEmpty()) {
             expectUnread(read);
             continue;
@@ -237,7 +248,8 @@ TEST(FavoriteFile, MissingFilesAndFailedWrites)
 
     // Texts that would break the format, or that the encoding cannot hold, are
     // refused, and the favorite already on disk stays as it was.
-    const struct {
+    const struct
+    {
         QString comment;
         QVariantMap options;
         TextEncoding encoding;
@@ -277,7 +289,8 @@ TEST(FavoriteFile, MissingFilesAndFailedWrites)
 TEST(FavoriteFile, PathHelpers)
 {
     EXPECT_EQ(FavoriteFile::nameWithPath(QStringLiteral("/x/My Set.pfj")), QStringLiteral("My Set"));
-    EXPECT_EQ(FavoriteFile::pathWithName(QStringLiteral("My Set"), QStringLiteral("/x")), QStringLiteral("/x/My Set.pfj"));
+    EXPECT_EQ(FavoriteFile::pathWithName(QStringLiteral("My Set"), QStringLiteral("/x")),
+              QStringLiteral("/x/My Set.pfj"));
     EXPECT_EQ(FavoriteFile::nameAppendingClassic(QStringLiteral("My Set")), QStringLiteral("My Set (Classic)"));
     EXPECT_EQ(FavoriteFile::stringByAppendingExtension(QStringLiteral("/x/a")), QStringLiteral("/x/a.pfj"));
     EXPECT_TRUE(FavoriteFile::hasExtension(QStringLiteral("/x/a.pfj")));

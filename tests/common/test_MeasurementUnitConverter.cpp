@@ -18,9 +18,9 @@ QString makeBundle(const QString &name, const QVariantMap &table)
     const QString bundle = testenv::freshDirectory(name) + QStringLiteral("/Units.app");
     const QString resources = bundle + QStringLiteral("/Contents/Resources");
     EXPECT_TRUE(QDir().mkpath(resources));
-    EXPECT_TRUE(platform::plist::writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
-                                           QVariantMap{{QStringLiteral("CFBundleIdentifier"),
-                                                        QStringLiteral("test.units")}}));
+    EXPECT_TRUE(
+        platform::plist::writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
+                                   QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("test.units")}}));
     EXPECT_TRUE(platform::plist::writeFile(resources + QStringLiteral("/MeasurementUnitConverter.plist"), table));
     return bundle;
 }
@@ -47,12 +47,12 @@ TEST_F(MeasurementUnitConverterTest, BundledTableAndSystemChoiceFollowTheLocale)
     EXPECT_EQ(converter->baseUnit(), QStringLiteral("Milimeters"));
     EXPECT_EQ(converter->defaultOutputUnit(), QStringLiteral("Milimeters"));
     EXPECT_EQ(converter->precision(), 2);
-    EXPECT_EQ(converter->allUnits(),
-              QStringList({QStringLiteral("Centimeters"), QStringLiteral("Inches"), QStringLiteral("Milimeters"),
-                           QStringLiteral("Points")}));
+    EXPECT_EQ(converter->allUnits(), QStringList({QStringLiteral("Centimeters"), QStringLiteral("Inches"),
+                                                  QStringLiteral("Milimeters"), QStringLiteral("Points")}));
     EXPECT_EQ(converter->localizedUnitName(QStringLiteral("Milimeters")), QStringLiteral("mm"));
 
-    const struct {
+    const struct
+    {
         QLocale locale;
         QString unit;
         double oneUnitInMillimeters;
@@ -95,17 +95,17 @@ TEST_F(MeasurementUnitConverterTest, StoredChoiceIsReadAfresh)
 
 TEST_F(MeasurementUnitConverterTest, ConversionByFactors)
 {
-    const QString bundlePath = makeBundle(QStringLiteral("factors"),
-                                          {{QStringLiteral("Base"), 1.0},
-                                           {QStringLiteral("Inch"), 25.4},
-                                           {QStringLiteral("Zero"), 0},
-                                           {QStringLiteral("Word"), QStringLiteral("ten")}});
+    const QString bundlePath = makeBundle(QStringLiteral("factors"), {{QStringLiteral("Base"), 1.0},
+                                                                      {QStringLiteral("Inch"), 25.4},
+                                                                      {QStringLiteral("Zero"), 0},
+                                                                      {QStringLiteral("Word"), QStringLiteral("ten")}});
     const platform::Bundle bundle(bundlePath);
     auto converter = MeasurementUnitConverter::create(&bundle);
     ASSERT_NE(converter, nullptr);
     EXPECT_EQ(converter->baseUnit(), QStringLiteral("Base"));
 
-    const struct {
+    const struct
+    {
         QString value;
         QString from;
         QString to;

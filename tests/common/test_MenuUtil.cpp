@@ -72,12 +72,12 @@ TEST_F(MenuUtilTest, RetitlesItemsAndSubmenus)
 
 TEST(LayoutUtil, FloatRanges)
 {
-    const struct { FloatRange a, b, intersection, unionRange; } cases[] = {
-        {{0, 10}, {5, 10}, {5, 5}, {0, 15}},
-        {{5, 10}, {0, 10}, {5, 5}, {0, 15}},
-        {{0, 5}, {10, 5}, {0, 0}, {0, 15}},
-        {{0, 10}, {2, 3}, {2, 3}, {0, 10}},
-        {{0, 5}, {5, 5}, {0, 0}, {0, 10}},
+    const struct
+    {
+        FloatRange a, b, intersection, unionRange;
+    } cases[] = {
+        {{0, 10}, {5, 10}, {5, 5}, {0, 15}}, {{5, 10}, {0, 10}, {5, 5}, {0, 15}}, {{0, 5}, {10, 5}, {0, 0}, {0, 15}},
+        {{0, 10}, {2, 3}, {2, 3}, {0, 10}},  {{0, 5}, {5, 5}, {0, 0}, {0, 10}},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(_IntersectionRange(c.a, c.b), c.intersection);

@@ -32,7 +32,8 @@ struct Table
 
 TEST(PartialStringSelection, SelectsFirstRowStartingWithTypedTextIgnoringCase)
 {
-    const struct {
+    const struct
+    {
         QStringList rows;
         QString typed;
         int expectedRow;

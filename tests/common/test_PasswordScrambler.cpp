@@ -22,7 +22,8 @@ TEST(PasswordScrambler, RoundTripsAsciiWithAnyKey)
     QString printable;
     for (char c = ' '; c < 0x7F; ++c)
         printable += QLatin1Char(c);
-    const struct {
+    const struct
+    {
         QString key;
         QString plain;
     } cases[] = {
@@ -62,7 +63,8 @@ TEST(PasswordScrambler, SameSecondGivesSameScramble)
 
 TEST(PasswordScrambler, UnscramblesKnownValues)
 {
-    const struct {
+    const struct
+    {
         QString key;
         QString scrambled;
         QString plain;

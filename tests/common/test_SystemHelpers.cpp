@@ -21,10 +21,14 @@ protected:
 
 TEST(SystemHelpers, ReleaseNumberFromAppKitVersion)
 {
-    const struct { double appKit; int release; } cases[] = {
-        {0, 1000}, {577, 1000}, {577.9, 1000}, {578, 1010}, {620, 1010}, {663, 1020}, {743, 1030},
-        {824, 1040}, {949, 1050}, {1038.36, 10060}, {1138, 10070}, {1187, 10080}, {1265, 10090},
-        {1265.5, 10090}, {1266, 10100}, {2000, 10100},
+    const struct
+    {
+        double appKit;
+        int release;
+    } cases[] = {
+        {0, 1000},     {577, 1000},     {577.9, 1000}, {578, 1010},      {620, 1010},   {663, 1020},
+        {743, 1030},   {824, 1040},     {949, 1050},   {1038.36, 10060}, {1138, 10070}, {1187, 10080},
+        {1265, 10090}, {1265.5, 10090}, {1266, 10100}, {2000, 10100},
     };
     for (const auto &c : cases)
         EXPECT_EQ(osVersionFromAppKitVersion(c.appKit), c.release) << c.appKit;
@@ -32,15 +36,14 @@ TEST(SystemHelpers, ReleaseNumberFromAppKitVersion)
 
 TEST_F(SystemVersionTest, VersionTestsFollowTheSystem)
 {
-    const struct {
+    const struct
+    {
         platform::SystemVersion version;
         unsigned gestalt;
         bool dropletBundle, after10_4, after10_9, after10_10;
     } cases[] = {
-        {{10, 3, 9}, 0x1039, false, false, false, false},
-        {{10, 4, 11}, 0x1049, false, true, false, false},
-        {{10, 5, 8}, 0x1058, false, true, false, false},
-        {{10, 6, 8}, 0x1068, true, true, false, false},
+        {{10, 3, 9}, 0x1039, false, false, false, false}, {{10, 4, 11}, 0x1049, false, true, false, false},
+        {{10, 5, 8}, 0x1058, false, true, false, false},  {{10, 6, 8}, 0x1068, true, true, false, false},
         {{10, 9, 0}, 0x1090, true, true, true, false},
     };
     for (const auto &c : cases) {
@@ -115,7 +118,8 @@ TEST(SystemHelpers, FourCharCodesAndProcessHelpers)
 
     quint32 signature = 0;
     EXPECT_EQ(signatureOfThisApplication(&signature), kNoErr);
-    const QString declared = BSPrincipalBundle().objectForInfoDictionaryKey(QStringLiteral("CFBundleSignature")).toString();
+    const QString declared =
+        BSPrincipalBundle().objectForInfoDictionaryKey(QStringLiteral("CFBundleSignature")).toString();
     EXPECT_EQ(stringFromFourCharCode(signature), declared.size() == 4 ? declared : QStringLiteral("????"));
 
     int count = -1;

@@ -59,7 +59,8 @@ TEST(StringEscapeConverter, FirstMatchingPairWinsNotTheLongest)
 
 TEST(TextUtilities, UrlEncodedString)
 {
-    const struct {
+    const struct
+    {
         QString text;
         TextEncoding encoding;
         QString expected;
@@ -83,7 +84,8 @@ TEST(TextUtilities, UrlEncodedString)
 TEST(TextUtilities, UrlDecodedString)
 {
     const QString failure = QStringLiteral("### urlDecodedString: NOT DECODED");
-    const struct {
+    const struct
+    {
         QString text;
         TextEncoding encoding;
         QString expected;
@@ -123,7 +125,8 @@ TEST(TextUtilities, ScriptEscaping)
 
 TEST(TextUtilities, SizeToString)
 {
-    const struct {
+    const struct
+    {
         quint64 bytes;
         const char *expected;
     } cases[] = {
@@ -141,13 +144,20 @@ TEST(TextUtilities, SizeToString)
 
 TEST(TextUtilities, BoolValueIfString)
 {
-    const struct {
+    const struct
+    {
         QVariant value;
         bool expected;
     } cases[] = {
-        {QStringLiteral("TRUE"), true}, {QStringLiteral("true"), true}, {QStringLiteral("YES"), false},
-        {QStringLiteral("1"), false},   {1, true},                       {0, false},
-        {2.5, true},                    {false, false},                  {QVariant(), false},
+        {QStringLiteral("TRUE"), true},
+        {QStringLiteral("true"), true},
+        {QStringLiteral("YES"), false},
+        {QStringLiteral("1"), false},
+        {1, true},
+        {0, false},
+        {2.5, true},
+        {false, false},
+        {QVariant(), false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(boolValueIfString(c.value), c.expected) << c.value.toString().toStdString();
@@ -235,15 +245,15 @@ TEST(TextUtilities, ClassicPath)
 
 TEST(TextUtilities, LeadingSignOf)
 {
-    struct Case { const char *text; qsizetype signAt, digitsAt; bool negative; };
+    struct Case
+    {
+        const char *text;
+        qsizetype signAt, digitsAt;
+        bool negative;
+    };
     const Case cases[] = {
-        {"12", 0, 0, false},
-        {"  -3.5", 2, 3, true},
-        {"\t+7", 1, 2, false},
-        {"", 0, 0, false},
-        {"   ", 3, 3, false},
-        {"-", 0, 1, true},
-        {"x1", 0, 0, false},
+        {"12", 0, 0, false},  {"  -3.5", 2, 3, true}, {"\t+7", 1, 2, false}, {"", 0, 0, false},
+        {"   ", 3, 3, false}, {"-", 0, 1, true},      {"x1", 0, 0, false},
     };
     for (const auto &c : cases) {
         const LeadingSign s = leadingSignOf(QString::fromLatin1(c.text));

@@ -34,10 +34,9 @@ void keepConvertersLoaded()
 {
     using platform::TextEncoding;
     static auto *held = new std::vector<iconv_t>; // reachable to the end, as intended
-    for (const TextEncoding encoding :
-         {TextEncoding::ASCII, TextEncoding::JapaneseEUC, TextEncoding::UTF8, TextEncoding::ISOLatin1,
-          TextEncoding::ShiftJIS, TextEncoding::WindowsCP1252, TextEncoding::MacRoman, TextEncoding::DOSLatin1,
-          TextEncoding::GBK}) {
+    for (const TextEncoding encoding : {TextEncoding::ASCII, TextEncoding::JapaneseEUC, TextEncoding::UTF8,
+                                        TextEncoding::ISOLatin1, TextEncoding::ShiftJIS, TextEncoding::WindowsCP1252,
+                                        TextEncoding::MacRoman, TextEncoding::DOSLatin1, TextEncoding::GBK}) {
         held->push_back(iconv_open("UTF-32LE", platform::iconvName(encoding)));
         held->push_back(iconv_open(platform::iconvName(encoding), "UTF-32LE"));
     }

@@ -39,8 +39,8 @@ QString writeTempFile(const QString &name, const QByteArray &contents);
 
 } // namespace fuzz
 
-#define FUZZ_CHECK(condition)                                                                      \
-    do {                                                                                           \
-        if (!(condition))                                                                          \
-            ::fuzz::fail(__FILE__, __LINE__, #condition);                                          \
+#define FUZZ_CHECK(condition)                             \
+    do {                                                  \
+        if (!(condition))                                 \
+            ::fuzz::fail(__FILE__, __LINE__, #condition); \
     } while (false)

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (const auto text = platform::decode(body, platform::TextEncoding::UTF8)) {
         const QString decoded = urlDecodedString(*text, encoding);
         const auto bytes = platform::encode(decoded, encoding);
-        readReply(LobpressHttpCmdExtensionMethods::_parseResult(bytes ? *bytes : platform::encodeLossy(decoded, encoding)));
+        readReply(
+            LobpressHttpCmdExtensionMethods::_parseResult(bytes ? *bytes : platform::encodeLossy(decoded, encoding)));
     }
     return 0;
 }

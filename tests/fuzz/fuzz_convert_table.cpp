@@ -44,8 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                         : QVariant(QString::fromLatin1(number)));
             const QString tagKey = entry.value(QStringLiteral("tagKey")).toString();
             if (!tagKey.isEmpty())
-                tags.insert(tagKey, itemMap.contains(QStringLiteral("tagValue")) ? itemMap.value(QStringLiteral("tagValue"))
-                                                                                : QVariant(QString::fromLatin1(number)));
+                tags.insert(tagKey, itemMap.contains(QStringLiteral("tagValue"))
+                                        ? itemMap.value(QStringLiteral("tagValue"))
+                                        : QVariant(QString::fromLatin1(number)));
         }
         fuzz::convertBothWays(values);
         (void)converter.toPpdKeywordFormat(tags);

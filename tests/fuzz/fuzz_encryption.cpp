@@ -17,11 +17,11 @@ namespace {
 void bindOnce()
 {
     static const bool bound = [] {
-        const QString keyPath = fuzz::writeTempFile(QStringLiteral("encryption.key"),
-                                                    QByteArray(64, 'a') + '\n');
+        const QString keyPath = fuzz::writeTempFile(QStringLiteral("encryption.key"), QByteArray(64, 'a') + '\n');
         QFile::setPermissions(keyPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         qputenv("LOBPRESS_ENCRYPTION_KEY_FILE", keyPath.toUtf8());
-        const QByteArray folder = QDir(QStringLiteral(LOBPRESS_BUNDLE_DIR "/Contents/Resources")).absolutePath().toUtf8();
+        const QByteArray folder =
+            QDir(QStringLiteral(LOBPRESS_BUNDLE_DIR "/Contents/Resources")).absolutePath().toUtf8();
         return encryption::loadEncDec(folder.constData()) == 0;
     }();
     if (!bound) {

@@ -9,9 +9,9 @@
 namespace {
 using platform::TextEncoding;
 const TextEncoding kEncodings[] = {
-    TextEncoding::UTF8,          TextEncoding::ShiftJIS,  TextEncoding::JapaneseEUC,
-    TextEncoding::GBK,           TextEncoding::WindowsCP1252, TextEncoding::ISOLatin1,
-    TextEncoding::DOSLatin1,     TextEncoding::MacRoman,  TextEncoding::ASCII,
+    TextEncoding::UTF8,      TextEncoding::ShiftJIS,      TextEncoding::JapaneseEUC,
+    TextEncoding::GBK,       TextEncoding::WindowsCP1252, TextEncoding::ISOLatin1,
+    TextEncoding::DOSLatin1, TextEncoding::MacRoman,      TextEncoding::ASCII,
 };
 } // namespace
 
@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const auto bytes = platform::encode(plain, encoding);
         const auto expected = bytes ? platform::decode(*bytes, encoding) : std::nullopt;
         if (expected && urlDecodedString(encoded, encoding) != *expected) {
-            std::fprintf(stderr, "encoding %u: \"%s\" -> \"%s\" -> \"%s\"\n", unsigned(encoding),
-                         qPrintable(plain), qPrintable(encoded), qPrintable(urlDecodedString(encoded, encoding)));
+            std::fprintf(stderr, "encoding %u: \"%s\" -> \"%s\" -> \"%s\"\n", unsigned(encoding), qPrintable(plain),
+                         qPrintable(encoded), qPrintable(urlDecodedString(encoded, encoding)));
             FUZZ_CHECK(!"percent encoding round trip");
         }
     }

@@ -42,8 +42,7 @@ bool sameValue(const QVariant &a, const QVariant &b)
             return std::isnan(x) && std::isnan(y);
         return x == y && std::signbit(x) == std::signbit(y);
     }
-    default:
-        return a == b;
+    default: return a == b;
     }
 }
 

@@ -25,8 +25,9 @@ constexpr qsizetype kMaxControls = 12;
 constexpr qsizetype kMaxValuesPerControl = 6;
 
 const QString kRuleKeys[] = {
-    QStringLiteral("conflict"),  QStringLiteral("unrestorable_conflict"), QStringLiteral("condition"),
-    QStringLiteral("logical_sum_condition"), QStringLiteral("cooperation"), QStringLiteral("hide"),
+    QStringLiteral("conflict"),    QStringLiteral("unrestorable_conflict"),
+    QStringLiteral("condition"),   QStringLiteral("logical_sum_condition"),
+    QStringLiteral("cooperation"), QStringLiteral("hide"),
 };
 
 /// The values a description's rules name for its own option (the keys of each rule).

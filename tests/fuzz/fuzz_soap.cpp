@@ -20,7 +20,7 @@ const std::vector<Factory> &operations()
 {
     static const std::vector<Factory> all = [] {
         std::vector<Factory> list;
-#define LP_FUZZ_OPERATION(Op)                                                                      \
+#define LP_FUZZ_OPERATION(Op) \
     list.push_back([] { return std::make_unique<PrintServiceSoap_##Op>(nullptr, nullptr, nullptr); });
         LP_PS_FOR_EACH_OPERATION(LP_FUZZ_OPERATION)
 #undef LP_FUZZ_OPERATION
@@ -50,8 +50,8 @@ void flatten(const PrintService_ResponseRecord &response)
          QStringLiteral("JobRecListDateTimeValue")},
     };
     ResourceRows rows;
-    for (const auto &array : {response.arry(), response.ary(), response.resInfo(), response.stdFontList(),
-                              response.optFontList()}) {
+    for (const auto &array :
+         {response.arry(), response.ary(), response.resInfo(), response.stdFontList(), response.optFontList()}) {
         for (const QStringList &keys : keySets)
             appendEntryRows(rows, array, keys);
         if (array)

@@ -20,14 +20,16 @@
 #include <unistd.h>
 
 // Readable failures.
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace jobtest {
 
 /// Handles events until \a pred holds (true) or \a timeoutMs have passed (false);
 /// \a pauseMs between rounds leaves the workers room.
-template <typename Pred>
-bool waitFor(Pred pred, int timeoutMs, unsigned long pauseMs = 0)
+template <typename Pred> bool waitFor(Pred pred, int timeoutMs, unsigned long pauseMs = 0)
 {
     QElapsedTimer timer;
     timer.start();

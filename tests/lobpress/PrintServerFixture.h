@@ -50,26 +50,25 @@ public:
     struct Command
     {
         QString command;
-        QMap<QString, QString> fields;  ///< both encoding layers undone (X_FILEDATA empty)
-        QByteArray body;                ///< the body as sent, up to the raw segment bytes
-        qint64 dataLength = 0;          ///< raw segment bytes after X_FILEDATA
+        QMap<QString, QString> fields; ///< both encoding layers undone (X_FILEDATA empty)
+        QByteArray body;               ///< the body as sent, up to the raw segment bytes
+        qint64 dataLength = 0;         ///< raw segment bytes after X_FILEDATA
         QString method;
         QString protocol;
         QString contentType;
         QString pragma;
-        QString language;               ///< X-VKTL-Language
-        QString remoteUser;             ///< the Basic user the server accepted
-        QString via;                    ///< Via header a proxy added
-        QString authorization;          ///< Authorization header that reached the server
-        QString proxyAuthorization;     ///< Proxy-Authorization header that reached the server
+        QString language;           ///< X-VKTL-Language
+        QString remoteUser;         ///< the Basic user the server accepted
+        QString via;                ///< Via header a proxy added
+        QString authorization;      ///< Authorization header that reached the server
+        QString proxyAuthorization; ///< Proxy-Authorization header that reached the server
     };
 
     static constexpr int kStartTimeoutMs = 20000;
 
     PrintServer() : PrintServer(Options{}) {}
     explicit PrintServer(const Options &options)
-        : m_spool(testenv::freshDirectory(QStringLiteral("printserver")))
-        , m_port(testenv::freePort())
+        : m_spool(testenv::freshDirectory(QStringLiteral("printserver"))), m_port(testenv::freePort())
     {
         QStringList arguments{QString::number(m_port), m_spool};
         if (options.withProxy) {
@@ -204,12 +203,12 @@ public:
     }
     /// "started", "ended" (LP_END) or "cancelled" (LP_CANCEL).
     QString jobState(int session) const { return QString::fromUtf8(readJobFile(session, QStringLiteral("state"))); }
-    QString printer(int session) const { return QString::fromUtf8(readJobFile(session, QStringLiteral("printer.txt"))); }
-    /// Path of the reassembled document (for large jobs compare without loading it).
-    QString documentPath(int session) const
+    QString printer(int session) const
     {
-        return QStringLiteral("%1/jobs/%2/document").arg(m_spool).arg(session);
+        return QString::fromUtf8(readJobFile(session, QStringLiteral("printer.txt")));
     }
+    /// Path of the reassembled document (for large jobs compare without loading it).
+    QString documentPath(int session) const { return QStringLiteral("%1/jobs/%2/document").arg(m_spool).arg(session); }
 
 private:
     void writeFile(const QString &name, const QByteArray &bytes) const

@@ -317,7 +317,9 @@ TEST_F(LobpressAppDelegateTest, RejectedDocumentsAlertAndAreSkipped)
         QString title;
         QString message;
     };
-    const auto notFound = [](const QString &path) { return QStringLiteral("The file \"%1\" was not found.").arg(path); };
+    const auto notFound = [](const QString &path) {
+        return QStringLiteral("The file \"%1\" was not found.").arg(path);
+    };
     const QString missing = dir + QStringLiteral("/gone %@ %d.pdf");
     const QString file = QStringLiteral("File not found");
     const Case cases[] = {
@@ -523,9 +525,12 @@ TEST_F(LobpressAppDelegateTest, MenuTitlesAreLocalizedWithTheApplicationName)
         const char *action;
         const char *title;
     } items[] = {
-        {"about:", "About Lobpress"},           {"terminate:", "Quit Lobpress"},
-        {"hide:", "Hide Lobpress"},             {"showHelp:", "Lobpress Help"},
-        {"_showPreferencePanel:", "Preferences..."}, {"chooseFiles:", "Choose Files..."},
+        {"about:", "About Lobpress"},
+        {"terminate:", "Quit Lobpress"},
+        {"hide:", "Hide Lobpress"},
+        {"showHelp:", "Lobpress Help"},
+        {"_showPreferencePanel:", "Preferences..."},
+        {"chooseFiles:", "Choose Files..."},
         {"_showPrintServerSettingFolder:", "Open Profile Setting Folder"},
     };
     for (const auto &i : items) {

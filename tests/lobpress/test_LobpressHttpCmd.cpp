@@ -93,16 +93,32 @@ TEST_F(PrintServerTest, EachCommandsWireFormAndReply)
     const QString prefix = QStringLiteral("X_PROTOCOL%3D140%26X_COMMAND%3D");
     const QString options = QStringLiteral("JOBNAME=%E5%8D%B0%20a%26b&COPIES=2");
     const Case cases[] = {
-        {"LP_GETPRINTERLIST", Cmd::printerListForm(), (prefix + "LP_GETPRINTERLIST%26").toLatin1(), {},
+        {"LP_GETPRINTERLIST",
+         Cmd::printerListForm(),
+         (prefix + "LP_GETPRINTERLIST%26").toLatin1(),
+         {},
          {{"Y_RESULT", "0"}, {"Y_PRINTER", "LobpressPrinter/Lobpress local printer\rQ&A/Lobpress local printer"}}},
-        {"LP_ISSTART", Cmd::isStartForm("Q&A"), (prefix + "LP_ISSTART%26X_PRINTER%3DQ%2526A").toLatin1(),
-         {{"X_PRINTER", "Q&A"}}, {{"Y_RESULT", "0"}, {"Y_ISSTART", "1"}}},
-        {"LP_START", Cmd::startForm("Q&A", Cmd::clientVersionText(0x1068), options),
-         (prefix + "LP_START%26X_PRINTER%3DQ%2526A%26X_CLIENT%3DMacOS_X%2F10.6.8%26JOBNAME%3D%25E5%258D%25B0%2520a%2526b%26COPIES%3D2").toLatin1(),
+        {"LP_ISSTART",
+         Cmd::isStartForm("Q&A"),
+         (prefix + "LP_ISSTART%26X_PRINTER%3DQ%2526A").toLatin1(),
+         {{"X_PRINTER", "Q&A"}},
+         {{"Y_RESULT", "0"}, {"Y_ISSTART", "1"}}},
+        {"LP_START",
+         Cmd::startForm("Q&A", Cmd::clientVersionText(0x1068), options),
+         (prefix
+          + "LP_START%26X_PRINTER%3DQ%2526A%26X_CLIENT%3DMacOS_X%2F10.6.8%26JOBNAME%3D%25E5%258D%25B0%2520a%2526b%26COPIES%3D2")
+             .toLatin1(),
          {{"X_PRINTER", "Q&A"}, {"X_CLIENT", "MacOS_X/10.6.8"}, {"JOBNAME", QStringLiteral("印 a&b")}, {"COPIES", "2"}},
          {{"Y_RESULT", "0"}, {"Y_SESSION", "1"}}},
-        {"LP_END", Cmd::endForm(1), (prefix + "LP_END%26X_SESSION%3D1").toLatin1(), {{"X_SESSION", "1"}}, {{"Y_RESULT", "0"}}},
-        {"LP_CANCEL", Cmd::cancelForm(-1), (prefix + "LP_CANCEL%26X_SESSION%3D-1").toLatin1(), {{"X_SESSION", "-1"}},
+        {"LP_END",
+         Cmd::endForm(1),
+         (prefix + "LP_END%26X_SESSION%3D1").toLatin1(),
+         {{"X_SESSION", "1"}},
+         {{"Y_RESULT", "0"}}},
+        {"LP_CANCEL",
+         Cmd::cancelForm(-1),
+         (prefix + "LP_CANCEL%26X_SESSION%3D-1").toLatin1(),
+         {{"X_SESSION", "-1"}},
          {{"Y_RESULT", "4"}}}, // no such session
     };
     for (const Case &c : cases) {
@@ -127,7 +143,9 @@ TEST_F(PrintServerTest, EachCommandsWireFormAndReply)
             // The segment goes between LP_START and LP_END: raw bytes after the encoded text.
             const QByteArray body = Cmd::imageBody(1, 0, segment);
             EXPECT_EQ(body, (prefix + "LP_IMAGE%26X_SESSION%3D1%26X_FILEPOS%3D0%26X_FILESIZE%3D"
-                             + QString::number(segment.size()) + "%26X_FILEDATA%3D").toLatin1() + segment);
+                             + QString::number(segment.size()) + "%26X_FILEDATA%3D")
+                                    .toLatin1()
+                                + segment);
             const auto imageReply = Cmd::sendRequestByData(body, url, nullptr, nullptr);
             EXPECT_EQ(value(imageReply, "Y_RESULT"), QStringLiteral("0"));
             EXPECT_EQ(server.commands().last().dataLength, segment.size());
@@ -142,7 +160,7 @@ TEST_F(PrintServerTest, ServerRefusalsAndFailures)
     struct Case
     {
         const char *name;
-        QJsonObject rule;              // for LP_ISSTART; empty: the server's own answer
+        QJsonObject rule; // for LP_ISSTART; empty: the server's own answer
         QString printer;
         std::optional<QString> result; // Y_RESULT, nullopt: no reply at all
         QString isStart;
@@ -160,13 +178,15 @@ TEST_F(PrintServerTest, ServerRefusalsAndFailures)
         if (!c.rule.isEmpty())
             server.setRule(QStringLiteral("LP_ISSTART"), c.rule);
         int32_t errType = 0;
-        const auto reply = send(QStringLiteral("LP_ISSTART"), QStringLiteral("X_PRINTER=") + c.printer, nullptr, &errType);
+        const auto reply = send(QStringLiteral("LP_ISSTART"), QStringLiteral("X_PRINTER=") + c.printer, nullptr,
+                                &errType);
         EXPECT_EQ(errType, 0);
         ASSERT_EQ(reply.has_value(), c.result.has_value());
         if (!reply)
             continue;
         EXPECT_EQ(Cmd::replyInteger(*reply, QStringLiteral("Y_RESULT"), -1), c.result->toInt());
-        EXPECT_EQ(Cmd::replyInteger(*reply, QStringLiteral("Y_ISSTART"), -1), c.isStart.isEmpty() ? -1 : c.isStart.toInt());
+        EXPECT_EQ(Cmd::replyInteger(*reply, QStringLiteral("Y_ISSTART"), -1),
+                  c.isStart.isEmpty() ? -1 : c.isStart.toInt());
     }
 }
 
@@ -202,8 +222,9 @@ TEST_F(PrintServerTest, UnreachableSilentAndSplitReplies)
 
 TEST_F(PrintServerTest, NonAsciiReplyOfAUtf8ServerSurvives)
 {
-    server.setRule(QStringLiteral("LP_GETPRINTERLIST"),
-                   {{"action", "raw"}, {"body", QStringLiteral("Y_RESULT=0\nY_PRINTER=%E5%8D%B0%E5%88%B7/a\r€uro/b\n")}});
+    server.setRule(
+        QStringLiteral("LP_GETPRINTERLIST"),
+        {{"action", "raw"}, {"body", QStringLiteral("Y_RESULT=0\nY_PRINTER=%E5%8D%B0%E5%88%B7/a\r€uro/b\n")}});
     const auto reply = send(QStringLiteral("LP_GETPRINTERLIST"), QString());
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->value("Y_PRINTER").toString(), QStringLiteral("印刷/a\r€uro/b"));
@@ -252,8 +273,7 @@ TEST(PrintServerProxy, DestinationAndSystemProxyThroughTinyproxy)
         // The exceptions are ours to read: libcurl must not apply no_proxy on its own.
         {"a lone * is no exception entry", false, systemProxy, "*", true},
         {"host listed exactly keeps the destination's proxy", true, {}, "127.0.0.1", true},
-        {"host listed exactly goes direct instead of through the system proxy", false, systemProxy,
-         "127.0.0.1", false},
+        {"host listed exactly goes direct instead of through the system proxy", false, systemProxy, "127.0.0.1", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,7 +342,8 @@ TEST(PrintServerAuthentication, TheServerNeverReceivesTheLogin)
     ProxiedPrintServer proxied;
     PrintServer &server = proxied.server;
     ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
-    server.setRule(QStringLiteral("*"), {{"action", "status"}, {"status", 401}, {"challenge", "Basic realm=\"print\""}});
+    server.setRule(QStringLiteral("*"),
+                   {{"action", "status"}, {"status", 401}, {"challenge", "Basic realm=\"print\""}});
     const QUrl url = proxied.url();
     const QString form = proxied.form();
 
@@ -368,9 +389,10 @@ TEST(LobpressCgiUrl, AddressesAreHostsWithOptionalPorts)
         EXPECT_EQ(Cmd::lobpressCgiUrl(address, nullptr).toString(), expected + path);
     }
     const QStringList invalid = {
-        "", " host", "host ", "host/evil", "host/../x", "host?x=1", "host#frag", "user@host", "user:pw@host",
-        "host:0", "host:65536", "host:http", "host:", "[::1", "[::1]x", "[::1]:", "[host]", "a b", "host..x",
-        "fe80::1%", "fe80::1%en0/x", "::1/cgi-bin", "printer%2Fx",
+        "",          " host",     "host ",         "host/evil",   "host/../x",   "host?x=1",
+        "host#frag", "user@host", "user:pw@host",  "host:0",      "host:65536",  "host:http",
+        "host:",     "[::1",      "[::1]x",        "[::1]:",      "[host]",      "a b",
+        "host..x",   "fe80::1%",  "fe80::1%en0/x", "::1/cgi-bin", "printer%2Fx",
     };
     for (const QString &address : invalid) {
         SCOPED_TRACE(address.toStdString());
@@ -413,11 +435,11 @@ TEST(LobpressHttpCmdTables, ProxyExceptions)
         {"192.169.3.4", {"192.168.*"}, false},
         {"printer.local", {"*.local"}, true},
         {"a.printer.local", {"*.local"}, false},
-        {"printer.local", {"local"}, false},                // one label never matches
-        {"printer.local", {"*.LOCAL"}, false},              // case-sensitive
-        {"10.1.2.3", {"10.1.2.3.4.5"}, false},              // more labels than the host
-        {"10.1.2.3", {"172.16.*", "10.1.*"}, true},         // any entry
-        {"localhost", {"*.*"}, false},                      // no label at all
+        {"printer.local", {"local"}, false},        // one label never matches
+        {"printer.local", {"*.LOCAL"}, false},      // case-sensitive
+        {"10.1.2.3", {"10.1.2.3.4.5"}, false},      // more labels than the host
+        {"10.1.2.3", {"172.16.*", "10.1.*"}, true}, // any entry
+        {"localhost", {"*.*"}, false},              // no label at all
         {"fe80:0000:0000:0000:0000:0000:0000:0001", {"fe80:0:0:0"}, true},
         {"fe81:0000:0000:0000:0000:0000:0000:0001", {"fe80:0:0:0"}, false},
         {"fe80:0000:0000:0000:0000:0000:0000:0001", {"fe80::*"}, false}, // "*" reads as group 0
@@ -493,9 +515,10 @@ TEST(PrintServerJobPasswords, EncryptedPasswordsAreCheckedWithTheKeyFile)
     PrintServer server(options);
     ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
     const QUrl url = Cmd::lobpressCgiUrl(server.address(), nullptr);
-    const QString optionString = QStringLiteral("SECURITYPASSWORD=%1&RSCPASSWORD=%2&COPIES=1")
-                                     .arg(token, QString(token).replace(u'A', u'B'));
-    const auto reply = Cmd::sendRequest(Cmd::startForm("LobpressPrinter", "10.9.0", optionString), url, nullptr, nullptr);
+    const QString optionString =
+        QStringLiteral("SECURITYPASSWORD=%1&RSCPASSWORD=%2&COPIES=1").arg(token, QString(token).replace(u'A', u'B'));
+    const auto reply = Cmd::sendRequest(Cmd::startForm("LobpressPrinter", "10.9.0", optionString), url, nullptr,
+                                        nullptr);
     ASSERT_EQ(value(reply, "Y_SESSION"), QStringLiteral("1"));
 
     const QJsonObject checks = server.passwordChecks(1);

@@ -36,8 +36,7 @@ public:
     };
 
     explicit ScriptedPeer(QList<Piece> reply, std::chrono::milliseconds holdBeforeClose = 0ms)
-        : m_reply(std::move(reply))
-        , m_hold(holdBeforeClose)
+        : m_reply(std::move(reply)), m_hold(holdBeforeClose)
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -190,7 +189,8 @@ TEST_F(OVHTTPRequestTest, ReadsAReplyThatArrivesInPiecesWhole)
     const QByteArray first = "Y_RESULT=0\n";
     const QByteArray second = "Y_SESSION=17\n";
     const Case cases[] = {
-        {"to its Content-Length", "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(first.size() + second.size()) + "\r\n\r\n"},
+        {"to its Content-Length",
+         "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(first.size() + second.size()) + "\r\n\r\n"},
         {"to the end of the stream", "HTTP/1.0 200 OK\r\n\r\n"},
     };
     for (const Case &c : cases) {
@@ -297,7 +297,8 @@ TEST_F(OVHTTPRequestTest, TransportFailures)
         int32_t errType = 0;
         EXPECT_FALSE(request->readResponse(&errType).has_value());
         EXPECT_EQ(errType, 0);
-        EXPECT_TRUE(log.contains(QStringLiteral("### ## readResponse posixError:<Connection refused>"))) << log.lines().join('\n').toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("### ## readResponse posixError:<Connection refused>")))
+            << log.lines().join('\n').toStdString();
     }
 }
 

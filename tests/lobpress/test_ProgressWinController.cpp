@@ -17,23 +17,27 @@
 #include <atomic>
 #include <mutex>
 
-inline void PrintTo(const QStringList &list, std::ostream *os) { *os << list.join(" | ").toStdString(); }
+inline void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << list.join(" | ").toStdString();
+}
 
 namespace {
 
 constexpr int kWaitMs = 10000;
 
-template <typename Pred>
-bool waitFor(Pred pred, int timeoutMs = kWaitMs) { return jobtest::waitFor(pred, timeoutMs, 1); }
+template <typename Pred> bool waitFor(Pred pred, int timeoutMs = kWaitMs)
+{
+    return jobtest::waitFor(pred, timeoutMs, 1);
+}
 
 /// Waits until the queue has wound down (nothing sent, no job, window closed) and the
 /// timers it set on the way have run: a timer of the queue's own interval, set after
 /// them, fires after them. What a test asserts next can then no longer change.
 void settle(const ProgressWinController &controller)
 {
-    ASSERT_TRUE(waitFor([&] {
-        return !controller.isSending() && controller.jobList().empty() && !controller.windowState().visible;
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] { return !controller.isSending() && controller.jobList().empty() && !controller.windowState().visible; }));
     QObject context;
     bool fired = false;
     QTimer::singleShot(ProgressWinController::kQueueTimerMs, &context, [&fired] { fired = true; });
@@ -75,19 +79,18 @@ struct RunLog
 
 struct ScriptOptions
 {
-    int steps = 3;             // progress steps between showing the window and ending
-    float delay = 0.0f;        // seconds between steps
-    bool endTwice = false;     // report the end of the job twice
-    bool raiseInStep = false;  // raise in the first progress step and show the alert
-    bool overshoot = false;    // the progress runs past its end before the job says it ended
+    int steps = 3;            // progress steps between showing the window and ending
+    float delay = 0.0f;       // seconds between steps
+    bool endTwice = false;    // report the end of the job twice
+    bool raiseInStep = false; // raise in the first progress step and show the alert
+    bool overshoot = false;   // the progress runs past its end before the job says it ended
 };
 
 // A task of the queue's own kind: window, steps, end; cancel jumps to the end.
 class ScriptTask : public TaskObject
 {
 public:
-    ScriptTask(qint32 tag, RunLog *log, ScriptOptions options)
-        : TaskObject(tag), m_log(log), m_options(options) {}
+    ScriptTask(qint32 tag, RunLog *log, ScriptOptions options) : TaskObject(tag), m_log(log), m_options(options) {}
 
 protected:
     void doSetJob(const TaskJob &job) override { m_job = job; }
@@ -183,8 +186,8 @@ TEST_F(ProgressWinControllerTest, RunsJobsInTurnOnWorkerThreadsAndCompletesOnce)
     ASSERT_TRUE(waitFor([&] { return completions == 1; }));
     settle(controller);
     EXPECT_EQ(completions, 1);
-    EXPECT_EQ(log.snapshot(), (QStringList{"start /doc/one.pdf", "end /doc/one.pdf", "start /doc/two.pdf",
-                                           "end /doc/two.pdf"}));
+    EXPECT_EQ(log.snapshot(),
+              (QStringList{"start /doc/one.pdf", "end /doc/one.pdf", "start /doc/two.pdf", "end /doc/two.pdf"}));
     ASSERT_EQ(log.threads.size(), 2);
     EXPECT_NE(log.threads[0], QCoreApplication::instance()->thread());
     EXPECT_NE(log.threads[1], QCoreApplication::instance()->thread());
@@ -210,8 +213,8 @@ TEST_F(ProgressWinControllerTest, AStartWhileRunningIsIgnoredAndLaterJobsStillRu
     settle(controller);
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(started, 2);
-    EXPECT_EQ(log.snapshot(), (QStringList{"start /doc/one.pdf", "end /doc/one.pdf", "start /doc/two.pdf",
-                                           "end /doc/two.pdf"}));
+    EXPECT_EQ(log.snapshot(),
+              (QStringList{"start /doc/one.pdf", "end /doc/one.pdf", "start /doc/two.pdf", "end /doc/two.pdf"}));
 }
 
 TEST_F(ProgressWinControllerTest, ATaskWhoseProgressRanPastItsEndStillEndsItsJob)
@@ -242,12 +245,16 @@ TEST_F(ProgressWinControllerTest, ARepeatedEndReportEndsOnlyItsOwnJob)
 struct CancelCase
 {
     const char *name;
-    int answer;        // the alert's button
-    bool jobsDropped;  // Abort, or a panel that failed
+    int answer;       // the alert's button
+    bool jobsDropped; // Abort, or a panel that failed
 };
-void PrintTo(const CancelCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const CancelCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
-class CancelTest : public ProgressWinControllerTest, public ::testing::WithParamInterface<CancelCase> {};
+class CancelTest : public ProgressWinControllerTest, public ::testing::WithParamInterface<CancelCase>
+{};
 
 TEST_P(CancelTest, AbortEndsTheRunningJobAndDropsTheRestContinueGoesOn)
 {
@@ -315,7 +322,8 @@ TEST_F(ProgressWinControllerTest, QuestionsAndLabelsShowTheJobTexts)
         ASSERT_EQ(alerts.requests().size(), 1u);
         EXPECT_EQ(alerts.requests().front().informativeText, jobtest::jobText(key));
         EXPECT_NE(alerts.requests().front().informativeText, QString::fromLatin1(key));
-        EXPECT_EQ(alerts.requests().front().buttons, (QStringList{jobtest::jobText("Abort"), jobtest::jobText("Continue")}));
+        EXPECT_EQ(alerts.requests().front().buttons,
+                  (QStringList{jobtest::jobText("Abort"), jobtest::jobText("Continue")}));
     }
     alerts.clear();
     alerts.queueAnswer(platform::AlertSecondButtonReturn);

@@ -32,8 +32,10 @@ using jobtest::MessageLog;
 
 constexpr int kWaitMs = 30000;
 
-template <typename Pred>
-bool waitFor(Pred pred, int timeoutMs = kWaitMs) { return jobtest::waitFor(pred, timeoutMs); }
+template <typename Pred> bool waitFor(Pred pred, int timeoutMs = kWaitMs)
+{
+    return jobtest::waitFor(pred, timeoutMs);
+}
 
 // Little-endian fields written out by hand, independent of the writer under test.
 QByteArray le32(quint32 v)
@@ -57,9 +59,13 @@ struct HeaderCase
     quint64 length;
     bool wide;
 };
-void PrintTo(const HeaderCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const HeaderCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
-class JobFilePrologueTest : public ::testing::TestWithParam<HeaderCase> {};
+class JobFilePrologueTest : public ::testing::TestWithParam<HeaderCase>
+{};
 
 TEST_P(JobFilePrologueTest, LaysOutTheRecordsBeforeTheDocument)
 {
@@ -67,14 +73,13 @@ TEST_P(JobFilePrologueTest, LaysOutTheRecordsBeforeTheDocument)
     const QByteArray options("COPY=2\t\tJJN=a.pdf&JUN=bob");
     QByteArray expected;
     if (!c.wide) {
-        expected = le32(10001) + le32(kBanner.size()) + le32(4096) + kBanner
-                   + le32(10007) + le32(options.size()) + le32(4096) + options
-                   + le32(10005) + le32(quint32(c.length)) + le32(4096);
+        expected = le32(10001) + le32(kBanner.size()) + le32(4096) + kBanner + le32(10007) + le32(options.size())
+                   + le32(4096) + options + le32(10005) + le32(quint32(c.length)) + le32(4096);
     } else {
-        expected = le32(10008) + le32(kFileType.size()) + le32(4096) + kFileType
-                   + le32(10001) + le32(0) + le64(kBanner.size()) + le32(4096) + le32(0) + kBanner
-                   + le32(10007) + le32(0) + le64(options.size()) + le32(4096) + le32(0) + options
-                   + le32(10005) + le32(0) + le64(c.length) + le32(4096) + le32(0);
+        expected = le32(10008) + le32(kFileType.size()) + le32(4096) + kFileType + le32(10001) + le32(0)
+                   + le64(kBanner.size()) + le32(4096) + le32(0) + kBanner + le32(10007) + le32(0)
+                   + le64(options.size()) + le32(4096) + le32(0) + options + le32(10005) + le32(0) + le64(c.length)
+                   + le32(4096) + le32(0);
     }
     EXPECT_EQ(jobfile::jobFilePrologue(options, c.length).toHex(' '), expected.toHex(' '));
 }
@@ -155,7 +160,8 @@ protected:
     int completions = 0;
 };
 
-class WholeJobFileTest : public SaveJobTest, public ::testing::WithParamInterface<int> {};
+class WholeJobFileTest : public SaveJobTest, public ::testing::WithParamInterface<int>
+{};
 
 TEST_P(WholeJobFileTest, HoldsBannerOptionsAndTheDocumentByteForByte)
 {
@@ -172,9 +178,9 @@ TEST_P(WholeJobFileTest, HoldsBannerOptionsAndTheDocumentByteForByte)
     EXPECT_TRUE(panel.proposed.endsWith(QStringLiteral(".jbf")));
 
     const QByteArray options = ("JJN=doc.bin&JUN=" + login()).toUtf8();
-    const QByteArray expected = le32(10001) + le32(kBanner.size()) + le32(4096) + kBanner
-                                + le32(10007) + le32(options.size()) + le32(4096) + options
-                                + le32(10005) + le32(document.size()) + le32(4096) + document;
+    const QByteArray expected = le32(10001) + le32(kBanner.size()) + le32(4096) + kBanner + le32(10007)
+                                + le32(options.size()) + le32(4096) + options + le32(10005) + le32(document.size())
+                                + le32(4096) + document;
     EXPECT_TRUE(readAll(jobFile) == expected) << "job file differs";
     EXPECT_EQ(controller.windowState().progress, controller.windowState().progressMax);
 }
@@ -303,13 +309,17 @@ TEST_F(SaveJobTest, CancelWhileCopyingRemovesThePartialJobFile)
 struct OverwriteCase
 {
     const char *name;
-    bool fails;          // the job fails or is cancelled
-    bool cancel;         // Abort while copying
-    bool unreadable;     // the document cannot be read
+    bool fails;      // the job fails or is cancelled
+    bool cancel;     // Abort while copying
+    bool unreadable; // the document cannot be read
 };
-void PrintTo(const OverwriteCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const OverwriteCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
-class OverwriteTest : public SaveJobTest, public ::testing::WithParamInterface<OverwriteCase> {};
+class OverwriteTest : public SaveJobTest, public ::testing::WithParamInterface<OverwriteCase>
+{};
 
 TEST_P(OverwriteTest, AnExistingJobFileIsReplacedOnlyByACompleteOne)
 {

@@ -24,7 +24,10 @@
 
 #include <sys/stat.h>
 
-inline void PrintTo(const QStringList &list, std::ostream *os) { *os << list.join(" ").toStdString(); }
+inline void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << list.join(" ").toStdString();
+}
 
 namespace {
 
@@ -35,8 +38,10 @@ using jobtest::MessageLog;
 constexpr int kWaitMs = 120000;
 constexpr qint64 kMiB = 1 << 20;
 
-template <typename Pred>
-bool waitFor(Pred pred, int timeoutMs = kWaitMs) { return jobtest::waitFor(pred, timeoutMs); }
+template <typename Pred> bool waitFor(Pred pred, int timeoutMs = kWaitMs)
+{
+    return jobtest::waitFor(pred, timeoutMs);
+}
 
 QByteArray patterned(qint64 size)
 {
@@ -86,7 +91,10 @@ protected:
         controller.startJobs(&target, [this](ProgressWinController *) { ++completions; });
     }
 
-    bool finished() { return waitFor([&] { return completions == 1; }); }
+    bool finished()
+    {
+        return waitFor([&] { return completions == 1; });
+    }
 
     QList<PrintServer::Command> images()
     {
@@ -111,13 +119,17 @@ struct WholeJob
 {
     const char *name;
     qint64 size;
-    qint64 segment;                 // 0: the default of 20 MiB
-    QList<qint64> offsets;          // expected X_FILEPOS of each LP_IMAGE
-    QList<qint64> sizes;            // expected X_FILESIZE of each
+    qint64 segment;        // 0: the default of 20 MiB
+    QList<qint64> offsets; // expected X_FILEPOS of each LP_IMAGE
+    QList<qint64> sizes;   // expected X_FILESIZE of each
 };
-void PrintTo(const WholeJob &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const WholeJob &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
-class WholeJobTest : public HttpJobTest, public ::testing::WithParamInterface<WholeJob> {};
+class WholeJobTest : public HttpJobTest, public ::testing::WithParamInterface<WholeJob>
+{};
 
 TEST_P(WholeJobTest, ArrivesByteForByteInSegmentsWithItsOptionString)
 {
@@ -166,14 +178,18 @@ INSTANTIATE_TEST_SUITE_P(
 struct FailedJob
 {
     const char *name;
-    const char *command;          // the command that misbehaves
-    QJsonObject rule;             // how it misbehaves
-    const char *reasonKey;        // what the alert says
-    QStringList commands;         // what the server saw
+    const char *command;   // the command that misbehaves
+    QJsonObject rule;      // how it misbehaves
+    const char *reasonKey; // what the alert says
+    QStringList commands;  // what the server saw
 };
-void PrintTo(const FailedJob &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FailedJob &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
-class FailedJobTest : public HttpJobTest, public ::testing::WithParamInterface<FailedJob> {};
+class FailedJobTest : public HttpJobTest, public ::testing::WithParamInterface<FailedJob>
+{};
 
 TEST_P(FailedJobTest, ShowsItsAlertAndDropsTheNextJobs)
 {
@@ -200,17 +216,28 @@ TEST_P(FailedJobTest, ShowsItsAlertAndDropsTheNextJobs)
 INSTANTIATE_TEST_SUITE_P(
     Failures, FailedJobTest,
     ::testing::Values(
-        FailedJob{"InvalidPrinter", "LP_ISSTART", {{"action", "invalid-printer"}}, "msgHttpInvalidPrinter", {"LP_ISSTART"}},
-        FailedJob{"PrinterNotConnected", "LP_ISSTART", {{"action", "busy"}}, "msgCouldNotConnectToPrinter", {"LP_ISSTART"}},
+        FailedJob{
+            "InvalidPrinter", "LP_ISSTART", {{"action", "invalid-printer"}}, "msgHttpInvalidPrinter", {"LP_ISSTART"}},
+        FailedJob{
+            "PrinterNotConnected", "LP_ISSTART", {{"action", "busy"}}, "msgCouldNotConnectToPrinter", {"LP_ISSTART"}},
         // Y_RESULT 0 without a Y_ISSTART of 0 or 1: nothing is sent, and the user is told.
-        FailedJob{"CanStartMissing", "LP_ISSTART", {{"action", "raw"}, {"body", "Y_RESULT=0\n"}},
-                  "msgHttpJobNotAccepted", {"LP_ISSTART"}},
-        FailedJob{"CanStartUnknown", "LP_ISSTART", {{"action", "raw"}, {"body", "Y_RESULT=0\nY_ISSTART=2\n"}},
-                  "msgHttpJobNotAccepted", {"LP_ISSTART"}},
+        FailedJob{"CanStartMissing",
+                  "LP_ISSTART",
+                  {{"action", "raw"}, {"body", "Y_RESULT=0\n"}},
+                  "msgHttpJobNotAccepted",
+                  {"LP_ISSTART"}},
+        FailedJob{"CanStartUnknown",
+                  "LP_ISSTART",
+                  {{"action", "raw"}, {"body", "Y_RESULT=0\nY_ISSTART=2\n"}},
+                  "msgHttpJobNotAccepted",
+                  {"LP_ISSTART"}},
         FailedJob{"ServerError", "LP_START", {{"action", "error"}}, "msgHttpServerError", {"LP_ISSTART", "LP_START"}},
         FailedJob{"HttpStatus500", "LP_ISSTART", {{"action", "status"}}, "msgHttpNetworkError", {"LP_ISSTART"}},
         // After an error while the data travels nothing more is sent.
-        FailedJob{"ErrorDuringData", "LP_IMAGE", {{"action", "error"}, {"after", 1}}, "msgHttpServerError",
+        FailedJob{"ErrorDuringData",
+                  "LP_IMAGE",
+                  {{"action", "error"}, {"after", 1}},
+                  "msgHttpServerError",
                   {"LP_ISSTART", "LP_START", "LP_IMAGE", "LP_IMAGE"}}),
     [](const auto &param) { return std::string(param.param.name); });
 
@@ -236,8 +263,8 @@ TEST_F(HttpJobTest, OptionsTravelInTheStartCommand)
 TEST_F(HttpJobTest, PhasesReportTheirCaptionsAndProgressInOrder)
 {
     auto job = std::make_shared<taskInfo>();
-    job->copyFromParam(writeDocument(QStringLiteral("doc.bin"), patterned(1000)), destination, QVariantMap(),
-                       false, false);
+    job->copyFromParam(writeDocument(QStringLiteral("doc.bin"), patterned(1000)), destination, QVariantMap(), false,
+                       false);
     MessageLog queue;
     queue.job = job;
     auto connection = TaskObject::startWorkThreadWithTag<SendFileTaskByHttp>(0, &queue);
@@ -256,8 +283,7 @@ TEST_F(HttpJobTest, PhasesReportTheirCaptionsAndProgressInOrder)
         // 3: LP_START, then the bar measures the document
         status("strSendPrintOption"), "progress 0", "max 1010", "animation 0", "indeterminate 0",
         // 4: the one segment
-        "progress 1000",
-        "caption 2 " + SizeToString(1000) + "/" + SizeToString(1000) + jobText("strSentBytesSuffix"),
+        "progress 1000", "caption 2 " + SizeToString(1000) + "/" + SizeToString(1000) + jobText("strSentBytesSuffix"),
         // 5: LP_END
         "indeterminate 1", "animation 1", status("strAttemptQuitJob"),
         // 6, 7: close and end with a full bar
@@ -310,13 +336,17 @@ TEST_F(HttpJobTest, ReadErrorFailsTheJobAndSendsNothingMore)
 struct ChangedDocument
 {
     const char *name;
-    qint64 size;                // when the job starts
-    qint64 sizeAfterFirst;      // once the first segment has been sent
-    QStringList commands;       // what the server saw
+    qint64 size;           // when the job starts
+    qint64 sizeAfterFirst; // once the first segment has been sent
+    QStringList commands;  // what the server saw
 };
-void PrintTo(const ChangedDocument &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ChangedDocument &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
-class ChangedDocumentTest : public HttpJobTest, public ::testing::WithParamInterface<ChangedDocument> {};
+class ChangedDocumentTest : public HttpJobTest, public ::testing::WithParamInterface<ChangedDocument>
+{};
 
 TEST_P(ChangedDocumentTest, TheLengthMeasuredAtTheStartIsTheJobs)
 {
@@ -343,11 +373,11 @@ TEST_P(ChangedDocumentTest, TheLengthMeasuredAtTheStartIsTheJobs)
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, ChangedDocumentTest,
-    ::testing::Values(ChangedDocument{"CutToNothing", 3 * 65536, 0, {"LP_ISSTART", "LP_START", "LP_IMAGE"}},
-                      ChangedDocument{"CutInTheLastSegment", 2 * 65536 + 100, 2 * 65536 + 50,
-                                      {"LP_ISSTART", "LP_START", "LP_IMAGE", "LP_IMAGE"}},
-                      ChangedDocument{"Grown", 2 * 65536 + 100, 3 * 65536,
-                                      {"LP_ISSTART", "LP_START", "LP_IMAGE", "LP_IMAGE"}}),
+    ::testing::Values(
+        ChangedDocument{"CutToNothing", 3 * 65536, 0, {"LP_ISSTART", "LP_START", "LP_IMAGE"}},
+        ChangedDocument{
+            "CutInTheLastSegment", 2 * 65536 + 100, 2 * 65536 + 50, {"LP_ISSTART", "LP_START", "LP_IMAGE", "LP_IMAGE"}},
+        ChangedDocument{"Grown", 2 * 65536 + 100, 3 * 65536, {"LP_ISSTART", "LP_START", "LP_IMAGE", "LP_IMAGE"}}),
     [](const auto &param) { return std::string(param.param.name); });
 
 TEST_F(HttpJobTest, OnlyRegularFilesAreSentAndNoneBlocksTheWorker)

@@ -158,7 +158,8 @@ TEST_F(ShellWindowTest, DocumentsDroppedOnTheWindowArriveTogether)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
 
-    window.openDroppedUrls({QUrl::fromLocalFile(doc), QUrl::fromLocalFile(dir), QUrl(QStringLiteral("https://127.0.0.1/x"))});
+    window.openDroppedUrls(
+        {QUrl::fromLocalFile(doc), QUrl::fromLocalFile(dir), QUrl(QStringLiteral("https://127.0.0.1/x"))});
     EXPECT_EQ(delegate->filePathList(), QStringList{doc});
     ASSERT_EQ(alerts.requests().size(), 1u) << "the folder is refused";
     EXPECT_EQ(alerts.requests()[0].messageText, QStringLiteral("Error"));

@@ -38,8 +38,7 @@ bool haveSessionBus()
     return QDBusConnection::sessionBus().isConnected();
 }
 
-template<typename Predicate>
-bool spinUntil(Predicate done, int timeoutMs = kWaitMs)
+template <typename Predicate> bool spinUntil(Predicate done, int timeoutMs = kWaitMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!done()) {
@@ -142,13 +141,11 @@ TEST(SingleInstanceTest, OpenDeliversEachPathInOrderUnchanged)
     // Only absolute local files are documents: a relative one would be looked for
     // in this program's working folder, not the caller's. One bad URI refuses the
     // whole request.
-    const char *const refused[] = {"http://127.0.0.1/x.pdf", "file:rel.pdf", "file:./rel.pdf", "rel.pdf", "",
-                                   "file:"};
+    const char *const refused[] = {"http://127.0.0.1/x.pdf", "file:rel.pdf", "file:./rel.pdf", "rel.pdf", "", "file:"};
     for (const char *uri : refused) {
         SCOPED_TRACE(uri);
-        QDBusMessage call = QDBusMessage::createMethodCall(id, first.address().objectPath,
-                                                           InstanceAddress::applicationInterface,
-                                                           QStringLiteral("Open"));
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            id, first.address().objectPath, InstanceAddress::applicationInterface, QStringLiteral("Open"));
         call.setArguments({QStringList{QStringLiteral("file:///tmp/fine.pdf"), QString::fromUtf8(uri)},
                            QVariant::fromValue(QVariantMap())});
         const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
@@ -175,7 +172,8 @@ TEST(SingleInstanceTest, OpenDeliversEachPathInOrderUnchanged)
     first.setHandlers(nested);
     ASSERT_TRUE(sender.sendOpen({QStringLiteral("/one.pdf"), QStringLiteral("/two.pdf")}).delivered);
     ASSERT_TRUE(spinUntil([&] { return order.size() == 3; }));
-    EXPECT_EQ(order, (QStringList{QStringLiteral("/one.pdf"), QStringLiteral("/two.pdf"), QStringLiteral("/late.pdf")}));
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("/one.pdf"), QStringLiteral("/two.pdf"), QStringLiteral("/late.pdf")}));
 }
 
 TEST(SingleInstanceTest, DropCommandArgumentsArriveWithTheirTypesChecked)
@@ -213,9 +211,13 @@ TEST(SingleInstanceTest, DropCommandArgumentsArriveWithTheirTypesChecked)
         QVariantMap arrives;
     } cases[] = {
         {"every argument; currentTab is dropped", withTab, true, full},
-        {"an empty list stays a list", {{QStringLiteral("filePathList"), QStringList()}}, true,
+        {"an empty list stays a list",
+         {{QStringLiteral("filePathList"), QStringList()}},
+         true,
          {{QStringLiteral("filePathList"), QStringList()}}},
-        {"no list stays without one", {{QStringLiteral("isPrintWithoutDlg"), true}}, true,
+        {"no list stays without one",
+         {{QStringLiteral("isPrintWithoutDlg"), true}},
+         true,
          {{QStringLiteral("isPrintWithoutDlg"), true}}},
         {"a path instead of a list", {{QStringLiteral("filePathList"), QStringLiteral("/tmp/a.pdf")}}, false, {}},
         {"a switch as text", {{QStringLiteral("isWriteToFile"), QStringLiteral("yes")}}, false, {}},
@@ -241,9 +243,8 @@ TEST(SingleInstanceTest, DropCommandArgumentsArriveWithTheirTypesChecked)
     // against this program's working folder.
     for (const QString &path : {QStringLiteral("rel.pdf"), QStringLiteral("./a.pdf"), QString()}) {
         SCOPED_TRACE(path.toStdString());
-        QDBusMessage call = QDBusMessage::createMethodCall(id, instance.address().objectPath,
-                                                           instance.address().scriptingInterface,
-                                                           InstanceAddress::dropFilesMethod);
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            id, instance.address().objectPath, instance.address().scriptingInterface, InstanceAddress::dropFilesMethod);
         const QVariantMap arguments = {
             {QStringLiteral("filePathList"), QStringList{QStringLiteral("/tmp/a.pdf"), path}}};
         call.setArguments({QVariant::fromValue(arguments)});
@@ -288,9 +289,13 @@ TEST(SingleInstanceTest, DropCommandTermsSetTheirArgumentKeys)
         QVariantMap arguments; // empty: refused
     } cases[] = {
         {"every term", docs, everyTerm, everyKey},
-        {"an empty direct parameter stays a list", QStringList(), {},
+        {"an empty direct parameter stays a list",
+         QStringList(),
+         {},
          {{QStringLiteral("filePathList"), QStringList()}}},
-        {"no direct parameter carries no list", std::nullopt, {{QStringLiteral("direct"), false}},
+        {"no direct parameter carries no list",
+         std::nullopt,
+         {{QStringLiteral("direct"), false}},
          {{QStringLiteral("isPrintWithoutDlg"), false}}},
         {"a dictionary key is not a term", docs, {{QStringLiteral("toPrinter"), QStringLiteral("x")}}, {}},
         {"a switch as text", docs, {{QStringLiteral("direct"), QStringLiteral("yes")}}, {}},
@@ -346,11 +351,12 @@ TEST(SingleInstanceTest, StandardToolsReadTheDescriptionAndCallTheInterface)
 
     const ToolRun introspected = runTool(gdbus, QStringList{QStringLiteral("introspect")} + target);
     ASSERT_EQ(introspected.exitCode, 0) << introspected.output.toStdString();
-    for (const QString &part : {QStringLiteral("interface org.freedesktop.Application"),
-                                QStringLiteral("Open(in  as uris,"), QStringLiteral("ActivateAction(in  s action_name,"),
-                                QStringLiteral("interface ") + instance.address().scriptingInterface,
-                                QStringLiteral("DropFiles(in  a{sv} arguments)"),
-                                QStringLiteral("interface org.freedesktop.DBus.Introspectable")}) {
+    for (const QString &part :
+         {QStringLiteral("interface org.freedesktop.Application"), QStringLiteral("Open(in  as uris,"),
+          QStringLiteral("ActivateAction(in  s action_name,"),
+          QStringLiteral("interface ") + instance.address().scriptingInterface,
+          QStringLiteral("DropFiles(in  a{sv} arguments)"),
+          QStringLiteral("interface org.freedesktop.DBus.Introspectable")}) {
         EXPECT_TRUE(introspected.output.contains(part)) << part.toStdString() << "\n"
                                                         << introspected.output.toStdString();
     }
@@ -497,8 +503,8 @@ TEST_F(RealProgram, SecondLaunchHandsItsDocumentsToTheRunningInstance)
     ASSERT_FALSE(sender.isInstanceRunning());
     EXPECT_EQ(run({QStringLiteral("--open"), makeDocument(dir, QStringLiteral("c.pdf"))}), 0);
     ASSERT_TRUE(spinUntil([&] { return sender.isInstanceRunning(); })) << "the started Lobpress owns the name";
-    const QDBusReply<uint> pid =
-        QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("com.orvanel.Lobpress"));
+    const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(
+        QStringLiteral("com.orvanel.Lobpress"));
     const SendResult quitSent = sender.sendQuit();
     EXPECT_TRUE(quitSent.delivered) << quitSent.error.toStdString();
     const bool quit = spinUntil([&] { return !sender.isInstanceRunning(); });

@@ -22,8 +22,7 @@ QByteArray optionString(const QString &path, const QVariantMap &tags, const QStr
 {
     taskInfo job;
     job.copyFromParam(path, nullptr, tags, false, false);
-    return job.buildPrintOptionChars(separator, QString(), encoding,
-                                     [&](const QVariantMap &) { return tags; });
+    return job.buildPrintOptionChars(separator, QString(), encoding, [&](const QVariantMap &) { return tags; });
 }
 
 struct OptionCase
@@ -34,9 +33,13 @@ struct OptionCase
     QString separator;
     QString expected; // %USER stands for the login name (encoded in the HTTP form)
 };
-void PrintTo(const OptionCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const OptionCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
-class OptionStringTest : public ::testing::TestWithParam<OptionCase> {};
+class OptionStringTest : public ::testing::TestWithParam<OptionCase>
+{};
 
 TEST_P(OptionStringTest, BuildsTheServerText)
 {
@@ -54,46 +57,70 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OptionCase{"NoOptionsHttp", "/tmp/report.pdf", {}, kAmp, "JJN=report.pdf&JUN=%USER"},
         OptionCase{"NoOptionsTab", "/tmp/report.pdf", {}, kTab, "JJN=report.pdf&JUN=%USER"},
-        OptionCase{"EmptyUserNameAppendedLast", "/tmp/a.ps",
-                   {{"JUN", QString()}, {"COPY", QStringLiteral("2")}}, kTab,
+        OptionCase{"EmptyUserNameAppendedLast",
+                   "/tmp/a.ps",
+                   {{"JUN", QString()}, {"COPY", QStringLiteral("2")}},
+                   kTab,
                    "COPY=2\t\tJJN=a.ps&JUN=%USER"},
-        OptionCase{"EmptyJobNameWrittenAndAppended", "/tmp/a.ps",
-                   {{"JJN", QString()}, {"JUN", QStringLiteral("bob")}}, kTab,
+        OptionCase{"EmptyJobNameWrittenAndAppended",
+                   "/tmp/a.ps",
+                   {{"JJN", QString()}, {"JUN", QStringLiteral("bob")}},
+                   kTab,
                    "JJN=\t\tJUN=bob\t\tJJN=a.ps&"},
-        OptionCase{"BothNamesGivenNothingAfter", "/tmp/a.ps",
-                   {{"JJN", QStringLiteral("job")}, {"JUN", QStringLiteral("bob")}}, kAmp,
+        OptionCase{"BothNamesGivenNothingAfter",
+                   "/tmp/a.ps",
+                   {{"JJN", QStringLiteral("job")}, {"JUN", QStringLiteral("bob")}},
+                   kAmp,
                    "JJN=job&JUN=bob&"},
-        OptionCase{"CalibrationJobNameMadeWindowsSafe", "/tmp/c:a;l,i*b?\"<x>|.ps",
-                   {{"CALIB_JOB", QStringLiteral("1")}}, kTab,
+        OptionCase{"CalibrationJobNameMadeWindowsSafe",
+                   "/tmp/c:a;l,i*b?\"<x>|.ps",
+                   {{"CALIB_JOB", QStringLiteral("1")}},
+                   kTab,
                    "CALIB_JOB=1\t\tJJN=c a l i b   x  .ps&JUN=%USER"},
-        OptionCase{"CalibrationBlanksBeforeEncoding", "/tmp/a:b.ps",
-                   {{"CALIB_JOB", QStringLiteral("1")}}, kAmp,
+        OptionCase{"CalibrationBlanksBeforeEncoding",
+                   "/tmp/a:b.ps",
+                   {{"CALIB_JOB", QStringLiteral("1")}},
+                   kAmp,
                    "CALIB_JOB=1&JJN=a%20b.ps&JUN=%USER"},
-        OptionCase{"HttpValuesEncodedSeparatorsNot", "/tmp/r.pdf",
-                   {{"JCM", QStringLiteral("a&b=c d")}, {"JJN", QStringLiteral("x y")},
-                    {"JUN", QStringLiteral("\u00e9")}}, kAmp,
-                   "JCM=a%26b%3Dc%20d&JJN=x%20y&JUN=%C3%A9&"},
-        OptionCase{"TabValuesUnchanged", "/tmp/r.pdf",
-                   {{"JCM", QStringLiteral("a&b=c d")}, {"JJN", QStringLiteral("j")},
-                    {"JUN", QStringLiteral("u")}}, kTab,
+        OptionCase{
+            "HttpValuesEncodedSeparatorsNot",
+            "/tmp/r.pdf",
+            {{"JCM", QStringLiteral("a&b=c d")}, {"JJN", QStringLiteral("x y")}, {"JUN", QStringLiteral("\u00e9")}},
+            kAmp,
+            "JCM=a%26b%3Dc%20d&JJN=x%20y&JUN=%C3%A9&"},
+        OptionCase{"TabValuesUnchanged",
+                   "/tmp/r.pdf",
+                   {{"JCM", QStringLiteral("a&b=c d")}, {"JJN", QStringLiteral("j")}, {"JUN", QStringLiteral("u")}},
+                   kTab,
                    "JCM=a&b=c d\t\tJJN=j\t\tJUN=u\t\t"},
         // The HTTP form: an escaped line end is a CR LF the TAB form cannot carry.
-        OptionCase{"EscapesUndone", "/tmp/r.pdf",
-                   {{"A", QStringLiteral("x\\\\ny")}, {"B", QStringLiteral("x\\ny")},
-                    {"C", QStringLiteral("say \\\"hi\\\"")}, {"JJN", QStringLiteral("j")},
-                    {"JUN", QStringLiteral("u")}}, kAmp,
+        OptionCase{"EscapesUndone",
+                   "/tmp/r.pdf",
+                   {{"A", QStringLiteral("x\\\\ny")},
+                    {"B", QStringLiteral("x\\ny")},
+                    {"C", QStringLiteral("say \\\"hi\\\"")},
+                    {"JJN", QStringLiteral("j")},
+                    {"JUN", QStringLiteral("u")}},
+                   kAmp,
                    "A=x%5Cny&B=x%0D%0Ay&C=say%20%22hi%22&JJN=j&JUN=u&"},
-        OptionCase{"EscapedBackslashBeforeNStaysInTheTabForm", "/tmp/r.pdf",
+        OptionCase{"EscapedBackslashBeforeNStaysInTheTabForm",
+                   "/tmp/r.pdf",
                    {{"A", QStringLiteral("x\\\\ny")}, {"JJN", QStringLiteral("j")}, {"JUN", QStringLiteral("u")}},
-                   kTab, "A=x\\ny\t\tJJN=j\t\tJUN=u\t\t"},
+                   kTab,
+                   "A=x\\ny\t\tJJN=j\t\tJUN=u\t\t"},
         // A document name is no option the user typed: its breaks become blanks.
-        OptionCase{"DocumentNameBreaksBecomeBlanksInTheTabForm", "/tmp/a\tb\nc.pdf", {}, kTab,
-                   "JJN=a b c.pdf&JUN=%USER"},
-        OptionCase{"DocumentNameBreaksAreEncodedInTheHttpForm", "/tmp/a\tb.pdf", {}, kAmp,
-                   "JJN=a%09b.pdf&JUN=%USER"},
-        OptionCase{"NumbersAndBooleans", "/tmp/r.pdf",
-                   {{"COPY", 3}, {"DUP", true}, {"STAPLE", false}, {"SCALE", 2.75},
-                    {"JJN", QStringLiteral("j")}, {"JUN", QStringLiteral("u")}}, kAmp,
+        OptionCase{
+            "DocumentNameBreaksBecomeBlanksInTheTabForm", "/tmp/a\tb\nc.pdf", {}, kTab, "JJN=a b c.pdf&JUN=%USER"},
+        OptionCase{"DocumentNameBreaksAreEncodedInTheHttpForm", "/tmp/a\tb.pdf", {}, kAmp, "JJN=a%09b.pdf&JUN=%USER"},
+        OptionCase{"NumbersAndBooleans",
+                   "/tmp/r.pdf",
+                   {{"COPY", 3},
+                    {"DUP", true},
+                    {"STAPLE", false},
+                    {"SCALE", 2.75},
+                    {"JJN", QStringLiteral("j")},
+                    {"JUN", QStringLiteral("u")}},
+                   kAmp,
                    "COPY=3&DUP=1&JJN=j&JUN=u&SCALE=2&STAPLE=0&"}),
     [](const ::testing::TestParamInfo<OptionCase> &param) { return std::string(param.param.name); });
 
@@ -140,8 +167,8 @@ TEST(taskInfo, TheRefusalNamesTheOptionTheUserChose)
 
 TEST(taskInfo, OptionTextTheEncodingCannotHoldIsReplacedNotLost)
 {
-    const QVariantMap tags{{"JCM", QStringLiteral("\u65e5x")}, {"JJN", QStringLiteral("j")},
-                           {"JUN", QStringLiteral("u")}};
+    const QVariantMap tags{
+        {"JCM", QStringLiteral("\u65e5x")}, {"JJN", QStringLiteral("j")}, {"JUN", QStringLiteral("u")}};
     EXPECT_EQ(optionString("/tmp/r.pdf", tags, kTab, platform::TextEncoding::ISOLatin1),
               QByteArray("JCM=?x\t\tJJN=j\t\tJUN=u\t\t"));
     // Shift JIS holds it: the same text comes out as its bytes.

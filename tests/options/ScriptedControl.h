@@ -14,10 +14,11 @@ class ScriptedControl : public VKTLControl
 public:
     ScriptedControl(QString controlKeyword, QString controlName, QString initialValue,
                     platform::NotificationCenter *notificationCenter = nullptr)
-        : keyword(std::move(controlKeyword)), name(std::move(controlName)), value(std::move(initialValue)),
+        : keyword(std::move(controlKeyword)),
+          name(std::move(controlName)),
+          value(std::move(initialValue)),
           center(notificationCenter)
-    {
-    }
+    {}
 
     QString mainKeyword() const override { return keyword; }
     QList<VKTLControl *> childControls() const override { return children; }

@@ -22,7 +22,10 @@ namespace {
 
 using namespace encryption;
 
-QByteArray resourcesFolder() { return (testenv::bundleDirectory() + "/Contents/Resources").toUtf8(); }
+QByteArray resourcesFolder()
+{
+    return (testenv::bundleDirectory() + "/Contents/Resources").toUtf8();
+}
 
 QString runKeyScript(const QString &keyFile)
 {
@@ -70,7 +73,8 @@ TEST_F(EncryptionTest, KeyScriptMakesAPrivateKeyOnce)
     const QByteArray text = f.readAll();
     EXPECT_EQ(text.size(), 65);
     EXPECT_TRUE(QByteArray::fromHex(text.trimmed()).size() == 32);
-    struct stat st{};
+    struct stat st
+    {};
     ASSERT_EQ(::stat(path.toUtf8().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_TRUE(runKeyScript(path).startsWith("key file exists"));
@@ -109,8 +113,9 @@ TEST_F(EncryptionTest, TamperedOrForeignTextIsRefused)
     const std::string good = encoded;
     std::string flipped = good;
     flipped[good.size() / 2] = flipped[good.size() / 2] == 'A' ? 'B' : 'A';
-    const std::string cases[] = {flipped, good.substr(0, good.size() - 1), good + "=", good + "AAAA",
-                                 "plain-password", "", good.substr(0, 10) + "+" + good.substr(11)};
+    const std::string cases[] = {
+        flipped, good.substr(0, good.size() - 1),           good + "=", good + "AAAA", "plain-password",
+        "",      good.substr(0, 10) + "+" + good.substr(11)};
     for (const std::string &text : cases) {
         char out[kBufferSize] = "untouched";
         EXPECT_NE(decode(text.c_str(), out), 0) << text;
@@ -189,8 +194,8 @@ TEST_F(EncryptionTest, KeyFileChoiceAndChecks)
     ASSERT_EQ(::mkfifo((dir + "/fifo.key").toUtf8().constData(), 0600), 0);
     ASSERT_TRUE(QDir(dir).mkdir("folder.key"));
     const std::pair<QString, int32_t> refused[] = {
-        {dir + "/open.key", 3},  {dir + "/short.key", 4},  {dir + "/nothex.key", 4}, {dir + "/missing.key", 2},
-        {dir + "/fifo.key", 2},  {dir + "/folder.key", 2}, {"/dev/zero", 2},
+        {dir + "/open.key", 3}, {dir + "/short.key", 4},  {dir + "/nothex.key", 4}, {dir + "/missing.key", 2},
+        {dir + "/fifo.key", 2}, {dir + "/folder.key", 2}, {"/dev/zero", 2},
     };
     ::testing::internal::CaptureStdout();
     for (const auto &[file, code] : refused) {

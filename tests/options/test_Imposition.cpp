@@ -34,24 +34,40 @@ TEST(Imposition, NupLayoutsAndFinishedSizes)
     };
     for (const NupCase &c : cases) {
         SCOPED_TRACE(std::string(c.pages) + " " + c.paper);
-        QVariantMap d{{"ImpositionMode_ImpositionCustomMode", "Nup"}, {"ImpositionNup_NumOfPages", c.pages},
-                      {"ChgPrintPaperSizeType", c.paper}, {"DocumentOrientation", c.orientation},
-                      {"ImpositionNup_Fitting", "True"}, {"ColorMode", "Color"}};
+        QVariantMap d{{"ImpositionMode_ImpositionCustomMode", "Nup"},
+                      {"ImpositionNup_NumOfPages", c.pages},
+                      {"ChgPrintPaperSizeType", c.paper},
+                      {"DocumentOrientation", c.orientation},
+                      {"ImpositionNup_Fitting", "True"},
+                      {"ColorMode", "Color"}};
         if (*c.length) {
             d.insert("ChgPrintPaperSizeLength", c.length);
             d.insert("ChgPrintPaperSizeWidth", c.width);
         }
         C::convertToCanonicalImpositionKeyword(d);
-        const QVariantMap expected{
-            {"ColorMode", "Gray"}, {"ImpositionMode", "Job"}, {"ImpositionCustomMode", "Nup"}, {"Fitting", "True"},
-            {"LayoutRepeatX", c.repeatX}, {"LayoutRepeatY", c.repeatY}, {"SheetDirection", c.sheetDirection},
-            {"FinishSheetDirection", c.finishDirection}, {"FinishFixedForm", "Custom"}, {"FinishedSizeName", ""},
-            {"FinishedSizeHeight", c.finishedHeight}, {"FinishedSizeWidth", c.finishedWidth},
-            {"LayoutBaseFile", "NUp-1side.json"}, {"ImpositionAutoDuplex", "False"},
-            {"FixedForm", c.paper}, {"SheetSizeName", ""},
-            {"SheetSizeHeight", *c.length ? c.length : ""}, {"SheetSizeWidth", *c.width ? c.width : ""},
-            {"FascicleMode", "None"}, {"NumberOfFascicle", "16"}, {"RotationAngle", "Rotate0"},
-            {"ChgPrintPaperSizeType", c.paper}, {"DocumentOrientation", c.orientation}};
+        const QVariantMap expected{{"ColorMode", "Gray"},
+                                   {"ImpositionMode", "Job"},
+                                   {"ImpositionCustomMode", "Nup"},
+                                   {"Fitting", "True"},
+                                   {"LayoutRepeatX", c.repeatX},
+                                   {"LayoutRepeatY", c.repeatY},
+                                   {"SheetDirection", c.sheetDirection},
+                                   {"FinishSheetDirection", c.finishDirection},
+                                   {"FinishFixedForm", "Custom"},
+                                   {"FinishedSizeName", ""},
+                                   {"FinishedSizeHeight", c.finishedHeight},
+                                   {"FinishedSizeWidth", c.finishedWidth},
+                                   {"LayoutBaseFile", "NUp-1side.json"},
+                                   {"ImpositionAutoDuplex", "False"},
+                                   {"FixedForm", c.paper},
+                                   {"SheetSizeName", ""},
+                                   {"SheetSizeHeight", *c.length ? c.length : ""},
+                                   {"SheetSizeWidth", *c.width ? c.width : ""},
+                                   {"FascicleMode", "None"},
+                                   {"NumberOfFascicle", "16"},
+                                   {"RotationAngle", "Rotate0"},
+                                   {"ChgPrintPaperSizeType", c.paper},
+                                   {"DocumentOrientation", c.orientation}};
         QVariantMap got = d;
         got.remove("ChgPrintPaperSizeLength");
         got.remove("ChgPrintPaperSizeWidth");
@@ -61,19 +77,39 @@ TEST(Imposition, NupLayoutsAndFinishedSizes)
 
 TEST(Imposition, Booklet)
 {
-    QVariantMap d{{"ImpositionMode_ImpositionCustomMode", "Booklet"}, {"ChgPrintPaperSizeType", "A4LEF"},
-                  {"ImpositionBooklet_LayoutBaseFile", "Right"}, {"ImpositionBooklet_CreepTotalOffset", "2.5"},
-                  {"DocumentOrientation", "Landscape"}, {"ImpositionBooklet_Fitting", "False"}};
+    QVariantMap d{{"ImpositionMode_ImpositionCustomMode", "Booklet"},
+                  {"ChgPrintPaperSizeType", "A4LEF"},
+                  {"ImpositionBooklet_LayoutBaseFile", "Right"},
+                  {"ImpositionBooklet_CreepTotalOffset", "2.5"},
+                  {"DocumentOrientation", "Landscape"},
+                  {"ImpositionBooklet_Fitting", "False"}};
     C::convertToCanonicalImpositionKeyword(d);
-    const QVariantMap expected{
-        {"ColorMode", "Gray"}, {"ImpositionMode", "Job"}, {"ImpositionCustomMode", "Booklet"}, {"Fitting", "False"},
-        {"LayoutBaseFile", "SaddleStiching2x1(RightBinding).json"}, {"CreepSetting", "False"},
-        {"CreepTotalOffset", "0"}, {"CreepInitialOffsetX", "0"}, {"BackMargin", "1417"},
-        {"FinishSheetDirection", "Portrait"}, {"FinishFixedForm", "Custom"}, {"FinishedSizeName", ""},
-        {"FinishedSizeHeight", "119056"}, {"FinishedSizeWidth", "84189"}, {"SheetDirection", "Landscape"},
-        {"RotationAngle", "Rotate90"}, {"FixedForm", "A4LEF"}, {"SheetSizeName", ""}, {"SheetSizeHeight", ""},
-        {"SheetSizeWidth", ""}, {"ImpositionAutoDuplex", "True"}, {"NupLayout", "Z"}, {"LayoutRepeatX", "1"},
-        {"LayoutRepeatY", "1"}, {"ChgPrintPaperSizeType", "A4LEF"}, {"DocumentOrientation", "Landscape"}};
+    const QVariantMap expected{{"ColorMode", "Gray"},
+                               {"ImpositionMode", "Job"},
+                               {"ImpositionCustomMode", "Booklet"},
+                               {"Fitting", "False"},
+                               {"LayoutBaseFile", "SaddleStiching2x1(RightBinding).json"},
+                               {"CreepSetting", "False"},
+                               {"CreepTotalOffset", "0"},
+                               {"CreepInitialOffsetX", "0"},
+                               {"BackMargin", "1417"},
+                               {"FinishSheetDirection", "Portrait"},
+                               {"FinishFixedForm", "Custom"},
+                               {"FinishedSizeName", ""},
+                               {"FinishedSizeHeight", "119056"},
+                               {"FinishedSizeWidth", "84189"},
+                               {"SheetDirection", "Landscape"},
+                               {"RotationAngle", "Rotate90"},
+                               {"FixedForm", "A4LEF"},
+                               {"SheetSizeName", ""},
+                               {"SheetSizeHeight", ""},
+                               {"SheetSizeWidth", ""},
+                               {"ImpositionAutoDuplex", "True"},
+                               {"NupLayout", "Z"},
+                               {"LayoutRepeatX", "1"},
+                               {"LayoutRepeatY", "1"},
+                               {"ChgPrintPaperSizeType", "A4LEF"},
+                               {"DocumentOrientation", "Landscape"}};
     EXPECT_EQ(d, expected);
 
     C::convertToInternalImpositionKeyword(d);
@@ -86,7 +122,8 @@ TEST(Imposition, Booklet)
     for (const char *kept : {"ColorMode", "RotationAngle", "ImpositionAutoDuplex", "NupLayout", "Fitting"})
         EXPECT_TRUE(d.contains(kept)) << kept;
 
-    QVariantMap left{{"ImpositionMode_ImpositionCustomMode", "Booklet"}, {"ChgPrintPaperSizeType", "NoChange"},
+    QVariantMap left{{"ImpositionMode_ImpositionCustomMode", "Booklet"},
+                     {"ChgPrintPaperSizeType", "NoChange"},
                      {"DocumentOrientation", "Portrait"}};
     C::convertToCanonicalImpositionKeyword(left);
     EXPECT_EQ(left.value("LayoutBaseFile"), QVariant("SaddleStiching2x1(LeftBinding).json"));
@@ -104,9 +141,14 @@ TEST(Imposition, OtherModes)
         if (mode.isValid())
             d.insert("ImpositionMode_ImpositionCustomMode", mode);
         C::convertToCanonicalImpositionKeyword(d);
-        QVariantMap expected{{"ColorMode", "Gray"}, {"Fitting", "False"}, {"LayoutRepeatX", "1"},
-                             {"LayoutRepeatY", "1"}, {"LayoutBaseFile", "Normal-1side.json"},
-                             {"SheetDirection", "Landscape"}, {"CreepTotalOffset", "0"}, {"BackMargin", "0"}};
+        QVariantMap expected{{"ColorMode", "Gray"},
+                             {"Fitting", "False"},
+                             {"LayoutRepeatX", "1"},
+                             {"LayoutRepeatY", "1"},
+                             {"LayoutBaseFile", "Normal-1side.json"},
+                             {"SheetDirection", "Landscape"},
+                             {"CreepTotalOffset", "0"},
+                             {"BackMargin", "0"}};
         if (server) {
             expected.insert("ImpositionMode", server);
             expected.insert("ImpositionCustomMode", custom);
@@ -124,10 +166,20 @@ TEST(Imposition, BackToThePanes)
         const char *pages;
     };
     const Case cases[] = {
-        {{{"ImpositionMode", "Job"}, {"ImpositionCustomMode", "Nup"}, {"LayoutRepeatX", "2"},
-          {"LayoutRepeatY", "4"}, {"SheetDirection", "Portrait"}}, "Nup", "8up"},
-        {{{"ImpositionMode", "Job"}, {"ImpositionCustomMode", "Nup"}, {"LayoutRepeatX", "3"},
-          {"LayoutRepeatY", "3"}, {"SheetDirection", "Portrait"}}, "Nup", "2up"},
+        {{{"ImpositionMode", "Job"},
+          {"ImpositionCustomMode", "Nup"},
+          {"LayoutRepeatX", "2"},
+          {"LayoutRepeatY", "4"},
+          {"SheetDirection", "Portrait"}},
+         "Nup",
+         "8up"},
+        {{{"ImpositionMode", "Job"},
+          {"ImpositionCustomMode", "Nup"},
+          {"LayoutRepeatX", "3"},
+          {"LayoutRepeatY", "3"},
+          {"SheetDirection", "Portrait"}},
+         "Nup",
+         "2up"},
         {{{"ImpositionMode", "Job"}, {"ImpositionCustomMode", "Advanced"}}, "Off", "2up"},
         {{{"ImpositionMode", "Template"}, {"ImpositionCustomMode", "Advanced"}}, "Template", "2up"},
         {{{"ImpositionMode", "Other"}, {"ImpositionCustomMode", "Nup"}}, "Off", "2up"},
@@ -153,8 +205,10 @@ TEST(Imposition, NupThereAndBackKeepsThePageCount)
 {
     for (const char *pages : {"2up", "4up", "8up", "16up", "32up"}) {
         for (const char *orientation : {"Portrait", "Landscape"}) {
-            QVariantMap d{{"ImpositionMode_ImpositionCustomMode", "Nup"}, {"ImpositionNup_NumOfPages", pages},
-                          {"ChgPrintPaperSizeType", "B4"}, {"DocumentOrientation", orientation}};
+            QVariantMap d{{"ImpositionMode_ImpositionCustomMode", "Nup"},
+                          {"ImpositionNup_NumOfPages", pages},
+                          {"ChgPrintPaperSizeType", "B4"},
+                          {"DocumentOrientation", orientation}};
             C::convertToCanonicalImpositionKeyword(d);
             C::convertToInternalImpositionKeyword(d);
             EXPECT_EQ(d.value("ImpositionNup_NumOfPages"), QVariant(pages)) << pages << orientation;

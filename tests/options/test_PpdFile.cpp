@@ -66,19 +66,39 @@ struct OptionCase
 TEST_F(PpdFileTest, AnswersEveryOptionQuery)
 {
     const OptionCase cases[] = {
-        {"PageSize", "Taille du papier", PpdFile::PickOne, {"A4", "Letter", "Legal"},
-         {QStringLiteral("A4 210×297 mm"), "Letter", QStringLiteral("Légal")}, QStringLiteral("A4")},
-        {"Duplex", "Two-Sided", PpdFile::PickOne, {"None", "DuplexNoTumble", "DuplexTumble"},
-         {"Off", "Long Edge", "Short Edge"}, QStringLiteral("None")},
+        {"PageSize",
+         "Taille du papier",
+         PpdFile::PickOne,
+         {"A4", "Letter", "Legal"},
+         {QStringLiteral("A4 210×297 mm"), "Letter", QStringLiteral("Légal")},
+         QStringLiteral("A4")},
+        {"Duplex",
+         "Two-Sided",
+         PpdFile::PickOne,
+         {"None", "DuplexNoTumble", "DuplexTumble"},
+         {"Off", "Long Edge", "Short Edge"},
+         QStringLiteral("None")},
         {"OVCollate", "Collate", PpdFile::Boolean, {"True", "False"}, {"On", "Off"}, QVariant(false)},
         // in a subgroup
-        {"OVStaple", "Staple", PpdFile::PickOne, {"None", "Left", "Right"}, {"None", "Left", "Right"},
+        {"OVStaple",
+         "Staple",
+         PpdFile::PickOne,
+         {"None", "Left", "Right"},
+         {"None", "Left", "Right"},
          QStringLiteral("None")},
         {"OVSort", "Sort", PpdFile::Boolean, {"True", "False"}, {"On", "Off"}, QVariant(true)},
-        {"OVPunch", "Punch", PpdFile::PickMany, {"TwoHole", "FourHole"}, {"2 trous", "4 trous"},
+        {"OVPunch",
+         "Punch",
+         PpdFile::PickMany,
+         {"TwoHole", "FourHole"},
+         {"2 trous", "4 trous"},
          QStringLiteral("TwoHole")},
-        {"MediaType", "用紙種類", PpdFile::PickOne, {"Plain", "Transparency"},
-         {QStringLiteral("普通紙"), "OHP"}, QStringLiteral("Plain")},
+        {"MediaType",
+         "用紙種類",
+         PpdFile::PickOne,
+         {"Plain", "Transparency"},
+         {QStringLiteral("普通紙"), "OHP"},
+         QStringLiteral("Plain")},
     };
     for (const OptionCase &c : cases) {
         SCOPED_TRACE(c.keyword);
@@ -101,7 +121,11 @@ TEST_F(PpdFileTest, AnswersEveryOptionQuery)
 TEST_F(PpdFileTest, KeywordsMatchExactlyAndOnlyWhenTheyFitAPpdKeyword)
 {
     const QString tooLong = QString(41, QLatin1Char('P'));
-    struct Case { QString main; QString choice; };
+    struct Case
+    {
+        QString main;
+        QString choice;
+    };
     const Case unknown[] = {
         {QStringLiteral("PageSizé"), QStringLiteral("A4")},
         {tooLong, QStringLiteral("A4")},
@@ -128,9 +152,12 @@ TEST_F(PpdFileTest, KeywordsMatchExactlyAndOnlyWhenTheyFitAPpdKeyword)
 TEST_F(PpdFileTest, DefaultValueDictionaryCoversGroupsAndSubgroups)
 {
     const QVariantMap expected{
-        {"PageSize", QStringLiteral("A4")},   {"Duplex", QStringLiteral("None")},
-        {"OVCollate", false},                 {"OVStaple", QStringLiteral("None")},
-        {"OVSort", true},                     {"OVPunch", QStringLiteral("TwoHole")},
+        {"PageSize", QStringLiteral("A4")},
+        {"Duplex", QStringLiteral("None")},
+        {"OVCollate", false},
+        {"OVStaple", QStringLiteral("None")},
+        {"OVSort", true},
+        {"OVPunch", QStringLiteral("TwoHole")},
         {"MediaType", QStringLiteral("Plain")},
     };
     const QVariantMap defaults = ppd->defaultValueDictionary();
@@ -174,8 +201,7 @@ TEST(PpdFileEncoding, NonAsciiTextsArriveWhateverTheDeclaredEncoding)
         EXPECT_EQ(ppd->mainAlias(QStringLiteral("OVCollate")), QStringLiteral("Assemblé"));
         EXPECT_EQ(ppd->optionAliases(QStringLiteral("OVCollate")),
                   QStringList({QStringLiteral("Activé"), QStringLiteral("Désactivé")}));
-        EXPECT_EQ(ppd->optionAlias(QStringLiteral("PageSize"), QStringLiteral("A4")),
-                  QStringLiteral("A4 (210×297)"));
+        EXPECT_EQ(ppd->optionAlias(QStringLiteral("PageSize"), QStringLiteral("A4")), QStringLiteral("A4 (210×297)"));
         EXPECT_EQ(ppd->defaultOptionChoice(QStringLiteral("OVCollate")), QVariant(true));
     }
 }
@@ -196,13 +222,21 @@ TEST(PpdFileEncoding, UnconvertedTextsAreDecodedByTheLanguage)
 
 TEST(PpdFileExtTest, SyntheticOptionDescriptions)
 {
-    struct Case { QVariantMap description; int uiType; QString defaultValue; QStringList options; };
+    struct Case
+    {
+        QVariantMap description;
+        int uiType;
+        QString defaultValue;
+        QStringList options;
+    };
     const Case cases[] = {
         {PpdFileExt::_dictionaryOfOVRIPMode(), 1, "CPSI", {"CPSI", "APPE"}},
         {PpdFileExt::_dictionaryOf__OVSaveFile_FileType__(), 1, "None", {"None", "TIFF", "PDF"}},
         {PpdFileExt::_dictionaryOf__OVSaveFile_DPI__(), 1, "600", {}},
         {PpdFileExt::_dictionaryOf__OVSRGBAuto__(), 0, "False", {}},
-        {PpdFileExt::_dictionaryOf__OVSRGBAutoType__(), 1, "sRGBAutoAdjust",
+        {PpdFileExt::_dictionaryOf__OVSRGBAutoType__(),
+         1,
+         "sRGBAutoAdjust",
          {"sRGBAutoAdjust", "sRGBAutoPerson", "sRGBAutoScene", "sRGBAutoOnSitePhoto"}},
     };
     for (const Case &c : cases) {

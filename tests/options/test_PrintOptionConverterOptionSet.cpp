@@ -17,7 +17,10 @@ namespace {
 
 const QString kPpdPath = testenv::bundleDirectory() + "/Contents/Resources/Lobpress.ppd";
 
-PrintOptionConverter &conv() { return PrintOptionConverter::sharedInstance(); }
+PrintOptionConverter &conv()
+{
+    return PrintOptionConverter::sharedInstance();
+}
 
 bool truth(const QVariant &v)
 {
@@ -86,13 +89,12 @@ TEST_F(OptionSetTest, EveryKeywordAJobNeedsIsThere)
         "SecurityPrint", "SecurityPrintPassword", "MailNotifyJobEnd", "MailAddress", "OVInputSlot", "StockName",
         "PhysicalPageRangeMode", "PhysicalPageRange", "RecordDiv", "RecordSpec", "RecordSpecNumber",
         "LogicalPageRangeMode", "LogicalPageRange", "BlankPapersFrontTray", "BlankPapersFrontStockName",
-        "BlankPapersBackTray", "BlankPapersBackStockName", "SeparatorsTray", "SeparatorsStockName",
-        "ImpositionMode", "ImpositionTemplate", "Imposition1stTray", "Imposition1stStockName",
-        "ImpositionVariablePrintMode", "ImpositionFormName", "ImpositionPaginationMode",
-        "ImpositionPaginationTemplate", "ImpositionWaterMark", "ImpositionWaterMarkName", "PaginationMode",
-        "PaginationTemplate", "VariablePrintMode", "FormName", "WaterMark", "WaterMarkName", "OptionMemo",
-        "OptionMemoFile", "UserDefineMemo", "UserDefineMemoFile", "MemoComment", "MemoCommentContent",
-        "ImageUserAdjust", "ImageUserAdjustName", "TextUserAdjust", "TextUserAdjustName",
+        "BlankPapersBackTray", "BlankPapersBackStockName", "SeparatorsTray", "SeparatorsStockName", "ImpositionMode",
+        "ImpositionTemplate", "Imposition1stTray", "Imposition1stStockName", "ImpositionVariablePrintMode",
+        "ImpositionFormName", "ImpositionPaginationMode", "ImpositionPaginationTemplate", "ImpositionWaterMark",
+        "ImpositionWaterMarkName", "PaginationMode", "PaginationTemplate", "VariablePrintMode", "FormName", "WaterMark",
+        "WaterMarkName", "OptionMemo", "OptionMemoFile", "UserDefineMemo", "UserDefineMemoFile", "MemoComment",
+        "MemoCommentContent", "ImageUserAdjust", "ImageUserAdjustName", "TextUserAdjust", "TextUserAdjustName",
         // outputs of the special and imposition steps
         "StockType", "BlankPapersFrontStockType", "BlankPapersBackStockType", "SeparatorsStockType",
         "Imposition1stStockType", "CoverPageTray", "CoverPageStockType", "AuthJobUserId", "AuthJobPassword",
@@ -100,14 +102,13 @@ TEST_F(OptionSetTest, EveryKeywordAJobNeedsIsThere)
         "GraphicsTreatmentMode", "IQImageSettingToText", "IndividualGraphicsScreen", "PrinterMode",
         "IQImageSettingToText1200dpi", "IndividualGraphicsScreen1200dpi", "MinimumLineWidthValue", "CreaseNum",
         "CreasePosition1", "CreasePosition5", "CreaseDirection3", "CreasePressureLevel4", "TrimmerCutSize",
-        "TopAndTailTrimFinishSize", "PrintPositionBackLengthMag", "FormPositionWidth",
-        "ImpositionFormPositionLength", "ChgPrintPaperSizeType", "ChgPrintPaperSizeLength", "DocumentOrientation",
-        "ColorMode", "ColorModel", "ImpositionCustomMode", "Fitting", "LayoutRepeatX", "LayoutRepeatY",
-        "SheetDirection", "FinishSheetDirection", "FinishFixedForm", "FinishedSizeName", "FinishedSizeHeight",
-        "FinishedSizeWidth", "LayoutBaseFile", "ImpositionAutoDuplex", "CreepSetting", "CreepTotalOffset",
-        "CreepInitialOffsetX", "BackMargin", "RotationAngle", "FascicleMode", "NumberOfFascicle", "NupLayout",
-        "FixedForm", "SheetSizeName", "SheetSizeHeight", "SheetSizeWidth", "OVRGBColorCorrect", "JobName",
-        "JobUserName"};
+        "TopAndTailTrimFinishSize", "PrintPositionBackLengthMag", "FormPositionWidth", "ImpositionFormPositionLength",
+        "ChgPrintPaperSizeType", "ChgPrintPaperSizeLength", "DocumentOrientation", "ColorMode", "ColorModel",
+        "ImpositionCustomMode", "Fitting", "LayoutRepeatX", "LayoutRepeatY", "SheetDirection", "FinishSheetDirection",
+        "FinishFixedForm", "FinishedSizeName", "FinishedSizeHeight", "FinishedSizeWidth", "LayoutBaseFile",
+        "ImpositionAutoDuplex", "CreepSetting", "CreepTotalOffset", "CreepInitialOffsetX", "BackMargin",
+        "RotationAngle", "FascicleMode", "NumberOfFascicle", "NupLayout", "FixedForm", "SheetSizeName",
+        "SheetSizeHeight", "SheetSizeWidth", "OVRGBColorCorrect", "JobName", "JobUserName"};
     for (const char *k : needed)
         EXPECT_TRUE(table.contains(k)) << k;
     // Choice options are PPD options, whose every choice the table converts both ways.
@@ -122,7 +123,8 @@ TEST_F(OptionSetTest, EveryKeywordAJobNeedsIsThere)
             const QVariantMap tags = conv().toInputMgrFormat({{it.key(), value}});
             ASSERT_EQ(tags.size(), 1) << it.key().toStdString() << " " << choice.toStdString();
             const QVariantMap back = conv().toPpdKeywordFormat(tags);
-            EXPECT_TRUE(sameValue(back.value(it.key()), value)) << it.key().toStdString() << " " << choice.toStdString();
+            EXPECT_TRUE(sameValue(back.value(it.key()), value))
+                << it.key().toStdString() << " " << choice.toStdString();
             ++checked;
         }
     }
@@ -144,13 +146,38 @@ QVariantMap internalOptions(bool lastChoices, const QString &impositionMode)
     }
     delete ppd;
     // Keys the conversion derives or the server alone uses are not the panes' to hold.
-    const QSet<QString> notPanes = {
-        "Punch", "PunchHoles", "ImpositionMode", "ImpositionCustomMode", "OutlineEmphasis",
-        "GraphicsTreatmentBase", "GraphicsTreatmentMode", "ColorMode", "Fitting", "SheetDirection",
-        "FinishSheetDirection", "ImpositionAutoDuplex", "CreepSetting", "RotationAngle", "FascicleMode", "NupLayout",
-        "PageRegion", "LayoutRepeatX", "LayoutRepeatY", "FinishFixedForm", "FinishedSizeName", "FinishedSizeHeight",
-        "FinishedSizeWidth", "LayoutBaseFile", "CreepTotalOffset", "CreepInitialOffsetX", "BackMargin",
-        "NumberOfFascicle", "FixedForm", "SheetSizeName", "SheetSizeHeight", "SheetSizeWidth"};
+    const QSet<QString> notPanes = {"Punch",
+                                    "PunchHoles",
+                                    "ImpositionMode",
+                                    "ImpositionCustomMode",
+                                    "OutlineEmphasis",
+                                    "GraphicsTreatmentBase",
+                                    "GraphicsTreatmentMode",
+                                    "ColorMode",
+                                    "Fitting",
+                                    "SheetDirection",
+                                    "FinishSheetDirection",
+                                    "ImpositionAutoDuplex",
+                                    "CreepSetting",
+                                    "RotationAngle",
+                                    "FascicleMode",
+                                    "NupLayout",
+                                    "PageRegion",
+                                    "LayoutRepeatX",
+                                    "LayoutRepeatY",
+                                    "FinishFixedForm",
+                                    "FinishedSizeName",
+                                    "FinishedSizeHeight",
+                                    "FinishedSizeWidth",
+                                    "LayoutBaseFile",
+                                    "CreepTotalOffset",
+                                    "CreepInitialOffsetX",
+                                    "BackMargin",
+                                    "NumberOfFascicle",
+                                    "FixedForm",
+                                    "SheetSizeName",
+                                    "SheetSizeHeight",
+                                    "SheetSizeWidth"};
     for (const QString &k : notPanes)
         d.remove(k);
     const QVariantMap table = PrintOptionConverter::sharedInstance().convertTable();
@@ -230,9 +257,10 @@ TEST_F(OptionSetTest, RoundTripOverTheWholeOptionSet)
                     back.insert(it.key(), it.value()); // untagged keys come from the defaults
             }
             ASSERT_TRUE(PrintOptionConverter::convertToInternalPpdKeyword(back));
-            const QSet<QString> oneWay = {"AuthJobUserIdType", "IQImageSettingToText", "IndividualGraphicsScreen",
-                                          "StockType", "BlankPapersFrontStockType", "BlankPapersBackStockType",
-                                          "SeparatorsStockType", "Imposition1stStockType", "CoverPageStockType"};
+            const QSet<QString> oneWay = {
+                "AuthJobUserIdType",   "IQImageSettingToText",      "IndividualGraphicsScreen",
+                "StockType",           "BlankPapersFrontStockType", "BlankPapersBackStockType",
+                "SeparatorsStockType", "Imposition1stStockType",    "CoverPageStockType"};
             for (auto it = internal.constBegin(); it != internal.constEnd(); ++it) {
                 const QString k = it.key();
                 if (oneWay.contains(k))

@@ -29,7 +29,7 @@ TEST(OptionUnits, LengthsMagnificationsAndLineWidths)
         {&C::convertMmToCep, "210", "119055"},  // one below the paper table's A4 width
         {&C::convertMmToCep, "0.0017639", "1"}, // 0.99999… rounds up
         {&C::convertMmToCep, "0.00088194", "0"},
-        {&C::convertMmToCep, "-10", "-5669"},   // halves and more round away from zero
+        {&C::convertMmToCep, "-10", "-5669"}, // halves and more round away from zero
         {&C::convertMmToCep, "abc", "0"},
         {&C::convertMmToCep, "12mm", "6803"},
         {&C::convertCepToMm, "14400", "25.40"},
@@ -118,7 +118,8 @@ TEST(OptionSpecial, CreasesAreReorderedPerCount)
         for (int slot = 1; slot <= 5; ++slot) {
             const int from = order[slot - 1];
             EXPECT_EQ(d.value(QStringLiteral("CreasePosition%1").arg(slot)).toString(), QString::number(from * 100));
-            EXPECT_EQ(d.value(QStringLiteral("CreaseDirection%1").arg(slot)).toString(), QStringLiteral("D%1").arg(from));
+            EXPECT_EQ(d.value(QStringLiteral("CreaseDirection%1").arg(slot)).toString(),
+                      QStringLiteral("D%1").arg(from));
             EXPECT_EQ(d.value(QStringLiteral("CreasePressureLevel%1").arg(slot)).toString(),
                       QStringLiteral("Level%1").arg(from));
         }
@@ -127,11 +128,11 @@ TEST(OptionSpecial, CreasesAreReorderedPerCount)
 
 TEST(OptionSpecial, CreasePositionsCountFromTheOtherEdge)
 {
-    QVariantMap d{{"CreaseNum", "3"}, {"ChgPrintPaperSizeLength", "1000"}, {"CreasePosition1", "300"},
-                  {"CreasePosition2", ""}, {"CreasePosition3", "1000"}, {"CreasePosition4", "1400"}};
+    QVariantMap d{{"CreaseNum", "3"},      {"ChgPrintPaperSizeLength", "1000"}, {"CreasePosition1", "300"},
+                  {"CreasePosition2", ""}, {"CreasePosition3", "1000"},         {"CreasePosition4", "1400"}};
     platform::log::Capture capture;
     C::swapCreaseKeyword(d);
-    EXPECT_EQ(d.value("CreasePosition1"), QVariant("0"));   // was crease 3, at the far edge
+    EXPECT_EQ(d.value("CreasePosition1"), QVariant("0")); // was crease 3, at the far edge
     EXPECT_EQ(d.value("CreasePosition2"), QVariant(""));
     EXPECT_EQ(d.value("CreasePosition3"), QVariant("700"));
     // Beyond the paper: clamped to the edge, not wrapped to 4294966896.
@@ -165,8 +166,10 @@ TEST(OptionSpecial, ScaleToFitFollowsTheImpositionMode)
     };
     const Case cases[] = {
         {{{"ImpositionMode_ImpositionCustomMode", "Nup"}, {"ImpositionNup_Fitting", "True"}}, "True"},
-        {{{"ImpositionMode_ImpositionCustomMode", "Booklet"}, {"ImpositionBooklet_Fitting", "True"},
-          {"ImpositionNup_Fitting", "False"}}, "True"},
+        {{{"ImpositionMode_ImpositionCustomMode", "Booklet"},
+          {"ImpositionBooklet_Fitting", "True"},
+          {"ImpositionNup_Fitting", "False"}},
+         "True"},
         {{{"ImpositionMode_ImpositionCustomMode", "Nup"}, {"ImpositionBooklet_Fitting", "True"}}, "False"},
         {{{"ImpositionNup_Fitting", "True"}}, "False"},
     };
@@ -213,8 +216,10 @@ TEST(OptionSpecial, OutlineGraphicsAndPrinterMode)
     QVariantMap contone{{"PrinterMode", "Contone600dpi"}, {"IQImageSettingToText1200dpi", "On"}};
     C::convertToCanonicalPrinterMode(contone);
     EXPECT_FALSE(contone.contains("IQImageSettingToText"));
-    QVariantMap halftone{{"PrinterMode", "Halftone1200dpi"}, {"IQImageSettingToText1200dpi", "On"},
-                         {"IQImageSettingToText", "Off"}, {"IndividualGraphicsScreen1200dpi", "Screen2"}};
+    QVariantMap halftone{{"PrinterMode", "Halftone1200dpi"},
+                         {"IQImageSettingToText1200dpi", "On"},
+                         {"IQImageSettingToText", "Off"},
+                         {"IndividualGraphicsScreen1200dpi", "Screen2"}};
     C::convertToCanonicalPrinterMode(halftone);
     EXPECT_EQ(halftone.value("IQImageSettingToText"), QVariant("On"));
     EXPECT_EQ(halftone.value("IndividualGraphicsScreen"), QVariant("Screen2"));
@@ -222,13 +227,20 @@ TEST(OptionSpecial, OutlineGraphicsAndPrinterMode)
 
 TEST(OptionSpecial, CanonicalFormOfAWholeDictionary)
 {
-    QVariantMap d{
-        {"OVInputSlot", "TrayStock"}, {"SeparatorsTray", "Tray2"}, {"CoverPageTray", ""},
-        {"AuthJobUserIdType", "Login"}, {"AuthJobUserId", "someone"},
-        {"ChgPrintPaperSizeLength", "297"}, {"ChgPrintPaperSizeWidth", "210"},
-        {"CreaseNum", "1"}, {"CreasePosition1", "100"},
-        {"TrimmerCutSize", "25.4"}, {"PrintPositionFrontWidth", "1"}, {"PrintPositionBackLengthMag", "105.5"},
-        {"MinimumLineWidthValue", "0.25"}, {"Punch_PunchHoles", "LeftHoles2"}};
+    QVariantMap d{{"OVInputSlot", "TrayStock"},
+                  {"SeparatorsTray", "Tray2"},
+                  {"CoverPageTray", ""},
+                  {"AuthJobUserIdType", "Login"},
+                  {"AuthJobUserId", "someone"},
+                  {"ChgPrintPaperSizeLength", "297"},
+                  {"ChgPrintPaperSizeWidth", "210"},
+                  {"CreaseNum", "1"},
+                  {"CreasePosition1", "100"},
+                  {"TrimmerCutSize", "25.4"},
+                  {"PrintPositionFrontWidth", "1"},
+                  {"PrintPositionBackLengthMag", "105.5"},
+                  {"MinimumLineWidthValue", "0.25"},
+                  {"Punch_PunchHoles", "LeftHoles2"}};
     ASSERT_TRUE(C::convertToCanonicalPpdKeyword(d, true));
     EXPECT_EQ(d.value("StockType"), QVariant("Name"));
     EXPECT_EQ(d.value("SeparatorsStockType"), QVariant("Property"));
@@ -254,8 +266,11 @@ TEST(OptionSpecial, CanonicalFormOfAWholeDictionary)
     EXPECT_EQ(d.value("Punch_PunchHoles"), QVariant("LeftHoles2"));
 
     // Without the flag the custom sizes, print position and magnifications stay as entered.
-    QVariantMap raw{{"ChgPrintPaperSizeLength", "297"}, {"PrintPositionFrontWidthMag", "105"},
-                    {"TrimmerCutSize", "25.4"}, {"AuthJobUserIdType", "Input"}, {"AuthJobUserId", "me"}};
+    QVariantMap raw{{"ChgPrintPaperSizeLength", "297"},
+                    {"PrintPositionFrontWidthMag", "105"},
+                    {"TrimmerCutSize", "25.4"},
+                    {"AuthJobUserIdType", "Input"},
+                    {"AuthJobUserId", "me"}};
     C::convertToCanonicalPpdKeyword(raw, false);
     EXPECT_EQ(raw.value("ChgPrintPaperSizeLength"), QVariant("297"));
     EXPECT_EQ(raw.value("PrintPositionFrontWidthMag"), QVariant("105"));

@@ -32,24 +32,24 @@ TEST_F(ConvertTableTest, CanonicalValuesBecomeTagValues)
 {
     const ToTagCase cases[] = {
         {"Tray", QStringLiteral("Auto"), qlonglong(0)},
-        {"Tray", QStringLiteral("TrayStock"), QStringLiteral("99")},   // plain items win over the family
-        {"Tray", QStringLiteral("Tray3"), qlonglong(13)},              // family: number + tagValue
-        {"Tray", QStringLiteral("Tray"), QVariant()},                  // family prefix without digits
-        {"Tray", QStringLiteral("Bin2"), QVariant()},                  // matches nothing
-        {"Count", QStringLiteral("abc7x"), qlonglong(12)},             // empty prefix takes any digits
+        {"Tray", QStringLiteral("TrayStock"), QStringLiteral("99")}, // plain items win over the family
+        {"Tray", QStringLiteral("Tray3"), qlonglong(13)},            // family: number + tagValue
+        {"Tray", QStringLiteral("Tray"), QVariant()},                // family prefix without digits
+        {"Tray", QStringLiteral("Bin2"), QVariant()},                // matches nothing
+        {"Count", QStringLiteral("abc7x"), qlonglong(12)},           // empty prefix takes any digits
         {"Count", QStringLiteral("none"), QVariant()},
         {"Secure", QStringLiteral("True"), true},
         {"Secure", QStringLiteral("true"), true},
         {"Secure", QStringLiteral("False"), false},
         {"Secure", QStringLiteral("yes"), false},
         {"Secure", true, true},
-        {"JobPassword", true, QVariant()},                             // a boolean matches as "True"
-        {"Gamma", QStringLiteral("1.8"), QStringLiteral("18")},        // exact decimal, no 17.999…
+        {"JobPassword", true, QVariant()},                      // a boolean matches as "True"
+        {"Gamma", QStringLiteral("1.8"), QStringLiteral("18")}, // exact decimal, no 17.999…
         {"Gamma", QStringLiteral("0.1"), QStringLiteral("1")},
         {"Gamma", QStringLiteral("-2.25"), QStringLiteral("-22.5")},
         {"Shrink", QStringLiteral("3"), QStringLiteral("0.3")},
         {"Name", QStringLiteral("a\\b"), QStringLiteral("a\\b")},
-        {"Unknown", QStringLiteral("x"), QVariant()},                  // no entry: dropped
+        {"Unknown", QStringLiteral("x"), QVariant()}, // no entry: dropped
     };
     for (const ToTagCase &c : cases) {
         const QVariantMap tags = conv().toInputMgrFormat({{QString::fromLatin1(c.keyword), c.value}});
@@ -79,8 +79,8 @@ TEST_F(ConvertTableTest, TagValuesBecomeCanonicalValues)
         {"TRAY", QStringLiteral("99"), QStringLiteral("TrayStock")},
         {"TRAY", qlonglong(13), QStringLiteral("Tray3")},
         {"COUNT", qlonglong(12), QStringLiteral("7")},
-        {"FAMFIRST", qlonglong(0), QStringLiteral("Level0")},   // a family placed first takes every value
-        {"FMT", qlonglong(4), QStringLiteral("%s1004")},        // table text is never a printf format
+        {"FAMFIRST", qlonglong(0), QStringLiteral("Level0")}, // a family placed first takes every value
+        {"FMT", qlonglong(4), QStringLiteral("%s1004")},      // table text is never a printf format
         {"SEC", qlonglong(1), true},
         {"SEC", true, true},
         {"SEC", qlonglong(2), false},
@@ -91,8 +91,7 @@ TEST_F(ConvertTableTest, TagValuesBecomeCanonicalValues)
         {"GAMMA", QStringLiteral("0.25"), QStringLiteral("0.0")}, // 0.025: halves to even at the pattern
         {"SHRINK", QStringLiteral("0.3"), QStringLiteral("3")},
         {"COPIES", QStringLiteral("7"), QStringLiteral("007")},
-        {"NAME", QString(QChar(0x00A5)) + QStringLiteral("share") + QChar(0x00A5) + u'x',
-         QStringLiteral("\\share\\x")},
+        {"NAME", QString(QChar(0x00A5)) + QStringLiteral("share") + QChar(0x00A5) + u'x', QStringLiteral("\\share\\x")},
         {"NOBODY", QStringLiteral("1"), QVariant()},
     };
     for (const ToPpdCase &c : cases) {

@@ -14,23 +14,29 @@ namespace {
 
 TEST(RulePatterns, MatchTypesAndThresholds)
 {
-    struct Case { const char *pattern; const char *value; int type; const char *threshold; };
+    struct Case
+    {
+        const char *pattern;
+        const char *value;
+        int type;
+        const char *threshold;
+    };
     const Case cases[] = {
         {"__LESS__:10", "9.5", 1, "10"},
         {"__LESS__:10", "10", 0, ""},
         {"__LESS__:10", "__ALL__", 0, ""},
-        {"__LESS__:10", "abc", 1, "10"},        // no number reads as 0
-        {"__LESS__:5", "12mm", 0, ""},          // the leading number counts
+        {"__LESS__:10", "abc", 1, "10"}, // no number reads as 0
+        {"__LESS__:5", "12mm", 0, ""},   // the leading number counts
         {"__LESS__:0", "-0.5", 1, "0"},
-        {"__LESS__:1.5", "1,4", 1, "1.5"},      // ',' is no decimal point: 1 < 1.5
-        {"__LESS__:1,5", "1", 0, ""},           // threshold reads as 1
+        {"__LESS__:1.5", "1,4", 1, "1.5"}, // ',' is no decimal point: 1 < 1.5
+        {"__LESS__:1,5", "1", 0, ""},      // threshold reads as 1
         {"__GREATER__:10", "10.5", 2, "10"},
         {"__GREATER__:10", "10", 0, ""},
-        {"__GREATER__:-1", "__ALL__", 0, ""},   // "__ALL__" never compares as a number
+        {"__GREATER__:-1", "__ALL__", 0, ""}, // "__ALL__" never compares as a number
         {"__GREATER__:5", " 12mm", 2, "5"},
         {"__GREATER__:2", "3e1", 2, "2"},
-        {"__LESS__:20", "3e1", 0, ""},          // the exponent belongs to the number
-        {"__LESS__:20", "3e", 1, "20"},         // an exponent without digits does not
+        {"__LESS__:20", "3e1", 0, ""},  // the exponent belongs to the number
+        {"__LESS__:20", "3e", 1, "20"}, // an exponent without digits does not
         {"A4", "A4", 3, ""},
         {"A4", "a4", 0, ""},
         {"__ALL__", "__ALL__", 3, ""},
@@ -172,7 +178,12 @@ TEST_F(RuleEngine, LogicalSumEnablesWhileAnySourceDoes)
     for (ScriptedControl *source : {&a, &b})
         source->logicalSum = map({{"on", map({{"OVTarget", true}})}, {"off", map({{"OVTarget", false}})}});
 
-    struct Step { ScriptedControl *source; const char *value; bool enabled; };
+    struct Step
+    {
+        ScriptedControl *source;
+        const char *value;
+        bool enabled;
+    };
     const Step steps[] = {
         {&a, "on", true}, {&b, "on", true}, {&a, "off", true}, {&b, "off", false}, {&b, "on", true},
     };
@@ -202,8 +213,8 @@ TEST_F(RuleEngine, HidingAndCooperationApplyAfterAnAcceptedChange)
     EXPECT_EQ(speed.value, "Slow");
     EXPECT_EQ(flag.value, "True");
     EXPECT_EQ(mode.oldValue, "Pro");
-    EXPECT_EQ(posted, QStringList({"OVMode", "OVExpert", "OVFlag", "ValueChangFinished_OVFlag",
-                                   "OVSpeed", "ValueChangFinished_OVSpeed", "ValueChangFinished_OVMode"}));
+    EXPECT_EQ(posted, QStringList({"OVMode", "OVExpert", "OVFlag", "ValueChangFinished_OVFlag", "OVSpeed",
+                                   "ValueChangFinished_OVSpeed", "ValueChangFinished_OVMode"}));
 }
 
 TEST_F(RuleEngine, ConditionCyclesEndInsteadOfRecursing)
@@ -340,8 +351,7 @@ TEST_F(RuleEngine, GathersValuesPreferringUnsupportedOnes)
     add("OVEmpty", "Empty", "");
     add("OVNone", "None", QString());
     size.unsportValue = "B5JIS";
-    EXPECT_EQ(mgr->getAllValueDictionary(),
-              map({{"PageSize", "B5JIS"}, {"OVEmpty", ""}, {"OVNone", ""}}));
+    EXPECT_EQ(mgr->getAllValueDictionary(), map({{"PageSize", "B5JIS"}, {"OVEmpty", ""}, {"OVNone", ""}}));
 }
 
 TEST_F(RuleEngine, SetSettingsValidatesEverythingCollectivelyWithoutAskingForAll)

@@ -21,10 +21,11 @@ protected:
         media2 = &add("MediaType", "Media", "Transparency");
         punch = &add("OVPunch", "Punch", "4");
         weight = &add("OVWeight", "Weight", "Heavy");
-        duplex->conflict = map({{"DuplexNoTumble", map({
-            {"MediaType", map({{"Transparency", map({{"restore", "Plain"}})}})},
-            {"OVPunch", map({{"__GREATER__:2", map({{"restore", map({{"OVPunch", "0"}})}})}})},
-        })}});
+        duplex->conflict = map(
+            {{"DuplexNoTumble", map({
+                                    {"MediaType", map({{"Transparency", map({{"restore", "Plain"}})}})},
+                                    {"OVPunch", map({{"__GREATER__:2", map({{"restore", map({{"OVPunch", "0"}})}})}})},
+                                })}});
         media->cooperation = map({{"Plain", map({{"OVWeight", "Normal"}})}});
     }
 
@@ -79,11 +80,15 @@ TEST_F(Conflicts, NoPutsTheOldValueBackEverywhere)
 TEST_F(Conflicts, NestedEntriesNeedEveryLevelToMatch)
 {
     ScriptedControl &staple = add("OVStaple", "Staple", "None", {{"Left", "Left Staple"}});
-    duplex->conflict = map({{"DuplexNoTumble", map({
-        {"OVPunch", map({{"__GREATER__:2", map({
-            {"OVStaple", map({{"Left", map({{"restore", map({{"OVStaple", "None"}, {"OVPunch", "2"}})}})}})},
-        })}})},
-    })}});
+    duplex->conflict = map(
+        {{"DuplexNoTumble",
+          map({
+              {"OVPunch",
+               map({{"__GREATER__:2", map({
+                                          {"OVStaple", map({{"Left", map({{"restore", map({{"OVStaple", "None"},
+                                                                                           {"OVPunch", "2"}})}})}})},
+                                      })}})},
+          })}});
     EXPECT_FALSE(mgr->conflictInfo("Duplex", "DuplexNoTumble"));
 
     staple.value = "Left";
@@ -176,9 +181,9 @@ TEST_F(Unrestorable, RevertsWithTheOutermostTitleAndMessage)
     for (const UnrestorableCase &c : cases) {
         SCOPED_TRACE(c.what);
         controls.clear();
-        mgr = std::make_unique<VKTLMgr>(VKTLMgr::Environment{&center, &alerts,
-                                                             [this](const QString &k) { return translations.value(k, k); },
-                                                             [this] { return now; }, [] { return true; }});
+        mgr = std::make_unique<VKTLMgr>(
+            VKTLMgr::Environment{&center, &alerts, [this](const QString &k) { return translations.value(k, k); },
+                                 [this] { return now; }, [] { return true; }});
         clearRecords();
         ScriptedControl &staple = add("OVStaple", "Staple", "None", {{"None", "None"}, {"Left", "Left Staple"}});
         ScriptedControl &staple2 = add("OVStaple", "Staple", "None");
@@ -203,7 +208,8 @@ TEST_F(Unrestorable, OnlyReportedOnceTheWindowHasShownItsPanes)
     add("OVCollate", "Collate", "False");
     ScriptedControl &sort = add("OVSort", "Sort", "False", {{"True", "On"}});
     // nested: only with collation off and sorting on
-    staple.unrestorable = map({{"Left", map({{"OVCollate", map({{"False", map({{"OVSort", map({{"True", map({})}})}})}})}})}});
+    staple.unrestorable = map(
+        {{"Left", map({{"OVCollate", map({{"False", map({{"OVSort", map({{"True", map({})}})}})}})}})}});
 
     networkReady = false;
     sort.value = "True";
@@ -235,16 +241,22 @@ TEST_F(Conflicts, DialogTextsAreBuiltFromTheTranslations)
 {
     // Translations carrying printf directives: they are shown as written.
     translations = {
-        {"Yes", "Oui"}, {"No", "Non"}, {"OK", "D'accord"},
-        {"Less Than %@", "Moins de %@"}, {"More Than %@", "Plus de %@ (100%d)"},
+        {"Yes", "Oui"},
+        {"No", "Non"},
+        {"OK", "D'accord"},
+        {"Less Than %@", "Moins de %@"},
+        {"More Than %@", "Plus de %@ (100%d)"},
         {"The following properties cannot be set at the same time.\r[%@]:[%@]\r", "Incompatible (%s) :\r[%@]:[%@]\r"},
         {"\rDo you want to change to the following settings to enable the selection?\r", "\rChanger ainsi ?\r"},
         {"Do you want to change the settings to the following in order to change [%@]?\r", "Pour changer [%@] :\r"},
         {"When the following settings are made, %@ cannot be set.\r", "%@ impossible avec :\r"},
         {"\rDo you want to change the settings to the following?\r", "\rModifier ainsi ?\r"},
         {kCancelledKey, "Retour à :"},
-        {"Two-Sided", "Recto verso"}, {"Punch", "Perforation"}, {"Media", "Support"},
-        {"Long Edge", "Bord long"}, {"Plain Paper", "Papier ordinaire"},
+        {"Two-Sided", "Recto verso"},
+        {"Punch", "Perforation"},
+        {"Media", "Support"},
+        {"Long Edge", "Bord long"},
+        {"Plain Paper", "Papier ordinaire"},
     };
     struct Case
     {
@@ -256,19 +268,27 @@ TEST_F(Conflicts, DialogTextsAreBuiltFromTheTranslations)
     const QString conflicting = "[Media]:[OHP]\r[Punch]:[Plus de 2 (100%d)]\r";
     const QString restores = "[Media]:[Papier ordinaire]\r[Punch]:[0]\r";
     const Case cases[] = {
-        {"conflict", [&] { change("Duplex", "DuplexNoTumble"); },
+        {"conflict",
+         [&] { change("Duplex", "DuplexNoTumble"); },
          "Incompatible (%s) :\r[Recto verso]:[Bord long]\r" + conflicting + "\rChanger ainsi ?\r" + restores,
          {"Oui", "Non"}},
-        {"before change, own name", [&] { mgr->validateBeforeChange("Duplex", "DuplexNoTumble"); },
-         "Recto verso impossible avec :\r" + conflicting + "\rModifier ainsi ?\r" + restores, {"Oui", "Non"}},
-        {"before change, given name", [&] { mgr->validateBeforeChange("Duplex", "DuplexNoTumble", "2-up %@"); },
-         "2-up %@ impossible avec :\r" + conflicting + "\rModifier ainsi ?\r" + restores, {"Oui", "Non"}},
-        {"whole option", [&] {
+        {"before change, own name",
+         [&] { mgr->validateBeforeChange("Duplex", "DuplexNoTumble"); },
+         "Recto verso impossible avec :\r" + conflicting + "\rModifier ainsi ?\r" + restores,
+         {"Oui", "Non"}},
+        {"before change, given name",
+         [&] { mgr->validateBeforeChange("Duplex", "DuplexNoTumble", "2-up %@"); },
+         "2-up %@ impossible avec :\r" + conflicting + "\rModifier ainsi ?\r" + restores,
+         {"Oui", "Non"}},
+        {"whole option",
+         [&] {
              duplex->conflict.insert("__ALL__", duplex->conflict.value("DuplexNoTumble"));
              change("Duplex", "Off");
          },
-         "Pour changer [Recto verso] :\r" + restores, {"Oui", "Non"}},
-        {"unrestorable", [&] {
+         "Pour changer [Recto verso] :\r" + restores,
+         {"Oui", "Non"}},
+        {"unrestorable",
+         [&] {
              punch->unrestorable = map({{"__LESS__:3", map({{"MediaType", map({{"Transparency", map({})}})}})}});
              change("OVPunch", "1");
          },

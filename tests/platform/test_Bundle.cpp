@@ -43,7 +43,10 @@ TEST(Bundle, InfoResourcesAndStrings)
     EXPECT_FALSE(bundle.pathForResource(QStringLiteral("only"), QStringLiteral("txt")).isEmpty()); // from en.lproj
     EXPECT_TRUE(bundle.pathForResource(QStringLiteral("absent"), QStringLiteral("plist")).isEmpty());
 
-    struct Case { QString key, table, expected; };
+    struct Case
+    {
+        QString key, table, expected;
+    };
     const Case cases[] = {
         {QStringLiteral("msgHello"), QString(), QStringLiteral("Hello, %@")},
         {QStringLiteral("quoted"), QString(), QStringLiteral("a \"b\"\n")},

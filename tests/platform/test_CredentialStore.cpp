@@ -49,8 +49,7 @@ public:
                                  QStringLiteral("--config-file=%1/private-bus.conf").arg(LOBPRESS_TEST_DATA_DIR)});
         if (!m_daemon.waitForStarted())
             return;
-        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(kBusStartMs)) {
-        }
+        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(kBusStartMs)) {}
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     }
     ~PrivateBus()

@@ -27,14 +27,17 @@ TEST(NotificationCenter, FiltersByNameAndSenderAndIsReentrant)
         if (n.userInfo.value(QStringLiteral("Paramater")) == QStringLiteral("1"))
             center.post(QStringLiteral("A"), &other, {{QStringLiteral("Paramater"), QStringLiteral("2")}});
     });
-    center.addObserver(&owner, QStringLiteral("B"), &sender, [&](const Notification &) { seen << QStringLiteral("B"); });
-    center.addObserver(&owner, QString(), nullptr, [&](const Notification &n) { seen << QStringLiteral("*") + n.name; });
+    center.addObserver(&owner, QStringLiteral("B"), &sender,
+                       [&](const Notification &) { seen << QStringLiteral("B"); });
+    center.addObserver(&owner, QString(), nullptr,
+                       [&](const Notification &n) { seen << QStringLiteral("*") + n.name; });
 
     center.post(QStringLiteral("A"), nullptr, {{QStringLiteral("Paramater"), QStringLiteral("1")}});
     center.post(QStringLiteral("B"), &other);
     center.post(QStringLiteral("B"), &sender);
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("A:1"), QStringLiteral("A:2"), QStringLiteral("*A"), QStringLiteral("*A"),
-                                 QStringLiteral("*B"), QStringLiteral("B"), QStringLiteral("*B")}));
+    EXPECT_EQ(seen,
+              (QStringList{QStringLiteral("A:1"), QStringLiteral("A:2"), QStringLiteral("*A"), QStringLiteral("*A"),
+                           QStringLiteral("*B"), QStringLiteral("B"), QStringLiteral("*B")}));
     center.removeObserver(&owner);
     EXPECT_EQ(center.observerCount(), 0);
 }

@@ -44,7 +44,11 @@ TEST(Plist, TypesSurviveRoundTrip)
 
 TEST(Plist, RejectsMalformedAndNeverResolvesEntities)
 {
-    struct Case { const char *name; QByteArray xml; };
+    struct Case
+    {
+        const char *name;
+        QByteArray xml;
+    };
     const Case cases[] = {
         {"not xml", "hello"},
         {"unclosed", "<plist><dict><key>a</key><string>b</string></plist>"},
@@ -108,7 +112,11 @@ QVariant nestedValue(int levels)
 TEST(Plist, NestingHasALimit)
 {
     // Real plists nest a few levels; a hostile file nests thousands to exhaust the stack.
-    struct Case { int levels; bool readable; };
+    struct Case
+    {
+        int levels;
+        bool readable;
+    };
     const Case cases[] = {{1, true}, {256, true}, {257, false}, {3000, false}, {30000, false}};
     for (const auto &c : cases) {
         QString error;

@@ -6,7 +6,12 @@ using namespace platform;
 
 TEST(TextEncoding, StrictAndLossyConversions)
 {
-    struct Case { TextEncoding enc; QString text; QByteArray bytes; };
+    struct Case
+    {
+        TextEncoding enc;
+        QString text;
+        QByteArray bytes;
+    };
     const Case cases[] = {
         {TextEncoding::UTF8, QStringLiteral("é漢"), QByteArray("\xc3\xa9\xe6\xbc\xa2")},
         {TextEncoding::ShiftJIS, QStringLiteral("漢字"), QByteArray("\x8a\xbf\x8e\x9a")},

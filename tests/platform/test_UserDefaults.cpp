@@ -10,8 +10,8 @@ TEST(UserDefaults, PersistentBeatsRegisteredAndSurvivesReload)
     const QString domain = QStringLiteral("org.example.defaults1");
     {
         UserDefaults d(domain);
-        d.registerDefaults({{QStringLiteral("MeasurementUnit"), QStringLiteral("system")},
-                            {QStringLiteral("flag"), true}});
+        d.registerDefaults(
+            {{QStringLiteral("MeasurementUnit"), QStringLiteral("system")}, {QStringLiteral("flag"), true}});
         EXPECT_EQ(d.stringForKey(QStringLiteral("MeasurementUnit")), QStringLiteral("system"));
         d.setObject(QStringLiteral("MeasurementUnit"), QStringLiteral("mm"));
         d.setObject(QStringLiteral("count"), qlonglong(3));

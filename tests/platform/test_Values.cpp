@@ -8,7 +8,13 @@
 
 TEST(Values, NumbersAndIntegers)
 {
-    struct Case { const char *name; QVariant value; bool number; bool integer; };
+    struct Case
+    {
+        const char *name;
+        QVariant value;
+        bool number;
+        bool integer;
+    };
     const Case cases[] = {
         {"bool", QVariant(true), true, false},
         {"int", QVariant(int(-3)), true, true},

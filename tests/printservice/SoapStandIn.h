@@ -41,7 +41,8 @@ public:
         // The system's interpreter first: a version-manager shim on PATH may take
         // seconds to start.
         const QString system = QStringLiteral("/usr/bin/python3");
-        const QString python = QFileInfo(system).isExecutable() ? system : testenv::findProgram(QStringLiteral("python3"));
+        const QString python = QFileInfo(system).isExecutable() ? system
+                                                                : testenv::findProgram(QStringLiteral("python3"));
         ASSERT_FALSE(python.isEmpty()) << "python3 is needed for the stand-in service";
         m_process.setProgram(python);
         m_process.setArguments({QStringLiteral(LOBPRESS_SOURCE_DIR "/tests/servers/soap/soap_service.py"),

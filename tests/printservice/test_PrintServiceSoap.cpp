@@ -17,7 +17,10 @@ const QString kStart = QStringLiteral(
     "<s:Body xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">");
 const QString kEnd = QStringLiteral("</s:Body></s:Envelope>");
 
-QString envelope(const QString &inner) { return kStart + inner + kEnd; }
+QString envelope(const QString &inner)
+{
+    return kStart + inner + kEnd;
+}
 
 using Call = std::function<std::shared_ptr<PrintServiceSoapResponse>(PrintServiceSoap &)>;
 
@@ -29,10 +32,7 @@ template <class Request, class Method> Call call(Method method)
 class PrintServiceSoapTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<PrintServiceSoap> binding()
-    {
-        return PrintService::PrintServiceSoap(server.url());
-    }
+    std::unique_ptr<PrintServiceSoap> binding() { return PrintService::PrintServiceSoap(server.url()); }
     SoapStandIn server;
 };
 
@@ -54,51 +54,68 @@ TEST_F(PrintServiceSoapTest, EachOperationPostsItsExactEnvelopeWithHeadersInOrde
     const QString iot = QStringLiteral("<iotId>1</iotId>");
     const QString set = QStringLiteral("<resourceSet>SYSTEM_DEFAULT</resourceSet>");
     const QList<BodyCase> cases{
-        {"getDeviceLinkFileList", call<PrintService_getDeviceLinkFileList>(&PrintServiceSoap::getDeviceLinkFileListUsingParameters),
+        {"getDeviceLinkFileList",
+         call<PrintService_getDeviceLinkFileList>(&PrintServiceSoap::getDeviceLinkFileListUsingParameters),
          envelope(QStringLiteral("<getDeviceLinkFileList xmlns=\"orvanel:vktl\"><initDict d=\"0\"><item key=\"IotId\">"
                                  "<val xsi:type=\"xsd:int\">1</val></item></initDict></getDeviceLinkFileList>"))},
-        {"getCMYKInputProfileList", call<PrintService_getCMYKInputProfileList>(&PrintServiceSoap::getCMYKInputProfileListUsingParameters),
+        {"getCMYKInputProfileList",
+         call<PrintService_getCMYKInputProfileList>(&PrintServiceSoap::getCMYKInputProfileListUsingParameters),
          envelope(QStringLiteral("<getCMYKInputProfileList xmlns=\"orvanel:vktl\"/>"))},
-        {"getRGBInputProfileList", call<PrintService_getRGBInputProfileList>(&PrintServiceSoap::getRGBInputProfileListUsingParameters),
+        {"getRGBInputProfileList",
+         call<PrintService_getRGBInputProfileList>(&PrintServiceSoap::getRGBInputProfileListUsingParameters),
          envelope(QStringLiteral("<getRGBInputProfileList xmlns=\"orvanel:vktl\"/>"))},
-        {"getOutputProfileList", call<PrintService_getOutputProfileList>(&PrintServiceSoap::getOutputProfileListUsingParameters),
-         envelope(QStringLiteral("<getOutputProfileList xmlns=\"orvanel:vktl\">") + iot + QStringLiteral("</getOutputProfileList>"))},
-        {"getUserTrcProfileList", call<PrintService_getUserTrcProfileList>(&PrintServiceSoap::getUserTrcProfileListUsingParameters),
-         envelope(QStringLiteral("<getUserTrcProfileList xmlns=\"orvanel:vktl\">") + iot + set + QStringLiteral("</getUserTrcProfileList>"))},
-        {"getDensityAdjustProfileList", call<PrintService_getDensityAdjustProfileList>(&PrintServiceSoap::getDensityAdjustProfileListUsingParameters),
+        {"getOutputProfileList",
+         call<PrintService_getOutputProfileList>(&PrintServiceSoap::getOutputProfileListUsingParameters),
+         envelope(QStringLiteral("<getOutputProfileList xmlns=\"orvanel:vktl\">") + iot
+                  + QStringLiteral("</getOutputProfileList>"))},
+        {"getUserTrcProfileList",
+         call<PrintService_getUserTrcProfileList>(&PrintServiceSoap::getUserTrcProfileListUsingParameters),
+         envelope(QStringLiteral("<getUserTrcProfileList xmlns=\"orvanel:vktl\">") + iot + set
+                  + QStringLiteral("</getUserTrcProfileList>"))},
+        {"getDensityAdjustProfileList",
+         call<PrintService_getDensityAdjustProfileList>(&PrintServiceSoap::getDensityAdjustProfileListUsingParameters),
          envelope(QStringLiteral("<getDensityAdjustProfileList xmlns=\"orvanel:vktl\">") + iot + set
                   + QStringLiteral("</getDensityAdjustProfileList>"))},
         {"getCalibFileList", call<PrintService_getCalibFileList>(&PrintServiceSoap::getCalibFileListUsingParameters),
          envelope(QStringLiteral("<getCalibFileList xmlns=\"orvanel:vktl\"><initDict d=\"0\"><item key=\"IotId\">"
                                  "<val xsi:type=\"xsd:unsignedInt\">1</val></item></initDict></getCalibFileList>"))},
         {"GetJobResourceList", jobResources,
-         envelope(QStringLiteral("<GetJobResourceList xmlns=\"orvanel:vktl\"><type>14</type><select>SYSTEM_DEFAULT</select>"
-                                 "</GetJobResourceList>"))},
-        {"getColorSubstListData", call<PrintService_getColorSubstListData>(&PrintServiceSoap::getColorSubstListDataUsingParameters),
+         envelope(
+             QStringLiteral("<GetJobResourceList xmlns=\"orvanel:vktl\"><type>14</type><select>SYSTEM_DEFAULT</select>"
+                            "</GetJobResourceList>"))},
+        {"getColorSubstListData",
+         call<PrintService_getColorSubstListData>(&PrintServiceSoap::getColorSubstListDataUsingParameters),
          envelope(QStringLiteral("<getColorSubstListData xmlns=\"orvanel:vktl\"><dict d=\"0\"><item key=\"IotId\">"
                                  "<val xsi:type=\"xsd:int\">1</val></item></dict></getColorSubstListData>"))},
-        {"getSpotColorAllInfoListData", call<PrintService_getSpotColorAllInfoListData>(&PrintServiceSoap::getSpotColorAllInfoListDataUsingParameters),
-         envelope(QStringLiteral("<getSpotColorAllInfoListData xmlns=\"orvanel:vktl\"><dict d=\"0\"><item key=\"iotId\">"
-                                 "<val xsi:type=\"xsd:unsignedInt\">1</val></item></dict></getSpotColorAllInfoListData>"))},
-        {"getCmsSpotGetAllListData", call<PrintService_getCmsSpotGetAllListData>(&PrintServiceSoap::getCmsSpotGetAllListDataUsingParameters),
-         envelope(QStringLiteral(
-             "<getCmsSpotGetAllListData xmlns=\"orvanel:vktl\"><dict d=\"0\">"
-             "<item key=\"Print\"><val xsi:type=\"xsd:string\">1</val></item>"
-             "<item key=\"ColorMode\"><val xsi:type=\"xsd:int\">0</val></item>"
-             "<item key=\"ProfileType\"><val xsi:type=\"xsd:string\"/></item>"
-             "<item key=\"ProfileName\"><val xsi:type=\"xsd:string\"/></item>"
-             "<item key=\"Intent\"><val xsi:type=\"xsd:int\">2</val></item>"
-             "<item key=\"iotId\"><val xsi:type=\"xsd:unsignedInt\">1</val></item>"
-             "<item key=\"IsWithouDelete\"><val xsi:type=\"xsd:boolean\">true</val></item>"
-             "</dict></getCmsSpotGetAllListData>"))},
-        {"getPrePostDeviceList", call<PrintService_getPrePostDeviceList>(&PrintServiceSoap::getPrePostDeviceListUsingParameters),
-         envelope(QStringLiteral("<getPrePostDeviceList xmlns=\"orvanel:vktl\">") + iot + QStringLiteral("</getPrePostDeviceList>"))},
+        {"getSpotColorAllInfoListData",
+         call<PrintService_getSpotColorAllInfoListData>(&PrintServiceSoap::getSpotColorAllInfoListDataUsingParameters),
+         envelope(
+             QStringLiteral("<getSpotColorAllInfoListData xmlns=\"orvanel:vktl\"><dict d=\"0\"><item key=\"iotId\">"
+                            "<val xsi:type=\"xsd:unsignedInt\">1</val></item></dict></getSpotColorAllInfoListData>"))},
+        {"getCmsSpotGetAllListData",
+         call<PrintService_getCmsSpotGetAllListData>(&PrintServiceSoap::getCmsSpotGetAllListDataUsingParameters),
+         envelope(QStringLiteral("<getCmsSpotGetAllListData xmlns=\"orvanel:vktl\"><dict d=\"0\">"
+                                 "<item key=\"Print\"><val xsi:type=\"xsd:string\">1</val></item>"
+                                 "<item key=\"ColorMode\"><val xsi:type=\"xsd:int\">0</val></item>"
+                                 "<item key=\"ProfileType\"><val xsi:type=\"xsd:string\"/></item>"
+                                 "<item key=\"ProfileName\"><val xsi:type=\"xsd:string\"/></item>"
+                                 "<item key=\"Intent\"><val xsi:type=\"xsd:int\">2</val></item>"
+                                 "<item key=\"iotId\"><val xsi:type=\"xsd:unsignedInt\">1</val></item>"
+                                 "<item key=\"IsWithouDelete\"><val xsi:type=\"xsd:boolean\">true</val></item>"
+                                 "</dict></getCmsSpotGetAllListData>"))},
+        {"getPrePostDeviceList",
+         call<PrintService_getPrePostDeviceList>(&PrintServiceSoap::getPrePostDeviceListUsingParameters),
+         envelope(QStringLiteral("<getPrePostDeviceList xmlns=\"orvanel:vktl\">") + iot
+                  + QStringLiteral("</getPrePostDeviceList>"))},
         {"getJobFolderList", call<PrintService_getJobFolderList>(&PrintServiceSoap::getJobFolderListUsingParameters),
          envelope(QStringLiteral("<getJobFolderList xmlns=\"orvanel:vktl\"/>"))},
         {"getFeederInfoList", call<PrintService_getFeederInfoList>(&PrintServiceSoap::getFeederInfoListUsingParameters),
-         envelope(QStringLiteral("<getFeederInfoList xmlns=\"orvanel:vktl\">") + iot + QStringLiteral("</getFeederInfoList>"))},
-        {"getStackerInfoList", call<PrintService_getStackerInfoList>(&PrintServiceSoap::getStackerInfoListUsingParameters),
-         envelope(QStringLiteral("<getStackerInfoList xmlns=\"orvanel:vktl\">") + iot + QStringLiteral("</getStackerInfoList>"))},
+         envelope(QStringLiteral("<getFeederInfoList xmlns=\"orvanel:vktl\">") + iot
+                  + QStringLiteral("</getFeederInfoList>"))},
+        {"getStackerInfoList",
+         call<PrintService_getStackerInfoList>(&PrintServiceSoap::getStackerInfoListUsingParameters),
+         envelope(QStringLiteral("<getStackerInfoList xmlns=\"orvanel:vktl\">") + iot
+                  + QStringLiteral("</getStackerInfoList>"))},
     };
     for (const BodyCase &c : cases) {
         SCOPED_TRACE(c.operation);
@@ -194,10 +211,12 @@ TEST_F(PrintServiceSoapTest, RepliesAreReadWhateverTheirLayoutPrefixOrStatus)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         server.setControl(c.control);
-        const auto response = binding()->getCalibFileListUsingParameters(std::make_shared<PrintService_getCalibFileList>());
+        const auto response = binding()->getCalibFileListUsingParameters(
+            std::make_shared<PrintService_getCalibFileList>());
         ASSERT_TRUE(response->bodyParts);
         ASSERT_EQ(response->bodyParts->size(), 1);
-        const auto record = std::dynamic_pointer_cast<PrintService_getCalibFileListResponse>(response->bodyParts->first());
+        const auto record = std::dynamic_pointer_cast<PrintService_getCalibFileListResponse>(
+            response->bodyParts->first());
         ASSERT_TRUE(record);
         EXPECT_EQ(record->status(), PrintService_ResultOK);
         ASSERT_TRUE(record->arry());
@@ -294,10 +313,10 @@ TEST_F(PrintServiceSoapTest, TransportFailuresAreLoggedOnceWhenAsked)
 
 TEST_F(PrintServiceSoapTest, AnAddressThatIsNotAPlainHostNeverReachesTheNetwork)
 {
-    for (const QString &url : {QStringLiteral("http://127.0.0.1:%1/other").arg(server.port()),
-                               QStringLiteral("http://user@127.0.0.1:%1").arg(server.port()),
-                               QStringLiteral("file:///etc/passwd"),
-                               QStringLiteral("http://127.0.0.1\r\nX-Injected: 1:%1").arg(server.port())}) {
+    for (const QString &url :
+         {QStringLiteral("http://127.0.0.1:%1/other").arg(server.port()),
+          QStringLiteral("http://user@127.0.0.1:%1").arg(server.port()), QStringLiteral("file:///etc/passwd"),
+          QStringLiteral("http://127.0.0.1\r\nX-Injected: 1:%1").arg(server.port())}) {
         SCOPED_TRACE(url.toStdString());
         server.clearRequests();
         const auto response = PrintService::PrintServiceSoap(url)->getCalibFileListUsingParameters(

@@ -20,10 +20,8 @@ public:
                      const QString &declarations = QStringLiteral(
                          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
                          "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:ps=\"orvanel:vktl\""))
-        : m_doc(soap::parseUntrusted(
-              QStringLiteral("<root %1>%2</root>").arg(declarations, inner).toUtf8()))
-    {
-    }
+        : m_doc(soap::parseUntrusted(QStringLiteral("<root %1>%2</root>").arg(declarations, inner).toUtf8()))
+    {}
     /// The first element child of the root.
     xmlNode *node() const
     {
@@ -76,16 +74,24 @@ TEST(PrintServiceReading, PairValuesFollowTheirType)
     const QList<Case> cases{
         {"xsd:int", QStringLiteral("<item key=\"k\"><val xsi:type=\"xsd:int\">5</val></item>"), usual, Case::Text, "5"},
         {"untyped", QStringLiteral("<item key=\"k\"><val>plain</val></item>"), usual, Case::Text, "plain"},
-        {"service array, any prefix", QStringLiteral("<item key=\"k\"><val xsi:type=\"ps:PropArray\"><item>a</item></val></item>"),
-         usual, Case::Array, {}},
-        {"undeclared prefix with text", QStringLiteral("<item key=\"k\"><val xsi:type=\"zz:PropArray\">own</val></item>"),
-         usual, Case::Text, "own"},
-        {"undeclared prefix, no text", QStringLiteral("<item key=\"k\"><val xsi:type=\"zz:PropArray\"/></item>"),
-         usual, Case::Nothing, {}},
+        {"service array, any prefix",
+         QStringLiteral("<item key=\"k\"><val xsi:type=\"ps:PropArray\"><item>a</item></val></item>"),
+         usual,
+         Case::Array,
+         {}},
+        {"undeclared prefix with text",
+         QStringLiteral("<item key=\"k\"><val xsi:type=\"zz:PropArray\">own</val></item>"), usual, Case::Text, "own"},
+        {"undeclared prefix, no text",
+         QStringLiteral("<item key=\"k\"><val xsi:type=\"zz:PropArray\"/></item>"),
+         usual,
+         Case::Nothing,
+         {}},
         {"no val", QStringLiteral("<item key=\"k\"/>"), usual, Case::Nothing, {}},
-        {"type in a foreign namespace", QStringLiteral("<item key=\"k\"><val xsi:type=\"f:PropArray\"/></item>"),
+        {"type in a foreign namespace",
+         QStringLiteral("<item key=\"k\"><val xsi:type=\"f:PropArray\"/></item>"),
          QStringLiteral("xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:f=\"urn:foreign\""),
-         Case::Nothing, {}},
+         Case::Nothing,
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,11 +118,14 @@ TEST(PrintServiceReading, PairValuesFollowTheirType)
 TEST(PrintServiceReading, ArrayItemsAreListedOnceEach)
 {
     const QList<std::tuple<const char *, QString, QStringList>> cases{
-        {"typed strings", QStringLiteral("<a><item xsi:type=\"xsd:string\">x</item><item xsi:type=\"xsd:string\">y</item></a>"),
+        {"typed strings",
+         QStringLiteral("<a><item xsi:type=\"xsd:string\">x</item><item xsi:type=\"xsd:string\">y</item></a>"),
          {"x", "y"}},
         {"untyped strings", QStringLiteral("<a><item>x</item><item>y</item></a>"), {"x", "y"}},
         {"empty item", QStringLiteral("<a><item/><item>y</item></a>"), {"y"}},
-        {"pretty dictionary", QStringLiteral("<a>\n  <item xsi:type=\"ps:PropDict\">\n    <item key=\"k\"><val>v</val></item>\n  </item>\n</a>"),
+        {"pretty dictionary",
+         QStringLiteral(
+             "<a>\n  <item xsi:type=\"ps:PropDict\">\n    <item key=\"k\"><val>v</val></item>\n  </item>\n</a>"),
          {"<record>"}},
     };
     for (const auto &[name, xml, expected] : cases) {
@@ -230,12 +239,14 @@ TEST(PrintServiceReplies, UntrustedRepliesNeitherFetchNorExpand)
     dtd.close();
 
     const QByteArray reply = QStringLiteral(
-        "<?xml version=\"1.0\"?>\n"
-        "<!DOCTYPE r SYSTEM \"file://%1/evil.dtd\" [\n"
-        "  <!ENTITY file SYSTEM \"file://%1/secret.txt\">\n"
-        "  <!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n"
-        "]>\n"
-        "<r><x>[&file;]</x><y>[&b;]</y></r>").arg(dir).toUtf8();
+                                 "<?xml version=\"1.0\"?>\n"
+                                 "<!DOCTYPE r SYSTEM \"file://%1/evil.dtd\" [\n"
+                                 "  <!ENTITY file SYSTEM \"file://%1/secret.txt\">\n"
+                                 "  <!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n"
+                                 "]>\n"
+                                 "<r><x>[&file;]</x><y>[&b;]</y></r>")
+                                 .arg(dir)
+                                 .toUtf8();
     const auto doc = soap::parseUntrusted(reply);
     ASSERT_TRUE(doc); // well-formed: it is read, with its entities left alone
     QStringList texts;
@@ -254,8 +265,8 @@ TEST(PrintServiceReplies, UntrustedRepliesNeitherFetchNorExpand)
     }
 
     // The external DTD is never loaded, so its entity stays undefined.
-    const QByteArray usesDtd = QStringLiteral("<!DOCTYPE r SYSTEM \"file://%1/evil.dtd\"><r><z>[&fromDtd;]</z></r>")
-                                   .arg(dir).toUtf8();
+    const QByteArray usesDtd =
+        QStringLiteral("<!DOCTYPE r SYSTEM \"file://%1/evil.dtd\"><r><z>[&fromDtd;]</z></r>").arg(dir).toUtf8();
     const auto withDtd = soap::parseUntrusted(usesDtd);
     if (withDtd) {
         xmlNode *z = xmlDocGetRootElement(withDtd.get())->children;
@@ -282,7 +293,12 @@ QByteArray replyOf(const QByteArray &piece, int count)
 
 TEST(PrintServiceReplies, TreesDenserThanRealRepliesAreRefused)
 {
-    struct Case { const char *name; QByteArray reply; bool parsed; };
+    struct Case
+    {
+        const char *name;
+        QByteArray reply;
+        bool parsed;
+    };
     const Case cases[] = {
         // The densest real shape: one-character pairs without types.
         {"one-digit pairs", replyOf("<item key=\"N\"><val>1</val></item>", 100000), true},

@@ -29,7 +29,8 @@ QList<Named> allQueries()
         {"getCalibFileList", [](WebServiceClient &c, const QString &a) { return c.getCalibFileList(a); }},
         {"getDeviceLinkFileList", [](WebServiceClient &c, const QString &a) { return c.getDeviceLinkFileList(a); }},
         {"getUserTrcProfileList", [](WebServiceClient &c, const QString &a) { return c.getUserTrcProfileList(a); }},
-        {"getDensityAdjustProfileList", [](WebServiceClient &c, const QString &a) { return c.getDensityAdjustProfileList(a); }},
+        {"getDensityAdjustProfileList",
+         [](WebServiceClient &c, const QString &a) { return c.getDensityAdjustProfileList(a); }},
         {"getFontList", [](WebServiceClient &c, const QString &a) { return c.getFontList(a); }},
         {"GetJobResourceList", [](WebServiceClient &c, const QString &a) { return c.GetJobResourceList(a, 14); }},
         {"getPrePostDeviceList", [](WebServiceClient &c, const QString &a) { return c.getPrePostDeviceList(a); }},
@@ -113,15 +114,19 @@ TEST_F(WebServiceClientTest, EachQueryFlattensItsReplyAlikeInEveryLayout)
     const QList<RowsCase> cases{
         // Columns follow the server's pair order; a missing pair adds nothing, a
         // pair without value adds "".
-        {"getCalibFileList", {{"a.cal", "First", "2026-01-01 10:00"}, {"Second", "b.cal", "2026-01-02 11:00"},
-                              {"c.cal", "2026-01-03 12:00"}, {"d.cal", "", "2026-01-04 13:00"}}},
+        {"getCalibFileList",
+         {{"a.cal", "First", "2026-01-01 10:00"},
+          {"Second", "b.cal", "2026-01-02 11:00"},
+          {"c.cal", "2026-01-03 12:00"},
+          {"d.cal", "", "2026-01-04 13:00"}}},
         {"getDeviceLinkFileList", {{"link1", "Press link", "2026-02-01"}}},
         {"getUserTrcProfileList", {{"trc1", "Soft", "2026-03-01"}, {"trc2", "", "2026-03-02"}}},
         {"getDensityAdjustProfileList", {{"dens1", "2026-04-01", "Dark"}}},
         {"getFontList", {{"Ryumin Light", "Ryumin-Light"}, {"Courier", "Courier"}, {"Midashi Go", "MidashiGo-MB31"}}},
         {"GetJobResourceList", {{"Booklet", "2-up", "2026-05-01"}, {"Cards", "8-up", "2026-05-02"}}},
         // A paper that names its Name before its own Index lists under the index before.
-        {"getPrePostDeviceList", {{"3-Coated", "CustomPaper3"}, {"3-Plain", "CustomPaper3"}, {"7-Gloss", "CustomPaper7"}}},
+        {"getPrePostDeviceList",
+         {{"3-Coated", "CustomPaper3"}, {"3-Plain", "CustomPaper3"}, {"7-Gloss", "CustomPaper7"}}},
         {"getDeviceList", {{"Booklet Maker", "Finisher1"}, {"Post Inserter", "Inserter"}}},
         {"getJobFolderList", {{common, ""}, {"Hot", "Hot"}, {"Proofs", "Proofs"}}},
         {"getFeederInfoList", {{"1", "Number"}, {"2", "Number"}}},
@@ -175,11 +180,11 @@ TEST_F(WebServiceClientTest, AFailedStatusGivesNoRowsAndIsLoggedWhereAsked)
 TEST_F(WebServiceClientTest, JobResourcesFollowTheDetailAndStatusRule)
 {
     const QList<std::pair<const char *, bool>> cases{
-        {"GetJobResourceList.xml", true},        // status OK, no nDetail
-        {"jobres_ndetail0_nostatus.xml", true},  // nDetail 0, no status
-        {"jobres_ndetail0_error.xml", false},    // nDetail 0, a failing status
-        {"jobres_ndetail2_ok.xml", false},       // nDetail 2 whatever the status
-        {"jobres_bare.xml", false},              // neither
+        {"GetJobResourceList.xml", true},       // status OK, no nDetail
+        {"jobres_ndetail0_nostatus.xml", true}, // nDetail 0, no status
+        {"jobres_ndetail0_error.xml", false},   // nDetail 0, a failing status
+        {"jobres_ndetail2_ok.xml", false},      // nDetail 2 whatever the status
+        {"jobres_bare.xml", false},             // neither
     };
     for (const auto &[fixture, accepted] : cases) {
         SCOPED_TRACE(fixture);
@@ -197,8 +202,9 @@ TEST_F(WebServiceClientTest, CustomPapersAndJobFoldersEdgeShapes)
     server.useFixture(QStringLiteral("getPrePostDeviceList"), QStringLiteral("prepost_paper_without_index.xml"));
     // Papers without an index of their own take the one before them; the first
     // paper, before any index, has none to show and is left out.
-    EXPECT_EQ(run("getPrePostDeviceList"), (ResourceRows{{"1-A", "CustomPaper1"}, {"1-B", "CustomPaper1"},
-                                                        {"4-D", "CustomPaper4"}, {"4-E", "CustomPaper4"}}));
+    EXPECT_EQ(run("getPrePostDeviceList"),
+              (ResourceRows{
+                  {"1-A", "CustomPaper1"}, {"1-B", "CustomPaper1"}, {"4-D", "CustomPaper4"}, {"4-E", "CustomPaper4"}}));
 
     const QString common = platform::Bundle::main().localizedString(QStringLiteral("#共通"));
     server.useFixture(QStringLiteral("getJobFolderList"), QStringLiteral("jobfolder_empty.xml"));
@@ -216,10 +222,8 @@ TEST_F(WebServiceClientTest, AFailingServerGivesAnEmptyList)
         int responseErrorLines;
     };
     const QList<Case> cases{
-        {"fault with status 500", {{"mode", "fault"}}, 0},
-        {"not XML", {{"mode", "garbage"}}, 0},
-        {"empty reply", {{"mode", "empty"}}, 0},
-        {"silent", {{"mode", "silent"}}, 1},
+        {"fault with status 500", {{"mode", "fault"}}, 0}, {"not XML", {{"mode", "garbage"}}, 0},
+        {"empty reply", {{"mode", "empty"}}, 0},           {"silent", {{"mode", "silent"}}, 1},
         {"authentication", {{"mode", "auth"}}, 1},
     };
     WebServiceClient::setRequestTimeoutForTesting(1.0);

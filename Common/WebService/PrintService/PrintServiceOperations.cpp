@@ -83,28 +83,32 @@ constexpr char kShortDomain[] = "PrintServiceResponseXML";
 
 } // namespace
 
-#define LP_PS_NAMES(Op, Element, Response, Domain)                                               \
-    PrintServiceSoapOperation::Names PrintServiceSoap_##Op::names() const { return {#Op, Element, Domain}; } \
-    std::shared_ptr<PrintService_Record> PrintServiceSoap_##Op::deserializeResponse(xmlNode *node) const \
-    {                                                                                              \
-        return readResponse<Response>(node);                                                       \
-    }                                                                                              \
-    std::shared_ptr<PrintServiceSoapResponse> PrintServiceSoap::Op##UsingParameters(              \
-        std::shared_ptr<PrintService_##Op> parameters)                                             \
-    {                                                                                              \
-        PrintServiceSoap_##Op operation(this, this, std::move(parameters));                        \
-        return performSynchronousOperation(operation);                                             \
-    }                                                                                              \
-    void PrintServiceSoap::Op##AsyncUsingParameters(std::shared_ptr<PrintService_##Op> parameters,  \
-                                                    PrintServiceSoapResponseDelegate *delegate)    \
-    {                                                                                              \
-        performAsynchronousOperation(                                                              \
-            std::make_unique<PrintServiceSoap_##Op>(this, delegate, std::move(parameters)));       \
+#define LP_PS_NAMES(Op, Element, Response, Domain)                                                                    \
+    PrintServiceSoapOperation::Names PrintServiceSoap_##Op::names() const                                             \
+    {                                                                                                                 \
+        return {#Op, Element, Domain};                                                                                \
+    }                                                                                                                 \
+    std::shared_ptr<PrintService_Record> PrintServiceSoap_##Op::deserializeResponse(xmlNode *node) const              \
+    {                                                                                                                 \
+        return readResponse<Response>(node);                                                                          \
+    }                                                                                                                 \
+    std::shared_ptr<PrintServiceSoapResponse> PrintServiceSoap::Op##UsingParameters(                                  \
+        std::shared_ptr<PrintService_##Op> parameters)                                                                \
+    {                                                                                                                 \
+        PrintServiceSoap_##Op operation(this, this, std::move(parameters));                                           \
+        return performSynchronousOperation(operation);                                                                \
+    }                                                                                                                 \
+    void PrintServiceSoap::Op##AsyncUsingParameters(std::shared_ptr<PrintService_##Op> parameters,                    \
+                                                    PrintServiceSoapResponseDelegate *delegate)                       \
+    {                                                                                                                 \
+        performAsynchronousOperation(std::make_unique<PrintServiceSoap_##Op>(this, delegate, std::move(parameters))); \
     }
 
 LP_PS_NAMES(getDeviceLinkFileList, "getDeviceLinkFileListResponse", PrintService_getDeviceLinkFileListResponse, kDomain)
-LP_PS_NAMES(getCMYKInputProfileList, "getCMYKInputProfileListResponse", PrintService_getCMYKInputProfileListResponse, kDomain)
-LP_PS_NAMES(getRGBInputProfileList, "getRGBInputProfileListResponse", PrintService_getRGBInputProfileListResponse, kDomain)
+LP_PS_NAMES(getCMYKInputProfileList, "getCMYKInputProfileListResponse", PrintService_getCMYKInputProfileListResponse,
+            kDomain)
+LP_PS_NAMES(getRGBInputProfileList, "getRGBInputProfileListResponse", PrintService_getRGBInputProfileListResponse,
+            kDomain)
 LP_PS_NAMES(getOutputProfileList, "getOutputProfileListResponse", PrintService_getOutputProfileListResponse, kDomain)
 LP_PS_NAMES(getFontList, "getFontListResponse", PrintService_getFontListResponse, kDomain)
 LP_PS_NAMES(getUserTrcProfileList, "getUserTrcProfileListResponse", PrintService_getUserTrcProfileListResponse, kDomain)
@@ -115,8 +119,8 @@ LP_PS_NAMES(GetJobResourceList, "GetJobResourceListResponse", PrintService_GetJo
 LP_PS_NAMES(getColorSubstListData, "getColorSubstListDataResponse", PrintService_getColorSubstListDataResponse, kDomain)
 LP_PS_NAMES(getSpotColorAllInfoListData, "getSpotColorAllInfoListDataResponse",
             PrintService_getSpotColorAllInfoListDataResponse, kDomain)
-LP_PS_NAMES(getCmsSpotGetAllListData, "getCmsSpotGetAllListDataResponse",
-            PrintService_getCmsSpotGetAllListDataResponse, kDomain)
+LP_PS_NAMES(getCmsSpotGetAllListData, "getCmsSpotGetAllListDataResponse", PrintService_getCmsSpotGetAllListDataResponse,
+            kDomain)
 LP_PS_NAMES(getPrePostDeviceList, "getPrePostDeviceResponse", PrintService_getPrePostDeviceResponse, kDomain)
 LP_PS_NAMES(getJobFolderList, "GetJobFolderListResponse", PrintService_GetJobFolderListResponse, kShortDomain)
 LP_PS_NAMES(getFeederInfoList, "getFeederInfoListResponse", PrintService_getFeederInfoListResponse, kShortDomain)
@@ -128,9 +132,18 @@ QByteArray PrintServiceSoap_getDeviceLinkFileList::envelope() const
     return envelopeFor("getDeviceLinkFileList", dictElement("initDict", {{"IotId", "xsd:int", "1"}}));
 }
 
-QByteArray PrintServiceSoap_getCMYKInputProfileList::envelope() const { return envelopeFor("getCMYKInputProfileList"); }
-QByteArray PrintServiceSoap_getRGBInputProfileList::envelope() const { return envelopeFor("getRGBInputProfileList"); }
-QByteArray PrintServiceSoap_getOutputProfileList::envelope() const { return envelopeFor("getOutputProfileList", kIotIdOne); }
+QByteArray PrintServiceSoap_getCMYKInputProfileList::envelope() const
+{
+    return envelopeFor("getCMYKInputProfileList");
+}
+QByteArray PrintServiceSoap_getRGBInputProfileList::envelope() const
+{
+    return envelopeFor("getRGBInputProfileList");
+}
+QByteArray PrintServiceSoap_getOutputProfileList::envelope() const
+{
+    return envelopeFor("getOutputProfileList", kIotIdOne);
+}
 
 QByteArray PrintServiceSoap_getFontList::envelope() const
 {
@@ -157,7 +170,7 @@ QByteArray PrintServiceSoap_GetJobResourceList::envelope() const
     // Only a whole number reaches the wire, whatever the request holds.
     const double requested = m_parameters && m_parameters->type() ? *m_parameters->type() : 0.0;
     const bool fits = std::isfinite(requested) && requested >= double(std::numeric_limits<qint32>::min())
-        && requested <= double(std::numeric_limits<qint32>::max());
+                      && requested <= double(std::numeric_limits<qint32>::max());
     const qint32 type = fits ? qint32(requested) : 0;
     return envelopeFor("GetJobResourceList",
                        textElement("type", QByteArray::number(type)) + textElement("select", kResourceSet));
@@ -175,17 +188,28 @@ QByteArray PrintServiceSoap_getSpotColorAllInfoListData::envelope() const
 
 QByteArray PrintServiceSoap_getCmsSpotGetAllListData::envelope() const
 {
-    return envelopeFor("getCmsSpotGetAllListData",
-                       dictElement("dict", {{"Print", "xsd:string", "1"},
-                                            {"ColorMode", "xsd:int", "0"},
-                                            {"ProfileType", "xsd:string", ""},
-                                            {"ProfileName", "xsd:string", ""},
-                                            {"Intent", "xsd:int", "2"},
-                                            {"iotId", "xsd:unsignedInt", "1"},
-                                            {"IsWithouDelete", "xsd:boolean", "true"}}));
+    return envelopeFor("getCmsSpotGetAllListData", dictElement("dict", {{"Print", "xsd:string", "1"},
+                                                                        {"ColorMode", "xsd:int", "0"},
+                                                                        {"ProfileType", "xsd:string", ""},
+                                                                        {"ProfileName", "xsd:string", ""},
+                                                                        {"Intent", "xsd:int", "2"},
+                                                                        {"iotId", "xsd:unsignedInt", "1"},
+                                                                        {"IsWithouDelete", "xsd:boolean", "true"}}));
 }
 
-QByteArray PrintServiceSoap_getPrePostDeviceList::envelope() const { return envelopeFor("getPrePostDeviceList", kIotIdOne); }
-QByteArray PrintServiceSoap_getJobFolderList::envelope() const { return envelopeFor("getJobFolderList"); }
-QByteArray PrintServiceSoap_getFeederInfoList::envelope() const { return envelopeFor("getFeederInfoList", kIotIdOne); }
-QByteArray PrintServiceSoap_getStackerInfoList::envelope() const { return envelopeFor("getStackerInfoList", kIotIdOne); }
+QByteArray PrintServiceSoap_getPrePostDeviceList::envelope() const
+{
+    return envelopeFor("getPrePostDeviceList", kIotIdOne);
+}
+QByteArray PrintServiceSoap_getJobFolderList::envelope() const
+{
+    return envelopeFor("getJobFolderList");
+}
+QByteArray PrintServiceSoap_getFeederInfoList::envelope() const
+{
+    return envelopeFor("getFeederInfoList", kIotIdOne);
+}
+QByteArray PrintServiceSoap_getStackerInfoList::envelope() const
+{
+    return envelopeFor("getStackerInfoList", kIotIdOne);
+}

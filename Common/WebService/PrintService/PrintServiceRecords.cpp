@@ -61,9 +61,7 @@ void PrintService_ResponseRecord::deserializeElementsFromNode(xmlNode *node)
                 break;
             }
             case FieldKind::Status:
-            case FieldKind::Result:
-                m_status = enumFromString(soap::elementText(c).value_or(QString()));
-                break;
+            case FieldKind::Result: m_status = enumFromString(soap::elementText(c).value_or(QString())); break;
             case FieldKind::BResult: m_bResult = soap::readBoolean(c); break;
             case FieldKind::NDetail: m_nDetail = soap::readNumber(c); break;
             }
@@ -119,9 +117,12 @@ void PrintService_RequestRecord::deserializeElementsFromNode(xmlNode *node)
                 (name == QLatin1String("initDict") ? m_initDict : m_dict) = std::move(dict);
             } else if (f.kind == FieldKind::Text) {
                 auto text = soap::readString(c);
-                if (name == QLatin1String("lang")) m_lang = text;
-                else if (name == QLatin1String("resourceSet")) m_resourceSet = text;
-                else m_select = text;
+                if (name == QLatin1String("lang"))
+                    m_lang = text;
+                else if (name == QLatin1String("resourceSet"))
+                    m_resourceSet = text;
+                else
+                    m_select = text;
             } else if (f.kind == FieldKind::Number) {
                 m_type = soap::readNumber(c);
             } // iotId is recognised and not kept
@@ -143,9 +144,9 @@ void PrintService_RequestRecord::addElementsToNode(xmlNode *node) const
             break;
         }
         case FieldKind::Text: {
-            const auto &text = name == QLatin1String("lang") ? m_lang
-                : name == QLatin1String("resourceSet")       ? m_resourceSet
-                                                             : m_select;
+            const auto &text = name == QLatin1String("lang")          ? m_lang
+                               : name == QLatin1String("resourceSet") ? m_resourceSet
+                                                                      : m_select;
             if (text)
                 child = soap::writeString(node->doc, name, *text);
             break;
@@ -193,7 +194,8 @@ LP_PS_RESPONSE(PrintService_getFeederInfoListResponse, Service, {"ary", RF::Arra
 LP_PS_RESPONSE(PrintService_getStackerInfoListResponse, Service, {"ary", RF::Array}, {"status", RF::Status})
 #undef LP_PS_RESPONSE
 
-#define LP_PS_REQUEST(Name, ...) Name::Name() : PrintService_RequestRecord({__VA_ARGS__}) {}
+#define LP_PS_REQUEST(Name, ...) \
+    Name::Name() : PrintService_RequestRecord({__VA_ARGS__}) {}
 LP_PS_REQUEST(PrintService_getDeviceLinkFileList, {"initDict", QF::Dict})
 LP_PS_REQUEST(PrintService_getCMYKInputProfileList)
 LP_PS_REQUEST(PrintService_getRGBInputProfileList)
@@ -211,4 +213,3 @@ LP_PS_REQUEST(PrintService_getJobFolderList)
 LP_PS_REQUEST(PrintService_getFeederInfoList, {"iotId", QF::IotId})
 LP_PS_REQUEST(PrintService_getStackerInfoList, {"iotId", QF::IotId})
 #undef LP_PS_REQUEST
-

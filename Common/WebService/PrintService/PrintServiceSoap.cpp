@@ -149,7 +149,8 @@ void PrintServiceSoap::takeCookiesFromHeaders(const QList<QByteArray> &setCookie
     m_cookies = setCookieValues;
 }
 
-std::shared_ptr<PrintServiceSoapResponse> PrintServiceSoap::performSynchronousOperation(PrintServiceSoapOperation &operation)
+std::shared_ptr<PrintServiceSoapResponse>
+PrintServiceSoap::performSynchronousOperation(PrintServiceSoapOperation &operation)
 {
     m_synchronousOperationComplete = false;
     operation.start();
@@ -189,10 +190,13 @@ void PrintServiceSoap::sendHTTPCallUsingBody(const QByteArray &body, const QStri
         // Only a plain host (name, IPv4 or bracketed IPv6) may go into the URL.
         const PrintServiceSoapError error{QStringLiteral("PrintServiceSoapTransport"), 3,
                                           QStringLiteral("The service address is not a valid host: %1").arg(m_address)};
-        QMetaObject::invokeMethod(connection->receiver, [weak, error] {
-            if (const auto c = weak.lock())
-                c->owner->connectionDidFailWithError(error);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            connection->receiver,
+            [weak, error] {
+                if (const auto c = weak.lock())
+                    c->owner->connectionDidFailWithError(error);
+            },
+            Qt::QueuedConnection);
         return;
     }
 
@@ -216,24 +220,26 @@ void PrintServiceSoap::sendHTTPCallUsingBody(const QByteArray &body, const QStri
     request.headers.prepend("Host:");
     request.headers.append("Host: " + host.toUtf8());
 
-    connection->worker = std::thread([weak, request, receiver = connection->receiver,
-                                      cancel = &connection->cancel] {
+    connection->worker = std::thread([weak, request, receiver = connection->receiver, cancel = &connection->cancel] {
         soaptransport::Result result = soaptransport::perform(request, *cancel);
-        QMetaObject::invokeMethod(receiver, [weak, result = std::move(result)] {
-            const auto c = weak.lock();
-            if (!c)
-                return;
-            PrintServiceSoapOperation *op = c->owner;
-            if (result.failed) {
-                op->connectionDidFailWithError(
-                    PrintServiceSoapError{result.errorDomain, result.errorCode, result.errorDescription});
-                return;
-            }
-            if (PrintServiceSoap *binding = op->binding())
-                binding->takeCookiesFromHeaders(result.setCookies);
-            if (result.gotData)
-                op->connectionDidReceiveData(result.data);
-            op->connectionDidFinishLoading();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            receiver,
+            [weak, result = std::move(result)] {
+                const auto c = weak.lock();
+                if (!c)
+                    return;
+                PrintServiceSoapOperation *op = c->owner;
+                if (result.failed) {
+                    op->connectionDidFailWithError(
+                        PrintServiceSoapError{result.errorDomain, result.errorCode, result.errorDescription});
+                    return;
+                }
+                if (PrintServiceSoap *binding = op->binding())
+                    binding->takeCookiesFromHeaders(result.setCookies);
+                if (result.gotData)
+                    op->connectionDidReceiveData(result.data);
+                op->connectionDidFinishLoading();
+            },
+            Qt::QueuedConnection);
     });
 }

@@ -107,28 +107,43 @@ private:
     friend class PrintServiceSoap;
 };
 
-#define LP_PS_OPERATION(Op)                                                                 \
-    class PrintServiceSoap_##Op final : public PrintServiceSoapOperation                   \
-    {                                                                                      \
-    public:                                                                                \
+#define LP_PS_OPERATION(Op)                                                                          \
+    class PrintServiceSoap_##Op final : public PrintServiceSoapOperation                             \
+    {                                                                                                \
+    public:                                                                                          \
         PrintServiceSoap_##Op(PrintServiceSoap *binding, PrintServiceSoapResponseDelegate *delegate, \
-                              std::shared_ptr<PrintService_##Op> parameters)              \
-            : PrintServiceSoapOperation(binding, delegate), m_parameters(std::move(parameters)) {} \
-        std::shared_ptr<PrintService_##Op> parameters() const { return m_parameters; }     \
-        void setParameters(std::shared_ptr<PrintService_##Op> p) { m_parameters = std::move(p); } \
-        QByteArray envelope() const override;                                              \
-        Names names() const override;                                                      \
-        std::shared_ptr<PrintService_Record> deserializeResponse(xmlNode *node) const override; \
-    private:                                                                               \
-        std::shared_ptr<PrintService_##Op> m_parameters;                                   \
+                              std::shared_ptr<PrintService_##Op> parameters)                         \
+            : PrintServiceSoapOperation(binding, delegate), m_parameters(std::move(parameters))      \
+        {}                                                                                           \
+        std::shared_ptr<PrintService_##Op> parameters() const { return m_parameters; }               \
+        void setParameters(std::shared_ptr<PrintService_##Op> p) { m_parameters = std::move(p); }    \
+        QByteArray envelope() const override;                                                        \
+        Names names() const override;                                                                \
+        std::shared_ptr<PrintService_Record> deserializeResponse(xmlNode *node) const override;      \
+                                                                                                     \
+    private:                                                                                         \
+        std::shared_ptr<PrintService_##Op> m_parameters;                                             \
     };
 
-#define LP_PS_FOR_EACH_OPERATION(X)                                                        \
-    X(getDeviceLinkFileList) X(getCMYKInputProfileList) X(getRGBInputProfileList)         \
-    X(getOutputProfileList) X(getFontList) X(getUserTrcProfileList)                       \
-    X(getDensityAdjustProfileList) X(getCalibFileList) X(GetJobResourceList)              \
-    X(getColorSubstListData) X(getSpotColorAllInfoListData) X(getCmsSpotGetAllListData)   \
-    X(getPrePostDeviceList) X(getJobFolderList) X(getFeederInfoList) X(getStackerInfoList)
+// clang-format off
+#define LP_PS_FOR_EACH_OPERATION(X) \
+    X(getDeviceLinkFileList) \
+    X(getCMYKInputProfileList) \
+    X(getRGBInputProfileList) \
+    X(getOutputProfileList) \
+    X(getFontList) \
+    X(getUserTrcProfileList) \
+    X(getDensityAdjustProfileList) \
+    X(getCalibFileList) \
+    X(GetJobResourceList) \
+    X(getColorSubstListData) \
+    X(getSpotColorAllInfoListData) \
+    X(getCmsSpotGetAllListData) \
+    X(getPrePostDeviceList) \
+    X(getJobFolderList) \
+    X(getFeederInfoList) \
+    X(getStackerInfoList)
+// clang-format on
 
 LP_PS_FOR_EACH_OPERATION(LP_PS_OPERATION)
 #undef LP_PS_OPERATION
@@ -173,15 +188,14 @@ public:
                                         std::shared_ptr<PrintServiceSoapResponse> response) override;
 
     /// Builds the HTTP request and starts the exchange; returns once it has started.
-    void sendHTTPCallUsingBody(const QByteArray &body, const QString &soapAction,
-                               PrintServiceSoapOperation *operation);
+    void sendHTTPCallUsingBody(const QByteArray &body, const QString &soapAction, PrintServiceSoapOperation *operation);
 
     /// Takes the cookies of a reply's Set-Cookie headers.
     void takeCookiesFromHeaders(const QList<QByteArray> &setCookieValues);
 
-#define LP_PS_BINDING_METHODS(Op)                                                           \
+#define LP_PS_BINDING_METHODS(Op)                                                                                 \
     std::shared_ptr<PrintServiceSoapResponse> Op##UsingParameters(std::shared_ptr<PrintService_##Op> parameters); \
-    void Op##AsyncUsingParameters(std::shared_ptr<PrintService_##Op> parameters,          \
+    void Op##AsyncUsingParameters(std::shared_ptr<PrintService_##Op> parameters,                                  \
                                   PrintServiceSoapResponseDelegate *delegate);
     LP_PS_FOR_EACH_OPERATION(LP_PS_BINDING_METHODS)
 #undef LP_PS_BINDING_METHODS

@@ -7,30 +7,45 @@ using namespace printservice::detail;
 
 namespace {
 using Factory = std::shared_ptr<PrintService_Record> (*)();
-template <class T> std::shared_ptr<PrintService_Record> make() { return std::make_shared<T>(); }
+template <class T> std::shared_ptr<PrintService_Record> make()
+{
+    return std::make_shared<T>();
+}
 
 const QHash<QString, Factory> &factories()
 {
 #define LP_PS_ENTRY(Name) {QStringLiteral(#Name), &make<Name>},
     static const QHash<QString, Factory> table{
         LP_PS_ENTRY(PrintService_PropKeyValue) LP_PS_ENTRY(PrintService_PropDict) LP_PS_ENTRY(PrintService_PropArray)
-        LP_PS_ENTRY(PrintService_getDeviceLinkFileListResponse) LP_PS_ENTRY(PrintService_getCMYKInputProfileListResponse)
-        LP_PS_ENTRY(PrintService_getRGBInputProfileListResponse) LP_PS_ENTRY(PrintService_getOutputProfileListResponse)
-        LP_PS_ENTRY(PrintService_getFontListResponse) LP_PS_ENTRY(PrintService_getUserTrcProfileListResponse)
-        LP_PS_ENTRY(PrintService_getDensityAdjustProfileListResponse) LP_PS_ENTRY(PrintService_getCalibFileListResponse)
-        LP_PS_ENTRY(PrintService_GetJobResourceListResponse) LP_PS_ENTRY(PrintService_getColorSubstListDataResponse)
-        LP_PS_ENTRY(PrintService_getSpotColorAllInfoListDataResponse) LP_PS_ENTRY(PrintService_getCmsSpotGetAllListDataResponse)
-        LP_PS_ENTRY(PrintService_getPrePostDeviceResponse) LP_PS_ENTRY(PrintService_GetJobFolderListResponse)
-        LP_PS_ENTRY(PrintService_getFeederInfoListResponse) LP_PS_ENTRY(PrintService_getStackerInfoListResponse)
-        LP_PS_ENTRY(PrintService_getDeviceLinkFileList) LP_PS_ENTRY(PrintService_getCMYKInputProfileList)
-        LP_PS_ENTRY(PrintService_getRGBInputProfileList) LP_PS_ENTRY(PrintService_getOutputProfileList)
-        LP_PS_ENTRY(PrintService_getFontList) LP_PS_ENTRY(PrintService_getUserTrcProfileList)
-        LP_PS_ENTRY(PrintService_getDensityAdjustProfileList) LP_PS_ENTRY(PrintService_getCalibFileList)
-        LP_PS_ENTRY(PrintService_GetJobResourceList) LP_PS_ENTRY(PrintService_getColorSubstListData)
-        LP_PS_ENTRY(PrintService_getSpotColorAllInfoListData) LP_PS_ENTRY(PrintService_getCmsSpotGetAllListData)
-        LP_PS_ENTRY(PrintService_getPrePostDeviceList) LP_PS_ENTRY(PrintService_getJobFolderList)
-        LP_PS_ENTRY(PrintService_getFeederInfoList) LP_PS_ENTRY(PrintService_getStackerInfoList)
-    };
+            LP_PS_ENTRY(PrintService_getDeviceLinkFileListResponse) LP_PS_ENTRY(
+                PrintService_getCMYKInputProfileListResponse) LP_PS_ENTRY(PrintService_getRGBInputProfileListResponse)
+                LP_PS_ENTRY(PrintService_getOutputProfileListResponse) LP_PS_ENTRY(
+                    PrintService_getFontListResponse) LP_PS_ENTRY(PrintService_getUserTrcProfileListResponse)
+                    LP_PS_ENTRY(PrintService_getDensityAdjustProfileListResponse) LP_PS_ENTRY(
+                        PrintService_getCalibFileListResponse) LP_PS_ENTRY(PrintService_GetJobResourceListResponse)
+                        LP_PS_ENTRY(PrintService_getColorSubstListDataResponse)
+                            LP_PS_ENTRY(PrintService_getSpotColorAllInfoListDataResponse) LP_PS_ENTRY(
+                                PrintService_getCmsSpotGetAllListDataResponse)
+                                LP_PS_ENTRY(PrintService_getPrePostDeviceResponse) LP_PS_ENTRY(
+                                    PrintService_GetJobFolderListResponse)
+                                    LP_PS_ENTRY(PrintService_getFeederInfoListResponse) LP_PS_ENTRY(
+                                        PrintService_getStackerInfoListResponse)
+                                        LP_PS_ENTRY(PrintService_getDeviceLinkFileList) LP_PS_ENTRY(
+                                            PrintService_getCMYKInputProfileList)
+                                            LP_PS_ENTRY(PrintService_getRGBInputProfileList) LP_PS_ENTRY(
+                                                PrintService_getOutputProfileList) LP_PS_ENTRY(PrintService_getFontList)
+                                                LP_PS_ENTRY(PrintService_getUserTrcProfileList)
+                                                    LP_PS_ENTRY(PrintService_getDensityAdjustProfileList)
+                                                        LP_PS_ENTRY(PrintService_getCalibFileList) LP_PS_ENTRY(
+                                                            PrintService_GetJobResourceList)
+                                                            LP_PS_ENTRY(PrintService_getColorSubstListData) LP_PS_ENTRY(
+                                                                PrintService_getSpotColorAllInfoListData)
+                                                                LP_PS_ENTRY(PrintService_getCmsSpotGetAllListData)
+                                                                    LP_PS_ENTRY(PrintService_getPrePostDeviceList)
+                                                                        LP_PS_ENTRY(PrintService_getJobFolderList)
+                                                                            LP_PS_ENTRY(PrintService_getFeederInfoList)
+                                                                                LP_PS_ENTRY(
+                                                                                    PrintService_getStackerInfoList)};
 #undef LP_PS_ENTRY
     return table;
 }
@@ -137,7 +152,7 @@ xmlNode *PrintService_Record::xmlNodeForDoc(xmlDoc *doc, const QString &elementN
         xmlNewNs(node, xc(kServiceNamespace), xc(kServicePrefix));
     const QString cls = className();
     const QString typeName = QLatin1String(kServicePrefix) + QLatin1Char(':')
-        + (cls.startsWith(QLatin1String("PrintService_")) ? cls.mid(13) : cls);
+                             + (cls.startsWith(QLatin1String("PrintService_")) ? cls.mid(13) : cls);
     const QByteArray typeBytes = typeName.toUtf8();
     xmlNewNsProp(node, xsi, xc("type"), xc(typeBytes.constData()));
     addAttributesToNode(node);
@@ -252,4 +267,3 @@ void PrintService_PropArray::deserializeElementsFromNode(xmlNode *node)
         }
     }
 }
-

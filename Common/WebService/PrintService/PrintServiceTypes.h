@@ -170,7 +170,8 @@ public:
 
 protected:
     PrintService_ResponseRecord(QList<Field> fields, Enumeration enumeration)
-        : m_fields(std::move(fields)), m_enumeration(enumeration) {}
+        : m_fields(std::move(fields)), m_enumeration(enumeration)
+    {}
 
     std::shared_ptr<PrintService_PropArray> arrayField(const char *name) const;
     std::shared_ptr<PrintService_PropDict> dictField(const char *name) const;
@@ -257,12 +258,12 @@ private:
     quint32 m_iotId = 0;
 };
 
-#define LP_PS_RECORD(Name, Base)                                                           \
-    class Name final : public Base                                                         \
-    {                                                                                      \
-    public:                                                                                \
-        Name();                                                                            \
-        QString className() const override { return QStringLiteral(#Name); }              \
+#define LP_PS_RECORD(Name, Base)                                             \
+    class Name final : public Base                                           \
+    {                                                                        \
+    public:                                                                  \
+        Name();                                                              \
+        QString className() const override { return QStringLiteral(#Name); } \
     };
 
 // Responses.

@@ -5,9 +5,18 @@
 
 namespace printservice::detail {
 
-inline const xmlChar *xc(const char *s) { return reinterpret_cast<const xmlChar *>(s); }
-inline bool isElement(const xmlNode *n) { return n->type == XML_ELEMENT_NODE; }
-inline bool nameIs(const xmlNode *n, const char *name) { return xmlStrEqual(n->name, xc(name)); }
+inline const xmlChar *xc(const char *s)
+{
+    return reinterpret_cast<const xmlChar *>(s);
+}
+inline bool isElement(const xmlNode *n)
+{
+    return n->type == XML_ELEMENT_NODE;
+}
+inline bool nameIs(const xmlNode *n, const char *name)
+{
+    return xmlStrEqual(n->name, xc(name));
+}
 
 inline void setAttribute(xmlNode *node, const char *name, const QString &value)
 {
@@ -18,8 +27,8 @@ inline void setAttribute(xmlNode *node, const char *name, const QString &value)
 /// Reads the element as a record of class T (the default of a typed reading).
 template <class T> std::optional<PrintService_Value> readRecordValue(xmlNode *node)
 {
-    return PrintService_Value(std::static_pointer_cast<PrintService_Record>(
-        PrintService_Record::deserializeNode<T>(node)));
+    return PrintService_Value(
+        std::static_pointer_cast<PrintService_Record>(PrintService_Record::deserializeNode<T>(node)));
 }
 
 /// Appends the value as a child element of the name: a string as text, a record

@@ -2,8 +2,7 @@
 
 namespace printservice {
 
-void appendEntryRows(ResourceRows &rows, const std::shared_ptr<PrintService_PropArray> &array,
-                     const QStringList &keys)
+void appendEntryRows(ResourceRows &rows, const std::shared_ptr<PrintService_PropArray> &array, const QStringList &keys)
 {
     if (!array)
         return;

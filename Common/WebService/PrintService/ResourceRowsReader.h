@@ -9,8 +9,7 @@ namespace printservice {
 /// One row per dictionary entry of the array, in reply order: the values of the
 /// pairs whose key is one of `keys`, in the order the server lists them ("" for a
 /// pair without value). An entry without such pairs still gives an (empty) row.
-void appendEntryRows(ResourceRows &rows, const std::shared_ptr<PrintService_PropArray> &array,
-                     const QStringList &keys);
+void appendEntryRows(ResourceRows &rows, const std::shared_ptr<PrintService_PropArray> &array, const QStringList &keys);
 
 /// [value, key] for each pair of the dictionary whose value is a string; only the
 /// pairs keyed `onlyKey` when it is not null.

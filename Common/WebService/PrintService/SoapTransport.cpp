@@ -104,7 +104,8 @@ std::optional<Result> attempt(const Request &req, const std::atomic<bool> &cance
     platform::curl::HeaderList headers;
     for (const QByteArray &line : req.headers) {
         if (!headers.append(line))
-            return failure(QString::fromLatin1(kTransportDomain), CURLE_OUT_OF_MEMORY, QStringLiteral("Out of memory."));
+            return failure(QString::fromLatin1(kTransportDomain), CURLE_OUT_OF_MEMORY,
+                           QStringLiteral("Out of memory."));
     }
     if (!headers.withoutCurlDefaults())
         return failure(QString::fromLatin1(kTransportDomain), CURLE_OUT_OF_MEMORY, QStringLiteral("Out of memory."));
@@ -144,7 +145,8 @@ std::optional<Result> attempt(const Request &req, const std::atomic<bool> &cance
         if (a.tooLarge)
             return failure(QString::fromLatin1(kTransportDomain), CURLE_WRITE_ERROR,
                            QStringLiteral("The reply is too large."));
-        const QString text = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(rc));
+        const QString text = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
+                                            : QString::fromUtf8(curl_easy_strerror(rc));
         return failure(QString::fromLatin1(kTransportDomain), int(rc), text);
     }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, status);
@@ -173,15 +175,16 @@ Result perform(const Request &request, const std::atomic<bool> &cancel)
         if (r->failed || !(status == kHttpUnauthorized && challenged))
             return std::move(*r);
         if (previousFailures > 0)
-            return failure(QString::fromLatin1(kAuthenticationDomain), 0, QString::fromLatin1(kAuthenticationDescription));
+            return failure(QString::fromLatin1(kAuthenticationDomain), 0,
+                           QString::fromLatin1(kAuthenticationDescription));
     }
 }
 
 std::optional<ServiceUrl> parseServiceUrl(const QString &url)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^http://(\\[[0-9A-Fa-f:.]+(?:%25[A-Za-z0-9._~-]+)?\\]|[^\\s\\x00-\\x20\\x7f:/?#@\\[\\]%\\\\]+)"
-        "(?::([0-9]{1,5}))?/?$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^http://(\\[[0-9A-Fa-f:.]+(?:%25[A-Za-z0-9._~-]+)?\\]|[^\\s\\x00-\\x20\\x7f:/?#@\\[\\]%\\\\]+)"
+                       "(?::([0-9]{1,5}))?/?$"));
     const auto m = pattern.match(url);
     if (!m.hasMatch())
         return std::nullopt;

@@ -20,7 +20,10 @@ QHash<QString, QString> &registry()
     return map;
 }
 
-const xmlChar *xc(const char *s) { return reinterpret_cast<const xmlChar *>(s); }
+const xmlChar *xc(const char *s)
+{
+    return reinterpret_cast<const xmlChar *>(s);
+}
 
 QString fromXml(const xmlChar *s)
 {
@@ -87,9 +90,15 @@ void countElement(void *self, const xmlChar *, const xmlChar *, const xmlChar *,
     static_cast<NodeCount *>(self)->add(1 + attributes);
 }
 
-void countNode(void *self, const xmlChar *, const xmlChar *) { static_cast<NodeCount *>(self)->add(1); }
+void countNode(void *self, const xmlChar *, const xmlChar *)
+{
+    static_cast<NodeCount *>(self)->add(1);
+}
 
-void countComment(void *self, const xmlChar *) { static_cast<NodeCount *>(self)->add(1); }
+void countComment(void *self, const xmlChar *)
+{
+    static_cast<NodeCount *>(self)->add(1);
+}
 
 /// Whether the reply's tree stays within the node limit, counted by a streaming
 /// pass that builds nothing: a tree node costs libxml2 over a hundred bytes, so a

@@ -119,9 +119,18 @@ template <class Request> std::shared_ptr<Request> withIotIdDict()
 }
 } // namespace
 
-void WebServiceClient::setServicePortForTesting(int port) { g_portOverride = port; }
-int WebServiceClient::servicePort() { return g_portOverride.load() > 0 ? g_portOverride.load() : kServicePort; }
-void WebServiceClient::setRequestTimeoutForTesting(double seconds) { g_timeoutOverride = seconds; }
+void WebServiceClient::setServicePortForTesting(int port)
+{
+    g_portOverride = port;
+}
+int WebServiceClient::servicePort()
+{
+    return g_portOverride.load() > 0 ? g_portOverride.load() : kServicePort;
+}
+void WebServiceClient::setRequestTimeoutForTesting(double seconds)
+{
+    g_timeoutOverride = seconds;
+}
 
 bool WebServiceClient::isCommunicationPossible() const
 {
@@ -141,8 +150,8 @@ QString WebServiceClient::convertUrlAddress(const QString &address)
     return out;
 }
 
-#define LP_PS_GUARD(address)                                                                       \
-    if ((address).isNull() || !isCommunicationPossible())                                          \
+#define LP_PS_GUARD(address)                              \
+    if ((address).isNull() || !isCommunicationPossible()) \
         return std::nullopt;
 
 std::optional<ResourceRows> WebServiceClient::getCalibFileList(const QString &address)
@@ -230,7 +239,8 @@ std::optional<ResourceRows> WebServiceClient::getPrePostDeviceList(const QString
             for (const auto &value : dict->item()) {
                 const auto pair = asPair(value);
                 const auto papers = pair && pair->key() == QLatin1String("CustomPaperArray") && pair->val()
-                    ? asArray(*pair->val()) : nullptr;
+                                        ? asArray(*pair->val())
+                                        : nullptr;
                 if (!papers)
                     continue;
                 for (const auto &paperValue : papers->item()) {

@@ -33,15 +33,23 @@ const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01
 std::mutex g_keyFileLock;
 std::string g_keyFile; // handed over by the application
 
-uint64_t encodedLength(uint64_t bytes) { return (bytes / 3) * 4 + (bytes % 3 ? bytes % 3 + 1 : 0); }
+uint64_t encodedLength(uint64_t bytes)
+{
+    return (bytes / 3) * 4 + (bytes % 3 ? bytes % 3 + 1 : 0);
+}
 
 int value(char c)
 {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '-') return 62;
-    if (c == '_') return 63;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '-')
+        return 62;
+    if (c == '_')
+        return 63;
     return -1;
 }
 
@@ -124,9 +132,12 @@ std::string keyFilePath()
 
 int hexValue(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -139,7 +150,8 @@ int32_t readKey(unsigned char key[kKeySize])
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return ENCRYPTION_ERROR_KEY_MISSING;
-    struct stat st{};
+    struct stat st
+    {};
     // Checked on the open file, so the file read is the file checked.
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -190,8 +202,7 @@ LP_EXPORT void encryption_set_key_file(const char *path)
     g_keyFile = path ? path : "";
 }
 
-LP_EXPORT int32_t encryption_encode_guess_count(const char *input, uint64_t inputLength,
-                                                uint64_t *outputSize)
+LP_EXPORT int32_t encryption_encode_guess_count(const char *input, uint64_t inputLength, uint64_t *outputSize)
 {
     if (!input || !outputSize || inputLength > kMaxInput)
         return ENCRYPTION_ERROR_ARGUMENT;
@@ -199,8 +210,7 @@ LP_EXPORT int32_t encryption_encode_guess_count(const char *input, uint64_t inpu
     return ENCRYPTION_OK;
 }
 
-LP_EXPORT int32_t encryption_encode(const char *input, uint64_t inputLength, char *output,
-                                    uint64_t *outputSize)
+LP_EXPORT int32_t encryption_encode(const char *input, uint64_t inputLength, char *output, uint64_t *outputSize)
 {
     if (!input || !output || !outputSize || inputLength > kMaxInput)
         return ENCRYPTION_ERROR_ARGUMENT;
@@ -218,8 +228,7 @@ LP_EXPORT int32_t encryption_encode(const char *input, uint64_t inputLength, cha
         && EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
         && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, int(kNonceSize), nullptr) == 1
         && EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, key, nonce) == 1
-        && EVP_EncryptUpdate(c.ctx, cipher, &len, reinterpret_cast<const unsigned char *>(input),
-                             int(inputLength)) == 1
+        && EVP_EncryptUpdate(c.ctx, cipher, &len, reinterpret_cast<const unsigned char *>(input), int(inputLength)) == 1
         && EVP_EncryptFinal_ex(c.ctx, cipher + len, &len) == 1
         && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, int(kTagSize), tag) == 1) {
         base64Encode(raw.data(), raw.size(), output);
@@ -230,8 +239,7 @@ LP_EXPORT int32_t encryption_encode(const char *input, uint64_t inputLength, cha
     return rc;
 }
 
-LP_EXPORT int32_t encryption_decode_guess_count(const char *input, uint64_t inputLength,
-                                                uint64_t *outputSize)
+LP_EXPORT int32_t encryption_decode_guess_count(const char *input, uint64_t inputLength, uint64_t *outputSize)
 {
     if (!input || !outputSize)
         return ENCRYPTION_ERROR_ARGUMENT;
@@ -242,14 +250,12 @@ LP_EXPORT int32_t encryption_decode_guess_count(const char *input, uint64_t inpu
     return ENCRYPTION_OK;
 }
 
-LP_EXPORT int32_t encryption_decode(const char *input, uint64_t inputLength, char *output,
-                                    uint64_t *outputSize)
+LP_EXPORT int32_t encryption_decode(const char *input, uint64_t inputLength, char *output, uint64_t *outputSize)
 {
     if (!input || !output || !outputSize)
         return ENCRYPTION_ERROR_ARGUMENT;
     std::vector<unsigned char> raw;
-    if (!base64Decode(input, size_t(inputLength), raw) || raw.size() < kOverhead
-        || raw.size() - kOverhead > kMaxInput)
+    if (!base64Decode(input, size_t(inputLength), raw) || raw.size() < kOverhead || raw.size() - kOverhead > kMaxInput)
         return ENCRYPTION_ERROR_MALFORMED;
     unsigned char key[kKeySize];
     if (const int32_t rc = readKey(key); rc != ENCRYPTION_OK)

@@ -35,9 +35,9 @@ enum {
     ENCRYPTION_ERROR_KEY_MISSING = 2,  ///< no key file, or it cannot be read
     ENCRYPTION_ERROR_KEY_INSECURE = 3, ///< key file readable or writable by group/others
     ENCRYPTION_ERROR_KEY_MALFORMED = 4,
-    ENCRYPTION_ERROR_CRYPTO = 5,       ///< the cipher or the random source failed
-    ENCRYPTION_ERROR_MALFORMED = 6,    ///< the input is not an encrypted text
-    ENCRYPTION_ERROR_TAMPERED = 7      ///< authentication of the input failed
+    ENCRYPTION_ERROR_CRYPTO = 5,    ///< the cipher or the random source failed
+    ENCRYPTION_ERROR_MALFORMED = 6, ///< the input is not an encrypted text
+    ENCRYPTION_ERROR_TAMPERED = 7   ///< authentication of the input failed
 };
 
 /// Size in bytes (without NUL) of the text encode will write for `inputLength` bytes.
