@@ -10,12 +10,14 @@
 // Thread-safe: workers read the constants and the current destination.
 
 #include "Common/DestinationInfo.h"
+#include "Common/PopupState.h"
 #include "platform/TextEncoding.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <memory>
 #include <optional>
 
@@ -112,6 +114,64 @@ public:
     virtual qint32 destinationIotType() const;
     /// Path of the bundle image "Classic" (empty when missing); views make the icon.
     QString clasicIcon() const;
+    /// The system's default C-string encoding (the locale's codeset).
+    virtual platform::TextEncoding defaultCStringEncoding() const;
+
+    // --- popups (AppPreferencePopups.cpp) ------------------------------------------
+    /// Rebuilds the destination popup with the run's own destination only (it becomes
+    /// the current destination). false: the caller applies the popup's selection;
+    /// true: building failed.
+    bool buildDestinationInfoListPupup(PopupState &popup, const DestinationInfoPtr &infoInScript);
+    /// "none" (represented object "") and the readable profiles of the profile
+    /// folder (represented object: the path). Selects the item titled `selectTitle`
+    /// (none when no item has it), or the first item for a null title. Creates the
+    /// profile and spot-colour folders when they are missing.
+    void buildProfilePopup(PopupState &popup, const QString &selectTitle = QString()) const;
+    /// "DefaultFavorite" (represented object "") and the favorites of the favorite
+    /// folder (represented object: the path); the first item selected.
+    void buildFavoritePopup(PopupState &popup) const;
+
+    // --- favorites and profiles (AppPreferenceProfiles.cpp) ------------------------
+    /// Writes the options (server tag form) and comment as folder/name.pfj in the
+    /// first favorite folder (created when missing), replacing a file of that name,
+    /// and answers its path; null for a null name. Throws platform::Exception
+    /// (localized "Error" / "msgFailToSaveFavorite") when the file could not be
+    /// written, for the caller's sheet to show.
+    QString saveFavoriteOnFavoriteDirectory(const QString &name, const QString &comment,
+                                            const QVariantMap &content) const;
+    /// The key=value lines of a profile (.cps) file, read in the server encoding or,
+    /// failing that, in code page 850. nullopt for an empty path or an unreadable
+    /// file (logged); throws platform::Exception "File not found" when nothing is at
+    /// the path.
+    std::optional<QVariantMap> profileDictionaryWithContentsOfFile(const QString &path) const;
+    /// The text of a profile file's bytes: the server encoding, else code page 850.
+    std::optional<QString> _profileTextWithData(const QByteArray &data) const;
+    /// The entries of a profile text: each line without its line end, "key=value";
+    /// lines without a key and "=" give nothing; a later key wins.
+    static QVariantMap _profileDictionaryWithText(const QString &text);
+
+    // --- droplet hand-off (AppPreferenceDroplet.cpp) -------------------------------
+    /// User-defaults keys (main application's domain) naming the hand-off files.
+    static inline const QString kAppletPathKey = QStringLiteral("Applet path");
+    static inline const QString kAppletScriptKey = QStringLiteral("Applet script");
+    static inline const QString kAppletPathFileName = QStringLiteral("path.txt");
+    static inline const QString kAppletScriptFileName = QStringLiteral("Script.txt");
+    /// Leaves the droplet's target path and script for the droplet maker Lobforge
+    /// (two files in a private folder, named by the two keys) and launches it.
+    /// Silent when the bundle has no droplet maker; throws platform::Exception
+    /// (localized "Error" / "msgFailToSaveApplet") when the hand-off fails.
+    void makeDroplet(const QString &dropletPath, const QString &script) const;
+    /// The script as Mac Japanese bytes with every single-byte 0x5C made 0x80, when
+    /// the default C-string encoding is Mac Japanese; nullopt otherwise or when the
+    /// text has no Mac Japanese form.
+    std::optional<QByteArray> _scriptStringToWritableData(const QString &script) const;
+    /// The hand-off with the droplet maker at `makerPath`. When nothing is there any
+    /// more, the script (as Script.txt holds it) is written to the droplet path as a
+    /// 'TEXT' file of the script editor and opened instead.
+    void _makeDropletWithMaker(const QString &makerPath, const QString &dropletPath, const QString &script) const;
+    /// Script.txt's bytes: the Mac Japanese form, else the default C-string encoding;
+    /// nullopt when the text has no form in it.
+    std::optional<QByteArray> _scriptBytes(const QString &script) const;
 
 private:
     struct Private;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <langinfo.h>
 #include <QList>
 #include <QtGlobal>
 #include <memory>
@@ -102,6 +103,7 @@ const char *iconvName(TextEncoding encoding)
     case TextEncoding::ShiftJIS: return "CP932";
     case TextEncoding::WindowsCP1252: return "CP1252";
     case TextEncoding::MacRoman: return "MACINTOSH";
+    case TextEncoding::MacJapanese: return "CP932";
     case TextEncoding::DOSLatin1: return "CP850";
     case TextEncoding::GBK: return "GBK";
     }
@@ -118,6 +120,7 @@ std::optional<TextEncoding> textEncodingFromNumber(unsigned number)
     case unsigned(TextEncoding::ShiftJIS):
     case unsigned(TextEncoding::WindowsCP1252):
     case unsigned(TextEncoding::MacRoman):
+    case unsigned(TextEncoding::MacJapanese):
     case unsigned(TextEncoding::DOSLatin1):
     case unsigned(TextEncoding::GBK): return TextEncoding(number);
     default: return std::nullopt;
@@ -126,6 +129,27 @@ std::optional<TextEncoding> textEncodingFromNumber(unsigned number)
 
 TextEncoding defaultCStringEncoding()
 {
+    struct Codeset
+    {
+        const char *name;
+        TextEncoding encoding;
+    };
+    // glibc's names for the codesets of the locales we have a number for.
+    static constexpr Codeset kCodesets[] = {
+        {"UTF-8", TextEncoding::UTF8},
+        {"ISO-8859-1", TextEncoding::ISOLatin1},
+        {"EUC-JP", TextEncoding::JapaneseEUC},
+        {"SHIFT_JIS", TextEncoding::ShiftJIS},
+        {"CP932", TextEncoding::ShiftJIS},
+        {"CP1252", TextEncoding::WindowsCP1252},
+        {"GBK", TextEncoding::GBK},
+        {"CP850", TextEncoding::DOSLatin1},
+    };
+    const char *codeset = nl_langinfo(CODESET);
+    for (const Codeset &known : kCodesets) {
+        if (codeset && qstricmp(codeset, known.name) == 0)
+            return known.encoding;
+    }
     return TextEncoding::UTF8;
 }
 

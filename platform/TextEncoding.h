@@ -17,6 +17,10 @@ enum class TextEncoding : unsigned {
     ShiftJIS = 8, ///< read and written as code page 932 (Windows Shift JIS)
     WindowsCP1252 = 12,
     MacRoman = 30,
+    /// glibc has no Mac Japanese table: read and written as code page 932, which
+    /// shares its double-byte set and its yen sign at 0x5C (Mac Japanese's own
+    /// backslash at 0x80 is not produced).
+    MacJapanese = 0x80000001,
     DOSLatin1 = 0x80000410, ///< code page 850
     GBK = 0x80000631,       ///< GBK (code page 936)
 };
@@ -26,7 +30,9 @@ const char *iconvName(TextEncoding encoding);
 /// The encoding for a stored number; nullopt for numbers we do not know.
 std::optional<TextEncoding> textEncodingFromNumber(unsigned number);
 
-/// The system's default C-string encoding: UTF-8 on Linux.
+/// The system's default C-string encoding: the codeset of the process's locale
+/// (nl_langinfo(CODESET)); UTF-8 for the C locale, as Qt reads its 8-bit text, and
+/// for a codeset without a number here.
 TextEncoding defaultCStringEncoding();
 
 /// Strict conversion: nullopt when a character has no form in the encoding.
