@@ -1,0 +1,2 @@
+NAME=Caf‚ crŠme
+Gamma=2.2

@@ -1,0 +1,2 @@
+NAME=Profile A
+Gamma=2.2

@@ -1,0 +1,4 @@
+=x
+no equals sign
+
+key=
