@@ -58,10 +58,11 @@ struct PopupState
     void addSeparator() { items.append(PopupItem::separator()); }
 
     /// The index of the first item with exactly this title (case-sensitive), or -1.
+    /// Separators have no title: an empty title never selects one.
     int indexOfItemWithTitle(const QString &title) const
     {
         for (int i = 0; i < count(); ++i) {
-            if (items.at(i).title == title)
+            if (!items.at(i).isSeparator && items.at(i).title == title)
                 return i;
         }
         return -1;
