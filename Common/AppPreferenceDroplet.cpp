@@ -150,24 +150,25 @@ void AppPreference::_makeDropletWithMaker(const QString &maker, const QString &d
 
     const QString temporary = platform::folders::temporaryDirectory();
     QString folder;
+    bool folderReady = true;
     if (temporary.isEmpty()) {
         folder = platform::Bundle(maker).resourcePath();
     } else {
         folder = temporary + u'/' + kHandOffFolderFormat.arg(::getuid());
-        preparePrivateFolder(folder); // a folder that is not ours fails the writes below
+        folderReady = preparePrivateFolder(folder); // nothing is written into a folder not ours
     }
     const QString pathFile = folder + u'/' + kAppletPathFileName;
     const QString scriptFile = folder + u'/' + kAppletScriptFileName;
 
     logIfNotWritable(pathFile);
     const std::optional<QByteArray> pathBytes = platform::encode(dropletPath, defaultCStringEncoding());
-    const bool pathWritten = pathBytes && writeAtomically(pathFile, *pathBytes);
+    const bool pathWritten = folderReady && pathBytes && writeAtomically(pathFile, *pathBytes);
     if (!pathWritten)
         platform::log::writef(QStringLiteral("### ## fail to update \"%@\""), {pathFile});
 
     logIfNotWritable(scriptFile);
     const std::optional<QByteArray> scriptBytes = _scriptBytes(script);
-    if (!scriptBytes || !writeAtomically(scriptFile, *scriptBytes)) {
+    if (!folderReady || !scriptBytes || !writeAtomically(scriptFile, *scriptBytes)) {
         platform::log::writef(QStringLiteral("### ## fail to update \"%@\""), {scriptFile});
         platform::log::writef(QStringLiteral("### ## fail to save applet \"%@\""), {dropletPath});
         raiseFailToSaveApplet();
