@@ -1,0 +1,26 @@
+#include "Lobpress/window/LazyWindow.h"
+
+#include <QVariant>
+
+namespace lobpress {
+
+LazyWindow::~LazyWindow()
+{
+    m_controller.setProperty(kWindowProperty, QVariant());
+}
+
+bool LazyWindow::load()
+{
+    if (m_loaded)
+        return false;
+    // Marked first: a view that asks its controller for state while it is being
+    // made must not make a second view.
+    m_loaded = true;
+    if (m_factory) {
+        m_view = m_factory();
+        m_controller.setProperty(kWindowProperty, QVariant::fromValue<QObject *>(m_view.get()));
+    }
+    return true;
+}
+
+} // namespace lobpress

@@ -1,0 +1,46 @@
+#pragma once
+// A headless window controller's window, made on first use as an interface file
+// is loaded: the view layer gives the controller a factory, and the first
+// loadWindow() makes the view with it. Without a factory (headless tests) the
+// window counts as loaded all the same, so the controller's logic runs unchanged.
+//
+// A controller whose window may carry sheets names its view in the dynamic
+// property kWindowProperty, so that a sheet's view finds the widget to attach to
+// from the controller it was handed (see windowForSheetParent in the views).
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+namespace lobpress {
+
+/// The dynamic property (a QObject *) through which a controller names its view.
+inline constexpr const char *kWindowProperty = "lobpressWindow";
+
+class LazyWindow
+{
+public:
+    /// Makes the view of the controller; the controller owns what it answers.
+    using Factory = std::function<std::unique_ptr<QObject>()>;
+
+    explicit LazyWindow(QObject &controller) : m_controller(controller) {}
+    ~LazyWindow();
+    LazyWindow(const LazyWindow &) = delete;
+    LazyWindow &operator=(const LazyWindow &) = delete;
+
+    void setFactory(Factory factory) { m_factory = std::move(factory); }
+    bool isLoaded() const { return m_loaded; }
+    /// Makes the view unless it exists; answers true when this call loaded it.
+    bool load();
+    /// The view, or null (not loaded yet, or no factory).
+    QObject *view() const { return m_view.get(); }
+
+private:
+    QObject &m_controller;
+    Factory m_factory;
+    std::unique_ptr<QObject> m_view;
+    bool m_loaded = false;
+};
+
+} // namespace lobpress
