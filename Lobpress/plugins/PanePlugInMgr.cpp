@@ -320,11 +320,18 @@ QStringList PanePlugInMgr::paneNames() const
 
 bool PanePlugInMgr::loadPanelView()
 {
-    if (!m_plugInTable || m_panelViewCount >= m_plugInTable->size())
+    if (!m_plugInTable)
         return false;
+    if (m_panelViewCount >= m_plugInTable->size()) {
+        captureDefaults();
+        return false;
+    }
     const QString name = std::next(m_plugInTable->cbegin(), m_panelViewCount).key();
     panelViewOfBundleName(name);
     ++m_panelViewCount;
+    // Every pane has registered its controls and nobody has changed a value yet.
+    if (m_panelViewCount == m_plugInTable->size())
+        captureDefaults();
     return true;
 }
 
@@ -466,6 +473,8 @@ bool PanePlugInMgr::rebuildPanes(const QString &ppdResourceName, const QString &
     m_defaultDictionary.reset();
     for (const QString &name : paneNames())
         panelViewOfBundleName(name);
+    // The rebuilt panes' values, before anybody changes one.
+    captureDefaults();
     return reopened;
 }
 

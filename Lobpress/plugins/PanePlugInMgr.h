@@ -7,6 +7,7 @@
 
 #include "Lobpress/options/PpdFileExt.h"
 #include "Lobpress/options/VKTLMgr.h"
+#include "Lobpress/plugins/LoadingProgress.h"
 #include "Lobpress/plugins/PanePlugInHostInterface.h"
 #include "Lobpress/plugins/PanePlugInInterface.h"
 
@@ -103,6 +104,34 @@ public:
     /// Installs the widget side of the host interface (not owned).
     void setControlHost(PanePlugInControlHost *controlHost) { m_controlHost = controlHost; }
 
+    // --- option values (internal PPD-keyword form) -----------------------------------
+    /// Every registered option's value, for a job or a saved setting; nullopt when the
+    /// server's own settings are used. Only `useServerSetting` changes the answer.
+    std::optional<QVariantMap> gatherPrintOptionValues(int jobFlag, int fileType, bool useServerSetting,
+                                                       bool sameSettingForNext, bool unifiedFileType);
+    /// The values the panes had when their views were all built (they are built
+    /// first when they are not yet); kept until the panes are rebuilt.
+    QVariantMap defaultSettings();
+    QVariantMap _defaultValueDictionary();
+    /// The default of one option; null when it has none. A "CMYK1" colour model
+    /// answers "CMYK2" where the PPD offers that.
+    QString _defaultOptionKeyword(const QString &mainKeyword);
+    /// Sets the values through the rule engine, then builds every pane's view,
+    /// stepping the loading progress once per pane. Nothing to do (no panes, no
+    /// values) answers true; a failure is logged, shown once and answers false.
+    bool restorePrintOptionValues(const std::optional<QVariantMap> &values);
+    /// Checks a job's values (canonical form) for options that need a companion
+    /// value; shows one alert naming every missing one and answers false then.
+    bool isPrintOptionConsistencyCheck(const QVariantMap &values);
+    /// The text of a numbered profile item; null when it cannot be given.
+    /// `profileDictionary` (nullopt: none) supplies the names behind the numbers.
+    QString _optionAliasForProfile(const QString &mainKeyword, const QString &optionKeyword, const QString &optionAlias,
+                                   const platform::Bundle *bundle, PanePlugInInterface *paneController,
+                                   const QVariantMap &profileUiInfo,
+                                   const std::optional<QVariantMap> &profileDictionary);
+    /// The loading-progress window the restore steps (not owned; null: none).
+    void setLoadingProgress(LoadingProgress *progress) { m_loadingProgress = progress; }
+
     // --- host interface ---------------------------------------------------------------
     PpdFileExt *ppdInformation() override;
     bool rebuildPanes(const QString &ppdResourceName, const QString &panesTreeName) override;
@@ -184,6 +213,10 @@ private:
     void retire(PanePlugInInterface *controller);
     void requireTable() const;
     platform::NotificationCenter &notificationCenter() const;
+    /// Holds the defaults, building the pane views first that are not built yet.
+    void captureDefaultsOnceBuilt();
+    void captureDefaults();
+    void restoreIntoPanes(const QVariantMap &values);
 
     Environment m_env;
     std::unique_ptr<platform::Bundle> m_applicationBundle;
@@ -204,6 +237,7 @@ private:
 
     int m_panelViewCount = 0;
     PanePlugInControlHost *m_controlHost = nullptr;
+    LoadingProgress *m_loadingProgress = nullptr;
     /// Every loaded bundle by its path; never unloaded.
     std::map<QString, std::unique_ptr<PlugInBundle>> m_bundles;
     /// The controllers in the table, owned.

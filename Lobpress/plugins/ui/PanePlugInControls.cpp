@@ -6,6 +6,7 @@
 #include "Lobpress/options/ui/ComOrvanelKV2R4_PluginVKTLUI.h"
 #include "Lobpress/options/ui/VKTLSecureTextField.h"
 #include "Lobpress/plugins/PanePlugInMgr.h"
+#include "Lobpress/plugins/ProfileNumbering.h"
 #include "platform/Bundle.h"
 #include "platform/SystemLog.h"
 
@@ -66,24 +67,6 @@ QString asOptionText(const QVariant &value)
     if (value.typeId() == QMetaType::QString)
         return value.toString();
     return value.toBool() ? kTrueText : kFalseText;
-}
-
-// The integer the text begins with (its leading digits); 0 without one.
-int leadingNumber(const QString &text)
-{
-    qsizetype end = 0;
-    while (end < text.size() && text.at(end).isDigit() && text.at(end).unicode() < 128)
-        ++end;
-    return text.left(end).toInt();
-}
-
-// Where the first decimal digit of a text stands; -1 without one.
-qsizetype firstDigit(const QString &text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (text.at(i).isDigit() && text.at(i).unicode() < 128)
-            return i;
-    return -1;
 }
 
 } // namespace
@@ -375,14 +358,10 @@ void PanePlugInControls::_addProfileItem(const QString &mainKeyword, QObject *po
     } else {
         const int lastIndex = popup->count() - 1;
         const QString keyword = popup->itemData(lastIndex).toMap().value(kOptionKeywordKey).toString();
-        const qsizetype digit = firstDigit(keyword);
-        if (digit >= 0) {
-            keywordPrefix = keyword.left(digit);
-            const QString number = keyword.mid(digit);
-            last = leadingNumber(number);
-            const QString title = popup->itemText(lastIndex);
-            textPrefix = title.endsWith(number) ? title.chopped(number.size()) : QString();
-        }
+        const profile::NumberedItem item = profile::splitNumberedItem(keyword, popup->itemText(lastIndex));
+        keywordPrefix = item.keywordPrefix;
+        textPrefix = item.textPrefix;
+        last = profile::leadingNumber(item.numberText);
     }
     for (int i = last + 1; i <= lastNo; ++i)
         popup->addItem(textPrefix + QString::number(i),
