@@ -1,0 +1,203 @@
+#pragma once
+// The option window, the main window of Lobpress, and the road of a print run: the
+// documents the delegate collected are handled in order; for each one the window is
+// shown and waits for Print or Cancel, or, with "same settings for the following
+// files" or a droplet that prints without the window, the document is queued at once
+// with the current settings. Every queued document becomes one job of the job
+// queue; after the last one the queue starts, and when it has sent everything the
+// application quits if it was started for these documents.
+//
+// Headless: the window's state is the WindowState below, which the view
+// (ui/OptionWindow) shows after each changed(); the view forwards the user's
+// actions to the public slots. Everything the road calls elsewhere is reached
+// through OptionWinSeams.h. Main thread only.
+
+#include "Lobpress/window/OptionWinSeams.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <optional>
+
+namespace lobpress::window {
+
+class OptionWinController : public QObject
+{
+    Q_OBJECT
+public:
+    /// Steps of the loading-progress window before the first showing (one per pane
+    /// the product's restore steps through).
+    static constexpr double kLoadingProgressSteps = 34.0;
+
+    /// The arguments and user-defaults keys the road reads.
+    static inline const QString kPrintWithoutDlgKey = QStringLiteral("isPrintWithoutDlg");
+    static inline const QString kPassPrintOrderDlgKey = QStringLiteral("isPassPrintOrderDlg");
+    static inline const QString kSameSettingForNextKey = QStringLiteral("isSameSettingForNext");
+    static inline const QString kUseServerSettingKey = QStringLiteral("isUseServerSetting");
+    static inline const QString kWriteToFileKey = QStringLiteral("isWriteToFile");
+    static inline const QString kPrintOptionKey = QStringLiteral("printOption");
+    static inline const QString kToPrinterKey = QStringLiteral("toPrinter");
+    static inline const QString kProfileNameKey = QStringLiteral("profileName");
+    static inline const QString kDefaultProfileKey = QStringLiteral("defaultProfile");
+    /// Job-name keys of the option values.
+    static inline const QString kSpecificJobNameKey = QStringLiteral("OVSpecificJobName");
+    static inline const QString kJobNameKey = QStringLiteral("JobName");
+    static inline const QString kJobNameModeAuto = QStringLiteral("Auto");
+    static inline const QString kJobNameModeInput = QStringLiteral("Input");
+
+    /// What the window shows.
+    struct WindowState
+    {
+        bool loaded = false;
+        bool visible = false;
+        QString title;
+
+        PopupState destinationPopup;
+        QString printerInfo; ///< display name, server address and printer name
+        PopupState profilePopup;
+        bool favoritePopupVisible = false;
+
+        QString fileName;        ///< display name of the document, "-" for several
+        QString fileNameToolTip; ///< its last path component
+        QString fileInfo;        ///< "Size: ...  Type: ..."
+        QString fileInfoToolTip; ///< the size in bytes
+        QString fileIconPath;    ///< the document whose icon is shown; empty: none
+        bool genericFileIcon = false;
+
+        bool sameSettingForNext = false;
+        bool sameSettingEnabled = true;
+        bool sameSettingVisible = true;
+        bool useServerSetting = false;
+        bool saveToFile = false;
+
+        bool printEnabled = false;
+        QString printTitle;
+        bool saveAppletEnabled = false;
+        QString jobName; ///< the mode or name next to the job-name button
+    };
+
+    /// The values gathered for a job or for Cancel.
+    struct GatheredValues
+    {
+        /// Canonical form; nullopt when the job carries no options.
+        std::optional<QVariantMap> values;
+        /// Empty when the conversion went through; else why the job cannot go.
+        QString conversionError;
+    };
+
+    /// The process-wide controller that installSharedInstance() made.
+    static OptionWinController &sharedInstance();
+    static bool hasSharedInstance();
+    /// Makes the process-wide controller with the real services (once).
+    static OptionWinController &installSharedInstance(const OptionWinServices &services);
+
+    explicit OptionWinController(const OptionWinServices &services, QObject *parent = nullptr);
+    ~OptionWinController() override;
+
+    void setRunOwner(OptionRunOwner *owner) { m_services.runOwner = owner; }
+
+    // --- entry points ---------------------------------------------------------------
+    /// Starts a run over the collected list; a printer-list hand-off file at its head
+    /// is taken out of it.
+    void startToShowWindow(QStringList &filePathList);
+    /// Keeps the drop command's arguments for the next run (replacing any held).
+    void loadAppleScriptArguments(const QVariantMap &arguments);
+    bool isShown() const { return m_state.loaded && m_state.visible; }
+
+    // --- the user's actions -------------------------------------------------------------
+    void printButton();
+    void cancelButton();
+    /// The window is being closed (by Cancel or by its close box).
+    void windowWillClose();
+    void clickedPrintOrder();
+    void clickedIsSameSettingForNext(bool on);
+    void clickedUseServerSetting(bool on);
+    void clickedIsSaveToFile(bool on);
+    void selectPrinterPopup(int index);
+    void selectProfilePopup(int index);
+    void jobNameButton();
+
+    // --- what the view reads ------------------------------------------------------------
+    const WindowState &windowState() const { return m_state; }
+    QStringList tabPaneNames() const;
+    QString panelName(const QString &paneName) const;
+    QWidget *panelView(const QString &paneName) const;
+    bool isTabTreeView() const;
+
+    // --- the run, for tests and the wiring ---------------------------------------------
+    const QStringList &filePathArray() const { return m_filePathArray; }
+    int indexOfCurrentFile() const { return m_indexOfCurrentFile; }
+    const QStringList &printerListArray() const { return m_printerListArray; }
+    const std::optional<QVariantMap> &appleScriptArguments() const { return m_appleScriptArguments; }
+    const std::optional<QVariantMap> &cancelButtonRestDic() const { return m_cancelButtonRestDic; }
+    int fileType() const { return m_fileType; }
+    QString prevSelectedProfileName() const { return m_prevSelectedProfileName; }
+
+    /// Option values as the road gathers them (for a job or not).
+    GatheredValues gatherPrintOptionValues(bool forJob);
+    quint64 totalFileSize() const;
+    /// -1 for an empty run, the common type when all documents share it, else 0.
+    int totalFileType() const;
+
+signals:
+    /// Some part of windowState() changed.
+    void changed();
+
+private:
+    void loadWindow();
+    void forEachFilePath();
+    void showOptionDlg(const QString &path, bool isMulti);
+    /// The part of showing that keeps the panes' values as they are.
+    void showWindowForDocument(const QString &path, bool isMulti);
+    void addJobInfo(const QString &path, const std::optional<QVariantMap> &printOption);
+    bool queueWithoutWindow(const QString &path);
+    void completeToSendJobs();
+    void clearForNext();
+    void sheetDidEndForPrintOrder(int result);
+    void sheetDidEndForJobName();
+    void restorePrintOptionValues(const std::optional<QVariantMap> &values);
+    std::optional<QVariantMap> savedPrintOption() const;
+    void restoreJobName(const QVariantMap &values);
+    bool boolValueForKey(const QString &key) const;
+    void syncCheckBoxesFromPref(bool all);
+    void takePrinterListFile(QStringList &filePathList);
+    DestinationInfoPtr loadDestination() const;
+    DestinationInfoPtr loadPrinterList() const;
+    void buildPrinterPopup();
+    void restoreDestinationInfoToUi();
+    void applyPrinterSelection();
+    void showPrinterInfo(const DestinationInfoPtr &destination);
+    void updateFilesInfoCaptions(const std::optional<QString> &path);
+    void updateEnabledStates(const QString &paneName = QString());
+    void updatePrintTitle();
+    void updatePrintEnabledByFileName();
+    void closeWindow();
+    void notify() { emit changed(); }
+
+    OptionWinServices m_services;
+    WindowState m_state;
+
+    QStringList m_filePathArray;
+    QStringList m_printerListArray;
+    int m_indexOfCurrentFile = 0;
+    int m_fileType = 0;
+    std::optional<QVariantMap> m_cancelButtonRestDic;
+    std::optional<QVariantMap> m_appleScriptArguments;
+    QString m_prevSelectedProfileName;
+
+    /// The documents of this run queued so far, in queueing order.
+    QStringList m_queuedPaths;
+    /// The document the captions describe (the file name field's path).
+    QString m_captionPath;
+    /// The device-type pair of the destination made current last.
+    qint32 m_lastIotType = 0;
+    qint32 m_lastIotSubType = 0;
+    /// The popup was last built from drop-command arguments.
+    bool m_popupFromArguments = false;
+    /// Counts the runs that ended, so a modal window that ends after its run was
+    /// dropped does not carry on with the next one.
+    quint64 m_runSerial = 0;
+};
+
+} // namespace lobpress::window
