@@ -2,6 +2,7 @@
 // encodings, the private hand-off folder, and the failures.
 
 #include "Common/AppPreference.h"
+#include "Common/BundleSupport.h"
 #include "Common/SystemHelpers.h"
 
 #include "TestEnvironment.h"
@@ -87,7 +88,8 @@ bool raisesFailToSaveApplet(const std::function<void()> &call)
         call();
     } catch (const platform::Exception &e) {
         EXPECT_EQ(e.name(), QStringLiteral("Error"));
-        EXPECT_EQ(e.reason(), QStringLiteral("msgFailToSaveApplet"));
+        EXPECT_EQ(e.reason(), BSLocalizedString(QStringLiteral("msgFailToSaveApplet")));
+        EXPECT_NE(e.reason(), QStringLiteral("msgFailToSaveApplet")) << "a text of its own";
         EXPECT_TRUE(e.userInfo().isEmpty());
         return true;
     }

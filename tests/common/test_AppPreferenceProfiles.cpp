@@ -1,6 +1,7 @@
 // The profile (.cps) reader and favorite saving of the configuration service.
 
 #include "Common/AppPreference.h"
+#include "Common/BundleSupport.h"
 #include "Common/FavoriteFile.h"
 
 #include "TestEnvironment.h"
@@ -194,7 +195,8 @@ TEST_F(FavoriteSaving, AFavoriteThatCannotBeWrittenIsReportedAndTheOldFileStays)
         ADD_FAILURE() << "a failed save raises";
     } catch (const platform::Exception &e) {
         EXPECT_EQ(e.name(), QStringLiteral("Error"));
-        EXPECT_EQ(e.reason(), QStringLiteral("msgFailToSaveFavorite"));
+        EXPECT_EQ(e.reason(), BSLocalizedString(QStringLiteral("msgFailToSaveFavorite")));
+        EXPECT_NE(e.reason(), QStringLiteral("msgFailToSaveFavorite")) << "a text of its own";
     }
     EXPECT_TRUE(log.contains(QStringLiteral("### ## fail to save favorite \"%1\"").arg(path)));
     EXPECT_EQ(FavoriteFile::favoriteFileWithContentsOfFile(path).comment(), QStringLiteral("old"));
