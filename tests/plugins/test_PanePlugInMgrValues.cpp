@@ -14,9 +14,19 @@
 #include <QFile>
 #include <QWidget>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 using lobpress::plugins::PanePlugInMgr;
+
+// Readable option values in failure messages.
+static void PrintTo(const QVariantMap &values, std::ostream *os)
+{
+    *os << '{';
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        *os << ' ' << it.key().toStdString() << '=' << it.value().toString().toStdString();
+    *os << " }";
+}
 
 namespace {
 
