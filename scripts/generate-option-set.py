@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-# Writes the product option set from one list, so the three stay in step:
-#   resources/Lobpress/Resources/Lobpress.ppd, resources/Lobpress/Resources/ConvertTable.plist
+# Writes the product option set from one list, so that its files never disagree:
+#   resources/Lobpress/Resources/Lobpress.ppd, resources/Lobpress/Resources/ConvertTable.plist,
+#   resources/Lobpress/Resources/PanesTree.plist, the option panes' resources
+#   (Lobpress/plugins/panes/bundles/<Pane>/{PaneLayout.plist, UI.plist, en.lproj/UI.strings})
 #   and docs/option-set.md.
-# Usage: scripts/generate-option-set.py resources/Lobpress/Resources docs/option-set.md
-import plistlib, collections, sys
+# Usage: scripts/generate-option-set.py resources/Lobpress/Resources docs/option-set.md [PANE-RESOURCES]
+# The output is the same on every run (sorted plist keys, fixed orders).
+import plistlib, collections, os, re, sys
 
 TRAYS = ["Auto", "TrayMSI", "TrayInterposer", "TraySystemSetting", "TrayJobSameTray", "TrayStock"]
 TRAY_TAGS = {"Auto": 0, "TrayMSI": 50, "TrayInterposer": 60, "TraySystemSetting": 97, "TrayJobSameTray": 98, "TrayStock": 99}
@@ -297,6 +300,348 @@ w('*% End of Lobpress.ppd')
 with open(sys.argv[1] + "/Lobpress.ppd", "w", newline="\n") as f:
     f.write("\n".join(ppd) + "\n")
 
+# --- option panes ---
+# Every option a user sets has exactly one control, in exactly one pane. The keys
+# below are not the user's: the conversion writes them from the pane keys (the
+# joined imposition mode, the punch pair, the graphics treatment, the outline
+# level, the trays' stock types) or the server alone uses them.
+DERIVED = {"Punch", "PunchHoles", "ImpositionMode", "ImpositionCustomMode", "OutlineEmphasis",
+           "GraphicsTreatmentBase", "GraphicsTreatmentMode", "ColorMode", "Fitting", "SheetDirection",
+           "FinishSheetDirection", "ImpositionAutoDuplex", "CreepSetting", "RotationAngle", "FascicleMode",
+           "NupLayout", "StockType", "BlankPapersFrontStockType", "BlankPapersBackStockType",
+           "SeparatorsStockType", "Imposition1stStockType", "CoverPageStockType"}
+BY_KW = {o["kw"]: o for o in O}
+USER_SET = [o["kw"] for o in O if o["kind"] != "Table" and o["kw"] not in DERIVED] + ["OVRIPMode"]
+
+# Values of the pane keys the conversion joins or splits (see PrintOptionConverter).
+PUNCH_HOLES = ["None"] + ["%s%s" % (side, holes) for side in ["Left", "Right", "Top", "Bottom", "MixSize"]
+                          for holes in ["Holes2", "Holes3", "Holes4", "HolesMulti"]
+                          if not (side == "MixSize" and holes == "HolesMulti")]
+PANE_CHOICES = {
+    "ImpositionMode_ImpositionCustomMode": (["Off", "Template", "Nup", "Booklet"], "Off"),
+    "ImpositionNup_NumOfPages": (["2up", "4up", "8up", "16up", "32up"], "2up"),
+    "ImpositionBooklet_LayoutBaseFile": (["Left", "Right"], "Left"),
+    "Punch_PunchHoles": (PUNCH_HOLES, "None"),
+    "ChgPrintPaperSizeType": (["NoChange", "Custom"] + [p for p, _ in PAPERS], "NoChange"),
+    "OVRIPMode": (["CPSI", "APPE"], "CPSI"),
+}
+PANE_BOOLEANS = {"ImpositionNup_Fitting": "False", "ImpositionBooklet_Fitting": "False"}
+
+# Number fields: (min, max, default). The digits after the point set the field's step.
+SIZE = ("0.00", "999.99", "0.00")
+NUMBERS = {
+    "Copies": ("1", "9999", "1"), "RecordSpecNumber": ("1", "9999", "1"),
+    "ChgPrintPaperSizeLength": ("100.00", "999.99", "297.00"),
+    "ChgPrintPaperSizeWidth": ("100.00", "999.99", "210.00"),
+    "ImpositionBooklet_CreepTotalOffset": ("0.00", "99.99", "0.00"),
+    "MinimumLineWidthValue": ("0.000", "2.000", "0.100"),
+    "OVGamma": ("0.1", "5.0", "1.0"),
+}
+for kw in ("PrintPositionFrontWidthMag", "PrintPositionFrontLengthMag", "PrintPositionBackWidthMag",
+           "PrintPositionBackLengthMag"):
+    NUMBERS[kw] = ("50.0", "150.0", "100.0")
+# Text fields: (byte limit, validation kind)
+TEXTS = {"JobName": (127, None), "JobUserName": (63, "ASCII"), "AuthJobUserId": (63, "ASCII"),
+         "MailAddress": (255, "EMAIL"), "PhysicalPageRange": (255, "NUMOFPAGE"),
+         "LogicalPageRange": (255, "NUMOFPAGE")}
+TEXT_BYTES = 255
+PASSWORD_BYTES = 32
+
+# English texts. A keyword or choice not named here reads as its words ("PaperSize" -> "Paper size").
+TITLES = {
+    "JobName": "Job name", "JobUserName": "User name", "AuthJobUserIdType": "User ID",
+    "AuthJobUserId": "User ID", "AuthJobPassword": "Authentication password",
+    "SecurityPrint": "Secure print", "SecurityPrintPassword": "Password",
+    "RscPassword": "Resource password", "MailNotifyJobEnd": "Send an e-mail when the job ends",
+    "MailAddress": "E-mail address", "Duplex": "2-sided printing", "Collate": "Collate",
+    "Copies": "Copies", "OVInputSlot": "Paper tray", "StockName": "Stock name",
+    "BlankPapersFrontTray": "Blank sheets before the job", "BlankPapersFrontStockName": "Stock name",
+    "BlankPapersBackTray": "Blank sheets after the job", "BlankPapersBackStockName": "Stock name",
+    "SeparatorsTray": "Separator sheets", "SeparatorsStockName": "Stock name",
+    "Imposition1stTray": "First sheet of the imposition", "Imposition1stStockName": "Stock name",
+    "CoverPageTray": "Cover sheet", "ChgPrintPaperSizeType": "Output paper size",
+    "ChgPrintPaperSizeLength": "Length (mm)", "ChgPrintPaperSizeWidth": "Width (mm)",
+    "PageSize": "Document size", "DocumentOrientation": "Orientation",
+    "PhysicalPageRangeMode": "Pages to print", "PhysicalPageRange": "Page range",
+    "LogicalPageRangeMode": "Document pages to print", "LogicalPageRange": "Page range",
+    "RecordDiv": "Split the job by", "RecordSpec": "Print only one record", "RecordSpecNumber": "Record",
+    "ImpositionMode_ImpositionCustomMode": "Imposition", "ImpositionTemplate": "Template",
+    "ImpositionNup_NumOfPages": "Pages per sheet", "ImpositionNup_Fitting": "Scale pages to fit (N-up)",
+    "ImpositionBooklet_LayoutBaseFile": "Booklet binding",
+    "ImpositionBooklet_Fitting": "Scale pages to fit (booklet)",
+    "ImpositionBooklet_CreepTotalOffset": "Booklet creep (mm)",
+    "ImpositionVariablePrintMode": "Imposed form", "ImpositionFormName": "Form",
+    "ImpositionFormPositionWidth": "Form position across (mm)",
+    "ImpositionFormPositionLength": "Form position along (mm)",
+    "ImpositionPaginationMode": "Imposed page numbers", "ImpositionPaginationTemplate": "Template",
+    "ImpositionWaterMark": "Imposed watermark", "ImpositionWaterMarkName": "Watermark",
+    "PaginationMode": "Page numbers", "PaginationTemplate": "Template",
+    "VariablePrintMode": "Form overlay", "FormName": "Form",
+    "FormPositionWidth": "Form position across (mm)", "FormPositionLength": "Form position along (mm)",
+    "OVFormNo": "Form number", "WaterMark": "Watermark", "WaterMarkName": "Watermark",
+    "OptionMemo": "Option memo", "OptionMemoFile": "Memo file", "UserDefineMemo": "User memo",
+    "UserDefineMemoFile": "Memo file", "MemoComment": "Comment memo", "MemoCommentContent": "Comment",
+    "Punch_PunchHoles": "Punch", "CreaseNum": "Number of creases",
+    "TopAndTailTrimFinishSize": "Top and tail trim: finished size (mm)",
+    "TopAndTailTrimRearCutSize": "Top and tail trim: rear cut (mm)",
+    "TopAndTailTrimFrontCutSize": "Top and tail trim: front cut (mm)",
+    "TrimmerFinishedSize": "Trimmer: finished size (mm)", "TrimmerCutSize": "Trimmer: cut (mm)",
+    "MinimumLineWidthValue": "Minimum line width (mm)", "OutlineEmphasisLevel": "Outline emphasis",
+    "GraphicsTreatmentEx": "Graphics treatment", "PrinterMode": "Printer mode",
+    "IQImageSettingToText": "Image settings for text (600 dpi)",
+    "IQImageSettingToText1200dpi": "Image settings for text (1200 dpi)",
+    "IndividualGraphicsScreen": "Graphics screen (600 dpi)",
+    "IndividualGraphicsScreen1200dpi": "Graphics screen (1200 dpi)", "ImageProfile": "Image profile",
+    "OVGamma": "Gamma", "ImageUserAdjust": "User image adjustment", "ImageUserAdjustName": "Adjustment",
+    "TextUserAdjust": "User text adjustment", "TextUserAdjustName": "Adjustment",
+    "ColorModel": "Colour model", "OVRGBColorCorrect": "RGB colour correction",
+    "OVSRGBAuto": "Automatic sRGB correction", "OVSRGBAutoType": "Automatic correction",
+    "OVRIPMode": "RIP", "OVSaveFile": "Save a copy as",
+}
+for i in range(1, 6):
+    TITLES["CreasePosition%d" % i] = "Crease %d (mm)" % i
+    TITLES["CreaseDirection%d" % i] = ""
+    TITLES["CreasePressureLevel%d" % i] = ""
+for side in ("Front", "Back"):
+    TITLES["PrintPosition%sWidth" % side] = "Shift across (mm)"
+    TITLES["PrintPosition%sLength" % side] = "Shift along (mm)"
+    TITLES["PrintPosition%sWidthMag" % side] = "Scale across (%)"
+    TITLES["PrintPosition%sLengthMag" % side] = "Scale along (%)"
+CHOICE_TEXTS = {
+    "None": "None", "DuplexNoTumble": "Long-edge binding", "DuplexTumble": "Short-edge binding",
+    "Auto": "Automatic", "TrayMSI": "Bypass tray", "TrayInterposer": "Interposer",
+    "TraySystemSetting": "As the printer is set", "TrayJobSameTray": "Same tray as the job",
+    "TrayStock": "Stock by name", "NoChange": "As the document", "Custom": "Custom size", "Appoint": "Range",
+    "Nup": "N-up", "Booklet": "Booklet", "UseForm": "Use a form", "CPSI": "CPSI", "APPE": "APPE",
+    "Contone600dpi": "Contone 600 dpi", "Halftone1200dpi": "Halftone 1200 dpi",
+    "JobImage": "Job (images)", "JobText": "Job (text)", "CMYK1": "CMYK 1", "CMYK2": "CMYK 2",
+    "sRGBAutoOnSitePhoto": "sRGB auto: on-site photo", "AdobeRGB": "Adobe RGB",
+    "HolesMulti": "Multiple holes", "MixSize": "Mixed sizes", "sRGB": "sRGB", "RGB": "RGB",
+    "sRGBAutoAdjust": "sRGB auto: adjust", "sRGBAutoPerson": "sRGB auto: people",
+    "sRGBAutoScene": "sRGB auto: scenery", "Gray": "Grey",
+}
+
+
+def words(name):
+    """'ChgPrintPaperSizeType' -> 'Chg print paper size type'."""
+    parts = re.findall(r"\d+x\d+|[A-Z]\d+|[A-Z]+(?![a-z])|[A-Z]?[a-z]+|\d+", name)
+    text = " ".join(p if p.isupper() else p.lower() for p in parts) or name
+    return text[0].upper() + text[1:]
+
+
+def choice_text(choice):
+    if choice in CHOICE_TEXTS:
+        return CHOICE_TEXTS[choice]
+    m = re.match(r"^(Left|Right|Top|Bottom|MixSize)(Holes\d|HolesMulti)$", choice)
+    if m:
+        side = CHOICE_TEXTS.get(m.group(1), m.group(1))
+        holes = CHOICE_TEXTS.get(m.group(2)) or "%s holes" % m.group(2)[5:]
+        return "%s, %s" % (side, holes[0].lower() + holes[1:])
+    m = re.match(r"^(Tray|Form|Screen|Profile|Level|Emphasis)(\d+)$", choice)
+    if m:
+        return "%s %s" % (m.group(1), m.group(2))
+    m = re.match(r"^(TIFF|PDF)(\d+)dpi$", choice)
+    if m:
+        return "%s, %s dpi" % (m.group(1), m.group(2))
+    m = re.match(r"^(\d+)up$", choice)
+    if m:
+        return "%s pages" % m.group(1)
+    return words(choice)
+
+
+def choices_of(kw):
+    if kw in PANE_CHOICES:
+        return PANE_CHOICES[kw]
+    if kw == "PageSize":
+        return [k for k, _ in BY_KW[kw]["extra"]["items"]], "A4"
+    o = BY_KW[kw]
+    return o["choices"], o["default"]
+
+
+# The panes, in tab order: (bundle, role or None, title, rows). A row is a keyword,
+# or a keyword with its child controls: (keyword, [children], enabling choice or
+# None, children beside it). Long panes have two columns.
+def tray(kw, stock):
+    return (kw, [stock], "TrayStock", False)
+
+
+def switch(kw, child, on="True"):
+    return (kw, [child], on, False)
+
+
+PANES = [
+    ("Page", None, "Page", [
+        ["Copies", "Collate", "Duplex", "PageSize", "DocumentOrientation", tray("OVInputSlot", "StockName")],
+        [("ChgPrintPaperSizeType", ["ChgPrintPaperSizeLength", "ChgPrintPaperSizeWidth"], "Custom", False),
+         switch("PhysicalPageRangeMode", "PhysicalPageRange", "Appoint"),
+         switch("LogicalPageRangeMode", "LogicalPageRange", "Appoint")]]),
+    ("Sheets", None, "Sheets", [
+        [tray("BlankPapersFrontTray", "BlankPapersFrontStockName"),
+         tray("BlankPapersBackTray", "BlankPapersBackStockName"),
+         tray("SeparatorsTray", "SeparatorsStockName"), "CoverPageTray"],
+        ["RecordDiv", switch("RecordSpec", "RecordSpecNumber")]]),
+    ("Layout", None, "Layout", [
+        [switch("ImpositionMode_ImpositionCustomMode", "ImpositionTemplate", "Template"),
+         "ImpositionNup_NumOfPages", "ImpositionNup_Fitting", "ImpositionBooklet_LayoutBaseFile",
+         "ImpositionBooklet_Fitting", "ImpositionBooklet_CreepTotalOffset",
+         tray("Imposition1stTray", "Imposition1stStockName")],
+        [switch("ImpositionVariablePrintMode", "ImpositionFormName", "UseForm"),
+         "ImpositionFormPositionWidth", "ImpositionFormPositionLength",
+         switch("ImpositionPaginationMode", "ImpositionPaginationTemplate", "Template"),
+         switch("ImpositionWaterMark", "ImpositionWaterMarkName")]]),
+    ("Finishing", None, "Finishing", [
+        ["Punch_PunchHoles", "CreaseNum"]
+        + [("CreasePosition%d" % i, ["CreaseDirection%d" % i, "CreasePressureLevel%d" % i], None, True)
+           for i in range(1, 6)],
+        ["TopAndTailTrimFinishSize", "TopAndTailTrimRearCutSize", "TopAndTailTrimFrontCutSize",
+         "TrimmerFinishedSize", "TrimmerCutSize"]]),
+    ("PrintPosition", "Front", "Front position", [
+        ["PrintPositionFrontWidth", "PrintPositionFrontWidthMag", "PrintPositionFrontLength",
+         "PrintPositionFrontLengthMag"]]),
+    ("PrintPosition", "Back", "Back position", [
+        ["PrintPositionBackWidth", "PrintPositionBackWidthMag", "PrintPositionBackLength",
+         "PrintPositionBackLengthMag"]]),
+    ("Quality", None, "Image quality", [
+        ["PrinterMode", "IQImageSettingToText", "IQImageSettingToText1200dpi", "IndividualGraphicsScreen",
+         "IndividualGraphicsScreen1200dpi", "GraphicsTreatmentEx", "OutlineEmphasisLevel"],
+        ["MinimumLineWidthValue", "OVGamma", "ImageProfile", switch("ImageUserAdjust", "ImageUserAdjustName"),
+         switch("TextUserAdjust", "TextUserAdjustName")]]),
+    ("Color", None, "Colour and output", [
+        ["ColorModel", "OVRGBColorCorrect", switch("OVSRGBAuto", "OVSRGBAutoType")],
+        ["OVRIPMode", "OVSaveFile"]]),
+    ("Stamp", None, "Forms and memos", [
+        [switch("PaginationMode", "PaginationTemplate", "Template"),
+         switch("VariablePrintMode", "FormName", "UseForm"), "FormPositionWidth", "FormPositionLength",
+         "OVFormNo", switch("WaterMark", "WaterMarkName")],
+        [switch("OptionMemo", "OptionMemoFile"), switch("UserDefineMemo", "UserDefineMemoFile"),
+         switch("MemoComment", "MemoCommentContent")]]),
+    ("Job", None, "Job", [
+        ["JobName", "JobUserName", ("AuthJobUserIdType", ["AuthJobUserId"], "Input", False), "AuthJobPassword",
+         "RscPassword"],
+        [switch("SecurityPrint", "SecurityPrintPassword"), switch("MailNotifyJobEnd", "MailAddress")]]),
+]
+
+# Rules the rule engine applies across options: (keyword, value, other keyword, its
+# value, what to restore on the other). Each conflict is asked from both sides.
+# The PPD's own constraints between options the panes hold come first.
+RULES = [
+    ("PrinterMode", "Contone600dpi", "IQImageSettingToText1200dpi", "On", "Off"),
+    ("IQImageSettingToText1200dpi", "On", "PrinterMode", "Contone600dpi", "Halftone1200dpi"),
+    ("OVSRGBAuto", "False", "OVRGBColorCorrect", "sRGBAutoAdjust", "sRGB"),
+    ("OVRGBColorCorrect", "sRGBAutoAdjust", "OVSRGBAuto", "False", "True"),
+]
+# Imposing needs a known sheet: N-up and booklets (Layout) are laid out on the
+# output paper size of the Page pane.
+for mode in ("Nup", "Booklet"):
+    RULES.append(("ImpositionMode_ImpositionCustomMode", mode, "ChgPrintPaperSizeType", "NoChange", "A3"))
+    RULES.append(("ChgPrintPaperSizeType", "NoChange", "ImpositionMode_ImpositionCustomMode", mode, "Off"))
+
+
+def rows_of(pane):
+    for column in pane[3]:
+        for row in column:
+            yield row if isinstance(row, tuple) else (row, [], None, False)
+
+
+def description(kw, beside=False):
+    o = BY_KW.get(kw, {"kind": None})
+    kind = o["kind"]
+    d = {"mainKeyword": kw, "text": kw if TITLES.get(kw, words(kw)) else ""}
+    if kw in PANE_BOOLEANS or kind == "Boolean":
+        default = PANE_BOOLEANS.get(kw) or o["default"]
+        d.update(control_type="CheckBox", default=default,
+                 choices=[{"choice": "True", "text": kw}, {"choice": "False", "text": kw}])
+    elif kw in NUMBERS or kind in ("Number", "Size", "Magnification", "LineWidth", "Decimal"):
+        low, high, default = NUMBERS.get(kw, SIZE)
+        d.update(control_type="TextField_number", min=low, max=high, default=default,
+                 desc_text="%@ - %@")
+    elif kind == "Password":
+        d.update(control_type="SecureTextField_text", max_byte=PASSWORD_BYTES, text_type="ASCII")
+    elif kind == "Text":
+        limit, check = TEXTS.get(kw, (TEXT_BYTES, None))
+        d.update(control_type="TextField_text", max_byte=limit, default="")
+        if check:
+            d["text_type"] = check
+    else:
+        values, default = choices_of(kw)
+        d.update(control_type="PopupButton", default=default,
+                 choices=[{"choice": c, "text": "%s_%s" % (kw, c)} for c in values])
+    if beside:
+        d["holizontally"] = True
+    return d
+
+
+def write_strings(path, what, strings):
+    def quoted(text):
+        return '"%s"' % text.replace("\\", "\\\\").replace('"', '\\"')
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write("/* %s: written by scripts/generate-option-set.py. */\n" % what)
+        for key, text in strings.items():
+            f.write("%s = %s;\n" % (quoted(key), quoted(text)))
+
+
+pane_root = sys.argv[3] if len(sys.argv) > 3 else os.path.join(
+    os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "Lobpress", "plugins", "panes", "bundles")
+placed = collections.OrderedDict()   # keyword -> pane name
+bundles = collections.OrderedDict()  # bundle -> {"ui": ..., "strings": ..., "layout": ...}
+for pane in PANES:
+    bundle, role, title, columns = pane
+    pane_name = bundle + ("+" + role if role else "")
+    entry = bundles.setdefault(bundle, {"ui": {}, "strings": collections.OrderedDict(), "layout": {},
+                                        "titles": collections.OrderedDict()})
+    for kw, children, enable, beside in rows_of(pane):
+        for k in [kw] + children:
+            assert k not in placed, "%s in %s and %s" % (k, placed[k], pane_name)
+            placed[k] = pane_name
+        d = description(kw)
+        if children:
+            d["other_controls"] = children
+            if enable:
+                d["other_controls_enable_choice"] = enable
+        entry["ui"][kw] = d
+        for c in children:
+            entry["ui"][c] = description(c, beside)
+    layout = {"panelName": "PaneTitle" + ("_" + role if role else ""),
+              "columns": [[r if isinstance(r, str) else r[0] for r in column] for column in columns]}
+    if role:
+        entry["layout"].setdefault("roles", {})[role] = layout
+    else:
+        entry["layout"] = layout
+    entry["titles"]["PaneTitle" + ("_" + role if role else "")] = title
+missing = [k for k in USER_SET if k not in placed]
+extra = [k for k in placed if k not in USER_SET]
+assert not missing and not extra, (missing, extra)
+
+for kw, value, other, other_value, restore in RULES:
+    for entry in bundles.values():
+        if kw in entry["ui"]:
+            rule = entry["ui"][kw].setdefault("conflict", {}).setdefault(value, {})
+            rule.setdefault(other, {})[other_value] = {"restore": restore}
+
+for bundle, entry in bundles.items():
+    strings = entry["strings"]
+    for kw, d in entry["ui"].items():
+        title = TITLES.get(kw, words(kw))
+        if d["text"]:
+            strings[kw] = title
+        for c in d.get("choices", []):
+            if d["control_type"] == "PopupButton":
+                strings[c["text"]] = choice_text(c["choice"])
+    folder = os.path.join(pane_root, bundle)
+    os.makedirs(os.path.join(folder, "en.lproj"), exist_ok=True)
+    with open(os.path.join(folder, "UI.plist"), "wb") as f:
+        plistlib.dump(entry["ui"], f, sort_keys=True)
+    with open(os.path.join(folder, "PaneLayout.plist"), "wb") as f:
+        plistlib.dump(entry["layout"], f, sort_keys=True)
+    # The controls' texts are the "UI" table's; the pane's title is the bundle's default table's.
+    write_strings(os.path.join(folder, "en.lproj", "UI.strings"), "Texts of the %s pane's controls" % bundle, strings)
+    write_strings(os.path.join(folder, "en.lproj", "Localizable.strings"), "Title of the %s pane" % bundle,
+                  entry["titles"])
+
+tree = {"items": [{"bundleName": b + ("+" + r if r else ""), "mainAlias": t} for b, r, t, _ in PANES]}
+with open(sys.argv[1] + "/PanesTree.plist", "wb") as f:
+    plistlib.dump(tree, f, sort_keys=True)
+
 # --- docs ---
 KIND = {"PickOne": "pick one (PPD)", "Boolean": "boolean (PPD)", "Text": "text field", "Number": "number field",
         "Size": "size field (mm; 1/14400 in canonical)", "Password": "job password (encrypted in canonical)",
@@ -314,8 +659,12 @@ d.append("Lobpress.app carries one product option set: the PPD `Resources/Lobpre
 d.append("Tag values: a choice travels as the number in brackets; `Name%d` families travel as the number plus "
          "the offset shown; booleans travel as true/false (1/0 in the option string); text and numbers travel "
          "as text (OVGamma times 10).\n")
-d.append("| keyword | kind | choices | tag |")
-d.append("|---|---|---|---|")
+d.append("Pane: the option pane whose control sets the option (a role pane is \"Bundle+Role\"); \"—\" marks a "
+         "keyword that the conversion writes or derives, which no pane shows. The panes' controls, texts and layouts "
+         "are written from the same list (`Lobpress/plugins/panes/bundles/`), and so is the panes tree "
+         "`Resources/PanesTree.plist`.\n")
+d.append("| keyword | kind | choices | tag | pane |")
+d.append("|---|---|---|---|---|")
 for o in O:
     e = table.get(o["kw"], {})
     if e.get("items"):
@@ -331,8 +680,8 @@ for o in O:
         ch = o.get("note", "") or ""
     if o["kind"] == "Boolean" and not o["tag"]:
         ch = "True, False"
-    d.append("| %s | %s | %s | %s |" % (o["kw"].replace("_", "\\_"), KIND[o["kind"]], ch.replace("|", "/"),
-                                          (o["tag"] or "—").replace("_", "\\_")))
+    d.append("| %s | %s | %s | %s | %s |" % (o["kw"].replace("_", "\\_"), KIND[o["kind"]], ch.replace("|", "/"),
+                                               (o["tag"] or "—").replace("_", "\\_"), placed.get(o["kw"], "—")))
 d.append("")
 d.append("""## Forms and conversions
 
@@ -355,4 +704,4 @@ d.append("""## Forms and conversions
 """)
 with open(sys.argv[2], "w") as f:
     f.write("\n".join(d) + "\n")
-print(len(O), "options,", len(table), "tags")
+print(len(O), "options,", len(table), "tags,", len(placed), "pane controls in", len(PANES), "panes")

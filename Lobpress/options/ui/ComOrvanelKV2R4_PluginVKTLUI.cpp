@@ -569,3 +569,10 @@ void ComOrvanelKV2R4_PluginVKTLUI::controlTextDidChange()
 {
     syncStepperFromField();
 }
+
+// The class is known by name from the start of the program, before any pane asks for it.
+static void registerOptionControlClass()
+{
+    qRegisterMetaType<ComOrvanelKV2R4_PluginVKTLUI *>("ComOrvanelKV2R4_PluginVKTLUI*");
+}
+Q_CONSTRUCTOR_FUNCTION(registerOptionControlClass)

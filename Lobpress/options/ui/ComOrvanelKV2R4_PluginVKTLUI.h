@@ -39,7 +39,9 @@ class ComOrvanelKV2R4_PluginVKTLUI : public QWidget, public VKTLControl, public 
 {
     Q_OBJECT
 public:
-    explicit ComOrvanelKV2R4_PluginVKTLUI(QWidget *parent = nullptr);
+    /// Invokable: pane plug-ins create option control views by class name
+    /// (QMetaType::fromName), as an interface file would, without linking this class.
+    Q_INVOKABLE explicit ComOrvanelKV2R4_PluginVKTLUI(QWidget *parent = nullptr);
     ~ComOrvanelKV2R4_PluginVKTLUI() override;
 
     // ---- Description and build ----

@@ -1,0 +1,52 @@
+#pragma once
+// The product's option pane: one generic plug-in, shipped as one bundle per pane.
+// Everything a pane shows comes from its own bundle's resources, written by
+// scripts/generate-option-set.py from the product's option list:
+//
+//   Resources/PaneLayout.plist   the pane's title key and its columns of control
+//                                names, or the same per role under "roles"
+//   Resources/UI.plist           the control descriptions, keyed by control name
+//   Resources/<lang>.lproj/UI.strings   titles and choice texts
+//
+// The pane reaches the PPD, the rule engine and the option controls only through
+// the host interface; it creates its option control views by class name, as an
+// interface file would, so it links nothing of the host's but Qt.
+
+#include "Lobpress/plugins/PanePlugInInterface.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+class QWidget;
+
+namespace lobpress::panes {
+
+class OptionPane : public plugins::PanePlugInInterface, public plugins::PaneAutomaticTraySelection
+{
+public:
+    OptionPane() = default;
+    ~OptionPane() override;
+
+    bool initializePanel(const platform::Bundle &bundle, plugins::PanePlugInHostInterface &host) override;
+    QWidget *panelView() override;
+    QString panelName() override;
+    QList<VKTLControl *> getListVKTLUI() override;
+    void writeAutomaticPapaerTraySelection() override;
+
+private:
+    /// The layout of this pane: the bundle's own, or its role's.
+    QVariantMap layout();
+    void buildView();
+
+    const platform::Bundle *m_bundle = nullptr;
+    plugins::PanePlugInHostInterface *m_host = nullptr;
+    QVariantMap m_descriptions;
+    QVariantMap m_layout;
+    QPointer<QWidget> m_view;
+    /// The top-level option control views, in layout order (children are theirs).
+    QList<QWidget *> m_controls;
+};
+
+} // namespace lobpress::panes

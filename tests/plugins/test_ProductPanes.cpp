@@ -1,0 +1,417 @@
+// The product's own option panes, as Lobpress loads them: the pane bundles of the
+// built Lobpress.app/Contents/PlugIns, every pane view built with real option
+// controls, the product PPD through libcups and the rule engine. Each pane is
+// rendered to <build>/tests/plugins/renders/panes/<Pane>.png.
+
+#include "PlugInTestApp.h"
+
+#include "Common/PasswordScrambler.h"
+#include "Lobpress/options/EncryptionLibrary.h"
+#include "Lobpress/options/PpdFile.h"
+#include "Lobpress/options/PrintOptionConverter.h"
+#include "Lobpress/options/ui/ComOrvanelKV2R4_PluginVKTLUI.h"
+#include "Lobpress/plugins/ui/PanePlugInControls.h"
+#include "platform/Alert.h"
+#include "platform/Plist.h"
+#include "platform/SystemLog.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QProcess>
+#include <QSet>
+
+using lobpress::plugins::PanePlugInControls;
+using lobpress::plugins::PanePlugInMgr;
+
+namespace {
+
+const QString kPlugIns = testenv::bundleDirectory() + QStringLiteral("/Contents/PlugIns");
+const QString kRenders = QStringLiteral(LOBPRESS_BINARY_DIR "/tests/plugins/renders/panes");
+
+// Keywords of the option set that no user sets: the conversion writes them from
+// the panes' own keys (the joined imposition mode, the punch pair, the graphics
+// treatment, the outline level, the trays' stock types), or the server alone uses them.
+const QSet<QString> kNotSetByUsers = {"PageRegion",
+                                      "Punch",
+                                      "PunchHoles",
+                                      "ImpositionMode",
+                                      "ImpositionCustomMode",
+                                      "OutlineEmphasis",
+                                      "GraphicsTreatmentBase",
+                                      "GraphicsTreatmentMode",
+                                      "ColorMode",
+                                      "Fitting",
+                                      "SheetDirection",
+                                      "FinishSheetDirection",
+                                      "ImpositionAutoDuplex",
+                                      "CreepSetting",
+                                      "RotationAngle",
+                                      "FascicleMode",
+                                      "NupLayout",
+                                      "StockType",
+                                      "BlankPapersFrontStockType",
+                                      "BlankPapersBackStockType",
+                                      "SeparatorsStockType",
+                                      "Imposition1stStockType",
+                                      "CoverPageStockType",
+                                      "CalibrationJob",
+                                      "LayoutRepeatX",
+                                      "LayoutRepeatY",
+                                      "FinishFixedForm",
+                                      "FinishedSizeName",
+                                      "FinishedSizeHeight",
+                                      "FinishedSizeWidth",
+                                      "LayoutBaseFile",
+                                      "CreepTotalOffset",
+                                      "CreepInitialOffsetX",
+                                      "BackMargin",
+                                      "NumberOfFascicle",
+                                      "FixedForm",
+                                      "SheetSizeName",
+                                      "SheetSizeHeight",
+                                      "SheetSizeWidth",
+                                      "__OVSaveFile_FileType__",
+                                      "__OVSaveFile_DPI__"};
+// The panes' own keys, which the conversion joins or splits.
+const QSet<QString> kPaneKeys = {"ImpositionMode_ImpositionCustomMode",
+                                 "ImpositionNup_NumOfPages",
+                                 "ImpositionNup_Fitting",
+                                 "ImpositionBooklet_Fitting",
+                                 "ImpositionBooklet_LayoutBaseFile",
+                                 "ImpositionBooklet_CreepTotalOffset",
+                                 "Punch_PunchHoles"};
+
+// The product's panes as Lobpress loads them, every view built.
+struct Product
+{
+    Product() : host(environment()), controls(host)
+    {
+        host.setControlHost(&controls);
+        loaded = host.loadPlugIns();
+        while (host.loadPanelView()) {}
+    }
+
+    PanePlugInMgr::Environment environment()
+    {
+        PanePlugInMgr::Environment env; // the configuration's panes tree and PPD
+        env.applicationBundlePath = testenv::bundleDirectory();
+        env.ruleEngine.alertPresenter = &alerts;
+        return env;
+    }
+
+    QWidget *view(const QString &pane) { return host.panelViewOfBundleName(pane); }
+
+    /// Every option control view of the pane, children included.
+    QList<ComOrvanelKV2R4_PluginVKTLUI *> optionControls(const QString &pane)
+    {
+        QList<ComOrvanelKV2R4_PluginVKTLUI *> all = controls.getVKTLUIControls(view(pane));
+        for (qsizetype i = 0; i < all.size(); ++i)
+            all += all.at(i)->children();
+        return all;
+    }
+
+    ComOrvanelKV2R4_PluginVKTLUI *control(const QString &pane, const QString &keyword)
+    {
+        for (ComOrvanelKV2R4_PluginVKTLUI *one : optionControls(pane))
+            if (one->mainKeyword() == keyword)
+                return one;
+        return nullptr;
+    }
+
+    platform::ScriptedAlertPresenter alerts;
+    PanePlugInMgr host;
+    PanePlugInControls controls;
+    bool loaded = false;
+};
+
+// The keywords a pane's resources name: its layout's controls and their children.
+QStringList keywordsInResources(const QString &pane)
+{
+    QString bundle, role;
+    PanePlugInMgr::_separateBundleName(pane, &bundle, &role);
+    const QString resources = kPlugIns + QLatin1Char('/') + bundle + QStringLiteral(".bundle/Contents/Resources/");
+    const QVariantMap descriptions = platform::plist::readDictionary(resources + "UI.plist").value_or(QVariantMap());
+    QVariantMap layout = platform::plist::readDictionary(resources + "PaneLayout.plist").value_or(QVariantMap());
+    if (!role.isEmpty())
+        layout = layout.value("roles").toMap().value(role).toMap();
+    QStringList names;
+    for (const QVariant &column : layout.value("columns").toList())
+        names += column.toStringList();
+    QStringList keywords;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QVariantMap description = descriptions.value(names.at(i)).toMap();
+        keywords << description.value("mainKeyword").toString();
+        names += description.value("other_controls").toStringList();
+    }
+    return keywords;
+}
+
+QStringList tabPanes(const QVariantMap &tree)
+{
+    QStringList names;
+    for (const QVariant &item : tree.value("items").toList())
+        names << item.toMap().value("bundleName").toString();
+    return names;
+}
+
+class ProductPanesTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // Job passwords are encrypted on the way to the server: a key of the tests' own.
+        QProcess::execute("/bin/sh", {LOBPRESS_SOURCE_DIR "/scripts/make-encryption-key.sh"});
+        PrintOptionConverter::sharedInstance().setConvertTablePath(QString());
+    }
+    static void TearDownTestSuite() { encryption::unloadEncDec(); }
+};
+
+TEST_F(ProductPanesTest, EveryPaneOfTheTreeLoadsAndHoldsTheControlsOfItsKeywords)
+{
+    platform::log::Capture log;
+    Product product;
+    ASSERT_TRUE(product.loaded) << "no pane bundle in " << kPlugIns.toStdString();
+    const std::optional<QVariantMap> tree = product.host.panesTreeDictionary();
+    ASSERT_TRUE(tree.has_value()) << "the configuration names no panes tree in the bundle";
+    EXPECT_FALSE(log.containsPart("panesTreeDictionary does not loaded"));
+
+    const QStringList panes = tabPanes(*tree);
+    EXPECT_TRUE(panes.contains("Page")) << "the tray selection goes to the pane named Page";
+    QStringList loaded = product.host.paneNames();
+    QStringList expected = panes;
+    loaded.sort();
+    expected.sort();
+    EXPECT_EQ(loaded, expected) << "every bundle of the tree, in its roles, and nothing else";
+
+    for (const QString &pane : panes) {
+        SCOPED_TRACE(pane.toStdString());
+        QWidget *view = product.view(pane);
+        ASSERT_NE(view, nullptr);
+        EXPECT_FALSE(product.host.panelNameOfBundleName(pane).isEmpty());
+        EXPECT_FALSE(product.host.panelNameOfBundleName(pane).startsWith("PaneTitle")) << "an untranslated title";
+        QStringList shown;
+        for (ComOrvanelKV2R4_PluginVKTLUI *control : product.optionControls(pane)) {
+            shown << control->mainKeyword();
+            EXPECT_FALSE(control->findChildren<QWidget *>().isEmpty()) << control->mainKeyword().toStdString();
+            EXPECT_TRUE(control->toolTip().isEmpty()) << "set up by its name";
+        }
+        QStringList inResources = keywordsInResources(pane);
+        shown.sort();
+        inResources.sort();
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown, inResources);
+    }
+}
+
+TEST_F(ProductPanesTest, EveryOptionAUserSetsIsInExactlyOnePane)
+{
+    Product product;
+    ASSERT_TRUE(product.loaded);
+    // The option set: the product PPD (through libcups) and the convert table.
+    const auto ppd = PpdFile::initWithContentsOfFile(testenv::bundleDirectory() + "/Contents/Resources/Lobpress.ppd");
+    ASSERT_NE(ppd, nullptr);
+    QSet<QString> userSet = kPaneKeys;
+    for (const QString &keyword : ppd->defaultValueDictionary().keys())
+        userSet << keyword;
+    for (const QString &keyword : PrintOptionConverter::sharedInstance().convertTable().keys())
+        userSet << keyword;
+    userSet -= kNotSetByUsers;
+    ASSERT_GT(userSet.size(), 100);
+
+    QMap<QString, QStringList> panesOf;
+    for (const QString &pane : product.host.paneNames())
+        for (ComOrvanelKV2R4_PluginVKTLUI *control : product.optionControls(pane))
+            panesOf[control->mainKeyword()] << pane;
+    for (const QString &keyword : userSet)
+        EXPECT_EQ(panesOf.value(keyword).size(), 1)
+            << keyword.toStdString() << " in " << panesOf.value(keyword).join(", ").toStdString();
+    for (auto it = panesOf.cbegin(); it != panesOf.cend(); ++it)
+        EXPECT_TRUE(userSet.contains(it.key())) << it.key().toStdString() << " is not an option users set";
+}
+
+TEST_F(ProductPanesTest, EveryPaneRendersWithNothingCutOffOrOverlapping)
+{
+    Product product;
+    ASSERT_TRUE(product.loaded);
+    QDir().mkpath(kRenders);
+    for (const QString &pane : product.host.paneNames()) {
+        SCOPED_TRACE(pane.toStdString());
+        QWidget *view = product.view(pane);
+        ASSERT_NE(view, nullptr);
+        const QList<ComOrvanelKV2R4_PluginVKTLUI *> top = product.controls.getVKTLUIControls(view);
+        for (qsizetype i = 0; i < top.size(); ++i) {
+            EXPECT_TRUE(view->rect().contains(top.at(i)->geometry())) << top.at(i)->mainKeyword().toStdString();
+            for (qsizetype j = i + 1; j < top.size(); ++j)
+                EXPECT_FALSE(top.at(i)->geometry().intersects(top.at(j)->geometry()))
+                    << top.at(i)->mainKeyword().toStdString() << " and " << top.at(j)->mainKeyword().toStdString();
+        }
+        // Every widget a control shows lies inside the pane.
+        for (QWidget *widget : view->findChildren<QWidget *>()) {
+            if (widget->isHidden() || widget->size().isEmpty())
+                continue;
+            const QRect inView(widget->mapTo(view, QPoint(0, 0)), widget->size());
+            EXPECT_TRUE(view->rect().contains(inView))
+                << widget->metaObject()->className() << " " << widget->objectName().toStdString() << " of "
+                << widget->parentWidget()->toolTip().toStdString();
+        }
+        const QString file = kRenders + QLatin1Char('/') + pane + QStringLiteral(".png");
+        EXPECT_TRUE(view->grab().save(file)) << file.toStdString();
+    }
+}
+
+// A value other than the default for every option the panes show, consistent with
+// the product's rules (values of options that only apply to the choices made keep
+// their defaults: the booklet's keys under an N-up imposition).
+QVariantMap nonDefaultValues(Product &product)
+{
+    const QString secret = encryptString(secureValueKey(), QStringLiteral("pw-1234"));
+    QVariantMap chosen{
+        {"ChgPrintPaperSizeType", "Custom"},
+        {"ChgPrintPaperSizeLength", "420.00"},
+        {"ChgPrintPaperSizeWidth", "297.00"},
+        {"ImpositionMode_ImpositionCustomMode", "Nup"},
+        {"ImpositionNup_NumOfPages", "8up"},
+        {"ImpositionNup_Fitting", "True"},
+        {"OVInputSlot", "TrayStock"},
+        {"BlankPapersFrontTray", "Tray3"},
+        {"PrinterMode", "Halftone1200dpi"},
+        {"IQImageSettingToText", "On"}, // a 1200 dpi job sends the 1200 dpi settings for both
+        {"IQImageSettingToText1200dpi", "On"},
+        {"IndividualGraphicsScreen", "Screen3"},
+        {"IndividualGraphicsScreen1200dpi", "Screen3"},
+        {"OVSRGBAuto", "True"},
+        {"OVRGBColorCorrect", "AdobeRGB"},
+        {"AuthJobUserIdType", "Input"},
+        {"CreaseNum", "4"},
+        {"Punch_PunchHoles", "BottomHolesMulti"},
+        {"GraphicsTreatmentEx", "JobText"},
+        {"OutlineEmphasisLevel", "Emphasis2"},
+        {"MailAddress", "operator@example.com"},
+        {"OVGamma", "1.8"},
+        {"MinimumLineWidthValue", "0.250"},
+    };
+    QVariantMap values;
+    int n = 0;
+    for (const QString &pane : product.host.paneNames()) {
+        for (ComOrvanelKV2R4_PluginVKTLUI *control : product.optionControls(pane)) {
+            const QString keyword = control->mainKeyword();
+            const ControlDescription &d = control->description();
+            const QString type = d.text("control_type");
+            QString value;
+            if (chosen.contains(keyword))
+                value = chosen.value(keyword).toString();
+            else if (keyword.startsWith("ImpositionBooklet_"))
+                value = control->getDefault();
+            else if (type == "SecureTextField_text")
+                value = secret;
+            else if (type == "TextField_text")
+                value = QStringLiteral("%1 text %2").arg(keyword).arg(++n);
+            else if (type == "TextField_number") {
+                // A value inside the range, written with the range's decimals.
+                const QString low = control->minValue();
+                const qsizetype point = low.indexOf('.');
+                const int decimals = point < 0 ? 0 : int(low.size() - point - 1);
+                const double middle = (low.toDouble() + control->maxValue().toDouble()) / 3 + 0.5 * (++n % 5);
+                value = QString::number(middle, 'f', decimals);
+            } else if (type == "CheckBox")
+                value = control->getDefault() == "True" ? "False" : "True";
+            else {
+                // The last choice that is not the default.
+                for (int i = d.choiceCount() - 1; i >= 0 && value.isEmpty(); --i)
+                    if (d.choiceValue(i) != control->getDefault())
+                        value = d.choiceValue(i);
+            }
+            values.insert(keyword, value);
+        }
+    }
+    return values;
+}
+
+TEST_F(ProductPanesTest, ValuesRoundTripThroughGatherConversionAndRestore)
+{
+    std::optional<QVariantMap> set;
+    {
+        Product first;
+        ASSERT_TRUE(first.loaded);
+        const QVariantMap values = nonDefaultValues(first);
+        ASSERT_GT(values.size(), 100);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            first.host.setStringValue(it.value().toString(), it.key());
+        set = first.host.gatherPrintOptionValues(0, 0, false, false, false);
+        ASSERT_TRUE(set.has_value());
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            EXPECT_EQ(set->value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
+    }
+
+    // To the job's canonical form and the server's tag form, and back.
+    PrintOptionConverter &converter = PrintOptionConverter::sharedInstance();
+    QVariantMap canonical = *set;
+    ASSERT_TRUE(PrintOptionConverter::convertToCanonicalPpdKeyword(canonical, true));
+    const QVariantMap tags = converter.toInputMgrFormat(canonical);
+    EXPECT_NE(tags.value("SEC_PWD"), set->value("SecurityPrintPassword")) << "passwords travel encrypted";
+    QVariantMap back = converter.toPpdKeywordFormat(tags);
+    const QVariantMap table = converter.convertTable();
+    for (auto it = canonical.cbegin(); it != canonical.cend(); ++it)
+        if (!table.contains(it.key()) && !back.contains(it.key()))
+            back.insert(it.key(), it.value()); // keys without a tag never leave this side
+    ASSERT_TRUE(PrintOptionConverter::convertToInternalPpdKeyword(back));
+
+    Product second;
+    ASSERT_TRUE(second.loaded);
+    ASSERT_TRUE(second.host.restorePrintOptionValues(back));
+    const std::optional<QVariantMap> again = second.host.gatherPrintOptionValues(0, 0, false, false, false);
+    ASSERT_TRUE(again.has_value());
+    // The user-ID kind only decides the user ID on the way out: the conversion drops it.
+    const QSet<QString> oneWay = {"AuthJobUserIdType"};
+    int compared = 0;
+    for (auto it = set->cbegin(); it != set->cend(); ++it) {
+        if (oneWay.contains(it.key()))
+            continue;
+        ++compared;
+        EXPECT_EQ(again->value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
+    }
+    EXPECT_GT(compared, 100);
+    EXPECT_TRUE(second.alerts.requests().empty()) << "a consistent set restores without asking";
+}
+
+TEST_F(ProductPanesTest, AnImpositionChosenOnLayoutSetsThePaperOfPage)
+{
+    Product product;
+    ASSERT_TRUE(product.loaded);
+    ComOrvanelKV2R4_PluginVKTLUI *paper = product.control("Page", "ChgPrintPaperSizeType");
+    ComOrvanelKV2R4_PluginVKTLUI *imposition = product.control("Layout", "ImpositionMode_ImpositionCustomMode");
+    ASSERT_NE(paper, nullptr);
+    ASSERT_NE(imposition, nullptr);
+    ASSERT_EQ(paper->getStringValue(), "NoChange");
+
+    struct Case
+    {
+        const char *choice;
+        int answer;
+        const char *imposition;
+        const char *paper;
+    };
+    const Case cases[] = {
+        {"N-up", platform::AlertSecondButtonReturn, "Off", "NoChange"}, // No: the choice is taken back
+        {"Booklet", platform::AlertFirstButtonReturn, "Booklet", "A3"}, // Yes: the Page pane follows
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.choice);
+        product.alerts.clear();
+        product.alerts.queueAnswer(c.answer);
+        QComboBox *popup = imposition->popupButton();
+        ASSERT_NE(popup, nullptr);
+        const int index = popup->findText(c.choice);
+        ASSERT_GE(index, 0);
+        popup->setCurrentIndex(index);
+        emit popup->activated(index);
+        ASSERT_EQ(product.alerts.requests().size(), 1u);
+        EXPECT_TRUE(product.alerts.requests().front().informativeText.contains("Output paper size")
+                    || product.alerts.requests().front().messageText.contains("Output paper size"));
+        EXPECT_EQ(imposition->getStringValue(), c.imposition);
+        EXPECT_EQ(paper->getStringValue(), c.paper);
+        EXPECT_EQ(product.host.getStringValueFromKey("ChgPrintPaperSizeType"), c.paper);
+    }
+}
+
+} // namespace
