@@ -1,0 +1,245 @@
+#include "Lobpress/window/ui/OptionWindow.h"
+
+#include "Common/BundleSupport.h"
+#include "Common/ui/ControlHelpers.h"
+#include "Common/ui/PopupStateView.h"
+#include "Lobpress/plugins/LoadingProgress.h"
+#include "Lobpress/plugins/PanePlugInMgr.h"
+#include "Lobpress/window/AboutPanelController.h"
+#include "Lobpress/window/LazyWindow.h"
+#include "Lobpress/window/OptionWinController.h"
+#include "Lobpress/window/SimpleProgressWinController.h"
+#include "Lobpress/window/ui/OptionWinAdapters.h"
+#include "platform/UserDefaults.h"
+
+#include "ui_Option.h"
+
+#include <QCloseEvent>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTabBar>
+
+namespace lobpress::window {
+
+namespace {
+
+/// The document icon's side.
+constexpr int kFileIconSide = 32;
+
+QString localized(const char *key)
+{
+    return BSLocalizedString(QString::fromLatin1(key));
+}
+
+} // namespace
+
+OptionWindow::OptionWindow(OptionWinController &controller, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_ui(std::make_unique<Ui::Option>())
+{
+    m_ui->setupUi(this);
+    setUpTexts();
+    // Sheets opened for the controller (job name, print order) attach to this window.
+    m_controller.setProperty(kWindowProperty, QVariant::fromValue<QObject *>(this));
+
+    auto *saveMenu = new QMenu(m_ui->_saveSettingsButton);
+    saveMenu->addAction(localized("Save Settings"))->setEnabled(false);
+    saveMenu->addAction(localized("Save Applet"))->setEnabled(false);
+    m_ui->_saveSettingsButton->setMenu(saveMenu);
+    // The destination chooser, favorites and the pane downloads come with their own
+    // windows; until then their buttons are shown but do nothing.
+    m_ui->_setDestinationButton->setEnabled(false);
+    m_ui->_downloadButton->setEnabled(false);
+    m_ui->_downloadSpotColorButton->setEnabled(false);
+
+    connect(m_ui->_printButton, &QPushButton::clicked, &m_controller, &OptionWinController::printButton);
+    connect(m_ui->_cancelButton, &QPushButton::clicked, &m_controller, &OptionWinController::cancelButton);
+    connect(m_ui->_printOrderButton, &QPushButton::clicked, &m_controller, &OptionWinController::clickedPrintOrder);
+    connect(m_ui->_JobNameButton, &QPushButton::clicked, &m_controller, &OptionWinController::jobNameButton);
+    connect(m_ui->_versionInfoButton, &QPushButton::clicked, this, [] { AboutPanelController::showModal(); });
+    connect(m_ui->_isSameSettingForNext, &QCheckBox::clicked, &m_controller,
+            &OptionWinController::clickedIsSameSettingForNext);
+    connect(m_ui->_isUseServerSetting, &QCheckBox::clicked, &m_controller,
+            &OptionWinController::clickedUseServerSetting);
+    connect(m_ui->_isSaveToFile, &QCheckBox::clicked, &m_controller, &OptionWinController::clickedIsSaveToFile);
+    connect(m_ui->_distinationPopup, &QComboBox::activated, &m_controller, &OptionWinController::selectPrinterPopup);
+    connect(m_ui->_profilePopup, &QComboBox::activated, &m_controller, &OptionWinController::selectProfilePopup);
+    connect(m_ui->_viewStyle, &QComboBox::activated, this, [this](int index) { setViewStyle(ViewStyle(index)); });
+    connect(m_ui->_outlineView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        if (item)
+            m_ui->_tabView->setCurrentIndex(m_ui->_outlineView->indexOfTopLevelItem(item));
+    });
+    connect(&m_controller, &OptionWinController::changed, this, &OptionWindow::refresh);
+    refresh();
+}
+
+OptionWindow::~OptionWindow()
+{
+    if (m_controller.property(kWindowProperty).value<QObject *>() == this)
+        m_controller.setProperty(kWindowProperty, QVariant());
+}
+
+void OptionWindow::setUpTexts()
+{
+    setTitleString(m_ui->_captionFile, localized("File"));
+    setTitleString(m_ui->_captionPrinter, localized("Printer"));
+    setTitleString(m_ui->_captionProfileSettings, localized("Profile Settings"));
+    m_ui->_JobNameButton->setText(QStringLiteral("%1...").arg(localized("Job name")));
+    m_ui->_setDestinationButton->setText(localized("Recipient Settings..."));
+    m_ui->_downloadButton->setText(localized("Retrieve..."));
+    m_ui->_downloadSpotColorButton->setText(localized("Spot Color..."));
+    m_ui->_printOrderButton->setText(localized("Print Order Settings..."));
+    m_ui->_versionInfoButton->setText(localized("version info..."));
+    m_ui->_saveSettingsButton->setText(localized("Save Settings etc"));
+    m_ui->_cancelButton->setText(localized("Cancel"));
+    m_ui->_isSameSettingForNext->setText(localized("Print the following files with the same settings"));
+    m_ui->_isSaveToFile->setText(localized("Output to File"));
+    m_ui->_isUseServerSetting->setText(localized("Use settings in file or server"));
+    m_ui->_isPrintWithoutSettingsWindow->setText(localized("Direct print without displaying settings window."));
+    m_ui->_isPassPrintOrderDlg->setText(localized("Print without order settings window."));
+}
+
+QPushButton *OptionWindow::printButton() const { return m_ui->_printButton; }
+QPushButton *OptionWindow::cancelButton() const { return m_ui->_cancelButton; }
+QPushButton *OptionWindow::printOrderButton() const { return m_ui->_printOrderButton; }
+QPushButton *OptionWindow::jobNameButton() const { return m_ui->_JobNameButton; }
+QComboBox *OptionWindow::destinationPopup() const { return m_ui->_distinationPopup; }
+QComboBox *OptionWindow::profilePopup() const { return m_ui->_profilePopup; }
+QComboBox *OptionWindow::viewStylePopup() const { return m_ui->_viewStyle; }
+QLabel *OptionWindow::printerInfoField() const { return m_ui->_logicalPrinterInfoField; }
+QLabel *OptionWindow::fileNameField() const { return m_ui->_fileName; }
+QLabel *OptionWindow::fileInfoField() const { return m_ui->_fileInfo; }
+QLabel *OptionWindow::jobNameField() const { return m_ui->_jobName; }
+QCheckBox *OptionWindow::sameSettingForNextBox() const { return m_ui->_isSameSettingForNext; }
+QCheckBox *OptionWindow::useServerSettingBox() const { return m_ui->_isUseServerSetting; }
+QCheckBox *OptionWindow::saveToFileBox() const { return m_ui->_isSaveToFile; }
+QTabWidget *OptionWindow::tabView() const { return m_ui->_tabView; }
+QTreeWidget *OptionWindow::outlineView() const { return m_ui->_outlineView; }
+
+void OptionWindow::buildPaneTabs()
+{
+    // The interface file's own tab only holds the place until the panes arrive.
+    while (m_ui->_tabView->count() > 0) {
+        QWidget *page = m_ui->_tabView->widget(0);
+        m_ui->_tabView->removeTab(0);
+        if (page == m_ui->placeholderTab)
+            delete page;
+    }
+    m_ui->_outlineView->clear();
+    for (const QString &paneName : m_controller.tabPaneNames()) {
+        QWidget *view = m_controller.panelView(paneName);
+        if (!view)
+            continue;
+        const QString label = m_controller.panelName(paneName);
+        m_ui->_tabView->addTab(view, label);
+        m_ui->_outlineView->addTopLevelItem(new QTreeWidgetItem(QStringList{label}));
+    }
+    if (m_ui->_tabView->count() > 0)
+        setViewStyle(m_controller.isTabTreeView() ? TreeStyle : TabsStyle);
+    else
+        setViewStyle(TabsStyle);
+    m_tabsBuilt = true;
+}
+
+void OptionWindow::setViewStyle(ViewStyle style)
+{
+    // The tree shows the panes' names beside the pages, whose tabs then hide.
+    m_ui->_viewStyle->setCurrentIndex(style);
+    m_ui->treeArea->setVisible(style == TreeStyle);
+    m_ui->_tabView->tabBar()->setVisible(style == TabsStyle);
+    m_ui->_tabView->setDocumentMode(style == TreeStyle);
+}
+
+void OptionWindow::refresh()
+{
+    const OptionWinController::WindowState &state = m_controller.windowState();
+    if (state.loaded && !m_tabsBuilt)
+        buildPaneTabs();
+    if (!state.title.isEmpty())
+        setWindowTitle(state.title);
+
+    showPopupState(m_ui->_distinationPopup, state.destinationPopup);
+    showPopupState(m_ui->_profilePopup, state.profilePopup);
+    m_ui->_favoritePopup->setVisible(state.favoritePopupVisible);
+    m_ui->_logicalPrinterInfoField->setText(state.printerInfo);
+
+    m_ui->_fileName->setText(state.fileName);
+    m_ui->_fileName->setToolTip(state.fileNameToolTip);
+    m_ui->_fileInfo->setText(state.fileInfo);
+    m_ui->_fileInfo->setToolTip(state.fileInfoToolTip);
+    const QFileIconProvider icons;
+    QIcon icon;
+    if (state.genericFileIcon)
+        icon = icons.icon(QAbstractFileIconProvider::File);
+    else if (!state.fileIconPath.isEmpty())
+        icon = icons.icon(QFileInfo(state.fileIconPath));
+    m_ui->_fileIcon->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(kFileIconSide, kFileIconSide));
+
+    m_ui->_isSameSettingForNext->setChecked(state.sameSettingForNext);
+    m_ui->_isSameSettingForNext->setEnabled(state.sameSettingEnabled);
+    m_ui->_isSameSettingForNext->setVisible(state.sameSettingVisible);
+    m_ui->_isUseServerSetting->setChecked(state.useServerSetting);
+    m_ui->_isSaveToFile->setChecked(state.saveToFile);
+
+    m_ui->_printButton->setText(state.printTitle);
+    m_ui->_printButton->setEnabled(state.printEnabled);
+    m_ui->_jobName->setText(state.jobName);
+
+    if (state.visible && !isVisible()) {
+        show();
+        raise();
+        activateWindow();
+    } else if (!state.visible && isVisible()) {
+        hide(); // Print hides the window without closing it
+    }
+}
+
+void OptionWindow::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    if (m_controller.windowState().visible)
+        m_controller.windowWillClose();
+}
+
+// --- the program's option window ----------------------------------------------------------
+
+namespace {
+
+/// The real services, made once and kept for the life of the process.
+struct ProgramServices
+{
+    PlugInHostValues host;
+    SharedJobQueue jobQueue;
+    SharedPreferences preferences;
+    SharedFileTypes fileTypes;
+    SharedJobNameSheet jobNameSheet;
+    SharedLoadingProgress loadingProgress;
+    SharedPrintOrder printOrder;
+};
+
+} // namespace
+
+OptionWinController &installOptionWindow()
+{
+    if (OptionWinController::hasSharedInstance())
+        return OptionWinController::sharedInstance();
+    static ProgramServices services;
+    OptionWinServices seams;
+    seams.host = &services.host;
+    seams.jobQueue = &services.jobQueue;
+    seams.preferences = &services.preferences;
+    seams.fileTypes = &services.fileTypes;
+    seams.jobNameSheet = &services.jobNameSheet;
+    seams.loadingProgress = &services.loadingProgress;
+    seams.printOrder = &services.printOrder;
+    seams.defaults = &platform::UserDefaults::standard();
+    OptionWinController &controller = OptionWinController::installSharedInstance(seams);
+    services.jobNameSheet.setCaller(&controller);
+    services.printOrder.setCaller(&controller);
+    plugins::PanePlugInMgr::sharedInstance().setLoadingProgress(&SimpleProgressWinController::sharedInstance());
+    // The window lives as long as its controller: the whole process.
+    new OptionWindow(controller);
+    return controller;
+}
+
+} // namespace lobpress::window
