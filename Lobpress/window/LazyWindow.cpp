@@ -7,6 +7,7 @@ namespace lobpress {
 LazyWindow::~LazyWindow()
 {
     m_controller.setProperty(kWindowProperty, QVariant());
+    delete m_view.data();
 }
 
 bool LazyWindow::load()
@@ -17,8 +18,13 @@ bool LazyWindow::load()
     // made must not make a second view.
     m_loaded = true;
     if (m_factory) {
-        m_view = m_factory();
-        m_controller.setProperty(kWindowProperty, QVariant::fromValue<QObject *>(m_view.get()));
+        m_view = m_factory().release();
+        if (m_view) {
+            m_controller.setProperty(kWindowProperty, QVariant::fromValue<QObject *>(m_view.data()));
+            QObject *controller = &m_controller;
+            QObject::connect(m_view.data(), &QObject::destroyed, controller,
+                             [controller] { controller->setProperty(kWindowProperty, QVariant()); });
+        }
     }
     return true;
 }

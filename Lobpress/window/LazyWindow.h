@@ -21,7 +21,8 @@ inline constexpr const char *kWindowProperty = "lobpressWindow";
 class LazyWindow
 {
 public:
-    /// Makes the view of the controller; the controller owns what it answers.
+    /// Makes the view of the controller; the controller owns what it answers
+    /// (unless the view has been given a parent meanwhile, which then deletes it).
     using Factory = std::function<std::unique_ptr<QObject>()>;
 
     explicit LazyWindow(QObject &controller) : m_controller(controller) {}
@@ -34,12 +35,12 @@ public:
     /// Makes the view unless it exists; answers true when this call loaded it.
     bool load();
     /// The view, or null (not loaded yet, or no factory).
-    QObject *view() const { return m_view.get(); }
+    QObject *view() const { return m_view.data(); }
 
 private:
     QObject &m_controller;
     Factory m_factory;
-    std::unique_ptr<QObject> m_view;
+    QPointer<QObject> m_view; // a sheet's view may be deleted with the window it is on
     bool m_loaded = false;
 };
 

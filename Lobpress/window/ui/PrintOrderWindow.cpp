@@ -1,0 +1,145 @@
+#include "Lobpress/window/ui/PrintOrderWindow.h"
+
+#include "Lobpress/window/PrintOrderWinController.h"
+#include "Lobpress/window/ui/WindowHost.h"
+#include "ui_PrintOrder.h"
+
+#include <QFileDialog>
+#include <QFileIconProvider>
+#include <QHeaderView>
+#include <QKeyEvent>
+
+namespace {
+
+/// The name column's share of a fresh window's width, in columns of the others.
+constexpr int kNameColumnWidth = 200;
+constexpr int kFolderColumnWidth = 160;
+
+} // namespace
+
+PrintOrderWindow::PrintOrderWindow(PrintOrderWinController &controller, QWidget *parent)
+    : QDialog(parent), m_controller(controller), m_ui(std::make_unique<Ui::PrintOrder>())
+{
+    m_ui->setupUi(this);
+    setMinimumSize(PrintOrderWinController::kMinimumWidth, PrintOrderWinController::kMinimumHeight);
+
+    PrintOrderTableDelegate &rows = controller.tableDelegate();
+    rows.setIconProvider([](const QString &path) {
+        static const QFileIconProvider icons;
+        return QVariant(icons.icon(QFileInfo(path)));
+    });
+    QTableView *table = m_ui->_orderTable;
+    table->setModel(&rows);
+    QItemSelectionModel *own = table->selectionModel();
+    table->setSelectionModel(&controller.selectionModel());
+    delete own;
+    table->installEventFilter(this);
+
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->resizeSection(PrintOrderTableDelegate::FileNameColumn, kNameColumnWidth);
+    header->resizeSection(PrintOrderTableDelegate::FolderPathColumn, kFolderColumnWidth);
+    header->setSectionResizeMode(PrintOrderTableDelegate::UpdateTimeColumn, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(PrintOrderTableDelegate::FileSizeColumn, QHeaderView::ResizeToContents);
+    connect(header, &QHeaderView::sortIndicatorChanged, &controller, &PrintOrderWinController::sortByColumn);
+
+    connect(m_ui->_okButton, &QPushButton::clicked, &controller, &PrintOrderWinController::clickedOK);
+    connect(m_ui->_cancelButton, &QPushButton::clicked, &controller, &PrintOrderWinController::clickedCancel);
+    connect(m_ui->_addButton, &QPushButton::clicked, &controller, &PrintOrderWinController::clickedAdd);
+    connect(m_ui->_deleteButton, &QPushButton::clicked, &controller, &PrintOrderWinController::clickedDelete);
+    connect(m_ui->_upButton, &QPushButton::clicked, &controller, &PrintOrderWinController::clickedUp);
+    connect(m_ui->_downButton, &QPushButton::clicked, &controller, &PrintOrderWinController::clickedDown);
+    connect(&controller, &PrintOrderWinController::changed, this, &PrintOrderWindow::refresh);
+    connect(&controller, &PrintOrderWinController::scrollToRow, this,
+            [this, table](int row) { table->scrollTo(m_controller.tableDelegate().index(row, 0)); });
+
+    controller.setOpenPanel([this]() -> std::optional<QStringList> {
+        const QStringList paths = QFileDialog::getOpenFileNames(this, m_controller.windowState().addTitle);
+        if (paths.isEmpty())
+            return std::nullopt;
+        return paths;
+    });
+    refresh();
+}
+
+PrintOrderWindow::~PrintOrderWindow()
+{
+    m_controller.setOpenPanel(nullptr);
+    m_controller.tableDelegate().setIconProvider(nullptr);
+}
+
+QTableView *PrintOrderWindow::orderTable() const
+{
+    return m_ui->_orderTable;
+}
+QPushButton *PrintOrderWindow::okButton() const
+{
+    return m_ui->_okButton;
+}
+QPushButton *PrintOrderWindow::cancelButton() const
+{
+    return m_ui->_cancelButton;
+}
+QPushButton *PrintOrderWindow::addButton() const
+{
+    return m_ui->_addButton;
+}
+QPushButton *PrintOrderWindow::deleteButton() const
+{
+    return m_ui->_deleteButton;
+}
+QPushButton *PrintOrderWindow::upButton() const
+{
+    return m_ui->_upButton;
+}
+QPushButton *PrintOrderWindow::downButton() const
+{
+    return m_ui->_downButton;
+}
+
+void PrintOrderWindow::reject()
+{
+    if (m_controller.windowState().visible)
+        m_controller.clickedCancel();
+    else
+        QDialog::reject();
+}
+
+bool PrintOrderWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ui->_orderTable && event->type() == QEvent::KeyPress
+        && m_controller.keyDown(static_cast<QKeyEvent *>(event)->key()))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void PrintOrderWindow::refresh()
+{
+    const PrintOrderWinController::WindowState &state = m_controller.windowState();
+    const auto setButton = [](QPushButton *button, const QString &title, bool enabled) {
+        if (!title.isEmpty())
+            button->setText(title);
+        button->setEnabled(enabled);
+    };
+    if (!state.title.isEmpty())
+        setWindowTitle(state.title);
+    setButton(m_ui->_okButton, state.okTitle, state.okEnabled);
+    setButton(m_ui->_cancelButton, state.cancelTitle, state.cancelEnabled);
+    setButton(m_ui->_addButton, state.addTitle, state.addEnabled);
+    setButton(m_ui->_deleteButton, state.deleteTitle, state.deleteEnabled);
+    setButton(m_ui->_upButton, state.upTitle, state.upEnabled);
+    setButton(m_ui->_downButton, state.downTitle, state.downEnabled);
+
+    if (state.visible && !isVisible()) {
+        setWindowModality(state.modal ? Qt::ApplicationModal : Qt::NonModal);
+        centerWindow(this);
+        show();
+        raise();
+        activateWindow();
+    } else if (!state.visible && isVisible()) {
+        hide();
+    }
+    m_ui->_orderTable->viewport()->update();
+}

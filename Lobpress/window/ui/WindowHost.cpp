@@ -1,0 +1,32 @@
+#include "Lobpress/window/ui/WindowHost.h"
+
+#include "Lobpress/window/LazyWindow.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVariant>
+#include <QWidget>
+
+QWidget *windowForSheetParent(QObject *caller)
+{
+    if (!caller)
+        return nullptr;
+    if (auto *widget = qobject_cast<QWidget *>(caller))
+        return widget->window();
+    if (auto *view = qobject_cast<QWidget *>(caller->property(lobpress::kWindowProperty).value<QObject *>()))
+        return view->window();
+    return nullptr;
+}
+
+void centerWindow(QWidget *window, const QWidget *over)
+{
+    if (!window)
+        return;
+    QRect area;
+    if (over && over->isVisible())
+        area = over->frameGeometry();
+    else if (const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (area.isValid())
+        window->move(area.center() - window->rect().center());
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Where a sheet of the small windows goes: the window of the caller it was handed.
+
+#include <QObject>
+
+class QWidget;
+
+/// The top-level widget for a caller: a widget's own window, else the view a
+/// controller names in lobpress::kWindowProperty, else null.
+QWidget *windowForSheetParent(QObject *caller);
+/// Centres a top-level widget on its screen (or on `over` when given).
+void centerWindow(QWidget *window, const QWidget *over = nullptr);
