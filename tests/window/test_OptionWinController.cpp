@@ -1,0 +1,498 @@
+// The print road of the option window, driven without widgets: the start of a run
+// (printer-list hand-off file, drop-command arguments, print order), the loop over
+// the documents, Print with the check, Cancel, closing and completion. The plug-in
+// host, the job queue and the small windows are fakes that record what they are
+// asked; the configuration and file-type services are the real ones.
+
+#include "OptionWinFakes.h"
+
+#include "Common/AppFileType.h"
+#include "Common/TextUtilities.h"
+#include "Lobpress/window/OptionWinController.h"
+#include "Lobpress/window/PrinterListFile.h"
+#include "Lobpress/window/ui/OptionWinAdapters.h"
+#include "platform/Alert.h"
+#include "platform/SettingsFolders.h"
+#include "platform/UserDefaults.h"
+#include "support/TestEnvironment.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace optionwin;
+using Controller = lobpress::window::OptionWinController;
+
+namespace {
+
+const QString kServerLine = QStringLiteral("127.0.0.1:8631\thttp\tLobpressPrinter\t0\t0\tLocal print server");
+const QString kOtherServerLine = QStringLiteral("10.0.0.9:80\thttp\tQueueB\t0\t0\tOther server");
+
+class OptionWinControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AppFileType::sharedInstance().loadFileTypePlugIns();
+        dir = testenv::freshDirectory(QStringLiteral("optionwin"));
+        static int domain = 0;
+        defaults = std::make_unique<platform::UserDefaults>(QStringLiteral("test.optionwin.%1").arg(++domain));
+        services.host = &host;
+        services.jobQueue = &queue;
+        services.preferences = &preferences;
+        services.fileTypes = &fileTypes;
+        services.jobNameSheet = &jobName;
+        services.loadingProgress = &progress;
+        services.printOrder = &printOrder;
+        services.defaults = defaults.get();
+        services.runOwner = &owner;
+        controller = std::make_unique<Controller>(services);
+    }
+
+    QString document(const QString &name, const QByteArray &bytes = "%PDF-1.4\n%%EOF\n")
+    {
+        const QString path = dir + u'/' + name;
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return path;
+    }
+
+    /// A hand-off file as the launcher writes it, under the platform's var-tmp folder.
+    QString handOff(const QByteArray &bytes)
+    {
+        static int serial = 0;
+        QDir().mkpath(platform::folders::varTmp());
+        const QString path = QStringLiteral("%1/__VKTL_PRINTER_LIST__%2%3")
+                                 .arg(platform::folders::varTmp())
+                                 .arg(QDateTime::currentMSecsSinceEpoch())
+                                 .arg(++serial);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return path;
+    }
+
+    void start(QStringList paths) { controller->startToShowWindow(paths); }
+
+    QVariantMap dropArguments(const QVariantMap &extra) const
+    {
+        QVariantMap arguments{{Controller::kToPrinterKey, kServerLine}};
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            arguments.insert(it.key(), it.value());
+        return arguments;
+    }
+
+    const Controller::WindowState &state() const { return controller->windowState(); }
+
+    QString dir;
+    std::unique_ptr<platform::UserDefaults> defaults;
+    platform::ScriptedAlertPresenter alerts;
+    FakeHost host;
+    FakeQueue queue;
+    SharedPreferences preferences;
+    SharedFileTypes fileTypes;
+    FakeJobName jobName;
+    FakeProgress progress;
+    FakePrintOrder printOrder;
+    FakeOwner owner;
+    OptionWinServices services;
+    std::unique_ptr<Controller> controller;
+};
+
+// --- printer-list hand-off file ----------------------------------------------------------
+
+struct HandOffCase
+{
+    const char *name;
+    QByteArray bytes;
+    QStringList lines; ///< empty: refused
+};
+
+void PrintTo(const HandOffCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class HandOffFileTest : public OptionWinControllerTest, public ::testing::WithParamInterface<HandOffCase>
+{};
+
+TEST_P(HandOffFileTest, AloneOpensTheWindowWithoutDocumentAndNeverPrintsIt)
+{
+    const HandOffCase &c = GetParam();
+    const QString path = handOff(c.bytes);
+    QStringList collected{path};
+    controller->startToShowWindow(collected);
+
+    EXPECT_TRUE(collected.isEmpty()) << "the hand-off file is taken out of the collected list";
+    EXPECT_TRUE(QFile::exists(path)) << "the file stays on disk";
+    EXPECT_EQ(controller->printerListArray(), c.lines);
+    EXPECT_TRUE(controller->isShown());
+    EXPECT_TRUE(state().fileName.isEmpty());
+    EXPECT_FALSE(state().printEnabled);
+    controller->printButton();
+    EXPECT_TRUE(queue.jobs.isEmpty());
+
+    if (c.lines.isEmpty()) {
+        ASSERT_EQ(alerts.requests().size(), 1u) << "a refused file is explained";
+        EXPECT_TRUE(alerts.requests().front().informativeText.contains(path)
+                    || alerts.requests().front().messageText.contains(path));
+        EXPECT_EQ(state().destinationPopup.count(), 0);
+    } else {
+        EXPECT_TRUE(alerts.requests().empty());
+        ASSERT_EQ(state().destinationPopup.count(), 1) << "only line 0 is used";
+        EXPECT_EQ(state().destinationPopup.selectedTitle(), QStringLiteral("Local print server"));
+        EXPECT_EQ(state().printerInfo, QStringLiteral("Local print server 127.0.0.1:8631 LobpressPrinter"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, HandOffFileTest,
+    ::testing::Values(HandOffCase{"OneLineWithoutLineEnd", kServerLine.toUtf8(), {kServerLine}},
+                      HandOffCase{"FinalLineEndGivesEmptySecondLine", kServerLine.toUtf8() + "\n", {kServerLine, ""}},
+                      HandOffCase{"SecondLineIgnored",
+                                  kServerLine.toUtf8() + "\n" + kOtherServerLine.toUtf8(),
+                                  {kServerLine, kOtherServerLine}},
+                      HandOffCase{"NotUtf8", QByteArray("127.0.0.1\thttp\tP\xff\xfe\t0\t0\tX"), {}},
+                      HandOffCase{"NoDestination", QByteArray("hello\n"), {}},
+                      HandOffCase{"Empty", QByteArray(), {}},
+                      HandOffCase{"TooLarge", kServerLine.toUtf8() + QByteArray(PrinterListFile::kMaxBytes, ' '), {}}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+TEST_F(OptionWinControllerTest, HandOffFileThatIsALinkOrNotAFileIsRefusedAndDropped)
+{
+    const QString target = handOff(kServerLine.toUtf8());
+    const QString link = target + QStringLiteral("link");
+    ASSERT_EQ(::symlink(target.toLocal8Bit().constData(), link.toLocal8Bit().constData()), 0);
+    const QString fifo = target + QStringLiteral("fifo");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const QString doc = document(QStringLiteral("a.pdf"));
+
+    for (const QString &path : {link, fifo}) {
+        alerts.clear();
+        QStringList collected{path, doc};
+        controller->startToShowWindow(collected);
+        EXPECT_EQ(collected, QStringList{doc}) << path.toStdString();
+        EXPECT_EQ(alerts.requests().size(), 1u) << path.toStdString();
+        EXPECT_TRUE(controller->printerListArray().isEmpty());
+        EXPECT_EQ(controller->filePathArray(), QStringList{doc});
+        controller->cancelButton();
+    }
+}
+
+TEST_F(OptionWinControllerTest, RefusedHandOffKeepsTheLinesOfTheLastGoodOne)
+{
+    QStringList first{handOff(kServerLine.toUtf8())};
+    start(first);
+    controller->cancelButton();
+    QStringList second{handOff("not a destination")};
+    controller->startToShowWindow(second);
+    EXPECT_EQ(controller->printerListArray(), QStringList{kServerLine});
+    EXPECT_EQ(state().destinationPopup.selectedTitle(), QStringLiteral("Local print server"));
+}
+
+TEST_F(OptionWinControllerTest, HandOffFileThatIsNotFirstIsADocument)
+{
+    const QString doc = document(QStringLiteral("a.pdf"));
+    const QString list = handOff(kServerLine.toUtf8());
+    start({doc, list});
+    EXPECT_EQ(controller->filePathArray(), (QStringList{doc, list}));
+    EXPECT_TRUE(controller->printerListArray().isEmpty());
+}
+
+TEST_F(OptionWinControllerTest, LoadingProgressIsShownWithItsStepsBeforeTheFirstShowingOnly)
+{
+    const QString doc = document(QStringLiteral("a.pdf"));
+    start({handOff(kServerLine.toUtf8()), doc});
+    EXPECT_EQ(progress.calls, (QStringList{"max 34", "show", "close"}));
+    controller->cancelButton();
+    progress.calls.clear();
+    start({doc});
+    EXPECT_EQ(progress.calls, QStringList{"close"});
+}
+
+// --- one document through the window -------------------------------------------------------
+
+TEST_F(OptionWinControllerTest, PrintQueuesTheDocumentToTheHandedOffDestinationAndStartsTheQueue)
+{
+    const QString doc = document(QStringLiteral("report.pdf"), QByteArray("%PDF-1.4\n") + QByteArray(2000, 'x'));
+    start({handOff(kServerLine.toUtf8()), doc});
+    ASSERT_TRUE(controller->isShown());
+    EXPECT_TRUE(state().printEnabled);
+    EXPECT_EQ(state().fileName, QStringLiteral("report.pdf"));
+    EXPECT_EQ(state().fileInfo, QStringLiteral("Size: %1  Type: PDF").arg(SizeToString(2009)));
+    EXPECT_EQ(state().fileInfoToolTip, QStringLiteral("2009byte"));
+    EXPECT_FALSE(state().sameSettingVisible) << "one document: no same-settings box";
+
+    controller->printButton();
+    EXPECT_FALSE(controller->isShown()) << "Print hides the window";
+    ASSERT_EQ(queue.jobs.size(), 1);
+    EXPECT_EQ(queue.jobs[0].path, doc);
+    ASSERT_TRUE(queue.jobs[0].destination);
+    EXPECT_EQ(queue.jobs[0].destination->nbpZone(), QStringLiteral("127.0.0.1:8631"));
+    EXPECT_EQ(queue.starts, 1);
+    EXPECT_EQ(owner.removes, 1);
+    EXPECT_EQ(owner.quits, 0) << "quitting waits for the queue";
+    queue.completed();
+    EXPECT_EQ(owner.quits, 1);
+    EXPECT_TRUE(controller->filePathArray().isEmpty());
+}
+
+TEST_F(OptionWinControllerTest, FailedConsistencyCheckKeepsTheWindowAndQueuesNothing)
+{
+    start({handOff(kServerLine.toUtf8()), document(QStringLiteral("a.pdf"))});
+    host.consistent = false;
+    controller->printButton();
+    EXPECT_EQ(host.checks, 1);
+    EXPECT_TRUE(controller->isShown());
+    EXPECT_TRUE(queue.jobs.isEmpty());
+    EXPECT_EQ(queue.starts, 0);
+    host.consistent = true;
+    controller->printButton();
+    EXPECT_EQ(queue.jobs.size(), 1);
+}
+
+TEST_F(OptionWinControllerTest, JobNameRulesForTheJobAndForCancel)
+{
+    struct Case
+    {
+        const char *mode;
+        bool jobCarriesName;
+    };
+    for (const Case &c : {Case{"Auto", false}, Case{"Input", true}}) {
+        SCOPED_TRACE(c.mode);
+        queue.jobs.clear();
+        jobName.mode = QString::fromLatin1(c.mode);
+        jobName.name = QStringLiteral("Weekly report");
+        start({handOff(kServerLine.toUtf8()), document(QStringLiteral("a.pdf"))});
+        ASSERT_TRUE(controller->cancelButtonRestDic());
+        EXPECT_EQ(controller->cancelButtonRestDic()->value("JobName"), QStringLiteral("Weekly report"))
+            << "the values captured for Cancel keep the name";
+        EXPECT_EQ(controller->cancelButtonRestDic()->value("OVSpecificJobName"), QString::fromLatin1(c.mode));
+        controller->printButton();
+        ASSERT_EQ(queue.jobs.size(), 1);
+        ASSERT_TRUE(queue.jobs[0].options);
+        EXPECT_EQ(queue.jobs[0].options->contains("JobName"), c.jobCarriesName);
+        EXPECT_EQ(queue.jobs[0].options->value("OVSpecificJobName"), QString::fromLatin1(c.mode));
+    }
+}
+
+TEST_F(OptionWinControllerTest, CheckBoxesComeFromTheDefaultsAndPrintTurnsSave)
+{
+    defaults->setObject(Controller::kWriteToFileKey, true);
+    defaults->setObject(Controller::kUseServerSettingKey, true);
+    start({handOff(kServerLine.toUtf8()), document(QStringLiteral("a.pdf"))});
+    EXPECT_TRUE(state().saveToFile);
+    EXPECT_TRUE(state().useServerSetting);
+    EXPECT_EQ(state().printTitle, QStringLiteral("Save"));
+    controller->clickedIsSaveToFile(false);
+    EXPECT_EQ(state().printTitle, QStringLiteral("Print"));
+    controller->printButton();
+    ASSERT_EQ(queue.jobs.size(), 1);
+    EXPECT_FALSE(queue.jobs[0].options) << "server settings: the job carries no options";
+    EXPECT_TRUE(queue.jobs[0].useServerSetting);
+    EXPECT_FALSE(queue.jobs[0].saveToFile);
+}
+
+// --- several documents ------------------------------------------------------------------------
+
+TEST_F(OptionWinControllerTest, SameSettingsQueueTheNextDocumentWithTheValuesGatheredThen)
+{
+    const QString a = document(QStringLiteral("a.pdf"));
+    const QString b = document(QStringLiteral("b.pdf"));
+    start({handOff(kServerLine.toUtf8()), a, b});
+    EXPECT_TRUE(state().sameSettingVisible && state().sameSettingEnabled);
+    EXPECT_EQ(state().fileName, QStringLiteral("a.pdf"));
+    controller->clickedIsSameSettingForNext(true);
+    EXPECT_EQ(state().fileName, QStringLiteral("-")) << "several documents under one setting";
+    EXPECT_TRUE(state().genericFileIcon);
+
+    host.values.insert(QStringLiteral("Copies"), QStringLiteral("3"));
+    controller->printButton();
+    EXPECT_EQ(queue.paths(), (QStringList{a, b}));
+    EXPECT_FALSE(controller->isShown());
+    EXPECT_EQ(host.checks, 2) << "the second document passes the check too";
+    ASSERT_TRUE(queue.jobs[1].options);
+    EXPECT_EQ(queue.jobs[1].options->value("Copies"), QStringLiteral("3"));
+    EXPECT_EQ(queue.starts, 1);
+}
+
+TEST_F(OptionWinControllerTest, CancelOnTheSecondOfThreeDropsTheRunAndQuits)
+{
+    const QString a = document(QStringLiteral("a.pdf"));
+    start({handOff(kServerLine.toUtf8()), a, document(QStringLiteral("b.pdf")), document(QStringLiteral("c.pdf"))});
+    controller->printButton();
+    ASSERT_EQ(queue.paths(), QStringList{a});
+    ASSERT_TRUE(controller->isShown());
+    EXPECT_EQ(state().fileName, QStringLiteral("b.pdf"));
+
+    host.values = {{QStringLiteral("Copies"), QStringLiteral("7")}};
+    controller->cancelButton();
+    EXPECT_FALSE(controller->isShown());
+    EXPECT_EQ(queue.frees, 1);
+    EXPECT_TRUE(queue.jobs.isEmpty()) << "the first document's job is dropped too";
+    EXPECT_EQ(queue.starts, 0);
+    EXPECT_EQ(owner.removes, 1);
+    EXPECT_EQ(owner.quits, 1);
+    EXPECT_TRUE(controller->filePathArray().isEmpty());
+    ASSERT_GE(host.restored.size(), 2);
+    EXPECT_EQ(host.restored.at(host.restored.size() - 2), host.defaults) << "defaults first";
+    EXPECT_EQ(host.values.value("Copies"), QStringLiteral("1")) << "then the values the window opened with";
+}
+
+TEST_F(OptionWinControllerTest, EditingThePrintOrderMidRunContinuesWithTheDocumentNotYetPrinted)
+{
+    const QString a = document(QStringLiteral("a.pdf"));
+    const QString b = document(QStringLiteral("b.pdf"));
+    const QString c = document(QStringLiteral("c.pdf"));
+    start({handOff(kServerLine.toUtf8()), a, b, c});
+    controller->printButton();
+    ASSERT_EQ(state().fileName, QStringLiteral("b.pdf"));
+
+    controller->clickedPrintOrder();
+    ASSERT_TRUE(printOrder.isOpen());
+    EXPECT_EQ(printOrder.shown.last(), (QStringList{a, b, c}));
+    printOrder.finish(1, {c, a, b});
+    EXPECT_EQ(state().fileName, QStringLiteral("c.pdf"));
+    controller->printButton();
+    controller->printButton();
+    EXPECT_EQ(queue.paths(), (QStringList{a, c, b})) << "each document once, in the new order";
+    EXPECT_EQ(queue.starts, 1);
+}
+
+TEST_F(OptionWinControllerTest, PrintOrderEmptiedClosesTheRun)
+{
+    start({handOff(kServerLine.toUtf8()), document(QStringLiteral("a.pdf")), document(QStringLiteral("b.pdf"))});
+    controller->clickedPrintOrder();
+    printOrder.finish(1, {});
+    EXPECT_FALSE(controller->isShown());
+    EXPECT_EQ(queue.frees, 1);
+    EXPECT_GE(owner.quits, 1);
+    EXPECT_TRUE(controller->filePathArray().isEmpty());
+}
+
+// --- drop-command runs --------------------------------------------------------------------------
+
+struct DirectCase
+{
+    const char *name;
+    bool passPrintOrder;
+    int printOrderAnswer; ///< -1: the window is not shown
+    QList<int> order;     ///< the order the window leaves (indices of a, b, c)
+    QList<int> queued;
+};
+
+void PrintTo(const DirectCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DirectRunTest : public OptionWinControllerTest, public ::testing::WithParamInterface<DirectCase>
+{};
+
+TEST_P(DirectRunTest, QueuesWithoutTheWindowInThePrintOrder)
+{
+    const DirectCase &c = GetParam();
+    const QStringList docs{document(QStringLiteral("a.pdf")), document(QStringLiteral("b.pdf")),
+                           document(QStringLiteral("c.pdf"))};
+    const auto pick = [&](const QList<int> &indices) {
+        QStringList result;
+        for (int i : indices)
+            result << docs.at(i);
+        return result;
+    };
+    controller->loadAppleScriptArguments(dropArguments({{Controller::kPrintWithoutDlgKey, true},
+                                                        {Controller::kPassPrintOrderDlgKey, c.passPrintOrder}}));
+    start(docs);
+    if (c.printOrderAnswer >= 0) {
+        ASSERT_TRUE(printOrder.isOpen()) << "the print order comes first";
+        EXPECT_EQ(printOrder.shown.last(), docs);
+        EXPECT_TRUE(queue.jobs.isEmpty());
+        printOrder.finish(c.printOrderAnswer, pick(c.order));
+    } else {
+        EXPECT_TRUE(printOrder.shown.isEmpty());
+    }
+    EXPECT_FALSE(controller->isShown());
+    EXPECT_EQ(queue.paths(), pick(c.queued));
+    EXPECT_EQ(host.checks, 3) << "every document passes the check";
+    EXPECT_EQ(queue.starts, 1);
+    ASSERT_TRUE(queue.jobs.value(0).destination);
+    EXPECT_EQ(queue.jobs[0].destination->nbpObject(), QStringLiteral("LobpressPrinter"));
+    EXPECT_FALSE(controller->appleScriptArguments()) << "the run's arguments end with it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Droplet, DirectRunTest,
+                         ::testing::Values(DirectCase{"PrintOrderOk", false, 1, {2, 0, 1}, {2, 0, 1}},
+                                           DirectCase{"PrintOrderCancelKeepsArrival", false, 0, {2, 0, 1}, {0, 1, 2}},
+                                           DirectCase{"PassPrintOrder", true, -1, {}, {0, 1, 2}}),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+TEST_F(OptionWinControllerTest, DirectRunWithServerSettingsQueuesJobsWithoutOptions)
+{
+    controller->loadAppleScriptArguments(dropArguments({{Controller::kPrintWithoutDlgKey, true},
+                                                        {Controller::kPassPrintOrderDlgKey, true},
+                                                        {Controller::kUseServerSettingKey, true}}));
+    start({document(QStringLiteral("a.pdf")), document(QStringLiteral("b.pdf"))});
+    ASSERT_EQ(queue.jobs.size(), 2);
+    for (const auto &job : queue.jobs) {
+        EXPECT_FALSE(job.options);
+        EXPECT_TRUE(job.useServerSetting);
+    }
+}
+
+TEST_F(OptionWinControllerTest, DirectRunThatFailsTheCheckStopsAndShowsTheWindow)
+{
+    const QString a = document(QStringLiteral("a.pdf"));
+    controller->loadAppleScriptArguments(dropArguments({{Controller::kPrintWithoutDlgKey, true}}));
+    host.consistent = false;
+    start({a});
+    EXPECT_TRUE(queue.jobs.isEmpty());
+    EXPECT_EQ(queue.starts, 0);
+    EXPECT_TRUE(controller->isShown()) << "the user corrects the settings or cancels";
+    EXPECT_EQ(state().fileName, QStringLiteral("a.pdf"));
+    host.consistent = true;
+    controller->printButton();
+    EXPECT_EQ(queue.paths(), QStringList{a});
+}
+
+TEST_F(OptionWinControllerTest, DropCommandOptionsAndProfileAreRestoredWhenTheWindowShows)
+{
+    const QString plist = xmlDescription({{QStringLiteral("no such tag"), QStringLiteral("1")}});
+    controller->loadAppleScriptArguments(dropArguments({{Controller::kPrintOptionKey, plist},
+                                                        {Controller::kProfileNameKey, QStringLiteral("missing")}}));
+    start({document(QStringLiteral("a.pdf"))});
+    ASSERT_FALSE(host.restored.isEmpty());
+    EXPECT_TRUE(host.restored.last().has_value()) << "the argument's options, even when none convert";
+    EXPECT_EQ(state().profilePopup.selectedIndex, 0) << "an unknown profile selects item 0";
+    EXPECT_EQ(state().destinationPopup.selectedTitle(), QStringLiteral("Local print server"));
+}
+
+TEST_F(OptionWinControllerTest, EachDropletRunOffersItsOwnDestination)
+{
+    controller->loadAppleScriptArguments(dropArguments({{Controller::kPrintWithoutDlgKey, true}}));
+    start({document(QStringLiteral("a.pdf"))});
+    controller->loadAppleScriptArguments({{Controller::kToPrinterKey, kOtherServerLine},
+                                          {Controller::kPrintWithoutDlgKey, true}});
+    start({document(QStringLiteral("b.pdf"))});
+    ASSERT_EQ(queue.jobs.size(), 2);
+    EXPECT_EQ(queue.jobs[0].destination->nbpZone(), QStringLiteral("127.0.0.1:8631"));
+    EXPECT_EQ(queue.jobs[1].destination->nbpZone(), QStringLiteral("10.0.0.9:80"));
+    EXPECT_EQ(state().destinationPopup.count(), 1);
+}
+
+TEST_F(OptionWinControllerTest, ClosingTheWindowEndsTheRun)
+{
+    start({handOff(kServerLine.toUtf8()), document(QStringLiteral("a.pdf"))});
+    controller->windowWillClose();
+    EXPECT_FALSE(controller->isShown());
+    EXPECT_EQ(queue.frees, 1);
+    EXPECT_EQ(owner.quits, 1);
+    controller->printButton();
+    EXPECT_TRUE(queue.jobs.isEmpty()) << "a closed run prints nothing";
+}
+
+} // namespace
