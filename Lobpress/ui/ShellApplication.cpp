@@ -9,6 +9,9 @@
 #include "Lobpress/shell/SingleInstance.h"
 #include "Lobpress/ui/ProgressWindow.h"
 #include "Lobpress/ui/ShellWindow.h"
+#include "Lobpress/window/OptionWinController.h"
+#include "Lobpress/window/ui/OptionWindow.h"
+#include "Lobpress/window/ui/SmallWindows.h"
 #include "platform/Bundle.h"
 #include "platform/SystemLog.h"
 #include "platform/widgets/MessageBoxPresenter.h"
@@ -37,6 +40,29 @@ public:
     PlugInHostSeam() { plugins::PanePlugInControls::installInSharedHost(); }
     bool loadPlugIns() override { return plugins::PanePlugInMgr::sharedInstance().loadPlugIns(); }
     bool loadPanelView() override { return plugins::PanePlugInMgr::sharedInstance().loadPanelView(); }
+};
+
+/// The option window as the delegate starts its runs, and the delegate as the
+/// option window ends them.
+class OptionWindowSeam : public OptionWindowEntry, public window::OptionRunOwner
+{
+public:
+    explicit OptionWindowSeam(window::OptionWinController &controller) : m_controller(controller)
+    {
+        m_controller.setRunOwner(this);
+    }
+    ~OptionWindowSeam() override { m_controller.setRunOwner(nullptr); }
+    void startToShowWindow(QStringList &filePathList) override { m_controller.startToShowWindow(filePathList); }
+    void loadAppleScriptArguments(const QVariantMap &arguments) override
+    {
+        m_controller.loadAppleScriptArguments(arguments);
+    }
+    bool isShown() const override { return m_controller.isShown(); }
+    void removeAllPathObjects() override { LobpressAppDelegate::removeAllPathObjects(); }
+    void quitAppIfNeed() override { LobpressAppDelegate::quitAppIfNeed(); }
+
+private:
+    window::OptionWinController &m_controller;
 };
 
 int fail(const QString &message)
@@ -97,7 +123,8 @@ int runLobpress(QApplication &app)
     installJobQueueWindows(); // the job queue's progress window and job-file save panel
     app.setQuitOnLastWindowClosed(false);
 
-    LoggingOptionWindow optionWindow;
+    installSmallWindows(); // print order, job name, loading progress, About panel
+    OptionWindowSeam optionWindow(window::installOptionWindow());
     ProgressWinSeam jobQueue;
     PlugInHostSeam plugInHost;
     AppFileTypeSeam fileTypes;
