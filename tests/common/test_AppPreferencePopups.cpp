@@ -120,19 +120,23 @@ INSTANTIATE_TEST_SUITE_P(AppPreference, ProfilePopup,
                                            ProfileSelection{"EmptyTitleSelectsNothing", QStringLiteral(""), -1}),
                          [](const auto &testCase) { return std::string(testCase.param.name); });
 
-TEST_F(Popups, ProfilePopupOverAnEmptyFolderCreatesTheFoldersAndLeavesUnreadableFilesOut)
+TEST_F(Popups, ProfilePopupOverAnEmptyFolderHoldsOnlyNoneAndCreatesTheFolder)
 {
     PopupState popup;
     prefs.buildProfilePopup(popup);
     EXPECT_EQ(titlesOf(popup), QStringList{"none"});
     EXPECT_EQ(popup.selectedIndex, 0);
-    const QString folder = prefs.profileFolderPathArray(false).value(0);
-    ASSERT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(QFileInfo(prefs.profileFolderPathArray(false).value(0)).isDir());
+}
 
+TEST_F(Popups, UnreadableProfilesAreLeftOut)
+{
     if (::geteuid() == 0)
         GTEST_SKIP() << "every file is readable to root";
+    const QString folder = prefs.profileFolderPathArray(true).value(0);
     touch(folder + QStringLiteral("/Secret.cps"));
     QFile::setPermissions(folder + QStringLiteral("/Secret.cps"), QFileDevice::WriteOwner);
+    PopupState popup;
     prefs.buildProfilePopup(popup);
     EXPECT_EQ(titlesOf(popup), QStringList{"none"}) << "no separator either";
 }
