@@ -74,8 +74,9 @@ signals:
 private:
     void windowDidLoad();
 
-    lobpress::LazyWindow m_window{*this};
     WindowState m_state;
     DidEnd m_didEnd;
     bool m_running = false;
+    // Last, so that the view goes first and never sees the rest half destroyed.
+    lobpress::LazyWindow m_window{*this};
 };

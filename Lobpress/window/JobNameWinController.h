@@ -90,7 +90,6 @@ private:
     /// Enables the caption and field for "Input", disables them for "Auto".
     void updateFieldEnabling();
 
-    lobpress::LazyWindow m_window{*this};
     StringEscapeConverter m_escape;
     WindowState m_state;
     std::optional<QString> jobNameBackup;
@@ -98,4 +97,6 @@ private:
     DidEnd _didEndSelector;
     QPointer<QObject> m_parent;
     bool m_hadParent = false;
+    // Last, so that the view goes first and never sees the rest half destroyed.
+    lobpress::LazyWindow m_window{*this};
 };

@@ -110,7 +110,6 @@ private:
     void windowDidLoad();
     void selectRows(int first, int count);
 
-    lobpress::LazyWindow m_window{*this};
     PrintOrderTableDelegate m_delegate;
     QItemSelectionModel m_selection{&m_delegate};
     WindowState m_state;
@@ -120,4 +119,6 @@ private:
     bool m_isModalWindow = false;
     bool m_hasRun = false;
     OpenPanel m_openPanel;
+    // Last, so that the view goes first and never sees the rest half destroyed.
+    lobpress::LazyWindow m_window{*this};
 };

@@ -51,6 +51,7 @@ signals:
 private:
     void windowDidLoad();
 
-    lobpress::LazyWindow m_window{*this};
     WindowState m_state;
+    // Last, so that the view goes first and never sees the rest half destroyed.
+    lobpress::LazyWindow m_window{*this};
 };

@@ -11,9 +11,10 @@
 
 namespace {
 
-/// The name column's share of a fresh window's width, in columns of the others.
-constexpr int kNameColumnWidth = 200;
-constexpr int kFolderColumnWidth = 160;
+/// The starting widths of the columns that do not fit their contents; the folder
+/// column takes what is left.
+constexpr int kNameColumnWidth = 150;
+constexpr int kKindColumnWidth = 130;
 
 } // namespace
 
@@ -40,7 +41,7 @@ PrintOrderWindow::PrintOrderWindow(PrintOrderWinController &controller, QWidget 
     header->setSortIndicatorShown(true);
     header->setSortIndicator(-1, Qt::AscendingOrder);
     header->resizeSection(PrintOrderTableDelegate::FileNameColumn, kNameColumnWidth);
-    header->resizeSection(PrintOrderTableDelegate::FolderPathColumn, kFolderColumnWidth);
+    header->resizeSection(PrintOrderTableDelegate::FileTypeColumn, kKindColumnWidth);
     header->setSectionResizeMode(PrintOrderTableDelegate::UpdateTimeColumn, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(PrintOrderTableDelegate::FileSizeColumn, QHeaderView::ResizeToContents);
     connect(header, &QHeaderView::sortIndicatorChanged, &controller, &PrintOrderWinController::sortByColumn);
