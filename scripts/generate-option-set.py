@@ -312,6 +312,23 @@ DERIVED = {"Punch", "PunchHoles", "ImpositionMode", "ImpositionCustomMode", "Out
            "SeparatorsStockType", "Imposition1stStockType", "CoverPageStockType"}
 BY_KW = {o["kw"]: o for o in O}
 USER_SET = [o["kw"] for o in O if o["kind"] != "Table" and o["kw"] not in DERIVED] + ["OVRIPMode"]
+# Server keywords a pane writes itself, in hidden controls that follow a user's
+# choice through the rule engine's cooperation: the saved copy's file type and
+# resolution, which the server reads in place of the save-file choice.
+SAVE_FILE_TYPES = ["None", "TIFF", "PDF"]
+SAVE_FILE_DPIS = ["300", "600", "1200"]
+SAVE_FILE_DEFAULT_DPI = "600"
+COMPANIONS = {"__OVSaveFile_FileType__": ("OVSaveFile", SAVE_FILE_TYPES, "None"),
+              "__OVSaveFile_DPI__": ("OVSaveFile", SAVE_FILE_DPIS, SAVE_FILE_DEFAULT_DPI)}
+
+
+def save_file_cooperation():
+    rules = {}
+    for value in SAVE:
+        m = re.match(r"^(TIFF|PDF)(\d+)dpi$", value)
+        file_type, dpi = (m.group(1), m.group(2)) if m else ("None", SAVE_FILE_DEFAULT_DPI)
+        rules[value] = {"__OVSaveFile_FileType__": file_type, "__OVSaveFile_DPI__": dpi}
+    return rules
 
 # Values of the pane keys the conversion joins or splits (see PrintOptionConverter).
 PUNCH_HOLES = ["None"] + ["%s%s" % (side, holes) for side in ["Left", "Right", "Top", "Bottom", "MixSize"]
@@ -508,7 +525,7 @@ PANES = [
          switch("TextUserAdjust", "TextUserAdjustName")]]),
     ("Color", None, "Colour and output", [
         ["ColorModel", "OVRGBColorCorrect", switch("OVSRGBAuto", "OVSRGBAutoType")],
-        ["OVRIPMode", "OVSaveFile"]]),
+        ["OVRIPMode", ("OVSaveFile", ["__OVSaveFile_FileType__", "__OVSaveFile_DPI__"], None, False)]]),
     ("Stamp", None, "Forms and memos", [
         [switch("PaginationMode", "PaginationTemplate", "Template"),
          switch("VariablePrintMode", "FormName", "UseForm"), "FormPositionWidth", "FormPositionLength",
@@ -547,6 +564,10 @@ def description(kw, beside=False):
     o = BY_KW.get(kw, {"kind": None})
     kind = o["kind"]
     d = {"mainKeyword": kw, "text": kw if TITLES.get(kw, words(kw)) else ""}
+    if kw in COMPANIONS:
+        _, values, default = COMPANIONS[kw]
+        return {"mainKeyword": kw, "text": "", "control_type": "PopupButton", "default": default, "isHidden": True,
+                "choices": [{"choice": c, "text": c} for c in values]}
     if kw in PANE_BOOLEANS or kind == "Boolean":
         default = PANE_BOOLEANS.get(kw) or o["default"]
         d.update(control_type="CheckBox", default=default,
@@ -609,7 +630,7 @@ for pane in PANES:
         entry["layout"] = layout
     entry["titles"]["PaneTitle" + ("_" + role if role else "")] = title
 missing = [k for k in USER_SET if k not in placed]
-extra = [k for k in placed if k not in USER_SET]
+extra = [k for k in placed if k not in USER_SET and k not in COMPANIONS]
 assert not missing and not extra, (missing, extra)
 
 for kw, value, other, other_value, restore in RULES:
@@ -618,6 +639,10 @@ for kw, value, other, other_value, restore in RULES:
             rule = entry["ui"][kw].setdefault("conflict", {}).setdefault(value, {})
             rule.setdefault(other, {})[other_value] = {"restore": restore}
 
+for entry in bundles.values():
+    if "OVSaveFile" in entry["ui"]:
+        entry["ui"]["OVSaveFile"]["cooperation"] = save_file_cooperation()
+
 for bundle, entry in bundles.items():
     strings = entry["strings"]
     for kw, d in entry["ui"].items():
@@ -625,7 +650,7 @@ for bundle, entry in bundles.items():
         if d["text"]:
             strings[kw] = title
         for c in d.get("choices", []):
-            if d["control_type"] == "PopupButton":
+            if d["control_type"] == "PopupButton" and kw not in COMPANIONS:
                 strings[c["text"]] = choice_text(c["choice"])
     folder = os.path.join(pane_root, bundle)
     os.makedirs(os.path.join(folder, "en.lproj"), exist_ok=True)
@@ -648,6 +673,18 @@ KIND = {"PickOne": "pick one (PPD)", "Boolean": "boolean (PPD)", "Text": "text f
         "Internal": "pane key (internal form only)", "Table": "server keyword (written by the conversion)",
         "Magnification": "percent field (server offset in canonical)", "LineWidth": "mm field (1/1000 mm in canonical)",
         "Decimal": "decimal field", "PageSize": "pick one (PPD)"}
+def kind_column(o):
+    if o["kw"] in COMPANIONS:
+        return "server keyword (set by its pane from %s)" % COMPANIONS[o["kw"]][0]
+    return KIND[o["kind"]]
+
+
+def pane_column(kw):
+    if kw in COMPANIONS:
+        return "%s (hidden: follows %s)" % (placed[kw], COMPANIONS[kw][0])
+    return placed.get(kw, "—")
+
+
 d = []
 d.append("# The product option set\n")
 d.append("Lobpress.app carries one product option set: the PPD `Resources/Lobpress.ppd` (read through libcups) "
@@ -680,8 +717,8 @@ for o in O:
         ch = o.get("note", "") or ""
     if o["kind"] == "Boolean" and not o["tag"]:
         ch = "True, False"
-    d.append("| %s | %s | %s | %s | %s |" % (o["kw"].replace("_", "\\_"), KIND[o["kind"]], ch.replace("|", "/"),
-                                               (o["tag"] or "—").replace("_", "\\_"), placed.get(o["kw"], "—")))
+    d.append("| %s | %s | %s | %s | %s |" % (o["kw"].replace("_", "\\_"), kind_column(o), ch.replace("|", "/"),
+                                               (o["tag"] or "—").replace("_", "\\_"), pane_column(o["kw"])))
 d.append("")
 d.append("""## Forms and conversions
 

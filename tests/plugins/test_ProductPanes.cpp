@@ -69,9 +69,9 @@ const QSet<QString> kNotSetByUsers = {"PageRegion",
                                       "FixedForm",
                                       "SheetSizeName",
                                       "SheetSizeHeight",
-                                      "SheetSizeWidth",
-                                      "__OVSaveFile_FileType__",
-                                      "__OVSaveFile_DPI__"};
+                                      "SheetSizeWidth"};
+// Server keywords a pane writes itself, in hidden controls that follow a user's choice.
+const QSet<QString> kHiddenCompanions = {"__OVSaveFile_FileType__", "__OVSaveFile_DPI__"};
 // The panes' own keys, which the conversion joins or splits.
 const QSet<QString> kPaneKeys = {"ImpositionMode_ImpositionCustomMode",
                                  "ImpositionNup_NumOfPages",
@@ -216,6 +216,7 @@ TEST_F(ProductPanesTest, EveryOptionAUserSetsIsInExactlyOnePane)
     for (const QString &keyword : PrintOptionConverter::sharedInstance().convertTable().keys())
         userSet << keyword;
     userSet -= kNotSetByUsers;
+    userSet -= kHiddenCompanions;
     ASSERT_GT(userSet.size(), 100);
 
     QMap<QString, QStringList> panesOf;
@@ -225,8 +226,15 @@ TEST_F(ProductPanesTest, EveryOptionAUserSetsIsInExactlyOnePane)
     for (const QString &keyword : userSet)
         EXPECT_EQ(panesOf.value(keyword).size(), 1)
             << keyword.toStdString() << " in " << panesOf.value(keyword).join(", ").toStdString();
-    for (auto it = panesOf.cbegin(); it != panesOf.cend(); ++it)
-        EXPECT_TRUE(userSet.contains(it.key())) << it.key().toStdString() << " is not an option users set";
+    for (const QString &pane : product.host.paneNames())
+        for (ComOrvanelKV2R4_PluginVKTLUI *control : product.optionControls(pane))
+            EXPECT_EQ(control->isHidden(), kHiddenCompanions.contains(control->mainKeyword()))
+                << control->mainKeyword().toStdString();
+    for (auto it = panesOf.cbegin(); it != panesOf.cend(); ++it) {
+        EXPECT_TRUE(userSet.contains(it.key()) || kHiddenCompanions.contains(it.key()))
+            << it.key().toStdString() << " is not an option users set";
+        EXPECT_EQ(it.value().size(), 1) << it.key().toStdString();
+    }
 }
 
 TEST_F(ProductPanesTest, EveryPaneRendersWithNothingCutOffOrOverlapping)
@@ -289,6 +297,9 @@ QVariantMap nonDefaultValues(Product &product)
         {"MailAddress", "operator@example.com"},
         {"OVGamma", "1.8"},
         {"MinimumLineWidthValue", "0.250"},
+        {"OVSaveFile", "PDF300dpi"},
+        {"__OVSaveFile_FileType__", "PDF"},
+        {"__OVSaveFile_DPI__", "300"},
     };
     QVariantMap values;
     int n = 0;
@@ -412,6 +423,43 @@ TEST_F(ProductPanesTest, AnImpositionChosenOnLayoutSetsThePaperOfPage)
         EXPECT_EQ(paper->getStringValue(), c.paper);
         EXPECT_EQ(product.host.getStringValueFromKey("ChgPrintPaperSizeType"), c.paper);
     }
+}
+
+TEST_F(ProductPanesTest, TheSaveFileChoiceReachesTheServerAsItsTypeAndResolution)
+{
+    Product product;
+    ASSERT_TRUE(product.loaded);
+    ComOrvanelKV2R4_PluginVKTLUI *saveFile = product.control("Color", "OVSaveFile");
+    ASSERT_NE(saveFile, nullptr);
+    struct Case
+    {
+        const char *shown;
+        const char *value;
+        const char *fileTypeTag;
+        const char *dpiTag;
+    };
+    const Case cases[] = {
+        {"TIFF, 600 dpi", "TIFF600dpi", "1", "600"},
+        {"PDF, 1200 dpi", "PDF1200dpi", "2", "1200"},
+        {"None", "None", "0", "600"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        QComboBox *popup = saveFile->popupButton();
+        const int index = popup->findText(c.shown);
+        ASSERT_GE(index, 0);
+        popup->setCurrentIndex(index);
+        emit popup->activated(index);
+        QVariantMap canonical = *product.host.gatherPrintOptionValues(0, 0, false, false, false);
+        EXPECT_EQ(canonical.value("OVSaveFile").toString(), c.value);
+        ASSERT_TRUE(PrintOptionConverter::convertToCanonicalPpdKeyword(canonical, true));
+        const QVariantMap tags = PrintOptionConverter::sharedInstance().toInputMgrFormat(canonical);
+        EXPECT_EQ(tags.value("SP_SAVEFT").toString(), c.fileTypeTag);
+        EXPECT_EQ(tags.value("SP_TFDPI").toString(), c.dpiTag);
+        EXPECT_EQ(PrintOptionConverter::sharedInstance().toPpdKeywordFormat(tags).value("OVSaveFile").toString(),
+                  c.value);
+    }
+    EXPECT_TRUE(product.alerts.requests().empty());
 }
 
 } // namespace
