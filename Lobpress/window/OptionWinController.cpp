@@ -54,8 +54,8 @@ OptionWinController &OptionWinController::installSharedInstance(const OptionWinS
 OptionWinController::OptionWinController(const OptionWinServices &services, QObject *parent)
     : QObject(parent), m_services(services)
 {
-    Q_ASSERT(services.host && services.jobQueue && services.preferences && services.fileTypes
-             && services.jobNameSheet && services.loadingProgress && services.printOrder && services.defaults);
+    Q_ASSERT(services.host && services.jobQueue && services.preferences && services.fileTypes && services.jobNameSheet
+             && services.loadingProgress && services.printOrder && services.defaults);
 }
 
 OptionWinController::~OptionWinController()

@@ -118,8 +118,7 @@ void OptionWinController::updateEnabledStates(const QString &paneName)
     if (paneName.isNull())
         m_services.host->updateEnabledStates(m_fileType, unified, m_state.useServerSetting, same);
     else
-        m_services.host->updateEnabledStatesByBundleName(paneName, m_fileType, unified, m_state.useServerSetting,
-                                                         same);
+        m_services.host->updateEnabledStatesByBundleName(paneName, m_fileType, unified, m_state.useServerSetting, same);
     updateFilesInfoCaptions(std::nullopt);
 }
 
@@ -195,8 +194,8 @@ void OptionWinController::applyPrinterSelection()
 void OptionWinController::showPrinterInfo(const DestinationInfoPtr &destination)
 {
     if (destination)
-        m_state.printerInfo = QStringLiteral("%1 %2 %3").arg(destination->popupName(), destination->nbpZone(),
-                                                             destination->nbpObject());
+        m_state.printerInfo =
+            QStringLiteral("%1 %2 %3").arg(destination->popupName(), destination->nbpZone(), destination->nbpObject());
 }
 
 // --- profile ----------------------------------------------------------------------

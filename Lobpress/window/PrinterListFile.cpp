@@ -47,7 +47,7 @@ bool namesDestination(const QString &line)
 {
     const DestinationInfoPtr destination = DestinationInfo::destinationInfoWithString(line);
     return destination && !destination->nbpZone().isEmpty() && !destination->nbpType().isEmpty()
-        && !destination->nbpObject().isEmpty();
+           && !destination->nbpObject().isEmpty();
 }
 
 } // namespace

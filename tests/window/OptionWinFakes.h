@@ -4,10 +4,20 @@
 // print-order window and the application delegate. The configuration and file-type
 // services are the real ones (OptionWinAdapters.h).
 
+#include "Common/AppFileType.h"
 #include "Lobpress/window/OptionWinSeams.h"
+#include "Lobpress/window/ui/OptionWinAdapters.h"
+#include "platform/Alert.h"
+#include "platform/SettingsFolders.h"
+#include "platform/UserDefaults.h"
+#include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QList>
 #include <QVariantMap>
+#include <memory>
 
 namespace optionwin {
 
@@ -147,6 +157,74 @@ struct FakeOwner : OptionRunOwner
     int quits = 0;
     void removeAllPathObjects() override { ++removes; }
     void quitAppIfNeed() override { ++quits; }
+};
+
+/// The destination line of a hand-off file naming the local print server.
+inline const QString kServerLine = QStringLiteral("127.0.0.1:8631\thttp\tLobpressPrinter\t0\t0\tLocal print server");
+
+/// Everything a controller under test is given but its plug-in host: the fakes, the
+/// real configuration and file-type services, user defaults of a domain of its own,
+/// an alert presenter that answers at once, and a folder for documents.
+struct RoadParts
+{
+    RoadParts()
+    {
+        AppFileType::sharedInstance().loadFileTypePlugIns();
+        static int serial = 0;
+        ++serial;
+        dir = testenv::freshDirectory(QStringLiteral("optionwin%1").arg(serial));
+        defaults = std::make_unique<platform::UserDefaults>(QStringLiteral("test.optionwin.%1").arg(serial));
+    }
+
+    OptionWinServices servicesWith(OptionValuesHost &host)
+    {
+        OptionWinServices services;
+        services.host = &host;
+        services.jobQueue = &queue;
+        services.preferences = &preferences;
+        services.fileTypes = &fileTypes;
+        services.jobNameSheet = &jobName;
+        services.loadingProgress = &progress;
+        services.printOrder = &printOrder;
+        services.defaults = defaults.get();
+        services.runOwner = &owner;
+        return services;
+    }
+
+    QString document(const QString &name, const QByteArray &bytes = "%PDF-1.4\n%%EOF\n") const
+    {
+        const QString path = dir + u'/' + name;
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+        return path;
+    }
+
+    /// A hand-off file as the launcher writes it, under the platform's var-tmp folder.
+    static QString handOff(const QByteArray &bytes = kServerLine.toUtf8())
+    {
+        static int serial = 0;
+        QDir().mkpath(platform::folders::varTmp());
+        const QString path = QStringLiteral("%1/__VKTL_PRINTER_LIST__%2_%3")
+                                 .arg(platform::folders::varTmp())
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(++serial);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(bytes);
+        return path;
+    }
+
+    QString dir;
+    std::unique_ptr<platform::UserDefaults> defaults;
+    platform::ScriptedAlertPresenter alerts;
+    FakeQueue queue;
+    SharedPreferences preferences;
+    SharedFileTypes fileTypes;
+    FakeJobName jobName;
+    FakeProgress progress;
+    FakePrintOrder printOrder;
+    FakeOwner owner;
 };
 
 } // namespace optionwin

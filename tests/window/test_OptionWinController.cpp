@@ -29,53 +29,12 @@ using Controller = lobpress::window::OptionWinController;
 
 namespace {
 
-const QString kServerLine = QStringLiteral("127.0.0.1:8631\thttp\tLobpressPrinter\t0\t0\tLocal print server");
 const QString kOtherServerLine = QStringLiteral("10.0.0.9:80\thttp\tQueueB\t0\t0\tOther server");
 
-class OptionWinControllerTest : public ::testing::Test
+class OptionWinControllerTest : public ::testing::Test, protected RoadParts
 {
 protected:
-    void SetUp() override
-    {
-        AppFileType::sharedInstance().loadFileTypePlugIns();
-        dir = testenv::freshDirectory(QStringLiteral("optionwin"));
-        static int domain = 0;
-        defaults = std::make_unique<platform::UserDefaults>(QStringLiteral("test.optionwin.%1").arg(++domain));
-        services.host = &host;
-        services.jobQueue = &queue;
-        services.preferences = &preferences;
-        services.fileTypes = &fileTypes;
-        services.jobNameSheet = &jobName;
-        services.loadingProgress = &progress;
-        services.printOrder = &printOrder;
-        services.defaults = defaults.get();
-        services.runOwner = &owner;
-        controller = std::make_unique<Controller>(services);
-    }
-
-    QString document(const QString &name, const QByteArray &bytes = "%PDF-1.4\n%%EOF\n")
-    {
-        const QString path = dir + u'/' + name;
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
-        return path;
-    }
-
-    /// A hand-off file as the launcher writes it, under the platform's var-tmp folder.
-    QString handOff(const QByteArray &bytes)
-    {
-        static int serial = 0;
-        QDir().mkpath(platform::folders::varTmp());
-        const QString path = QStringLiteral("%1/__VKTL_PRINTER_LIST__%2%3")
-                                 .arg(platform::folders::varTmp())
-                                 .arg(QDateTime::currentMSecsSinceEpoch())
-                                 .arg(++serial);
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
-        return path;
-    }
+    void SetUp() override { controller = std::make_unique<Controller>(servicesWith(host)); }
 
     void start(QStringList paths) { controller->startToShowWindow(paths); }
 
@@ -89,18 +48,7 @@ protected:
 
     const Controller::WindowState &state() const { return controller->windowState(); }
 
-    QString dir;
-    std::unique_ptr<platform::UserDefaults> defaults;
-    platform::ScriptedAlertPresenter alerts;
     FakeHost host;
-    FakeQueue queue;
-    SharedPreferences preferences;
-    SharedFileTypes fileTypes;
-    FakeJobName jobName;
-    FakeProgress progress;
-    FakePrintOrder printOrder;
-    FakeOwner owner;
-    OptionWinServices services;
     std::unique_ptr<Controller> controller;
 };
 
@@ -118,10 +66,10 @@ void PrintTo(const HandOffCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class HandOffFileTest : public OptionWinControllerTest, public ::testing::WithParamInterface<HandOffCase>
+class OptionWinHandOffTest : public OptionWinControllerTest, public ::testing::WithParamInterface<HandOffCase>
 {};
 
-TEST_P(HandOffFileTest, AloneOpensTheWindowWithoutDocumentAndNeverPrintsIt)
+TEST_P(OptionWinHandOffTest, AloneOpensTheWindowWithoutDocumentAndNeverPrintsIt)
 {
     const HandOffCase &c = GetParam();
     const QString path = handOff(c.bytes);
@@ -151,15 +99,14 @@ TEST_P(HandOffFileTest, AloneOpensTheWindowWithoutDocumentAndNeverPrintsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, HandOffFileTest,
+    Lines, OptionWinHandOffTest,
     ::testing::Values(HandOffCase{"OneLineWithoutLineEnd", kServerLine.toUtf8(), {kServerLine}},
                       HandOffCase{"FinalLineEndGivesEmptySecondLine", kServerLine.toUtf8() + "\n", {kServerLine, ""}},
                       HandOffCase{"SecondLineIgnored",
                                   kServerLine.toUtf8() + "\n" + kOtherServerLine.toUtf8(),
                                   {kServerLine, kOtherServerLine}},
                       HandOffCase{"NotUtf8", QByteArray("127.0.0.1\thttp\tP\xff\xfe\t0\t0\tX"), {}},
-                      HandOffCase{"NoDestination", QByteArray("hello\n"), {}},
-                      HandOffCase{"Empty", QByteArray(), {}},
+                      HandOffCase{"NoDestination", QByteArray("hello\n"), {}}, HandOffCase{"Empty", QByteArray(), {}},
                       HandOffCase{"TooLarge", kServerLine.toUtf8() + QByteArray(PrinterListFile::kMaxBytes, ' '), {}}),
     [](const auto &param) { return std::string(param.param.name); });
 
@@ -391,10 +338,10 @@ void PrintTo(const DirectCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class DirectRunTest : public OptionWinControllerTest, public ::testing::WithParamInterface<DirectCase>
+class OptionWinDirectRunTest : public OptionWinControllerTest, public ::testing::WithParamInterface<DirectCase>
 {};
 
-TEST_P(DirectRunTest, QueuesWithoutTheWindowInThePrintOrder)
+TEST_P(OptionWinDirectRunTest, QueuesWithoutTheWindowInThePrintOrder)
 {
     const DirectCase &c = GetParam();
     const QStringList docs{document(QStringLiteral("a.pdf")), document(QStringLiteral("b.pdf")),
@@ -405,8 +352,8 @@ TEST_P(DirectRunTest, QueuesWithoutTheWindowInThePrintOrder)
             result << docs.at(i);
         return result;
     };
-    controller->loadAppleScriptArguments(dropArguments({{Controller::kPrintWithoutDlgKey, true},
-                                                        {Controller::kPassPrintOrderDlgKey, c.passPrintOrder}}));
+    controller->loadAppleScriptArguments(dropArguments(
+        {{Controller::kPrintWithoutDlgKey, true}, {Controller::kPassPrintOrderDlgKey, c.passPrintOrder}}));
     start(docs);
     if (c.printOrderAnswer >= 0) {
         ASSERT_TRUE(printOrder.isOpen()) << "the print order comes first";
@@ -425,7 +372,7 @@ TEST_P(DirectRunTest, QueuesWithoutTheWindowInThePrintOrder)
     EXPECT_FALSE(controller->appleScriptArguments()) << "the run's arguments end with it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Droplet, DirectRunTest,
+INSTANTIATE_TEST_SUITE_P(Droplet, OptionWinDirectRunTest,
                          ::testing::Values(DirectCase{"PrintOrderOk", false, 1, {2, 0, 1}, {2, 0, 1}},
                                            DirectCase{"PrintOrderCancelKeepsArrival", false, 0, {2, 0, 1}, {0, 1, 2}},
                                            DirectCase{"PassPrintOrder", true, -1, {}, {0, 1, 2}}),
@@ -462,8 +409,8 @@ TEST_F(OptionWinControllerTest, DirectRunThatFailsTheCheckStopsAndShowsTheWindow
 TEST_F(OptionWinControllerTest, DropCommandOptionsAndProfileAreRestoredWhenTheWindowShows)
 {
     const QString plist = xmlDescription({{QStringLiteral("no such tag"), QStringLiteral("1")}});
-    controller->loadAppleScriptArguments(dropArguments({{Controller::kPrintOptionKey, plist},
-                                                        {Controller::kProfileNameKey, QStringLiteral("missing")}}));
+    controller->loadAppleScriptArguments(dropArguments(
+        {{Controller::kPrintOptionKey, plist}, {Controller::kProfileNameKey, QStringLiteral("missing")}}));
     start({document(QStringLiteral("a.pdf"))});
     ASSERT_FALSE(host.restored.isEmpty());
     EXPECT_TRUE(host.restored.last().has_value()) << "the argument's options, even when none convert";
@@ -475,8 +422,8 @@ TEST_F(OptionWinControllerTest, EachDropletRunOffersItsOwnDestination)
 {
     controller->loadAppleScriptArguments(dropArguments({{Controller::kPrintWithoutDlgKey, true}}));
     start({document(QStringLiteral("a.pdf"))});
-    controller->loadAppleScriptArguments({{Controller::kToPrinterKey, kOtherServerLine},
-                                          {Controller::kPrintWithoutDlgKey, true}});
+    controller->loadAppleScriptArguments(
+        {{Controller::kToPrinterKey, kOtherServerLine}, {Controller::kPrintWithoutDlgKey, true}});
     start({document(QStringLiteral("b.pdf"))});
     ASSERT_EQ(queue.jobs.size(), 2);
     EXPECT_EQ(queue.jobs[0].destination->nbpZone(), QStringLiteral("127.0.0.1:8631"));

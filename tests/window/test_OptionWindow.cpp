@@ -34,8 +34,6 @@ using Controller = lobpress::window::OptionWinController;
 
 namespace {
 
-const QByteArray kServerLine = "127.0.0.1:8631\thttp\tLobpressPrinter\t0\t0\tLocal print server";
-
 /// A host with two panes, each a page with a label.
 struct PanesHost : FakeHost
 {
@@ -52,63 +50,18 @@ struct PanesHost : FakeHost
     bool isTabTreeView() override { return tree; }
 };
 
-class OptionWindowTest : public ::testing::Test
+class OptionWindowTest : public ::testing::Test, protected RoadParts
 {
 protected:
     void SetUp() override
     {
-        AppFileType::sharedInstance().loadFileTypePlugIns();
-        dir = testenv::freshDirectory(QStringLiteral("optionwindow"));
-        static int domain = 0;
-        defaults = std::make_unique<platform::UserDefaults>(QStringLiteral("test.optionwindow.%1").arg(++domain));
-        services.host = &host;
-        services.jobQueue = &queue;
-        services.preferences = &preferences;
-        services.fileTypes = &fileTypes;
-        services.jobNameSheet = &jobName;
-        services.loadingProgress = &progress;
-        services.printOrder = &printOrder;
-        services.defaults = defaults.get();
-        services.runOwner = &owner;
-        controller = std::make_unique<Controller>(services);
+        controller = std::make_unique<Controller>(servicesWith(host));
         view = std::make_unique<OptionWindow>(*controller);
-    }
-
-    QString document(const QString &name)
-    {
-        const QString path = dir + u'/' + name;
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write("%PDF-1.4\n%%EOF\n");
-        return path;
-    }
-
-    QString handOff()
-    {
-        static int serial = 0;
-        QDir().mkpath(platform::folders::varTmp());
-        const QString path =
-            QStringLiteral("%1/__VKTL_PRINTER_LIST__view%2").arg(platform::folders::varTmp()).arg(++serial);
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(kServerLine);
-        return path;
     }
 
     void start(QStringList paths) { controller->startToShowWindow(paths); }
 
-    QString dir;
-    std::unique_ptr<platform::UserDefaults> defaults;
-    platform::ScriptedAlertPresenter alerts;
     PanesHost host;
-    FakeQueue queue;
-    SharedPreferences preferences;
-    SharedFileTypes fileTypes;
-    FakeJobName jobName;
-    FakeProgress progress;
-    FakePrintOrder printOrder;
-    FakeOwner owner;
-    OptionWinServices services;
     std::unique_ptr<Controller> controller;
     std::unique_ptr<OptionWindow> view;
 };
@@ -133,13 +86,35 @@ TEST_F(OptionWindowTest, ShowsTheRunAndRendersItself)
     EXPECT_EQ(view->tabView()->widget(1), host.pages.value(QStringLiteral("Finishing")));
     EXPECT_FALSE(view->outlineView()->isVisible()) << "tabs style first";
 
-    for (const char *name : {"_cancelButton", "_distinationPopup", "_tabView", "_printButton", "_profilePopup",
-                             "_favoritePopup", "_fileIcon", "_fileName", "_fileInfo", "_isSameSettingForNext",
-                             "_isSaveToFile", "_isUseServerSetting", "_jobName", "_JobNameButton", "_paneBox",
-                             "_saveSettingsButton", "_setDestinationButton", "_printOrderButton", "_versionInfoButton",
-                             "_outlineView", "_viewStyle", "_logicalPrinterInfoField", "_captionFile",
-                             "_captionPrinter", "_captionProfileSettings", "_downloadButton",
-                             "_downloadSpotColorButton", "_savePanelAccessoryView", "_isPrintWithoutSettingsWindow",
+    for (const char *name : {"_cancelButton",
+                             "_distinationPopup",
+                             "_tabView",
+                             "_printButton",
+                             "_profilePopup",
+                             "_favoritePopup",
+                             "_fileIcon",
+                             "_fileName",
+                             "_fileInfo",
+                             "_isSameSettingForNext",
+                             "_isSaveToFile",
+                             "_isUseServerSetting",
+                             "_jobName",
+                             "_JobNameButton",
+                             "_paneBox",
+                             "_saveSettingsButton",
+                             "_setDestinationButton",
+                             "_printOrderButton",
+                             "_versionInfoButton",
+                             "_outlineView",
+                             "_viewStyle",
+                             "_logicalPrinterInfoField",
+                             "_captionFile",
+                             "_captionPrinter",
+                             "_captionProfileSettings",
+                             "_downloadButton",
+                             "_downloadSpotColorButton",
+                             "_savePanelAccessoryView",
+                             "_isPrintWithoutSettingsWindow",
                              "_isPassPrintOrderDlg"})
         EXPECT_TRUE(view->findChild<QWidget *>(QString::fromLatin1(name))) << name;
 

@@ -24,8 +24,8 @@
 
 namespace {
 
-using lobpress::window::OptionWindow;
 using lobpress::window::OptionWinController;
+using lobpress::window::OptionWindow;
 
 /// Long enough for the server to start the job, take its data and end it.
 constexpr int kJobTimeoutMs = 60000;
@@ -77,10 +77,12 @@ protected:
     QString handOff() const
     {
         QDir().mkpath(platform::folders::varTmp());
-        const QString path = platform::folders::varTmp() + QStringLiteral("/__VKTL_PRINTER_LIST__road") + GetParam().name;
+        const QString path = platform::folders::varTmp() + QStringLiteral("/__VKTL_PRINTER_LIST__road")
+                             + GetParam().name;
         QFile file(path);
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(QStringLiteral("%1\thttp\tLobpressPrinter\t0\t0\tLocal print server").arg(server.address()).toUtf8());
+        file.write(
+            QStringLiteral("%1\thttp\tLobpressPrinter\t0\t0\tLocal print server").arg(server.address()).toUtf8());
         return path;
     }
 
@@ -126,16 +128,15 @@ TEST_P(OptionWindowPrintRoadTest, PrintSendsTheDocumentToTheHandedOffServer)
     EXPECT_EQ(server.printer(session), QStringLiteral("LobpressPrinter"));
     EXPECT_TRUE(server.document(session) == bytes) << "the spool holds the document byte for byte";
     const QString options = server.optionString(session);
-    EXPECT_TRUE(options.endsWith(QStringLiteral("JJN=%1&JUN=%2").arg(QString::fromLatin1(c.expectedJobName),
-                                                                   jobtest::login())))
+    EXPECT_TRUE(
+        options.endsWith(QStringLiteral("JJN=%1&JUN=%2").arg(QString::fromLatin1(c.expectedJobName), jobtest::login())))
         << options.toStdString();
     EXPECT_EQ(options.count(QStringLiteral("JJN=")), 1) << options.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    JobName, OptionWindowPrintRoadTest,
-    ::testing::Values(RoadCase{"AutomaticName", nullptr, nullptr, "Road%20test.pdf"},
-                      RoadCase{"TypedName", "Input", "Weekly report", "Weekly%20report"}),
-    [](const auto &param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(JobName, OptionWindowPrintRoadTest,
+                         ::testing::Values(RoadCase{"AutomaticName", nullptr, nullptr, "Road%20test.pdf"},
+                                           RoadCase{"TypedName", "Input", "Weekly report", "Weekly%20report"}),
+                         [](const auto &param) { return std::string(param.param.name); });
 
 } // namespace

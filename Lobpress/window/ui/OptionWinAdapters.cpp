@@ -36,9 +36,8 @@ void collectBundleNames(const QVariantList &items, QStringList &names)
 
 // --- plug-in host -------------------------------------------------------------------
 
-std::optional<QVariantMap> PlugInHostValues::gatherPrintOptionValues(int jobFlag, int fileType,
-                                                                     bool useServerSetting, bool sameSettingForNext,
-                                                                     bool unifiedFileType)
+std::optional<QVariantMap> PlugInHostValues::gatherPrintOptionValues(int jobFlag, int fileType, bool useServerSetting,
+                                                                     bool sameSettingForNext, bool unifiedFileType)
 {
     return host().gatherPrintOptionValues(jobFlag, fileType, useServerSetting, sameSettingForNext, unifiedFileType);
 }
@@ -114,8 +113,7 @@ bool PlugInHostValues::isTabTreeView()
 // --- job queue ------------------------------------------------------------------------
 
 void SharedJobQueue::addJobInfo(const QString &path, const DestinationInfoPtr &destination,
-                                const std::optional<QVariantMap> &printOption, bool useServerSetting,
-                                bool saveToFile)
+                                const std::optional<QVariantMap> &printOption, bool useServerSetting, bool saveToFile)
 {
     ProgressWinController::sharedInstance().addJobInfo(path, destination, printOption, useServerSetting, saveToFile);
 }

@@ -99,22 +99,70 @@ void OptionWindow::setUpTexts()
     m_ui->_isPassPrintOrderDlg->setText(localized("Print without order settings window."));
 }
 
-QPushButton *OptionWindow::printButton() const { return m_ui->_printButton; }
-QPushButton *OptionWindow::cancelButton() const { return m_ui->_cancelButton; }
-QPushButton *OptionWindow::printOrderButton() const { return m_ui->_printOrderButton; }
-QPushButton *OptionWindow::jobNameButton() const { return m_ui->_JobNameButton; }
-QComboBox *OptionWindow::destinationPopup() const { return m_ui->_distinationPopup; }
-QComboBox *OptionWindow::profilePopup() const { return m_ui->_profilePopup; }
-QComboBox *OptionWindow::viewStylePopup() const { return m_ui->_viewStyle; }
-QLabel *OptionWindow::printerInfoField() const { return m_ui->_logicalPrinterInfoField; }
-QLabel *OptionWindow::fileNameField() const { return m_ui->_fileName; }
-QLabel *OptionWindow::fileInfoField() const { return m_ui->_fileInfo; }
-QLabel *OptionWindow::jobNameField() const { return m_ui->_jobName; }
-QCheckBox *OptionWindow::sameSettingForNextBox() const { return m_ui->_isSameSettingForNext; }
-QCheckBox *OptionWindow::useServerSettingBox() const { return m_ui->_isUseServerSetting; }
-QCheckBox *OptionWindow::saveToFileBox() const { return m_ui->_isSaveToFile; }
-QTabWidget *OptionWindow::tabView() const { return m_ui->_tabView; }
-QTreeWidget *OptionWindow::outlineView() const { return m_ui->_outlineView; }
+QPushButton *OptionWindow::printButton() const
+{
+    return m_ui->_printButton;
+}
+QPushButton *OptionWindow::cancelButton() const
+{
+    return m_ui->_cancelButton;
+}
+QPushButton *OptionWindow::printOrderButton() const
+{
+    return m_ui->_printOrderButton;
+}
+QPushButton *OptionWindow::jobNameButton() const
+{
+    return m_ui->_JobNameButton;
+}
+QComboBox *OptionWindow::destinationPopup() const
+{
+    return m_ui->_distinationPopup;
+}
+QComboBox *OptionWindow::profilePopup() const
+{
+    return m_ui->_profilePopup;
+}
+QComboBox *OptionWindow::viewStylePopup() const
+{
+    return m_ui->_viewStyle;
+}
+QLabel *OptionWindow::printerInfoField() const
+{
+    return m_ui->_logicalPrinterInfoField;
+}
+QLabel *OptionWindow::fileNameField() const
+{
+    return m_ui->_fileName;
+}
+QLabel *OptionWindow::fileInfoField() const
+{
+    return m_ui->_fileInfo;
+}
+QLabel *OptionWindow::jobNameField() const
+{
+    return m_ui->_jobName;
+}
+QCheckBox *OptionWindow::sameSettingForNextBox() const
+{
+    return m_ui->_isSameSettingForNext;
+}
+QCheckBox *OptionWindow::useServerSettingBox() const
+{
+    return m_ui->_isUseServerSetting;
+}
+QCheckBox *OptionWindow::saveToFileBox() const
+{
+    return m_ui->_isSaveToFile;
+}
+QTabWidget *OptionWindow::tabView() const
+{
+    return m_ui->_tabView;
+}
+QTreeWidget *OptionWindow::outlineView() const
+{
+    return m_ui->_outlineView;
+}
 
 void OptionWindow::buildPaneTabs()
 {
