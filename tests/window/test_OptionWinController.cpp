@@ -442,4 +442,29 @@ TEST_F(OptionWinControllerTest, ClosingTheWindowEndsTheRun)
     EXPECT_TRUE(queue.jobs.isEmpty()) << "a closed run prints nothing";
 }
 
+TEST_F(OptionWinControllerTest, PrintOrderEmptiedAtTheStartOfADropletRunEndsItWithoutWindow)
+{
+    controller->loadAppleScriptArguments(dropArguments({{Controller::kPrintWithoutDlgKey, true}}));
+    start({document(QStringLiteral("a.pdf")), document(QStringLiteral("b.pdf"))});
+    ASSERT_TRUE(printOrder.isOpen());
+    printOrder.finish(1, {});
+    EXPECT_FALSE(controller->isShown()) << "the dropped run does not come back as an empty window";
+    EXPECT_TRUE(queue.jobs.isEmpty());
+    EXPECT_EQ(queue.starts, 0);
+    EXPECT_GE(owner.quits, 1);
+}
+
+TEST_F(OptionWinControllerTest, JobPasswordThatCannotBeEncryptedIsNeverQueued)
+{
+    const QByteArray previous = qgetenv("LOBPRESS_ENCRYPTION_KEY_FILE");
+    qputenv("LOBPRESS_ENCRYPTION_KEY_FILE", QString(dir + QStringLiteral("/no-such.key")).toUtf8());
+    start({handOff(), document(QStringLiteral("a.pdf"))});
+    host.values.insert(QStringLiteral("SecurityPrintPassword"), QStringLiteral("62"));
+    controller->printButton();
+    qputenv("LOBPRESS_ENCRYPTION_KEY_FILE", previous);
+    EXPECT_TRUE(queue.jobs.isEmpty()) << "the server would get an empty password";
+    EXPECT_TRUE(controller->isShown());
+    EXPECT_EQ(alerts.requests().size(), 1u) << "the user is told why";
+}
+
 } // namespace
