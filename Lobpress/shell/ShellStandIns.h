@@ -1,6 +1,6 @@
 #pragma once
-// The least that lets a run start while the option window, the job queue, the
-// plug-in host and the About panel are not there yet. The program swaps each for
+// The least that lets a run start while the option window, the job queue and the
+// plug-in host are not there yet. The program swaps each for
 // the real class as it arrives.
 
 #include "Lobpress/shell/ShellSeams.h"
@@ -47,13 +47,6 @@ class EmptyFileTypes : public FileTypeLoader
 {
 public:
     void loadFileTypePlugIns() override {}
-};
-
-/// The About panel as a plain alert with the bundle's name, version and copyright.
-class AlertAboutPanel : public AboutPanel
-{
-public:
-    void runModal() override;
 };
 
 } // namespace lobpress

@@ -9,6 +9,7 @@
 #include "Lobpress/shell/SingleInstance.h"
 #include "Lobpress/ui/ProgressWindow.h"
 #include "Lobpress/ui/ShellWindow.h"
+#include "Lobpress/window/AboutPanelController.h"
 #include "Lobpress/window/OptionWinController.h"
 #include "Lobpress/window/ui/OptionWindow.h"
 #include "Lobpress/window/ui/SmallWindows.h"
@@ -40,6 +41,13 @@ public:
     PlugInHostSeam() { plugins::PanePlugInControls::installInSharedHost(); }
     bool loadPlugIns() override { return plugins::PanePlugInMgr::sharedInstance().loadPlugIns(); }
     bool loadPanelView() override { return plugins::PanePlugInMgr::sharedInstance().loadPanelView(); }
+};
+
+/// The About menu item shows a fresh About panel each time.
+class AboutPanelSeam : public AboutPanel
+{
+public:
+    void runModal() override { AboutPanelController::showModal(); }
 };
 
 /// The option window as the delegate starts its runs, and the delegate as the
@@ -129,7 +137,7 @@ int runLobpress(QApplication &app)
     PlugInHostSeam plugInHost;
     AppFileTypeSeam fileTypes;
     AppPreferenceSeam preferences;
-    AlertAboutPanel aboutPanel;
+    AboutPanelSeam aboutPanel;
     ShellServices services;
     services.optionWindow = &optionWindow;
     services.jobQueue = &jobQueue;
