@@ -107,6 +107,7 @@ TEST_F(PrintOrderTest, RunsApplicationModalAndRendersItsRows)
     EXPECT_TRUE(controller.isRunning());
     EXPECT_EQ(table()->selectionModel()->selectedRows().size(), 0) << "nothing selected at the start";
     selectRows({1});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     ASSERT_TRUE(QDir().mkpath(kRenders));
     EXPECT_TRUE(window->grab().save(kRenders + QStringLiteral("/PrintOrderWindow.png")));
 

@@ -13,8 +13,10 @@ namespace {
 
 /// The starting widths of the columns that do not fit their contents; the folder
 /// column takes what is left.
-constexpr int kNameColumnWidth = 150;
-constexpr int kKindColumnWidth = 130;
+constexpr int kNameColumnWidth = 140;
+constexpr int kDateColumnWidth = 250;
+constexpr int kKindColumnWidth = 120;
+constexpr int kSizeColumnWidth = 50;
 
 } // namespace
 
@@ -42,8 +44,8 @@ PrintOrderWindow::PrintOrderWindow(PrintOrderWinController &controller, QWidget 
     header->setSortIndicator(-1, Qt::AscendingOrder);
     header->resizeSection(PrintOrderTableDelegate::FileNameColumn, kNameColumnWidth);
     header->resizeSection(PrintOrderTableDelegate::FileTypeColumn, kKindColumnWidth);
-    header->setSectionResizeMode(PrintOrderTableDelegate::UpdateTimeColumn, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(PrintOrderTableDelegate::FileSizeColumn, QHeaderView::ResizeToContents);
+    header->resizeSection(PrintOrderTableDelegate::UpdateTimeColumn, kDateColumnWidth);
+    header->resizeSection(PrintOrderTableDelegate::FileSizeColumn, kSizeColumnWidth);
     connect(header, &QHeaderView::sortIndicatorChanged, &controller, &PrintOrderWinController::sortByColumn);
 
     connect(m_ui->_okButton, &QPushButton::clicked, &controller, &PrintOrderWinController::clickedOK);
