@@ -9,7 +9,9 @@
 
 #include "Lobpress/window/JobNameWinController.h"
 #include "Lobpress/window/OptionWinController.h"
+#include "Lobpress/jobs/ProgressWinController.h"
 #include "Lobpress/window/ui/OptionWindow.h"
+#include "Lobpress/window/ui/PrintOrderWindow.h"
 #include "Lobpress/window/ui/SmallWindows.h"
 #include "platform/Alert.h"
 #include "platform/SettingsFolders.h"
@@ -17,7 +19,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -51,7 +56,7 @@ void PrintTo(const RoadCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class OptionWindowPrintRoadTest : public ::testing::TestWithParam<RoadCase>
+class OptionWindowPrintRoad : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -76,14 +81,47 @@ protected:
 
     QString handOff() const
     {
+        static int serial = 0;
         QDir().mkpath(platform::folders::varTmp());
-        const QString path = platform::folders::varTmp() + QStringLiteral("/__VKTL_PRINTER_LIST__road")
-                             + GetParam().name;
+        const QString path = platform::folders::varTmp() + QStringLiteral("/__VKTL_PRINTER_LIST__road%1").arg(++serial);
         QFile file(path);
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(
             QStringLiteral("%1\thttp\tLobpressPrinter\t0\t0\tLocal print server").arg(server.address()).toUtf8());
         return path;
+    }
+
+    /// A document of its own bytes (`seed` tells documents apart).
+    QString document(const QString &name, int seed, QByteArray *bytes) const
+    {
+        const QString path = testenv::freshDirectory(QStringLiteral("printroad")) + u'/' + name;
+        bytes->append("%PDF-1.4\n");
+        for (int i = 0; i < 5000; ++i)
+            bytes->append(char((i * 7 + seed) % 256));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(*bytes);
+        return path;
+    }
+
+    bool runEnded()
+    {
+        return QTest::qWaitFor([&] { return owner.quits > 0; }, kJobTimeoutMs);
+    }
+
+    void expectNoAlerts()
+    {
+        for (const auto &alert : alerts.requests())
+            ADD_FAILURE() << "alert: " << alert.messageText.toStdString() << " " << alert.informativeText.toStdString();
+    }
+
+    /// The documents the server received, in the order of its sessions.
+    QList<QByteArray> receivedDocuments() const
+    {
+        QList<QByteArray> documents;
+        for (int session : server.sessions())
+            documents.append(server.document(session));
+        return documents;
     }
 
     PrintServer server;
@@ -93,19 +131,14 @@ protected:
     OptionWindow *window = nullptr;
 };
 
+class OptionWindowPrintRoadTest : public OptionWindowPrintRoad, public ::testing::WithParamInterface<RoadCase>
+{};
+
 TEST_P(OptionWindowPrintRoadTest, PrintSendsTheDocumentToTheHandedOffServer)
 {
     const RoadCase &c = GetParam();
-    const QString folder = testenv::freshDirectory(QStringLiteral("printroad"));
-    const QString document = folder + QStringLiteral("/Road test.pdf");
-    QByteArray bytes("%PDF-1.4\n");
-    for (int i = 0; i < 5000; ++i)
-        bytes.append(char(i * 7 % 256));
-    {
-        QFile file(document);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    QByteArray bytes;
+    const QString document = this->document(QStringLiteral("Road test.pdf"), 0, &bytes);
 
     QStringList collected{handOff(), document};
     controller->startToShowWindow(collected);
@@ -118,9 +151,8 @@ TEST_P(OptionWindowPrintRoadTest, PrintSendsTheDocumentToTheHandedOffServer)
 
     QTest::mouseClick(window->printButton(), Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.quits > 0; }, kJobTimeoutMs)) << "the queue finishes the run";
-    for (const auto &alert : alerts.requests())
-        ADD_FAILURE() << "alert: " << alert.messageText.toStdString() << " " << alert.informativeText.toStdString();
+    ASSERT_TRUE(runEnded()) << "the queue finishes the run";
+    expectNoAlerts();
 
     ASSERT_EQ(server.sessions().size(), 1);
     const int session = server.sessions().front();
@@ -138,5 +170,68 @@ INSTANTIATE_TEST_SUITE_P(JobName, OptionWindowPrintRoadTest,
                          ::testing::Values(RoadCase{"AutomaticName", nullptr, nullptr, "Road%20test.pdf"},
                                            RoadCase{"TypedName", "Input", "Weekly report", "Weekly%20report"}),
                          [](const auto &param) { return std::string(param.param.name); });
+
+TEST_F(OptionWindowPrintRoad, ReorderedDocumentsWithTheSameSettingsArriveInTheNewOrder)
+{
+    QList<QByteArray> bytes(3);
+    const QStringList documents{document(QStringLiteral("a.pdf"), 1, &bytes[0]),
+                                document(QStringLiteral("b.pdf"), 2, &bytes[1]),
+                                document(QStringLiteral("c.pdf"), 3, &bytes[2])};
+    QStringList collected = QStringList{handOff()} + documents;
+    controller->startToShowWindow(collected);
+    ASSERT_TRUE(window->isVisible());
+
+    QTest::mouseClick(window->printOrderButton(), Qt::LeftButton);
+    PrintOrderWindow *order = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *found = qobject_cast<PrintOrderWindow *>(widget); found && found->isVisible())
+                order = found;
+        return order != nullptr;
+    }));
+    // The last document goes first: select it and press Up twice.
+    order->orderTable()->selectRow(2);
+    QTest::mouseClick(order->upButton(), Qt::LeftButton);
+    QTest::mouseClick(order->upButton(), Qt::LeftButton);
+    QTest::mouseClick(order->okButton(), Qt::LeftButton);
+    EXPECT_EQ(window->fileNameField()->text(), QStringLiteral("c.pdf"));
+
+    QTest::mouseClick(window->sameSettingForNextBox(), Qt::LeftButton);
+    QTest::mouseClick(window->printButton(), Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible()) << "the other documents go without the window";
+    ASSERT_TRUE(runEnded());
+    expectNoAlerts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.sessions().size() == 3; }, kJobTimeoutMs));
+    EXPECT_TRUE(receivedDocuments() == (QList<QByteArray>{bytes[2], bytes[0], bytes[1]}));
+}
+
+TEST_F(OptionWindowPrintRoad, DirectDropCommandQueuesWithoutTheWindow)
+{
+    QByteArray bytes;
+    const QString doc = document(QStringLiteral("direct.pdf"), 4, &bytes);
+    controller->loadAppleScriptArguments(
+        {{OptionWinController::kToPrinterKey,
+          QStringLiteral("%1\thttp\tLobpressPrinter\t0\t0\tDroplet server").arg(server.address())},
+         {OptionWinController::kPrintWithoutDlgKey, true}});
+    QStringList collected{doc};
+    controller->startToShowWindow(collected);
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_TRUE(runEnded());
+    expectNoAlerts();
+    EXPECT_TRUE(receivedDocuments() == QList<QByteArray>{bytes});
+}
+
+TEST_F(OptionWindowPrintRoad, CancelQueuesNothing)
+{
+    QByteArray bytes;
+    QStringList collected{handOff(), document(QStringLiteral("kept.pdf"), 5, &bytes)};
+    controller->startToShowWindow(collected);
+    ASSERT_TRUE(window->isVisible());
+    QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(owner.quits, 1);
+    EXPECT_TRUE(ProgressWinController::sharedInstance().jobList().empty());
+    EXPECT_TRUE(server.commands().isEmpty()) << "nothing reached the server";
+}
 
 } // namespace
