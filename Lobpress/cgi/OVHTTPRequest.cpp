@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr long kFirstRefusalStatus = 400;
 
 std::mutex g_limitsLock;
 OVHTTPReadLimits g_defaultLimits;
+thread_local std::shared_ptr<const std::atomic_bool> t_abortFlag;
 
 struct MultiDeleter
 {
@@ -318,7 +320,7 @@ std::optional<QByteArray> OVHTTPRequest::readResponse(int32_t *errType)
         return std::nullopt;
     }
 
-    enum class Outcome { Running, Done, TimedOut, Stalled };
+    enum class Outcome { Running, Done, TimedOut, Stalled, Aborted };
     Outcome outcome = Outcome::Running;
     // The wait for the first body byte counts from the last byte of the request that
     // went out, so a large segment on a slow link is not mistaken for a silent server.
@@ -344,7 +346,9 @@ std::optional<QByteArray> OVHTTPRequest::readResponse(int32_t *errType)
             sentSoFar = sent;
             lastSent = now;
         }
-        if (!d->anyBodyByte && now - lastSent > d->limits.firstByte)
+        if (OVHTTPAbortScope::abortRequested())
+            outcome = Outcome::Aborted;
+        else if (!d->anyBodyByte && now - lastSent > d->limits.firstByte)
             outcome = Outcome::TimedOut;
         else if (d->anyBodyByte && now - d->lastBodyByte > d->limits.betweenBytes)
             outcome = Outcome::Stalled;
@@ -363,6 +367,9 @@ std::optional<QByteArray> OVHTTPRequest::readResponse(int32_t *errType)
     case Outcome::Stalled:
         // A reply cut short is no reply: callers must not act on half of it.
         reportStreamError(ETIMEDOUT, QStringLiteral("readResponse"));
+        return std::nullopt;
+    case Outcome::Aborted:
+        platform::log::write(QStringLiteral("### ## readResponse aborted"));
         return std::nullopt;
     case Outcome::Running:
     case Outcome::Done: break;
@@ -395,6 +402,21 @@ std::optional<QByteArray> OVHTTPRequest::readResponse(int32_t *errType)
     }
     d->statusCode = uint32_t(status);
     return std::move(d->received);
+}
+
+OVHTTPAbortScope::OVHTTPAbortScope(std::shared_ptr<const std::atomic_bool> flag)
+    : m_previous(std::exchange(t_abortFlag, std::move(flag)))
+{
+}
+
+OVHTTPAbortScope::~OVHTTPAbortScope()
+{
+    t_abortFlag = std::move(m_previous);
+}
+
+bool OVHTTPAbortScope::abortRequested()
+{
+    return t_abortFlag && t_abortFlag->load();
 }
 
 OVHTTPReadLimits OVHTTPRequest::defaultReadLimits()

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -105,6 +106,25 @@ public:
 
 private:
     std::unique_ptr<Private> d;
+};
+
+/// Lets a request be ended from another thread: while a scope lives on a thread,
+/// readResponse() on that thread gives up as soon as the flag is set (within one
+/// poll slice), with no reply and the log line "### ## readResponse aborted". A
+/// window whose user may cancel a running request opens one on its worker.
+class OVHTTPAbortScope
+{
+public:
+    explicit OVHTTPAbortScope(std::shared_ptr<const std::atomic_bool> flag);
+    ~OVHTTPAbortScope();
+    OVHTTPAbortScope(const OVHTTPAbortScope &) = delete;
+    OVHTTPAbortScope &operator=(const OVHTTPAbortScope &) = delete;
+
+    /// Whether the calling thread's innermost scope has been told to give up.
+    static bool abortRequested();
+
+private:
+    std::shared_ptr<const std::atomic_bool> m_previous;
 };
 
 /// Logs a transfer error of a step: "### ## <step> posixError:<text>" for a system
