@@ -16,6 +16,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -252,32 +254,45 @@ TEST_F(PrintOrderTest, DropsThatAreNotOurRowDragsAreRefusedAndMoveNothing)
     EXPECT_EQ(order(), (QStringList{a, b}));
 }
 
-TEST_F(PrintOrderTest, MouseDragMovesARowBelowTheLast)
+TEST_F(PrintOrderTest, RowsDraggedOverTheTableLandBetweenTheRowsUnderThePointer)
 {
+    // The offscreen platform carries no real drag, so the table gets the drag's
+    // events themselves, with the clipboard its own rows make.
     open();
-    window->resize(700, 320);
     QTableView *view = table();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     QWidget *viewport = view->viewport();
-    const QRect first = view->visualRect(view->model()->index(0, 0));
+    const auto dragOver = [&](const QList<int> &rows, const QPoint &at, const QMimeData *data = nullptr) {
+        QModelIndexList indexes;
+        for (const int row : rows)
+            indexes.append(view->model()->index(row, 0));
+        std::unique_ptr<QMimeData> own(data ? nullptr : view->model()->mimeData(indexes));
+        const QMimeData *carried = data ? data : own.get();
+        QDragEnterEvent enter(at, Qt::MoveAction, carried, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, carried, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        if (!move.isAccepted())
+            return false;
+        QDropEvent drop(QPointF(at), Qt::MoveAction, carried, Qt::LeftButton, Qt::NoModifier);
+        drop.setAccepted(false); // as the platform hands it over: the table accepts what it takes
+        QApplication::sendEvent(viewport, &drop);
+        return drop.isAccepted();
+    };
     const QRect last = view->visualRect(view->model()->index(2, 0));
-    const QPoint from = first.center();
-    const QPoint to(last.center().x(), last.bottom() + last.height());
-
-    // QDrag::exec runs its own loop, so the rest of the gesture is sent from inside it.
-    bool dropped = false;
-    QTimer::singleShot(0, viewport, [&] {
-        QTest::mouseMove(viewport, to);
-        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
-        dropped = true;
-    });
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
-    QTest::mouseMove(viewport, from + QPoint(0, QApplication::startDragDistance() + 2));
-    QTest::mouseMove(viewport, to);
-    QTRY_VERIFY_WITH_TIMEOUT(dropped, 5000);
-    if (order() == (QStringList{a, b, c}))
-        GTEST_SKIP() << "this platform plug-in carries no drag";
-    EXPECT_EQ(order(), (QStringList{b, c, a}));
+    EXPECT_TRUE(dragOver({0}, QPoint(last.center().x(), last.bottom() + last.height())));
+    EXPECT_EQ(order(), (QStringList{b, c, a})) << "below the last row";
     EXPECT_EQ(controller.selectedRows(), QList<int>{2});
+
+    const QRect first = view->visualRect(view->model()->index(0, 0));
+    EXPECT_TRUE(dragOver({1, 2}, QPoint(first.center().x(), first.top() + 1)));
+    EXPECT_EQ(order(), (QStringList{c, a, b})) << "above the first row, as a block";
+    EXPECT_EQ(controller.selectedRows(), (QList<int>{0, 1}));
+
+    QMimeData text;
+    text.setText(QStringLiteral("/etc/passwd"));
+    EXPECT_FALSE(dragOver({}, first.center(), &text)) << "text from elsewhere is no row drag";
+    EXPECT_EQ(order(), (QStringList{c, a, b}));
 }
 
 TEST_F(PrintOrderTest, DeleteAndAddEditTheRows)
