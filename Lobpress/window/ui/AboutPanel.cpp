@@ -139,16 +139,12 @@ void AboutPanel::refresh()
     m_ui->copyrightField->setText(state.copyrightText);
     if (!state.backgroundImagePath.isEmpty())
         m_ui->backgroundImage->setPixmap(QPixmap(state.backgroundImagePath));
-    if (state.visible && !isVisible()) {
+    showOrHide(this, state.visible, [this] {
         setWindowModality(Qt::ApplicationModal);
         adjustSize();
         centerWindow(this);
-        show();
-        raise();
-        activateWindow();
-        // Nothing inside the panel keeps the keyboard: every key reaches the panel.
+    });
+    // Nothing inside the panel keeps the keyboard: every key reaches the panel.
+    if (isVisible())
         setFocus(Qt::OtherFocusReason);
-    } else if (!state.visible && isVisible()) {
-        hide();
-    }
 }

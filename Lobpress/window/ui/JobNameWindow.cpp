@@ -92,17 +92,12 @@ void JobNameWindow::refresh()
         m_ui->_JobNameEdit->setText(state.jobName);
     setEnabledConrtols(state.jobNameEnabled, {m_ui->_JobNameCaption, m_ui->_JobNameEdit});
 
-    if (state.sheetVisible && !isVisible()) {
+    showOrHide(this, state.sheetVisible, [this] {
         // A sheet: window-modal on its caller's window.
         QWidget *host = windowForSheetParent(m_controller.sheetParent());
         if (host && parentWidget() != host)
             setParent(host, windowFlags() | Qt::Dialog);
         setWindowModality(host ? Qt::WindowModal : Qt::ApplicationModal);
         centerWindow(this, host);
-        show();
-        raise();
-        activateWindow();
-    } else if (!state.sheetVisible && isVisible()) {
-        hide();
-    }
+    });
 }

@@ -135,14 +135,9 @@ void PrintOrderWindow::refresh()
     setButton(m_ui->_upButton, state.upTitle, state.upEnabled);
     setButton(m_ui->_downButton, state.downTitle, state.downEnabled);
 
-    if (state.visible && !isVisible()) {
-        setWindowModality(state.modal ? Qt::ApplicationModal : Qt::NonModal);
+    showOrHide(this, state.visible, [this, modal = state.modal] {
+        setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
         centerWindow(this);
-        show();
-        raise();
-        activateWindow();
-    } else if (!state.visible && isVisible()) {
-        hide();
-    }
+    });
     m_ui->_orderTable->viewport()->update();
 }

@@ -44,16 +44,12 @@ void SimpleProgressWindow::refresh()
     } else {
         bar->setRange(0, 0); // busy
     }
-    if (state.visible && !isVisible()) {
+    showOrHide(this, state.visible, [this] {
         if (!m_centered) {
             centerWindow(this);
             m_centered = true;
         }
-        show();
-        raise();
-    } else if (!state.visible && isVisible()) {
-        hide();
-    }
+    });
     // Drawn now: the caller keeps the main thread until all panes are restored.
     if (isVisible())
         repaint();

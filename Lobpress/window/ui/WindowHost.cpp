@@ -30,3 +30,18 @@ void centerWindow(QWidget *window, const QWidget *over)
     if (area.isValid())
         window->move(area.center() - window->rect().center());
 }
+
+void showOrHide(QWidget *window, bool visible, const std::function<void()> &prepare)
+{
+    if (!window || visible == window->isVisible())
+        return;
+    if (!visible) {
+        window->hide();
+        return;
+    }
+    if (prepare)
+        prepare();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

@@ -2,6 +2,7 @@
 // Where a sheet of the small windows goes: the window of the caller it was handed.
 
 #include <QObject>
+#include <functional>
 
 class QWidget;
 
@@ -10,3 +11,6 @@ class QWidget;
 QWidget *windowForSheetParent(QObject *caller);
 /// Centres a top-level widget on its screen (or on `over` when given).
 void centerWindow(QWidget *window, const QWidget *over = nullptr);
+/// Shows (raised and active) or hides a top-level window as its controller's state
+/// says; `prepare` runs just before the window is shown.
+void showOrHide(QWidget *window, bool visible, const std::function<void()> &prepare = {});
