@@ -1,0 +1,206 @@
+// The HTTP destination dialog and its select-printer window as a user meets them:
+// the real widgets under the offscreen platform, driven with QTest, against the
+// local print server. Each window leaves its picture in the build folder.
+
+#include "HttpAuthTestSupport.h"
+
+#include "Lobwire/ui/HttpAuthSelectPrinterWindow.h"
+#include "Lobwire/ui/HttpAuthWindow.h"
+#include "platform/Alert.h"
+#include "support/FieldTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace httpauthtest;
+
+namespace {
+
+void render(QWidget *window, const QString &name)
+{
+    const QString folder = QStringLiteral(LOBPRESS_BINARY_DIR "/tests/lobwire/renders");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window->grab().save(folder + u'/' + name + QStringLiteral(".png")));
+}
+
+void typeInto(QLineEdit *field, const QString &text)
+{
+    field->setFocus(Qt::TabFocusReason);
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    fieldtest::typeText(field, text);
+}
+
+class HttpAuthWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+        controller.setWindowFactory([this] { return std::make_unique<HttpAuthWindow>(controller); });
+    }
+    void TearDown() override { server.release(QStringLiteral("go")); }
+
+    HttpAuthWindow *openWindow(const DestinationInfoPtr &record, bool forAdd)
+    {
+        run = open(controller, record, {destinationOn(QStringLiteral("Office"), QStringLiteral("10.0.0.5"))}, forAdd);
+        auto *window = qobject_cast<HttpAuthWindow *>(controller.window());
+        if (window && !QTest::qWaitForWindowActive(window))
+            ADD_FAILURE() << "the dialog did not become active";
+        return window;
+    }
+
+    NoSystemProxy noProxy;
+    PrintServer server;
+    platform::ScriptedAlertPresenter alerts;
+    HttpAuthWinController controller;
+    std::shared_ptr<DialogRun> run;
+};
+
+} // namespace
+
+TEST_F(HttpAuthWindowTest, TheDialogShowsItsTextsLimitsAndEnabling)
+{
+    DestinationInfoPtr record = destinationOn(QStringLiteral("Office 2F"), server.address());
+    record->setPassword(QStringLiteral("pw-shown-masked"));
+    HttpAuthWindow *window = openWindow(record, true);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isModal());
+    EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(window->windowTitle(), localized("strAddHttpSetting"));
+
+    struct Caption
+    {
+        QLineEdit *field;
+        const char *title;
+        quint32 limit; // 0: the port
+    };
+    const Caption captions[] = {
+        {window->settingNameEdit(), "Destination name", HttpAuthWinController::kMaxNameBytes},
+        {window->serverAddressEdit(), "Server address", HttpAuthWinController::kMaxAddressBytes},
+        {window->proxyHostEdit(), "Proxy", HttpAuthWinController::kMaxAddressBytes},
+        {window->proxyPortEdit(), "Port", 0},
+        {window->userNameEdit(), "Login name", HttpAuthWinController::kMaxUserNameBytes},
+        {window->passwordEdit(), "Password", HttpAuthWinController::kMaxPasswordBytes},
+    };
+    for (const Caption &c : captions) {
+        SCOPED_TRACE(c.title);
+        ASSERT_TRUE(window->captionOf(c.field));
+        EXPECT_EQ(window->captionOf(c.field)->text(), localized(c.title) + u':');
+        if (c.limit > 0) {
+            EXPECT_EQ(c.field->placeholderText(),
+                      localized("Placeholder Max chars").replace("%d", QString::number(c.limit)));
+        }
+    }
+    EXPECT_EQ(window->proxyPortEdit()->toolTip(), QStringLiteral("Specify 0 - 65535 for Port."));
+    EXPECT_EQ(window->passwordEdit()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(window->passwordEdit()->text(), QStringLiteral("pw-shown-masked"));
+    EXPECT_EQ(window->settingNameEdit()->text(), QStringLiteral("Office 2F"));
+
+    // Proxy and login follow their boxes.
+    EXPECT_FALSE(window->proxyHostEdit()->isEnabled());
+    EXPECT_FALSE(window->useAuthenticationBox()->isEnabled());
+    QTest::mouseClick(window->useProxyBox(), Qt::LeftButton, {}, QPoint(8, window->useProxyBox()->height() / 2));
+    EXPECT_TRUE(window->proxyHostEdit()->isEnabled() && window->proxyPortEdit()->isEnabled());
+    EXPECT_TRUE(window->useAuthenticationBox()->isEnabled());
+    EXPECT_FALSE(window->userNameEdit()->isEnabled());
+    QTest::mouseClick(window->useAuthenticationBox(), Qt::LeftButton, {},
+                      QPoint(8, window->useAuthenticationBox()->height() / 2));
+    EXPECT_TRUE(window->userNameEdit()->isEnabled() && window->passwordEdit()->isEnabled());
+
+    // The fields' rules while typing: digits only in the port, printable ASCII in addresses.
+    typeInto(window->proxyPortEdit(), QStringLiteral("31-2.8a"));
+    EXPECT_EQ(window->proxyPortEdit()->text(), QStringLiteral("3128"));
+    typeInto(window->proxyHostEdit(), QStringLiteral("proxy.exämple.com"));
+    EXPECT_EQ(window->proxyHostEdit()->text(), QStringLiteral("proxy.exmple.com"));
+    typeInto(window->proxyHostEdit(), QStringLiteral("proxy.example.com"));
+    typeInto(window->userNameEdit(), QStringLiteral("alice"));
+    EXPECT_EQ(controller.windowState().proxyPort, QStringLiteral("3128"));
+    EXPECT_EQ(controller.windowState().userName, QStringLiteral("alice"));
+    render(window, QStringLiteral("HttpAuthentication"));
+
+    QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(run->ended);
+    EXPECT_FALSE(run->filled);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(record->proxyHost(), QString());
+}
+
+TEST_F(HttpAuthWindowTest, APrinterIsPickedInTheSelectPrinterWindow)
+{
+    server.setPrinters({kOwnCode + "PrinterA", "99999Other", kOwnCode + "PrinterB"});
+    DestinationInfoPtr record = DestinationInfo::create();
+    HttpAuthWindow *window = openWindow(record, true);
+    ASSERT_TRUE(window);
+    typeInto(window->settingNameEdit(), QStringLiteral("Lab"));
+    typeInto(window->serverAddressEdit(), server.address());
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+
+    HttpAuthSelectPrinterWindow *picker = window->selectPrinterWindow();
+    ASSERT_TRUE(waitFor([&] { return picker->isVisible(); }));
+    EXPECT_EQ(picker->windowTitle(), localized("Select printer"));
+    QTableWidget *table = picker->printerListView();
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("PrinterA"));
+    EXPECT_EQ(table->item(1, 0)->text(), QStringLiteral("PrinterB"));
+    EXPECT_EQ(table->horizontalHeaderItem(0)->text(), localized("Printer"));
+    EXPECT_TRUE(table->item(0, 0)->isSelected());
+    EXPECT_FALSE(run->ended);
+    render(picker, QStringLiteral("SelectPrinter"));
+
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(1, 0)).center());
+    EXPECT_EQ(controller.windowState().selectedPrinterRow, 1);
+    QTest::mouseClick(picker->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(run->ended);
+    EXPECT_TRUE(run->filled);
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(record->nbpObject(), QStringLiteral("PrinterB"));
+    EXPECT_EQ(record->httpDestinationName(), QStringLiteral("Lab"));
+    EXPECT_EQ(record->nbpZone(), server.address());
+}
+
+TEST_F(HttpAuthWindowTest, AnEmptyNameAlertsAndTakesTheFocus)
+{
+    HttpAuthWindow *window = openWindow(destinationOn(QString(), server.address()), true);
+    ASSERT_TRUE(window);
+    window->serverAddressEdit()->setFocus();
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_EQ(alerts.requests().front().informativeText, localized("msgHttpEmptyHttpSettingName"));
+    EXPECT_TRUE(waitFor([&] { return window->settingNameEdit()->hasFocus(); }));
+    EXPECT_TRUE(server.commands().isEmpty());
+    EXPECT_TRUE(window->isVisible());
+    QTest::keyClick(window, Qt::Key_Escape); // Escape is Cancel
+    EXPECT_TRUE(run->ended);
+    EXPECT_FALSE(run->filled);
+}
+
+TEST_F(HttpAuthWindowTest, CancelWhileTheListIsAwaitedEndsTheDialog)
+{
+    server.setRule(QStringLiteral("LP_GETPRINTERLIST"), {{"action", "ok"}, {"hold", "go"}});
+    DestinationInfoPtr record = destinationOn(QStringLiteral("Edited"), server.address());
+    HttpAuthWindow *window = openWindow(record, false);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), localized("strEditHttpSetting"));
+    EXPECT_FALSE(window->settingNameEdit()->isEnabled());
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !server.commands().isEmpty(); }));
+    // The window answers meanwhile: OK and the server's controls are off, Cancel is on.
+    EXPECT_FALSE(window->okButton()->isEnabled());
+    EXPECT_FALSE(window->serverAddressEdit()->isEnabled());
+    EXPECT_FALSE(window->useProxyBox()->isEnabled());
+    EXPECT_TRUE(window->cancelButton()->isEnabled());
+    QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(run->ended);
+    EXPECT_FALSE(run->filled);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(record->nbpObject(), QString());
+}
