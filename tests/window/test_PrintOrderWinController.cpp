@@ -119,6 +119,22 @@ TEST_F(PrintOrderTest, RunsApplicationModalAndRendersItsRows)
     EXPECT_EQ(codes, QList<int>{PrintOrderWinController::OKCode});
 }
 
+TEST_F(PrintOrderTest, EscapeAndTheCloseBoxCancel)
+{
+    const std::function<void()> ways[] = {
+        [this] { QTest::keyClick(window, Qt::Key_Escape); },
+        [this] { window->close(); },
+    };
+    for (const auto &cancel : ways) {
+        codes.clear();
+        open();
+        cancel();
+        EXPECT_EQ(codes, QList<int>{PrintOrderWinController::CancelCode});
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_FALSE(controller.isRunning());
+    }
+}
+
 TEST_F(PrintOrderTest, ButtonsFollowTheSelection)
 {
     struct Case
