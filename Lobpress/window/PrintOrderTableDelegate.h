@@ -88,7 +88,9 @@ public:
     bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
                          const QModelIndex &parent) const override;
     /// Moves the dragged rows as one block to the drop row, in their former order,
-    /// and announces the block through rowsDropped().
+    /// and announces the block through rowsDropped(). The move is whole here: after
+    /// a move drag the table asks the model to remove the dragged rows as well, so
+    /// removeRows() and setData() must stay the base class's (which do nothing).
     bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
                       const QModelIndex &parent) override;
 
