@@ -5,6 +5,8 @@
 // the bundle, its Contents folder, its Info.plist and its shared object must be
 // owned by the installing user or root and writable by nobody else.
 
+#include "platform/PathTrust.h"
+
 #include <QString>
 #include <optional>
 #include <sys/types.h>
@@ -17,7 +19,7 @@ namespace lobpress::plugins {
 std::optional<QString> untrustedBundleReason(const QString &plugInsFolder, const QString &bundlePath,
                                              const QString &executablePath, uid_t installingUser);
 
-/// The owner of a path; nullopt when it cannot be examined.
-std::optional<uid_t> ownerOfPath(const QString &path);
+/// The owner of a path (the platform's, shared with the AppleTalk tool wrapper).
+using platform::ownerOfPath;
 
 } // namespace lobpress::plugins

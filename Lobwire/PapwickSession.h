@@ -1,0 +1,62 @@
+#pragma once
+// One interactive job session with the AppleTalk tool: Papwick runs with
+// "--interactive" for one printer, takes command lines, count lines and data
+// blocks on its standard input and answers each command with a short reply on
+// its standard output (standard error is discarded). The AppleTalk job task
+// drives the protocol; this object owns the process, and ends it when it goes
+// away: standard input closed, a short grace to end on its own, then killed.
+//
+// Blocking, like the job task's steps: use it on one thread only.
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QString>
+#include <chrono>
+#include <memory>
+
+class DestinationInfo;
+class QProcess;
+
+class PapwickSession
+{
+public:
+    /// Every reply of the tool is this long ("OK\n" for success).
+    static constexpr qsizetype kReplySize = 3;
+    static inline const QByteArray kOkReply = QByteArrayLiteral("OK\n");
+    /// How long an ended session's tool may take to go after its input closed.
+    static constexpr std::chrono::milliseconds kDefaultEndGrace{std::chrono::seconds(5)};
+
+    explicit PapwickSession(std::chrono::milliseconds endGrace = kDefaultEndGrace);
+    ~PapwickSession();
+    PapwickSession(const PapwickSession &) = delete;
+    PapwickSession &operator=(const PapwickSession &) = delete;
+
+    /// Starts the bundle's Papwick with "--interactive" "-o" object "-t" type "-z"
+    /// zone. False (logged) when the tool may not run or does not start.
+    bool start(const DestinationInfo &node);
+    bool isRunning() const;
+    /// The tool's process id; 0 when none runs.
+    qint64 processId() const;
+
+    /// Writes the text and a line feed.
+    bool writeLine(const QByteArray &line);
+    /// Writes a count line (the byte count in decimal) and then the bytes.
+    bool writeBlock(const QByteArray &data);
+    /// Reads exactly `size` bytes, or fewer when the output ends or the deadline
+    /// passes first (by default the read waits as long as the tool runs).
+    QByteArray readReply(qsizetype size = kReplySize,
+                         QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+    /// writeLine, then readReply: whether the reply is "OK\n".
+    bool sendCommand(const QByteArray &command);
+
+    /// Closes the tool's standard input (it ends the session on its side).
+    void closeInput();
+    /// Ends the tool: input closed, the grace, then killed. Nothing when none runs.
+    void end();
+
+private:
+    bool writeBlockBytes(const QByteArray &bytes);
+
+    std::unique_ptr<QProcess> m_process;
+    std::chrono::milliseconds m_endGrace;
+};
