@@ -101,10 +101,11 @@ HttpPrinterListOutcome requestPrinterList(const DestinationInfo &settings, const
 HttpAuthPrinterListWorker::HttpAuthPrinterListWorker(quint64 requestId, DestinationInfo settings,
                                                      QStringList supportedPrefixes,
                                                      std::shared_ptr<const std::atomic_bool> abortFlag)
-    : m_requestId(requestId), m_settings(std::move(settings)), m_supportedPrefixes(std::move(supportedPrefixes)),
+    : m_requestId(requestId),
+      m_settings(std::move(settings)),
+      m_supportedPrefixes(std::move(supportedPrefixes)),
       m_abortFlag(std::move(abortFlag))
-{
-}
+{}
 
 void HttpAuthPrinterListWorker::run()
 {

@@ -221,11 +221,10 @@ void HttpAuthWinController::okButton()
         && !_checkEmpty(m_state.proxyHost, Field::ProxyHost, QStringLiteral("msgHttpEmptyProxyAddress")))
         return;
     if (_isForAdd) {
-        const bool used = std::any_of(_destinationsArray.cbegin(), _destinationsArray.cend(),
-                                      [this](const DestinationInfoPtr &destination) {
-                                          return destination
-                                                 && destination->httpDestinationName() == m_state.settingName;
-                                      });
+        const bool used = std::any_of(
+            _destinationsArray.cbegin(), _destinationsArray.cend(), [this](const DestinationInfoPtr &destination) {
+                return destination && destination->httpDestinationName() == m_state.settingName;
+            });
         if (used) {
             platform::beep();
             WarningAlert(text("msgSameHttpSettingExists"));
@@ -265,8 +264,8 @@ void HttpAuthWinController::_startPrinterListRequest()
 {
     m_abortFlag = std::make_shared<std::atomic_bool>(false);
     const quint64 requestId = ++m_requestId;
-    const QStringList prefixes =
-        m_supportedPrefixes ? *m_supportedPrefixes : AppPreference::sharedInstance().supportedIotTypesWithAppName();
+    const QStringList prefixes = m_supportedPrefixes ? *m_supportedPrefixes
+                                                     : AppPreference::sharedInstance().supportedIotTypesWithAppName();
     auto *thread = new QThread;
     auto *worker = new HttpAuthPrinterListWorker(requestId, m_httpDestination, prefixes, m_abortFlag);
     worker->moveToThread(thread);

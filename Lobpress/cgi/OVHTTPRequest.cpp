@@ -368,9 +368,7 @@ std::optional<QByteArray> OVHTTPRequest::readResponse(int32_t *errType)
         // A reply cut short is no reply: callers must not act on half of it.
         reportStreamError(ETIMEDOUT, QStringLiteral("readResponse"));
         return std::nullopt;
-    case Outcome::Aborted:
-        platform::log::write(QStringLiteral("### ## readResponse aborted"));
-        return std::nullopt;
+    case Outcome::Aborted: platform::log::write(QStringLiteral("### ## readResponse aborted")); return std::nullopt;
     case Outcome::Running:
     case Outcome::Done: break;
     }
@@ -406,8 +404,7 @@ std::optional<QByteArray> OVHTTPRequest::readResponse(int32_t *errType)
 
 OVHTTPAbortScope::OVHTTPAbortScope(std::shared_ptr<const std::atomic_bool> flag)
     : m_previous(std::exchange(t_abortFlag, std::move(flag)))
-{
-}
+{}
 
 OVHTTPAbortScope::~OVHTTPAbortScope()
 {

@@ -47,13 +47,12 @@ HttpAuthWindow::HttpAuthWindow(HttpAuthWinController &controller, QWidget *paren
     connect(m_ui->_okButton, &QPushButton::clicked, this, &HttpAuthWindow::okClicked);
     connect(m_ui->_cancelButton, &QPushButton::clicked, &controller, &HttpAuthWinController::cancelButton);
     connect(&controller, &HttpAuthWinController::changed, this, &HttpAuthWindow::refresh);
-    connect(&controller, &HttpAuthWinController::makeFirstResponder, this,
-            [this](HttpAuthWinController::Field field) {
-                if (QLineEdit *edit = fieldFor(field)) {
-                    edit->setFocus(Qt::OtherFocusReason);
-                    edit->selectAll();
-                }
-            });
+    connect(&controller, &HttpAuthWinController::makeFirstResponder, this, [this](HttpAuthWinController::Field field) {
+        if (QLineEdit *edit = fieldFor(field)) {
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->selectAll();
+        }
+    });
     refresh();
 }
 
@@ -133,8 +132,8 @@ void HttpAuthWindow::okClicked()
     // The field being edited ends its editing first; a text its formatter refuses
     // keeps the focus (with its alert) and OK does nothing more.
     if (auto *edit = qobject_cast<QLineEdit *>(focusWidget())) {
-        if (LineEditFormatter *formatter = LineEditFormatter::formatterOf(edit); formatter
-                                                                                  && !formatter->shouldEndEditing())
+        if (LineEditFormatter *formatter = LineEditFormatter::formatterOf(edit);
+            formatter && !formatter->shouldEndEditing())
             return;
     }
     m_controller.okButton();
@@ -193,7 +192,8 @@ void HttpAuthWindow::refresh()
     setEnabledConrtols(state.proxyEnabled,
                        {m_ui->mProxyCaption1, m_ui->mProxyHost, m_ui->mProxyCaption2, m_ui->mProxyPort});
     m_ui->mIsUseAuthentication->setEnabled(state.useAuthenticationEnabled);
-    setEnabledConrtols(state.loginEnabled, {m_ui->mAuthCaption1, m_ui->mUserName, m_ui->mAuthCaption2, m_ui->mPassword});
+    setEnabledConrtols(state.loginEnabled,
+                       {m_ui->mAuthCaption1, m_ui->mUserName, m_ui->mAuthCaption2, m_ui->mPassword});
     m_ui->_okButton->setEnabled(state.okEnabled);
 
     m_selectPrinter->refresh();
@@ -205,7 +205,8 @@ void HttpAuthWindow::refresh()
 
 void HttpAuthWindow::showModal()
 {
-    const QByteArray frame = QByteArray::fromBase64(platform::UserDefaults::standard().stringForKey(frameKey()).toLatin1());
+    const QByteArray frame = QByteArray::fromBase64(
+        platform::UserDefaults::standard().stringForKey(frameKey()).toLatin1());
     if (frame.isEmpty() || !restoreGeometry(frame)) {
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());

@@ -42,7 +42,7 @@ struct DialogRun
 
 /// Opens the dialog over \a record and answers the run's outcome, filled in when it ends.
 inline std::shared_ptr<DialogRun> open(HttpAuthWinController &controller, const DestinationInfoPtr &record,
-                                 const QList<DestinationInfoPtr> &list, bool forAdd)
+                                       const QList<DestinationInfoPtr> &list, bool forAdd)
 {
     auto run = std::make_shared<DialogRun>();
     controller.openHttpAuthWin(record, list, forAdd, [run](bool filled) {

@@ -29,9 +29,11 @@ TEST(HttpAuthPrinterListText, EntriesAreCutAndKeptInOrderAndOnlyOwnPrintersSuit)
         QStringList entries;
     };
     const Case cases[] = {
-        {"entries separated by CR, text up to the first slash", "00001PrinterA/info\r99999Other\r00001PrinterB",
+        {"entries separated by CR, text up to the first slash",
+         "00001PrinterA/info\r99999Other\r00001PrinterB",
          {"00001PrinterA", "99999Other", "00001PrinterB"}},
-        {"white space and line ends before an entry are skipped", " \n\t00001A/x/y\r\r  \r\n00001B",
+        {"white space and line ends before an entry are skipped",
+         " \n\t00001A/x/y\r\r  \r\n00001B",
          {"00001A", "00001B"}},
         {"an entry that is only a slash has an empty text", "/info\r00001C", {"", "00001C"}},
         {"nothing at all", "", {}},
@@ -112,8 +114,8 @@ TEST(HttpAuthEnabling, TheBoxesAndTheModeDriveTheFields)
     };
     for (const bool forAdd : {true, false}) {
         for (const Case &c : cases) {
-            SCOPED_TRACE(testing::Message() << "add " << forAdd << " proxy " << c.useProxy << " auth "
-                                            << c.useAuthentication);
+            SCOPED_TRACE(testing::Message()
+                         << "add " << forAdd << " proxy " << c.useProxy << " auth " << c.useAuthentication);
             DestinationInfoPtr record = destinationOn(QStringLiteral("Office"), QStringLiteral("10.0.0.5"));
             record->setIsUseProxy(c.useProxy);
             record->setIsUseAuthentication(c.useAuthentication);
@@ -262,9 +264,8 @@ TEST_F(HttpAuthRun, OneSuitablePrinterFillsTheRecordWithoutAPickList)
     // The request: X_PROTOCOL and X_COMMAND alone.
     const QList<PrintServer::Command> seen = server.commands();
     ASSERT_EQ(seen.size(), 1);
-    EXPECT_EQ(seen.front().fields,
-              (QMap<QString, QString>{{"X_PROTOCOL", QString::number(kLobpressHttpCmdVer)},
-                                      {"X_COMMAND", "LP_GETPRINTERLIST"}}));
+    EXPECT_EQ(seen.front().fields, (QMap<QString, QString>{{"X_PROTOCOL", QString::number(kLobpressHttpCmdVer)},
+                                                           {"X_COMMAND", "LP_GETPRINTERLIST"}}));
     EXPECT_FALSE(log.containsPart(QStringLiteral("pw-typed"))) << log.lines().join('\n').toStdString();
 }
 
@@ -323,13 +324,21 @@ TEST_F(HttpAuthRun, AFailedRequestAlertsAndKeepsTheDialogAsTyped)
         const char *logLine;
     };
     const Case cases[] = {
-        {"no printer of this application", [](PrintServer &s) { s.setPrinters({"99999Other", "12345X"}); }, "",
-         "### ## no suitable printer"},
-        {"an empty list", [](PrintServer &s) { s.setRule("LP_GETPRINTERLIST", {{"action", "raw"}, {"body", "Y_RESULT=0\n"}}); },
+        {"no printer of this application",
+         [](PrintServer &s) {
+             s.setPrinters({"99999Other", "12345X"});
+         },
+         "", "### ## no suitable printer"},
+        {"an empty list",
+         [](PrintServer &s) {
+             s.setRule("LP_GETPRINTERLIST", {{"action", "raw"}, {"body", "Y_RESULT=0\n"}});
+         },
          "", "### ## no suitable printer"},
         {"the server answers an error status",
-         [](PrintServer &s) { s.setRule("LP_GETPRINTERLIST", {{"action", "status"}, {"status", 500}}); }, "",
-         "### ## fail to get printer-list"},
+         [](PrintServer &s) {
+             s.setRule("LP_GETPRINTERLIST", {{"action", "status"}, {"status", 500}});
+         },
+         "", "### ## fail to get printer-list"},
         {"no server at that address", [](PrintServer &) {}, QStringLiteral("127.0.0.1:%1").arg(testenv::freePort()),
          "### ## fail to get printer-list"},
         {"an address that is no host", [](PrintServer &) {}, "server/cgi-bin", "### ## fail to get cgi-path"},
