@@ -269,6 +269,25 @@ TEST_F(HttpAuthRun, OneSuitablePrinterFillsTheRecordWithoutAPickList)
     EXPECT_FALSE(log.containsPart(QStringLiteral("pw-typed"))) << log.lines().join('\n').toStdString();
 }
 
+TEST_F(HttpAuthRun, TheServerIsReachedByTheAddressFormsItHas)
+{
+    server.setPrinters({kOwnCode + "PrinterA"});
+    const QString port = QString::number(server.port());
+    const QStringList addresses = {"127.0.0.1:" + port, "localhost:" + port, "LOCALHOST:" + port};
+    for (const QString &address : addresses) {
+        SCOPED_TRACE(address.toStdString());
+        const DestinationInfoPtr record = destinationOn(QStringLiteral("Lab"), address);
+        const auto run = add(record);
+        controller.okButton();
+        ASSERT_TRUE(waitFor([&] { return run->ended; }));
+        EXPECT_TRUE(run->filled);
+        // Kept as the request's URL has it: the same server next time.
+        EXPECT_EQ(record->nbpZone(), address.toLower());
+        EXPECT_EQ(Cmd::lobpressCgiUrl(record->nbpZone(), nullptr), Cmd::lobpressCgiUrl(address, nullptr));
+    }
+    EXPECT_EQ(server.commandNames(), QStringList(addresses.size(), QStringLiteral("LP_GETPRINTERLIST")));
+}
+
 TEST_F(HttpAuthRun, SeveralPrintersOpenThePickListWithTheFirstSelected)
 {
     server.setPrinters({kOwnCode + "PrinterA", "99999Other", kOwnCode + "PrinterB", kOwnCode + "PrinterC"});
