@@ -88,6 +88,9 @@ void HttpAuthWinController::windowDidLoad()
 void HttpAuthWinController::openHttpAuthWin(const DestinationInfoPtr &record, const QList<DestinationInfoPtr> &list,
                                             bool forAdd, DidEnd didEnd)
 {
+    // One run at a time: a run still open ends as cancelled, so its caller is told.
+    if (m_state.visible)
+        cancelButton();
     loadWindow();
     _isForAdd = forAdd;
     _destinationsArray = list;

@@ -136,6 +136,15 @@ TEST(HttpAuthEnabling, TheBoxesAndTheModeDriveTheFields)
             EXPECT_FALSE(state.visible);
         }
     }
+    // A run opened over one still open ends that one as cancelled.
+    const auto first = open(controller, DestinationInfo::create(), {}, true);
+    const auto second = open(controller, DestinationInfo::create(), {}, false);
+    EXPECT_TRUE(first->ended);
+    EXPECT_FALSE(first->filled);
+    EXPECT_FALSE(second->ended);
+    EXPECT_FALSE(controller.windowState().nameEnabled);
+    controller.cancelButton();
+    EXPECT_TRUE(second->ended);
 }
 
 TEST(HttpAuthChecks, AnEmptyFieldOrAUsedNameStopsOKBeforeAnyRequest)
