@@ -462,4 +462,25 @@ TEST_F(ProductPanesTest, TheSaveFileChoiceReachesTheServerAsItsTypeAndResolution
     EXPECT_TRUE(product.alerts.requests().empty());
 }
 
+TEST_F(ProductPanesTest, ARestoredTrayThePpdDoesNotOfferBecomesAutomatic)
+{
+    // Settings saved for another printer may name a tray this product lacks: after
+    // the restore the Page pane selects the tray automatically, for the job as well.
+    const struct
+    {
+        const char *restored;
+        const char *shown;
+    } cases[] = {{"Tray3", "Tray3"}, {"TrayStock", "TrayStock"}, {"Tray12", "Auto"}, {"LargeCapacity", "Auto"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.restored);
+        Product product;
+        ASSERT_TRUE(product.loaded);
+        ASSERT_TRUE(product.host.restorePrintOptionValues(QVariantMap{{"OVInputSlot", c.restored}}));
+        EXPECT_EQ(product.host.getStringValueFromKey("OVInputSlot"), c.shown);
+        EXPECT_EQ(product.control("Page", "OVInputSlot")->getStringValue(), c.shown);
+        EXPECT_EQ(product.host.gatherPrintOptionValues(0, 0, false, false, false)->value("OVInputSlot").toString(),
+                  c.shown);
+    }
+}
+
 } // namespace

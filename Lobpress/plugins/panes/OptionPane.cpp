@@ -25,10 +25,6 @@ const QString kPanelNameKey = QStringLiteral("panelName");
 constexpr const char *kOptionControlType = "ComOrvanelKV2R4_PluginVKTLUI*";
 constexpr const char *kControlInterface = "VKTLControl";
 
-// The tray option the "Page" pane keeps on a choice the PPD offers.
-const QString kTrayKeyword = QStringLiteral("OVInputSlot");
-const QString kAutomaticTray = QStringLiteral("Auto");
-
 // Geometry of a pane, in pixels: columns of controls side by side.
 constexpr int kColumnWidth = 360;
 constexpr int kMargin = 12;
@@ -36,6 +32,10 @@ constexpr int kColumnGap = 16;
 constexpr int kRowGap = 6;
 // The height a control view starts from; its build sets its own.
 constexpr int kInitialControlHeight = 72;
+
+// The paper tray, which the "Page" pane keeps on a tray the product offers.
+const QString kTrayKeyword = QStringLiteral("OVInputSlot");
+const QString kAutomaticTray = QStringLiteral("Auto");
 
 QWidget *newOptionControl(QWidget *parent)
 {
@@ -153,12 +153,16 @@ QList<VKTLControl *> OptionPane::getListVKTLUI()
 
 void OptionPane::writeAutomaticPapaerTraySelection()
 {
-    // A restored tray the product's PPD does not offer (a setting saved for another
-    // printer) would be sent as it stands: the pane selects the tray automatically.
-    const QString tray = m_host->getStringValueFromKey(kTrayKeyword);
-    if (tray.isNull() || m_host->isExistsInPpd(kTrayKeyword, tray))
-        return;
-    m_host->setStringValueWithRestoreConfliction(kAutomaticTray, kTrayKeyword);
+    // Sent to the "Page" pane after every restore. A restored tray that the tray
+    // popup does not offer (settings saved for another printer) is kept by the
+    // control as an unsupported value and would go out with the job as it stands:
+    // the pane selects the tray automatically instead.
+    for (VKTLControl *control : getListVKTLUI()) {
+        if (control->mainKeyword() == kTrayKeyword && !control->getUnsportValue().isNull()) {
+            m_host->setStringValueWithRestoreConfliction(kAutomaticTray, kTrayKeyword);
+            return;
+        }
+    }
 }
 
 } // namespace lobpress::panes
