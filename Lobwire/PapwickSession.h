@@ -6,7 +6,9 @@
 // drives the protocol; this object owns the process, and ends it when it goes
 // away: standard input closed, a short grace to end on its own, then killed.
 //
-// Blocking, like the job task's steps: use it on one thread only.
+// Blocking, like the job task's steps: use it on one thread only, the thread that
+// started it, and end it before that thread ends (the kernel kills the tool when
+// the thread that started it goes away, so that a crash never leaves it behind).
 
 #include <QByteArray>
 #include <QDeadlineTimer>

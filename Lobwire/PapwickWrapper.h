@@ -6,7 +6,7 @@
 //
 // A run is bounded: a tool that has not ended within runLimit(), or that writes
 // more than kMaxOutputBytes, is killed and the call fails. The tool never
-// outlives the call.
+// outlives the call, nor the thread that made it.
 
 #include "Lobwire/PapwickReplies.h"
 
