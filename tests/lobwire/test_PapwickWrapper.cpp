@@ -9,6 +9,7 @@
 #include "platform/SystemLog.h"
 
 #include <functional>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -142,6 +143,22 @@ TEST_F(PapwickWrapperTest, EveryCommandLineReachesTheToolAndItsAnswerIsRead)
         ASSERT_EQ(tool.runs().size(), 1);
         EXPECT_EQ(tool.runs().first(), call.argv);
     }
+}
+
+TEST_F(PapwickWrapperTest, LookupsRunOnDiscoveryThreadsWithoutAnEventLoop)
+{
+    PapwickStandIn tool(QStringLiteral("threads"));
+    tool.setScript(table());
+    QVariant found[2];
+    std::thread first(
+        [&] { found[0] = lookupObjects(PapwickWrapper::nbpLookup(QStringLiteral("="), kType, kZone, 100)); });
+    std::thread second([&] { found[1] = QVariant(PapwickWrapper::myZone()); });
+    first.join();
+    second.join();
+    EXPECT_EQ(found[0], QVariant(QStringList{QStringLiteral("Front Desk"), QStringLiteral("Back Room")}));
+    EXPECT_EQ(found[1], QVariant(kZone));
+    EXPECT_EQ(tool.runs().size(), 2);
+    EXPECT_EQ(PapwickStandIn::childProcesses(), QStringList());
 }
 
 TEST_F(PapwickWrapperTest, AnExitStatusOtherThanZeroGivesTheFallbackAndIsLogged)
