@@ -165,6 +165,7 @@ QString taskInfo::_encodingToTagValue(platform::TextEncoding encoding)
     case platform::TextEncoding::MacRoman: codePage = 10000; break;
     case platform::TextEncoding::DOSLatin1: codePage = 850; break;
     case platform::TextEncoding::GBK: codePage = 936; break;
+    case platform::TextEncoding::MacJapanese: codePage = 10001; break;
     }
     return QString::number(codePage);
 }
