@@ -32,8 +32,14 @@ TEST(VKTLSecureTextField, ItsValueTravelsScrambled)
     EXPECT_TRUE(other.setScrambledValue(scrambled));
     EXPECT_EQ(other.text(), kPassword);
 
-    EXPECT_EQ(decryptString(secureValueKey(), VKTLSecureTextField().scrambledValue()), QString())
-        << "the empty password scrambles too";
+    EXPECT_EQ(VKTLSecureTextField().scrambledValue(), QString())
+        << "an empty field has no value, so the check before printing sees the password missing";
+    EXPECT_TRUE(other.setScrambledValue(QString()));
+    EXPECT_TRUE(other.text().isEmpty());
+    other.setText(kPassword);
+    EXPECT_TRUE(other.setScrambledValue(encryptString(secureValueKey(), QString())))
+        << "settings saved with the scramble of the empty text still read back";
+    EXPECT_TRUE(other.text().isEmpty());
     EXPECT_FALSE(other.setScrambledValue(QStringLiteral("not hex")));
     EXPECT_TRUE(other.text().isEmpty()) << "a value that does not unscramble is never shown as typed";
 }

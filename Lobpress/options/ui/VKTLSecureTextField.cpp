@@ -41,11 +41,20 @@ bool VKTLSecureTextField::shouldChangeText(const QString &text) const
 
 QString VKTLSecureTextField::scrambledValue() const
 {
+    // An empty field stays empty: the scramble of nothing is two digits, which would
+    // pass for a typed password in the check before printing and reach the server
+    // as one.
+    if (text().isEmpty())
+        return QString();
     return encryptString(secureValueKey(), text());
 }
 
 bool VKTLSecureTextField::setScrambledValue(const QString &scrambled)
 {
+    if (scrambled.isEmpty()) {
+        setText(QString());
+        return true;
+    }
     const QString plain = decryptString(secureValueKey(), scrambled);
     setText(plain.isNull() ? QString() : plain);
     return !plain.isNull();

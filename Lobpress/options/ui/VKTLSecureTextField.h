@@ -18,10 +18,11 @@ public:
     /// The number in the platform's plain form, then validateTextField().
     void setDoubleValue(double value) override;
 
-    /// The field's text scrambled (two hex digits for the empty text).
+    /// The field's text scrambled; empty for an empty field.
     QString scrambledValue() const;
-    /// Shows the unscrambled \a scrambled; a value that does not unscramble empties
-    /// the field and answers false.
+    /// Shows the unscrambled \a scrambled (an empty value empties the field; so does
+    /// the scramble of the empty text that earlier settings hold); a value that does
+    /// not unscramble empties the field and answers false.
     bool setScrambledValue(const QString &scrambled);
 
     bool shouldChangeText(const QString &text) const override;
