@@ -18,6 +18,7 @@ namespace platform {
 namespace {
 
 constexpr auto kDefaultTable = "Localizable";
+constexpr QLatin1StringView kLocalizationSuffix(".lproj");
 
 QMutex g_mainMutex;
 std::unique_ptr<Bundle> g_main;
@@ -46,6 +47,15 @@ struct Bundle::Private
     mutable QMutex mutex;
     mutable std::optional<QVariantMap> info;
     mutable QHash<QString, QVariantMap> tables; // "<lproj>/<table>" -> entries
+    // The *.lproj folder names of Resources/, listed once: every localized text asks
+    // for the language, and a listing per text made building a pane slow.
+    mutable std::optional<QStringList> localizations;
+    // The language last chosen, and the choice's inputs (LOBPRESS_LANGUAGE and the
+    // locale's name): a change of either chooses again.
+    mutable QString languageInputs;
+    mutable std::optional<QString> language;
+
+    QStringList availableLocalizations(const QString &resources) const;
 };
 
 Bundle::Bundle(const QString &bundlePath) : d(std::make_unique<Private>())
@@ -119,26 +129,49 @@ QString Bundle::bundleIdentifier() const
     return objectForInfoDictionaryKey(QStringLiteral("CFBundleIdentifier")).toString();
 }
 
+QStringList Bundle::Private::availableLocalizations(const QString &resources) const
+{
+    QMutexLocker lock(&mutex);
+    if (!localizations) {
+        QStringList names;
+        // Matched without regard to case, as a QDir name filter would match.
+        for (const QString &name : QDir(resources).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+            if (name.endsWith(kLocalizationSuffix, Qt::CaseInsensitive))
+                names << name;
+        localizations = names;
+    }
+    return *localizations;
+}
+
 QString Bundle::preferredLocalization() const
 {
-    const QDir res(resourcePath());
-    const QStringList available = res.entryList({QStringLiteral("*.lproj")}, QDir::Dirs, QDir::Name);
-    QStringList wanted;
-    if (const QByteArray env = qgetenv("LOBPRESS_LANGUAGE"); !env.isEmpty())
-        wanted << QString::fromLocal8Bit(env);
+    const QByteArray env = qgetenv("LOBPRESS_LANGUAGE");
     const QLocale locale;
+    const QString inputs = QString::fromLocal8Bit(env) + QLatin1Char('\n') + locale.name();
+    {
+        QMutexLocker lock(&d->mutex);
+        if (d->language && d->languageInputs == inputs)
+            return *d->language;
+    }
+    const QStringList available = d->availableLocalizations(resourcePath());
+    QStringList wanted;
+    if (!env.isEmpty())
+        wanted << QString::fromLocal8Bit(env);
     wanted << locale.name() << QLocale::languageToCode(locale.language())
            << QLocale::languageToString(locale.language());
     wanted << objectForInfoDictionaryKey(QStringLiteral("CFBundleDevelopmentRegion")).toString() << QStringLiteral("en")
            << QStringLiteral("English");
+    QString chosen = available.isEmpty() ? QString() : available.first().chopped(kLocalizationSuffix.size());
     for (const QString &w : wanted) {
-        if (w.isEmpty())
-            continue;
-        const QString dir = w + QStringLiteral(".lproj");
-        if (available.contains(dir))
-            return w;
+        if (!w.isEmpty() && available.contains(w + kLocalizationSuffix)) {
+            chosen = w;
+            break;
+        }
     }
-    return available.isEmpty() ? QString() : available.first().chopped(6);
+    QMutexLocker lock(&d->mutex);
+    d->languageInputs = inputs;
+    d->language = chosen;
+    return chosen;
 }
 
 QString Bundle::pathForResource(const QString &name, const QString &type, const QString &subdirectory) const

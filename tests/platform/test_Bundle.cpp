@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -56,6 +57,46 @@ TEST(Bundle, InfoResourcesAndStrings)
     };
     for (const auto &c : cases)
         EXPECT_EQ(bundle.localizedString(c.key, QString(), c.table), c.expected) << c.key.toStdString();
+}
+
+// The choice is kept between texts, yet follows LOBPRESS_LANGUAGE and the locale
+// when they change under the same bundle.
+TEST(Bundle, PreferredLocalizationFollowsTheLanguageAndTheLocale)
+{
+    const QString path = makeBundle();
+    writeFile(path + QStringLiteral("/Contents/Resources/ja.lproj/Localizable.strings"),
+              "\"msgHello\" = \"Konnichiwa, %@\";");
+    const Bundle bundle(path);
+    const QString onlyFrench = testenv::freshDirectory(QStringLiteral("french")) + QStringLiteral("/French.app");
+    writeFile(onlyFrench + QStringLiteral("/Contents/Resources/fr.lproj/Localizable.strings"), "");
+    const Bundle french(onlyFrench);
+
+    struct Case
+    {
+        const char *language; // null: unset
+        QLocale locale;
+        const char *expected, *hello;
+    };
+    const Case cases[] = {
+        {"ja", QLocale(QLocale::German), "ja", "Konnichiwa, %@"},
+        {"en", QLocale(QLocale::German), "en", "Hello, %@"},
+        {"fr", QLocale(QLocale::German), "en", "Hello, %@"}, // absent here: the development region
+        {nullptr, QLocale(QLocale::Japanese, QLocale::Japan), "ja", "Konnichiwa, %@"},
+        {nullptr, QLocale(QLocale::English, QLocale::UnitedStates), "en", "Hello, %@"},
+        {"ja", QLocale(QLocale::English, QLocale::UnitedStates), "ja", "Konnichiwa, %@"},
+    };
+    const QLocale saved;
+    testenv::ScopedEnv language("LOBPRESS_LANGUAGE", QByteArray());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.language ? c.language : "(unset)") + " / " + c.locale.name().toStdString());
+        language.set(c.language ? QByteArray(c.language) : QByteArray());
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(bundle.preferredLocalization(), QLatin1String(c.expected));
+        EXPECT_EQ(bundle.localizedString(QStringLiteral("msgHello")), QLatin1String(c.hello));
+        // A bundle with none of the wanted languages shows its first.
+        EXPECT_EQ(french.preferredLocalization(), QStringLiteral("fr"));
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST(Bundle, MainBundleIsTheBuiltApplication)
