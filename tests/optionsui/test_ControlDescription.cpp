@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -230,6 +232,65 @@ TEST(ControlDescription, HostNamingAPathOutsideItsResourcesIsRefused)
         EXPECT_TRUE(
             controlDescriptionPathForPane(root + QStringLiteral("/Evil.app/Contents/PlugIns/P.plugin")).isEmpty())
             << name;
+    }
+}
+
+// The descriptions are read again by every control with child controls; each read
+// answers the pane's own file as it is now, and the host's when it names one.
+TEST(ControlDescription, EachReadAnswersThePanesOwnFileAsItIsNow)
+{
+    const QString root = testenv::freshDirectory(QStringLiteral("reread"));
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    // One key per file, names of one length: the files differ in content only.
+    const auto descriptions = [](const char *key) {
+        return QByteArray("<plist version=\"1.0\"><dict><key>") + key + "</key><dict/></dict></plist>";
+    };
+    const QString host = root + QStringLiteral("/Host.app");
+    const QString paneA = host + QStringLiteral("/Contents/PlugIns/A.plugin");
+    const QString paneB = host + QStringLiteral("/Contents/PlugIns/B.plugin");
+    const QString hostInfo = host + QStringLiteral("/Contents/Info.plist");
+    write(hostInfo, "<plist version=\"1.0\"><dict/></plist>");
+    write(paneA + QStringLiteral("/Contents/Resources/UI.plist"), descriptions("PaneA"));
+    write(paneB + QStringLiteral("/Contents/Resources/UI.plist"), descriptions("PaneB"));
+    const platform::Bundle a(paneA), b(paneB);
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        const char *keyOfA, *keyOfB;
+    };
+    const Step steps[] = {
+        {"each pane its own file", [] {}, "PaneA", "PaneB"},
+        {"read again", [] {}, "PaneA", "PaneB"},
+        {"A's file rewritten in place",
+         [&] { write(paneA + QStringLiteral("/Contents/Resources/UI.plist"), descriptions("PaneC")); }, "PaneC",
+         "PaneB"},
+        {"the host names its own file",
+         [&] {
+             write(host + QStringLiteral("/Contents/Resources/Shared.plist"), descriptions("Hosts"));
+             write(hostInfo, "<plist version=\"1.0\"><dict><key>OVPOD</key><string>Shared</string></dict></plist>");
+         },
+         "Hosts", "Hosts"},
+        {"the host's file rewritten",
+         [&] { write(host + QStringLiteral("/Contents/Resources/Shared.plist"), descriptions("Other")); }, "Other",
+         "Other"},
+        {"the host names none again", [&] { write(hostInfo, "<plist version=\"1.0\"><dict/></plist>"); }, "PaneC",
+         "PaneB"},
+        {"A's file broken", [&] { write(paneA + QStringLiteral("/Contents/Resources/UI.plist"), "<plist><dict>"); },
+         nullptr, "PaneB"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const QVariantMap ofA = readControlDescriptions(&a), ofB = readControlDescriptions(&b);
+        EXPECT_EQ(ofA.keys(), step.keyOfA ? QStringList{QLatin1String(step.keyOfA)} : QStringList());
+        EXPECT_EQ(ofB.keys(), QStringList{QLatin1String(step.keyOfB)});
     }
 }
 
