@@ -310,6 +310,28 @@ bool PrintOptionConverter::mediaTypeWeightValueExist(const QVariantMap &dict)
 
 void PrintOptionConverter::_extraProcessToInputMgrFormat(const QVariantMap &, const QVariantMap &, QVariantMap &) {}
 
+namespace {
+
+const QString kUserIdTypeKey = QStringLiteral("AuthJobUserIdType");
+const QString kUserIdKey = QStringLiteral("AuthJobUserId");
+const QString kUserIdTypeLogin = QStringLiteral("Login");
+const QString kUserIdTypeInput = QStringLiteral("Input");
+
+// The user-ID kind only decides the user ID on the way to the server, which gets
+// the ID alone. On the way back the kind must come back too: the control would
+// otherwise fall back to "Login", and the next print from saved settings or a
+// droplet would send the login name in place of the ID the user typed. "Login"
+// sends the login name, so an ID equal to it is the login's and any other was typed.
+void restoreUserIdType(QVariantMap &dict)
+{
+    if (dict.contains(kUserIdTypeKey) || !dict.contains(kUserIdKey))
+        return;
+    dict.insert(kUserIdTypeKey,
+                text(dict.value(kUserIdKey)) == platform::loginName() ? kUserIdTypeLogin : kUserIdTypeInput);
+}
+
+} // namespace
+
 void PrintOptionConverter::_extraProcessToPpdKeywordFormat(const QVariantMap &tags, const QVariantMap &,
                                                            QVariantMap &canonical)
 {
@@ -329,6 +351,7 @@ void PrintOptionConverter::_extraProcessToPpdKeywordFormat(const QVariantMap &ta
         canonical.remove(QStringLiteral("OVSRGBAuto"));
         canonical.remove(QStringLiteral("OVSRGBAutoType"));
     }
+    restoreUserIdType(canonical);
     if (tags.contains(QStringLiteral("SP_SAVEFT"))) {
         const QString type = text(tags.value(QStringLiteral("SP_SAVEFT")));
         long long dpi = tags.contains(QStringLiteral("SP_TFDPI")) ? integerValue(tags.value(QStringLiteral("SP_TFDPI")))
@@ -489,12 +512,11 @@ void convertStockTypes(QVariantMap &dict)
 
 void convertUserIdentity(QVariantMap &dict)
 {
-    const QString typeKey = QStringLiteral("AuthJobUserIdType");
-    if (!dict.contains(typeKey))
+    if (!dict.contains(kUserIdTypeKey))
         return;
-    if (text(dict.value(typeKey)) == QLatin1String("Login"))
-        dict.insert(QStringLiteral("AuthJobUserId"), platform::loginName());
-    dict.remove(typeKey);
+    if (text(dict.value(kUserIdTypeKey)) == kUserIdTypeLogin)
+        dict.insert(kUserIdKey, platform::loginName());
+    dict.remove(kUserIdTypeKey);
 }
 
 } // namespace
@@ -529,6 +551,7 @@ OptionConversionResult PrintOptionConverter::convertToInternalPpdKeyword(QVarian
     swapCreaseKeyword(dict);
     convertToInternalPunch(dict);
     OptionConversionResult result = convertJobPasswords(dict, false);
+    restoreUserIdType(dict); // saved settings carry the user ID without its kind
     convertEach(dict, customSizeKeys(), &convertCepToMm);
     convertEach(dict, alwaysSizeKeys(), &convertCepToMm);
     convertEach(dict, printPositionKeys(), &convertCepToMm);

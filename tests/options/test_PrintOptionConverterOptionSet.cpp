@@ -258,9 +258,9 @@ TEST_F(OptionSetTest, RoundTripOverTheWholeOptionSet)
             }
             ASSERT_TRUE(PrintOptionConverter::convertToInternalPpdKeyword(back));
             const QSet<QString> oneWay = {
-                "AuthJobUserIdType",   "IQImageSettingToText",      "IndividualGraphicsScreen",
-                "StockType",           "BlankPapersFrontStockType", "BlankPapersBackStockType",
-                "SeparatorsStockType", "Imposition1stStockType",    "CoverPageStockType"};
+                "IQImageSettingToText",      "IndividualGraphicsScreen", "StockType",
+                "BlankPapersFrontStockType", "BlankPapersBackStockType", "SeparatorsStockType",
+                "Imposition1stStockType",    "CoverPageStockType"};
             for (auto it = internal.constBegin(); it != internal.constEnd(); ++it) {
                 const QString k = it.key();
                 if (oneWay.contains(k))

@@ -1,6 +1,7 @@
 // Special keywords between the internal and the canonical form.
 
 #include "Lobpress/options/PrintOptionConverter.h"
+#include "platform/LoginName.h"
 #include "platform/SystemLog.h"
 
 #include <QLocale>
@@ -276,6 +277,45 @@ TEST(OptionSpecial, CanonicalFormOfAWholeDictionary)
     EXPECT_EQ(raw.value("PrintPositionFrontWidthMag"), QVariant("105"));
     EXPECT_EQ(raw.value("TrimmerCutSize"), QVariant("14400"));
     EXPECT_EQ(raw.value("AuthJobUserId"), QVariant("me"));
+}
+
+TEST(OptionSpecial, UserIdKindComesBackWithTheUserId)
+{
+    const QString login = platform::loginName();
+    ASSERT_FALSE(login.isEmpty());
+    struct Case
+    {
+        const char *what;
+        QVariantMap internal;
+        QString userId; // sent to the server
+    };
+    const Case trips[] = {
+        {"login, stale typed text", {{"AuthJobUserIdType", "Login"}, {"AuthJobUserId", "someone"}}, login},
+        {"typed", {{"AuthJobUserIdType", "Input"}, {"AuthJobUserId", "operator7"}}, "operator7"},
+        {"typed, empty", {{"AuthJobUserIdType", "Input"}, {"AuthJobUserId", ""}}, ""},
+    };
+    for (const Case &c : trips) {
+        SCOPED_TRACE(c.what);
+        QVariantMap d = c.internal;
+        ASSERT_TRUE(C::convertToCanonicalPpdKeyword(d, true));
+        EXPECT_EQ(d.value("AuthJobUserId"), QVariant(c.userId));
+        EXPECT_FALSE(d.contains("AuthJobUserIdType")) << "the kind never reaches the server";
+        ASSERT_TRUE(C::convertToInternalPpdKeyword(d));
+        EXPECT_EQ(d.value("AuthJobUserIdType"), c.internal.value("AuthJobUserIdType"));
+        EXPECT_EQ(d.value("AuthJobUserId"), QVariant(c.userId));
+    }
+
+    // Saved canonical settings: a kind they carry is kept, one they lack follows the ID.
+    const std::pair<QVariantMap, QVariant> saved[] = {
+        {{{"AuthJobUserIdType", "Input"}, {"AuthJobUserId", login}}, QStringLiteral("Input")},
+        {{{"AuthJobUserIdType", "Login"}, {"AuthJobUserId", "operator7"}}, QStringLiteral("Login")},
+        {{{"Copies", "2"}}, QVariant()}, // no user ID, no kind: the control keeps its default
+    };
+    for (const auto &[canonical, kind] : saved) {
+        QVariantMap d = canonical;
+        ASSERT_TRUE(C::convertToInternalPpdKeyword(d));
+        EXPECT_EQ(d.value("AuthJobUserIdType"), kind) << canonical.value("AuthJobUserId").toString().toStdString();
+    }
 }
 
 } // namespace

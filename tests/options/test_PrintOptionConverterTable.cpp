@@ -1,6 +1,7 @@
 // Canonical <-> server tag form through a convert table.
 
 #include "Lobpress/options/PrintOptionConverter.h"
+#include "platform/LoginName.h"
 #include "platform/SystemLog.h"
 #include "TestEnvironment.h"
 
@@ -124,6 +125,11 @@ TEST_F(ConvertTableTest, TagsTheTableCannotExpress)
         {{{"CL_RGBMD", qlonglong(3)}}, "OVRGBColorCorrect", QStringLiteral("AdobeRGB")},
         {{{"CL_RGBMD", "7"}}, "OVRGBColorCorrect", QStringLiteral("sRGBAutoOnSitePhoto")},
         {{{"CL_RGBMD", "8"}}, "OVRGBColorCorrect", QVariant()},
+        // The user-ID kind travels only as the user ID it chose.
+        {{{"AU_UID", platform::loginName()}}, "AuthJobUserIdType", QStringLiteral("Login")},
+        {{{"AU_UID", "operator7"}}, "AuthJobUserIdType", QStringLiteral("Input")},
+        {{{"AU_UID", ""}}, "AuthJobUserIdType", QStringLiteral("Input")},
+        {{{"SP_SAVEFT", "0"}}, "AuthJobUserIdType", QVariant()}, // no user ID, no kind
     };
     for (const Case &c : cases) {
         const QVariantMap out = conv().toPpdKeywordFormat(c.tags);

@@ -372,12 +372,8 @@ TEST_F(ProductPanesTest, ValuesRoundTripThroughGatherConversionAndRestore)
     ASSERT_TRUE(second.host.restorePrintOptionValues(back));
     const std::optional<QVariantMap> again = second.host.gatherPrintOptionValues(0, 0, false, false, false);
     ASSERT_TRUE(again.has_value());
-    // The user-ID kind only decides the user ID on the way out: the conversion drops it.
-    const QSet<QString> oneWay = {"AuthJobUserIdType"};
     int compared = 0;
     for (auto it = set->cbegin(); it != set->cend(); ++it) {
-        if (oneWay.contains(it.key()))
-            continue;
         ++compared;
         EXPECT_EQ(again->value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
     }
