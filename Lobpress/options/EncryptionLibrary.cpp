@@ -1,9 +1,9 @@
 #include "Lobpress/options/EncryptionLibrary.h"
 
+#include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
 
 #include <cerrno>
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
@@ -39,6 +39,19 @@ struct State
 std::shared_mutex g_lock;
 State g_state;
 
+// The binding runs inside whichever program loads it: its lines go to the system
+// log, never to the program's standard output. Formats are ours and fixed; the
+// arguments are names, sizes, codes and paths, never a password.
+void logLine(const char *line)
+{
+    platform::log::write(QString::fromUtf8(line));
+}
+
+template <typename... Args> void logLine(const char *format, Args... args)
+{
+    platform::log::write(QString::asprintf(format, args...));
+}
+
 template <typename Fn> Fn resolve(void *module, const char *name)
 {
     return reinterpret_cast<Fn>(dlsym(module, name));
@@ -72,23 +85,23 @@ int32_t runCoder(const char *input, char *output, GuessFn guess, CodeFn code, co
     uint64_t size = 0;
     int32_t rc = guess(input, length, &size);
     if (rc != 0) {
-        std::printf("xxx %s() error=%d\n", guessName, rc);
+        logLine("xxx %s() error=%d", guessName, rc);
         return rc;
     }
     if (size >= uint64_t(kBufferSize)) {
-        std::printf("### too long string, %s size=%ld\n", sizeWord, long(size));
+        logLine("### too long string, %s size=%ld", sizeWord, long(size));
         return kErrorTooLong;
     }
     uint64_t written = 0;
     rc = code(input, length, output, &written);
     if (rc != 0) {
-        std::printf("xxx %s() error=%d\n", codeName, rc);
+        logLine("xxx %s() error=%d", codeName, rc);
         output[0] = '\0';
         return rc;
     }
     // A library that writes past its own guess gets no terminator beyond the buffer.
     if (written > size || written >= uint64_t(kBufferSize)) {
-        std::printf("### too long string, %s size=%ld\n", sizeWord, long(written));
+        logLine("### too long string, %s size=%ld", sizeWord, long(written));
         output[0] = '\0';
         return kErrorTooLong;
     }
@@ -115,7 +128,6 @@ int loadEncDec(const char *folderPath)
     if (!folderPath)
         return -1;
     std::unique_lock lock(g_lock);
-    std::printf("%s\n", folderPath);
     char path[kPathBufferSize];
     const int n = std::snprintf(path, sizeof path, "%s/%s", folderPath, kLibraryFileName);
     if (n < 0 || size_t(n) >= sizeof path)
@@ -127,7 +139,7 @@ int loadEncDec(const char *folderPath)
         errno = 0;
         void *module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
         if (!module) {
-            std::printf("xxx dlopen(%s) error %d\n", path, errno);
+            logLine("xxx dlopen(%s) error %d", path, errno);
             return -1;
         }
         g_state.module = module;
@@ -141,9 +153,9 @@ int loadEncDec(const char *folderPath)
     if (g_state.complete())
         return 0;
 
-    std::printf("xxx incomplete status %p, %p, %p, %p, %p\n", g_state.module,
-                reinterpret_cast<void *>(g_state.encodeGuess), reinterpret_cast<void *>(g_state.encodeFn),
-                reinterpret_cast<void *>(g_state.decodeGuess), reinterpret_cast<void *>(g_state.decodeFn));
+    logLine("xxx incomplete status %p, %p, %p, %p, %p", g_state.module, reinterpret_cast<void *>(g_state.encodeGuess),
+            reinterpret_cast<void *>(g_state.encodeFn), reinterpret_cast<void *>(g_state.decodeGuess),
+            reinterpret_cast<void *>(g_state.decodeFn));
     if (g_state.module)
         dlclose(g_state.module);
     g_state.module = nullptr;
@@ -197,7 +209,7 @@ int32_t checkEncDec(const char *plain, const char *folderPath, char *message)
     }
     int32_t result = 0;
     if (loaded != 0) {
-        std::printf("checkEncDec:loadEncDec error\n");
+        logLine("checkEncDec:loadEncDec error");
         result = -1;
     } else if (!plain) {
         result = -2;
@@ -205,15 +217,15 @@ int32_t checkEncDec(const char *plain, const char *folderPath, char *message)
         char encoded[kBufferSize] = {};
         char decoded[kBufferSize] = {};
         if (encode(plain, encoded) != 0) {
-            std::printf("checkEncDec:encode error\n");
+            logLine("checkEncDec:encode error");
             result = -2;
         } else if (decode(encoded, decoded) != 0) {
-            std::printf("checkEncDec:decode error\n");
+            logLine("checkEncDec:decode error");
             result = -3;
         } else if (std::strcmp(plain, decoded) == 0) {
-            std::printf("checkEncDec:OK\n");
+            logLine("checkEncDec:OK");
         } else {
-            std::printf("checkEncDec:NG\n");
+            logLine("checkEncDec:NG");
             result = -4;
         }
         std::memset(encoded, 0, sizeof encoded);

@@ -5,7 +5,9 @@
 // process-wide; loading and unloading belong to the plug-in host, encode/decode to
 // the option conversion. State changes are serialised by one lock.
 //
-// Nothing here ever prints or logs a password, plain or encrypted.
+// Failures and the self-test's verdict go to the system log: the binding runs inside
+// other programs and never writes to their standard output. Nothing here ever logs
+// a password, plain or encrypted.
 
 #include <cstdint>
 

@@ -57,12 +57,27 @@ protected:
     }
     void SetUp() override { unloadEncDec(); }
     void TearDown() override { unloadEncDec(); }
-    static std::string captured()
-    {
-        std::fflush(stdout);
-        return ::testing::internal::GetCapturedStdout();
-    }
 };
+
+// What the binding wrote while `step` ran: to the program's standard output (which
+// must stay the program's own) and to the log.
+struct Output
+{
+    std::string standardOutput;
+    QString log;
+};
+
+template <typename Step> Output outputOf(Step step)
+{
+    platform::log::Capture capture;
+    ::testing::internal::CaptureStdout();
+    step();
+    std::fflush(stdout);
+    Output out;
+    out.standardOutput = ::testing::internal::GetCapturedStdout();
+    out.log = capture.lines().join(u'\n');
+    return out;
+}
 
 TEST_F(EncryptionTest, KeyScriptMakesAPrivateKeyOnce)
 {
@@ -85,8 +100,13 @@ TEST_F(EncryptionTest, KeyScriptMakesAPrivateKeyOnce)
 
 TEST_F(EncryptionTest, RoundTripsAndOutputForm)
 {
-    ASSERT_EQ(loadEncDec(resourcesFolder().constData()), 0);
-    EXPECT_EQ(loadEncDec(resourcesFolder().constData()), 0) << "a second load keeps the binding";
+    const Output loading = outputOf([] {
+        ASSERT_EQ(loadEncDec(resourcesFolder().constData()), 0);
+        EXPECT_EQ(loadEncDec(resourcesFolder().constData()), 0) << "a second load keeps the binding";
+    });
+    EXPECT_EQ(loading.standardOutput, "");
+    EXPECT_EQ(loading.log, "") << "a load that works says nothing";
+    ASSERT_TRUE(isBound());
     const QByteArray passwords[] = {"1", "1234", "pass word\twith \"quotes\" and \\", "パスワード-ü",
                                     QByteArray(700, 'x')};
     for (const QByteArray &plain : passwords) {
@@ -127,14 +147,16 @@ TEST_F(EncryptionTest, SizeLimitsInBothDirections)
 {
     ASSERT_EQ(loadEncDec(resourcesFolder().constData()), 0);
     char out[kBufferSize] = "x";
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(encode(QByteArray(800, 'p').constData(), out), kErrorTooLong);
-    EXPECT_STREQ(out, "");
-    // A well-formed text that would decode to 1024 bytes or more is refused before decrypting.
-    EXPECT_EQ(decode(std::string(1500, 'A').c_str(), out), kErrorTooLong);
-    const std::string lines = captured();
-    EXPECT_NE(lines.find("### too long string, encoding size="), std::string::npos);
-    EXPECT_NE(lines.find("### too long string, decoding size="), std::string::npos);
+    const Output refused = outputOf([&] {
+        EXPECT_EQ(encode(QByteArray(800, 'p').constData(), out), kErrorTooLong);
+        EXPECT_STREQ(out, "");
+        // A well-formed text that would decode to 1024 bytes or more is refused before decrypting.
+        EXPECT_EQ(decode(std::string(1500, 'A').c_str(), out), kErrorTooLong);
+    });
+    EXPECT_EQ(refused.standardOutput, "");
+    EXPECT_TRUE(refused.log.contains("### too long string, encoding size=")) << refused.log.toStdString();
+    EXPECT_TRUE(refused.log.contains("### too long string, decoding size=")) << refused.log.toStdString();
+    EXPECT_FALSE(refused.log.contains("ppp"));
 }
 
 TEST_F(EncryptionTest, UnboundAndBrokenLibraries)
@@ -144,19 +166,20 @@ TEST_F(EncryptionTest, UnboundAndBrokenLibraries)
     EXPECT_EQ(decode("AAAA", out), kErrorNotBound);
     EXPECT_FALSE(isBound());
 
-    ::testing::internal::CaptureStdout();
     const QString empty = testenv::freshDirectory("nolib");
-    EXPECT_EQ(loadEncDec(empty.toUtf8().constData()), -1);
-    EXPECT_NE(captured().find("xxx dlopen(" + empty.toStdString() + "/libencryption.so) error"), std::string::npos);
+    const Output missing = outputOf([&] { EXPECT_EQ(loadEncDec(empty.toUtf8().constData()), -1); });
+    EXPECT_EQ(missing.standardOutput, "");
+    EXPECT_TRUE(missing.log.startsWith("xxx dlopen(" + empty + "/libencryption.so) error"))
+        << missing.log.toStdString();
 
     // A library without the entry points is not bound, and nothing calls into it.
     const QString foreign = testenv::freshDirectory("foreign");
     Dl_info info{};
     ASSERT_NE(dladdr(reinterpret_cast<void *>(&std::terminate), &info), 0); // the C++ runtime: real, and foreign
     ASSERT_TRUE(QFile::link(QString::fromLocal8Bit(info.dli_fname), foreign + "/libencryption.so"));
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(loadEncDec(foreign.toUtf8().constData()), -1);
-    EXPECT_NE(captured().find("xxx incomplete status"), std::string::npos);
+    const Output incomplete = outputOf([&] { EXPECT_EQ(loadEncDec(foreign.toUtf8().constData()), -1); });
+    EXPECT_EQ(incomplete.standardOutput, "");
+    EXPECT_TRUE(incomplete.log.startsWith("xxx incomplete status")) << incomplete.log.toStdString();
     EXPECT_FALSE(isBound());
     EXPECT_EQ(encode("secret", out), kErrorNotBound);
     EXPECT_EQ(loadEncDec(resourcesFolder().constData()), 0);
@@ -197,27 +220,30 @@ TEST_F(EncryptionTest, KeyFileChoiceAndChecks)
         {dir + "/open.key", 3}, {dir + "/short.key", 4},  {dir + "/nothex.key", 4}, {dir + "/missing.key", 2},
         {dir + "/fifo.key", 2}, {dir + "/folder.key", 2}, {"/dev/zero", 2},
     };
-    ::testing::internal::CaptureStdout();
-    for (const auto &[file, code] : refused) {
-        keyFile.set(file.toUtf8());
-        EXPECT_EQ(encode("secret", out), code) << file.toStdString();
-    }
-    const std::string lines = captured();
-    EXPECT_EQ(lines.find("secret"), std::string::npos);
+    const Output lines = outputOf([&] {
+        for (const auto &[file, code] : refused) {
+            keyFile.set(file.toUtf8());
+            EXPECT_EQ(encode("secret", out), code) << file.toStdString();
+        }
+    });
+    EXPECT_EQ(lines.standardOutput, "");
+    EXPECT_FALSE(lines.log.contains("secret")) << lines.log.toStdString();
     platform::UserDefaults::standard().removeObject("EncryptionKeyFile");
 }
 
 TEST_F(EncryptionTest, SelfTest)
 {
     char message[2048] = {};
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(checkEncDec("pass-1234", resourcesFolder().constData(), message), 0);
-    EXPECT_EQ(checkEncDec("pass-1234", "/nonexistent", nullptr), -1);
-    const std::string lines = captured();
+    const Output lines = outputOf([&] {
+        EXPECT_EQ(checkEncDec("pass-1234", resourcesFolder().constData(), message), 0);
+        EXPECT_EQ(checkEncDec("pass-1234", "/nonexistent", nullptr), -1);
+    });
     EXPECT_STREQ(message, (resourcesFolder() + "/libencryption.so").constData());
-    EXPECT_NE(lines.find("checkEncDec:OK"), std::string::npos);
-    EXPECT_NE(lines.find("checkEncDec:loadEncDec error"), std::string::npos);
-    EXPECT_EQ(lines.find("pass-1234"), std::string::npos);
+    EXPECT_EQ(lines.standardOutput, "");
+    const QStringList log = lines.log.split(u'\n');
+    EXPECT_TRUE(log.contains("checkEncDec:OK")) << lines.log.toStdString();
+    EXPECT_TRUE(log.contains("checkEncDec:loadEncDec error")) << lines.log.toStdString();
+    EXPECT_FALSE(lines.log.contains("pass-1234"));
     EXPECT_FALSE(isBound());
 }
 
