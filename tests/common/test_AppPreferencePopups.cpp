@@ -1,6 +1,7 @@
 // The destination, profile and favorite popups the configuration service builds.
 
 #include "Common/AppPreference.h"
+#include "Common/BundleSupport.h"
 #include "Common/FavoriteFile.h"
 
 #include "TestEnvironment.h"
@@ -29,6 +30,12 @@ PopupItem plainItem(const QString &title, const QVariant &representedObject = QV
     item.title = title;
     item.representedObject = representedObject;
     return item;
+}
+
+// The default favorite's title as the popup shows it: the bundle's text, not the key.
+QString defaultFavoriteTitle()
+{
+    return BSLocalizedString(QStringLiteral("DefaultFavorite"));
 }
 
 void touch(const QString &path)
@@ -146,7 +153,8 @@ TEST_F(Popups, FavoritePopupOverAnEmptyFolderHoldsOnlyTheDefault)
     PopupState popup;
     popup.addItem(plainItem(QStringLiteral("stale")));
     prefs.buildFavoritePopup(popup);
-    ASSERT_EQ(titlesOf(popup), QStringList{"DefaultFavorite"});
+    ASSERT_NE(defaultFavoriteTitle(), "DefaultFavorite") << "the title has its English text";
+    ASSERT_EQ(titlesOf(popup), QStringList{defaultFavoriteTitle()});
     EXPECT_EQ(popup.selectedIndex, 0);
     EXPECT_EQ(popup.items.at(0).icon, PopupIcon::GenericDocument);
     EXPECT_EQ(popup.items.at(0).representedObject, QVariant(QStringLiteral("")));
@@ -162,7 +170,7 @@ TEST_F(Popups, FavoritePopupListsTheFavoritesByName)
 
     PopupState popup;
     prefs.buildFavoritePopup(popup);
-    EXPECT_EQ(titlesOf(popup), (QStringList{"DefaultFavorite", "---", "Archive copy", "Weekly"}));
+    EXPECT_EQ(titlesOf(popup), (QStringList{defaultFavoriteTitle(), "---", "Archive copy", "Weekly"}));
     EXPECT_EQ(popup.selectedIndex, 0);
     EXPECT_EQ(popup.items.at(3).representedObject.toString(), weekly);
     EXPECT_EQ(popup.items.at(3).icon, PopupIcon::FileIcon);
