@@ -21,6 +21,20 @@ QString root()
     return tempRoot().path();
 }
 
+void usePrivateSettingsRoots()
+{
+    const auto setRoot = [](const char *var, const QString &sub) {
+        const QString path = root() + QStringLiteral("/") + sub;
+        QDir().mkpath(path);
+        qputenv(var, path.toUtf8());
+    };
+    setRoot("LOBPRESS_USER_LIBRARY", QStringLiteral("home/Library"));
+    setRoot("LOBPRESS_LOCAL_LIBRARY", QStringLiteral("machine/Library"));
+    setRoot("LOBPRESS_DEFAULTS_DIR", QStringLiteral("home/defaults"));
+    setRoot("LOBPRESS_VAR_TMP", QStringLiteral("var-tmp"));
+    setRoot("XDG_CONFIG_HOME", QStringLiteral("home/config"));
+}
+
 QString freshDirectory(const QString &name)
 {
     const QString path = root() + QStringLiteral("/") + name + QStringLiteral("-")

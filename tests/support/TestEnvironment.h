@@ -11,6 +11,9 @@ namespace testenv {
 
 /// The temporary root of this test program.
 QString root();
+/// Points the settings roots (user and machine Library, user defaults, the /var/tmp
+/// hand-off folder, XDG config) at folders below root(); child processes inherit them.
+void usePrivateSettingsRoots();
 /// A fresh empty folder below root(), for one test.
 QString freshDirectory(const QString &name);
 /// The built Lobpress.app.
