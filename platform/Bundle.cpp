@@ -1,5 +1,6 @@
 #include "platform/Bundle.h"
 
+#include "platform/FileContentCache.h"
 #include "platform/Plist.h"
 
 #include <QDir>
@@ -19,6 +20,8 @@ namespace {
 
 constexpr auto kDefaultTable = "Localizable";
 constexpr QLatin1StringView kLocalizationSuffix(".lproj");
+// More strings tables than the bundles of any program hold; past it the parses start over.
+constexpr qsizetype kMaxCachedTables = 64;
 
 QMutex g_mainMutex;
 std::unique_ptr<Bundle> g_main;
@@ -51,8 +54,9 @@ struct Bundle::Private
     // for the language, and a listing per text made building a pane slow.
     mutable std::optional<QStringList> localizations;
     // The language last chosen, and the choice's inputs (LOBPRESS_LANGUAGE and the
-    // locale's name): a change of either chooses again.
-    mutable QString languageInputs;
+    // locale): a change of either chooses again.
+    mutable QByteArray languageVariable;
+    mutable QLocale languageLocale;
     mutable std::optional<QString> language;
 
     QStringList availableLocalizations(const QString &resources) const;
@@ -114,8 +118,9 @@ QString Bundle::executablePath() const
 QVariantMap Bundle::infoDictionary() const
 {
     QMutexLocker lock(&d->mutex);
+    // Every host makes bundles of its own for the same folders: parsed once per content.
     if (!d->info)
-        d->info = plist::readDictionary(contentsPath() + QStringLiteral("/Info.plist")).value_or(QVariantMap());
+        d->info = plist::readDictionaryCached(contentsPath() + QStringLiteral("/Info.plist")).value_or(QVariantMap());
     return *d->info;
 }
 
@@ -147,10 +152,9 @@ QString Bundle::preferredLocalization() const
 {
     const QByteArray env = qgetenv("LOBPRESS_LANGUAGE");
     const QLocale locale;
-    const QString inputs = QString::fromLocal8Bit(env) + QLatin1Char('\n') + locale.name();
     {
         QMutexLocker lock(&d->mutex);
-        if (d->language && d->languageInputs == inputs)
+        if (d->language && d->languageVariable == env && d->languageLocale == locale)
             return *d->language;
     }
     const QStringList available = d->availableLocalizations(resourcePath());
@@ -169,7 +173,8 @@ QString Bundle::preferredLocalization() const
         }
     }
     QMutexLocker lock(&d->mutex);
-    d->languageInputs = inputs;
+    d->languageVariable = env;
+    d->languageLocale = locale;
     d->language = chosen;
     return chosen;
 }
@@ -220,11 +225,14 @@ QString Bundle::localizedString(const QString &key, const QString &value, const 
         QMutexLocker lock(&d->mutex);
         auto it = d->tables.find(cacheKey);
         if (it == d->tables.end()) {
+            // Every host that loads a pane makes a bundle of its own: the tables'
+            // parses are shared by all bundles.
+            static FileContentCache<QVariantMap> parsedTables(kMaxCachedTables);
+            const QString file = resourcePath() + QLatin1Char('/') + lang + QStringLiteral(".lproj/") + tableName
+                                 + QStringLiteral(".strings");
             QVariantMap parsed;
-            QFile f(resourcePath() + QLatin1Char('/') + lang + QStringLiteral(".lproj/") + tableName
-                    + QStringLiteral(".strings"));
-            if (!lang.isEmpty() && f.open(QIODevice::ReadOnly))
-                parsed = parseStringsTable(f.readAll());
+            if (!lang.isEmpty())
+                parsed = parsedTables.value(file, parseStringsTable).value_or(QVariantMap());
             it = d->tables.insert(cacheKey, parsed);
         }
         entries = *it;

@@ -1,5 +1,7 @@
 #include "platform/Plist.h"
 
+#include "platform/FileContentCache.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
@@ -16,6 +18,10 @@ namespace {
 // handful of levels; a hostile file of thousands would overflow the stack, so
 // deeper input is refused as unreadable.
 constexpr int kMaxDepth = 256;
+
+// The files readDictionaryCached() keeps: more than the resources any bundle reads
+// again and again; past it the cache starts over.
+constexpr qsizetype kMaxCachedFiles = 64;
 
 // QXmlStreamReader never loads a DTD or resolves an external entity: the DOCTYPE
 // line of a plist is only reported, so a hostile file cannot reach the network or disk.
@@ -254,6 +260,18 @@ bool writeValue(QXmlStreamWriter &w, const QVariant &v, QString *error, int dept
     }
 }
 
+std::optional<QVariantMap> dictionaryOf(const std::optional<QVariant> &value, QString *error)
+{
+    if (!value)
+        return std::nullopt;
+    if (value->typeId() != QMetaType::QVariantMap) {
+        if (error)
+            *error = QStringLiteral("top-level value is not a dictionary");
+        return std::nullopt;
+    }
+    return value->toMap();
+}
+
 } // namespace
 
 std::optional<QVariant> parse(const QByteArray &xml, QString *error)
@@ -274,15 +292,30 @@ std::optional<QVariant> readFile(const QString &path, QString *error)
 
 std::optional<QVariantMap> readDictionary(const QString &path, QString *error)
 {
-    auto v = readFile(path, error);
-    if (!v)
+    return dictionaryOf(readFile(path, error), error);
+}
+
+std::optional<QVariantMap> readDictionaryCached(const QString &path, QString *error)
+{
+    struct Parsed
+    {
+        std::optional<QVariantMap> dictionary;
+        QString error;
+    };
+    static FileContentCache<Parsed> cache(kMaxCachedFiles);
+    const std::optional<Parsed> parsed = cache.value(
+        path,
+        [](const QByteArray &bytes) {
+            Parsed out;
+            out.dictionary = dictionaryOf(parse(bytes, &out.error), &out.error);
+            return out;
+        },
+        error);
+    if (!parsed)
         return std::nullopt;
-    if (v->typeId() != QMetaType::QVariantMap) {
-        if (error)
-            *error = QStringLiteral("top-level value is not a dictionary");
-        return std::nullopt;
-    }
-    return v->toMap();
+    if (error && !parsed->dictionary)
+        *error = parsed->error;
+    return parsed->dictionary;
 }
 
 std::optional<QByteArray> serialize(const QVariant &value, QString *error)

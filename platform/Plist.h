@@ -22,6 +22,12 @@ std::optional<QVariant> readFile(const QString &path, QString *error = nullptr);
 /// Convenience: the file's top-level dictionary, or nullopt when it is none.
 std::optional<QVariantMap> readDictionary(const QString &path, QString *error = nullptr);
 
+/// readDictionary() for files read again and again, such as a bundle's resources:
+/// the file is read each time, and parsed only when its bytes differ from those last
+/// parsed for the path, so a changed file is never answered from the cache. Safe to
+/// call from any thread.
+std::optional<QVariantMap> readDictionaryCached(const QString &path, QString *error = nullptr);
+
 /// Serialises a value as an XML plist document (UTF-8, with the standard header).
 /// Values that have no plist form (null variants, unknown types) fail: nullopt.
 std::optional<QByteArray> serialize(const QVariant &value, QString *error = nullptr);

@@ -6,11 +6,7 @@
 #include "platform/Values.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QTimeZone>
 #include <cmath>
 
@@ -20,44 +16,6 @@ const QString kChoiceValue = QStringLiteral("choice");
 const QString kChoiceText = QStringLiteral("text");
 const QString kSeparator = QStringLiteral("separator");
 const QString kNow = QStringLiteral("now");
-
-// More files than the panes and hosts of any product; past it the cache starts over.
-constexpr qsizetype kMaxCachedPlistFiles = 64;
-
-struct ParsedPlistFile
-{
-    QByteArray bytes;
-    std::optional<QVariantMap> dictionary;
-};
-
-// A plist file's top-level dictionary, parsed once per content. Every control
-// with child controls asks for its pane's whole file, and parsing it again for each
-// of them made building a pane slow. The bytes are read every time and compared, so
-// a file that changed is parsed again, and a path answers only its own file.
-std::optional<QVariantMap> readCachedDictionary(const QString &path)
-{
-    static QMutex mutex;
-    static QHash<QString, ParsedPlistFile> parsed;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    {
-        QMutexLocker lock(&mutex);
-        const auto known = parsed.constFind(path);
-        if (known != parsed.constEnd() && known->bytes == bytes)
-            return known->dictionary;
-    }
-    std::optional<QVariantMap> dictionary;
-    if (const std::optional<QVariant> value = platform::plist::parse(bytes);
-        value && value->typeId() == QMetaType::QVariantMap)
-        dictionary = value->toMap();
-    QMutexLocker lock(&mutex);
-    if (parsed.size() >= kMaxCachedPlistFiles && !parsed.contains(path))
-        parsed.clear();
-    parsed.insert(path, ParsedPlistFile{bytes, dictionary});
-    return dictionary;
-}
 
 QString variantText(const QVariant &value)
 {
@@ -301,7 +259,7 @@ QString controlDescriptionPathForPane(const QString &paneBundlePath)
         appRoot = paneBundlePath.left(at);
     else
         appRoot = paneBundlePath.endsWith(QLatin1Char('/')) ? paneBundlePath : paneBundlePath + QLatin1Char('/');
-    const auto info = readCachedDictionary(appRoot + QStringLiteral("Contents/Info.plist"));
+    const auto info = platform::plist::readDictionaryCached(appRoot + QStringLiteral("Contents/Info.plist"));
     if (!info)
         return QString();
     const QString baseName = info->value(QStringLiteral("OVPOD")).toString();
@@ -317,15 +275,16 @@ QVariantMap readControlDescriptions(const platform::Bundle *paneBundle)
 {
     if (!paneBundle)
         return {};
+    // Every control with child controls asks again, so each file is parsed once per content.
     const QString hostPath = controlDescriptionPathForPane(paneBundle->bundlePath());
     if (!hostPath.isEmpty()) {
-        if (auto dict = readCachedDictionary(hostPath))
+        if (auto dict = platform::plist::readDictionaryCached(hostPath))
             return *dict;
     }
     const QString own = paneBundle->pathForResource(QStringLiteral("UI"), QStringLiteral("plist"));
     if (own.isEmpty())
         return {};
-    return readCachedDictionary(own).value_or(QVariantMap());
+    return platform::plist::readDictionaryCached(own).value_or(QVariantMap());
 }
 
 QString getMainKeywordType(const QVariantMap &descriptions, const QString &key)

@@ -147,3 +147,53 @@ TEST(Plist, RealsKeepSignAndValue)
         EXPECT_EQ(std::signbit(back->toDouble()), std::signbit(value)) << bytes->constData();
     }
 }
+
+// The cached read answers what a fresh read answers, file by file and change by change.
+TEST(Plist, CachedReadAnswersEachPathsFileAsItIsNow)
+{
+    const QString dir = testenv::freshDirectory(QStringLiteral("cached"));
+    const QString first = dir + QStringLiteral("/First.plist"), second = dir + QStringLiteral("/Second.plist");
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    // Keys of one length: the rewritten files differ in content only.
+    const auto dictionary = [](const char *key) {
+        return QByteArray("<plist version=\"1.0\"><dict><key>") + key + "</key><true/></dict></plist>";
+    };
+    struct Step
+    {
+        const char *what;
+        QByteArray firstBytes, secondBytes; // null: left as it is
+        const char *firstKey, *secondKey;   // null: no dictionary
+    };
+    const Step steps[] = {
+        {"two files", dictionary("One"), dictionary("Two"), "One", "Two"},
+        {"read again", {}, {}, "One", "Two"},
+        {"rewritten in place", dictionary("Six"), {}, "Six", "Two"},
+        {"malformed", "<plist><dict>", {}, nullptr, "Two"},
+        {"an array", "<plist><array/></plist>", {}, nullptr, "Two"},
+        {"whole again", dictionary("Ten"), dictionary("Two"), "Ten", "Two"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        if (!step.firstBytes.isNull())
+            write(first, step.firstBytes);
+        if (!step.secondBytes.isNull())
+            write(second, step.secondBytes);
+        for (const auto &[path, key] : {std::pair{first, step.firstKey}, std::pair{second, step.secondKey}}) {
+            QString cachedError, freshError;
+            const auto cached = plist::readDictionaryCached(path, &cachedError);
+            EXPECT_EQ(cached, plist::readDictionary(path, &freshError));
+            EXPECT_EQ(cachedError, freshError);
+            if (key)
+                EXPECT_EQ(cached.value_or(QVariantMap()).keys(), QStringList{QLatin1String(key)});
+            else
+                EXPECT_FALSE(cached);
+        }
+    }
+    QString error;
+    EXPECT_FALSE(plist::readDictionaryCached(dir + QStringLiteral("/Missing.plist"), &error));
+    EXPECT_FALSE(error.isEmpty());
+}

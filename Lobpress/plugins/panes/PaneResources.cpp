@@ -23,7 +23,7 @@ std::optional<QVariantMap> readResourceDictionary(const QString &resourcesFolder
 {
     if (resourcesFolder.isEmpty())
         return std::nullopt;
-    return platform::plist::readDictionary(QDir(resourcesFolder).filePath(fileName));
+    return platform::plist::readDictionaryCached(QDir(resourcesFolder).filePath(fileName));
 }
 
 } // namespace lobpress::panes
