@@ -11,8 +11,9 @@
 //
 //   DropToShownFirst / BareShownFirst  the first showing of a fresh process (the
 //                       program runs itself once per iteration); the product's clock
-//                       holds installOptionWindow and the drop, the bare one builds
-//                       and shows its tree; install_ms is the product's install part
+//                       holds the program's launch steps (Product::install) and the
+//                       drop, the bare one builds and shows its tree; install_ms is
+//                       the product's launch part
 //   DropToShown         a later drop in a running program (window and panes exist)
 //   BareShown           the bare window shown again in a running program
 //   BareBuiltAndShown   the bare window built and shown in a running program
