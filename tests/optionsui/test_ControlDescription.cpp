@@ -8,8 +8,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -240,12 +238,6 @@ TEST(ControlDescription, HostNamingAPathOutsideItsResourcesIsRefused)
 TEST(ControlDescription, EachReadAnswersThePanesOwnFileAsItIsNow)
 {
     const QString root = testenv::freshDirectory(QStringLiteral("reread"));
-    const auto write = [](const QString &path, const QByteArray &bytes) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    };
     // One key per file, names of one length: the files differ in content only.
     const auto descriptions = [](const char *key) {
         return QByteArray("<plist version=\"1.0\"><dict><key>") + key + "</key><dict/></dict></plist>";
@@ -254,40 +246,35 @@ TEST(ControlDescription, EachReadAnswersThePanesOwnFileAsItIsNow)
     const QString paneA = host + QStringLiteral("/Contents/PlugIns/A.plugin");
     const QString paneB = host + QStringLiteral("/Contents/PlugIns/B.plugin");
     const QString hostInfo = host + QStringLiteral("/Contents/Info.plist");
-    write(hostInfo, "<plist version=\"1.0\"><dict/></plist>");
-    write(paneA + QStringLiteral("/Contents/Resources/UI.plist"), descriptions("PaneA"));
-    write(paneB + QStringLiteral("/Contents/Resources/UI.plist"), descriptions("PaneB"));
+    const QString ownOfA = paneA + QStringLiteral("/Contents/Resources/UI.plist");
+    const QString shared = host + QStringLiteral("/Contents/Resources/Shared.plist");
+    const QByteArray namesNone = "<plist version=\"1.0\"><dict/></plist>";
+    ASSERT_TRUE(testenv::writeFile(hostInfo, namesNone));
+    ASSERT_TRUE(testenv::writeFile(ownOfA, descriptions("PaneA")));
+    ASSERT_TRUE(testenv::writeFile(paneB + QStringLiteral("/Contents/Resources/UI.plist"), descriptions("PaneB")));
     const platform::Bundle a(paneA), b(paneB);
 
+    const QByteArray namesShared =
+        "<plist version=\"1.0\"><dict><key>OVPOD</key><string>Shared</string></dict></plist>";
     struct Step
     {
         const char *what;
-        std::function<void()> change;
+        QList<std::pair<QString, QByteArray>> writes; // the change before the reads
         const char *keyOfA, *keyOfB;
     };
     const Step steps[] = {
-        {"each pane its own file", [] {}, "PaneA", "PaneB"},
-        {"read again", [] {}, "PaneA", "PaneB"},
-        {"A's file rewritten in place",
-         [&] { write(paneA + QStringLiteral("/Contents/Resources/UI.plist"), descriptions("PaneC")); }, "PaneC",
-         "PaneB"},
-        {"the host names its own file",
-         [&] {
-             write(host + QStringLiteral("/Contents/Resources/Shared.plist"), descriptions("Hosts"));
-             write(hostInfo, "<plist version=\"1.0\"><dict><key>OVPOD</key><string>Shared</string></dict></plist>");
-         },
-         "Hosts", "Hosts"},
-        {"the host's file rewritten",
-         [&] { write(host + QStringLiteral("/Contents/Resources/Shared.plist"), descriptions("Other")); }, "Other",
-         "Other"},
-        {"the host names none again", [&] { write(hostInfo, "<plist version=\"1.0\"><dict/></plist>"); }, "PaneC",
-         "PaneB"},
-        {"A's file broken", [&] { write(paneA + QStringLiteral("/Contents/Resources/UI.plist"), "<plist><dict>"); },
-         nullptr, "PaneB"},
+        {"each pane its own file", {}, "PaneA", "PaneB"},
+        {"read again", {}, "PaneA", "PaneB"},
+        {"A's file rewritten in place", {{ownOfA, descriptions("PaneC")}}, "PaneC", "PaneB"},
+        {"the host names its own file", {{shared, descriptions("Hosts")}, {hostInfo, namesShared}}, "Hosts", "Hosts"},
+        {"the host's file rewritten", {{shared, descriptions("Other")}}, "Other", "Other"},
+        {"the host names none again", {{hostInfo, namesNone}}, "PaneC", "PaneB"},
+        {"A's file broken", {{ownOfA, "<plist><dict>"}}, nullptr, "PaneB"},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
-        step.change();
+        for (const auto &[path, bytes] : step.writes)
+            ASSERT_TRUE(testenv::writeFile(path, bytes));
         const QVariantMap ofA = readControlDescriptions(&a), ofB = readControlDescriptions(&b);
         EXPECT_EQ(ofA.keys(), step.keyOfA ? QStringList{QLatin1String(step.keyOfA)} : QStringList());
         EXPECT_EQ(ofB.keys(), QStringList{QLatin1String(step.keyOfB)});

@@ -9,6 +9,8 @@
 #include "Lobpress/options/ui/VKTLSecureTextField.h"
 #include "Lobpress/plugins/ui/PanePlugInControls.h"
 #include "platform/Bundle.h"
+#include "platform/Plist.h"
+#include "TestEnvironment.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -199,6 +201,68 @@ TEST_F(PanePlugInControlsTest, SetupNamesControlsByTheirToolTips)
     EXPECT_TRUE(unnamed->mainKeyword().isEmpty()) << "skipped";
     ASSERT_EQ(output.keys(), QStringList{QStringLiteral("copies")});
     EXPECT_EQ(output.value(QStringLiteral("copies")).value<QObject *>(), named);
+}
+
+// A control's child controls come from its own pane's descriptions (the host's when
+// the host names a file of its own), read afresh for each pane's setup.
+TEST_F(PanePlugInControlsTest, ChildControlsComeFromTheirOwnPanesDescriptions)
+{
+    const QString root = testenv::freshDirectory(QStringLiteral("children"));
+    // Two check boxes, the parent with one child, each naming its option keyword.
+    const auto descriptions = [](const char *childKeyword) {
+        return QByteArray("<plist version=\"1.0\"><dict>"
+                          "<key>Parent</key><dict><key>control_type</key><string>CheckBox</string>"
+                          "<key>mainKeyword</key><string>OVParent</string>"
+                          "<key>other_controls</key><array><string>Child</string></array></dict>"
+                          "<key>Child</key><dict><key>control_type</key><string>CheckBox</string>"
+                          "<key>mainKeyword</key><string>")
+               + childKeyword + "</string></dict></dict></plist>";
+    };
+    const QString hostApp = root + QStringLiteral("/Host.app");
+    ASSERT_TRUE(testenv::writeFile(hostApp + QStringLiteral("/Contents/Resources/Shared.plist"),
+                                   descriptions("OVChildOfHost")));
+    ASSERT_TRUE(testenv::writeFile(hostApp + QStringLiteral("/Contents/PlugIns/A.plugin/Contents/Resources/UI.plist"),
+                                   descriptions("OVChildOfA")));
+    ASSERT_TRUE(testenv::writeFile(hostApp + QStringLiteral("/Contents/PlugIns/B.plugin/Contents/Resources/UI.plist"),
+                                   descriptions("OVChildOfB")));
+    const platform::Bundle a(hostApp + QStringLiteral("/Contents/PlugIns/A.plugin"));
+    const platform::Bundle b(hostApp + QStringLiteral("/Contents/PlugIns/B.plugin"));
+
+    struct Case
+    {
+        const char *what;
+        const platform::Bundle *pane;
+        bool hostNamesItsFile;
+        QStringList childKeywords; // of the pane's two parent controls, in order
+    };
+    const Case cases[] = {
+        {"pane A", &a, false, {QStringLiteral("OVChildOfA"), QStringLiteral("OVChildOfA")}},
+        {"pane B", &b, false, {QStringLiteral("OVChildOfB"), QStringLiteral("OVChildOfB")}},
+        {"the host's file", &a, true, {QStringLiteral("OVChildOfHost"), QStringLiteral("OVChildOfHost")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(testenv::writeFile(
+            hostApp + QStringLiteral("/Contents/Info.plist"),
+            c.hostNamesItsFile
+                ? QByteArray("<plist version=\"1.0\"><dict><key>OVPOD</key><string>Shared</string></dict></plist>")
+                : QByteArray("<plist version=\"1.0\"><dict/></plist>")));
+        const QVariantMap own = platform::plist::readDictionary(c.pane->resourcePath() + QStringLiteral("/UI.plist"))
+                                    .value_or(QVariantMap());
+        QWidget pane;
+        QList<ComOrvanelKV2R4_PluginVKTLUI *> parents;
+        for (int i = 0; i < 2; ++i) {
+            parents << new ComOrvanelKV2R4_PluginVKTLUI(&pane);
+            parents.last()->setToolTip(QStringLiteral("Parent"));
+        }
+        QVariantMap output;
+        ASSERT_TRUE(controls.setupVKTLUIControls(parents, own, output, c.pane));
+        QStringList childKeywords;
+        for (ComOrvanelKV2R4_PluginVKTLUI *parent : parents)
+            for (auto *child : parent->findChildren<ComOrvanelKV2R4_PluginVKTLUI *>())
+                childKeywords << child->mainKeyword();
+        EXPECT_EQ(childKeywords, c.childKeywords);
+    }
 }
 
 TEST_F(PanePlugInControlsTest, ProfileItemsContinueAfterTheLastNumber)

@@ -16,6 +16,8 @@ QString root();
 void usePrivateSettingsRoots();
 /// A fresh empty folder below root(), for one test.
 QString freshDirectory(const QString &name);
+/// Writes the file whole (its folders made first); false when it cannot be written.
+bool writeFile(const QString &path, const QByteArray &bytes);
 /// The built Lobpress.app.
 QString bundleDirectory();
 /// A free TCP port on 127.0.0.1 (bound and released; race-free enough for tests).

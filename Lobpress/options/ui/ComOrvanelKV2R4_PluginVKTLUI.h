@@ -56,6 +56,7 @@ public:
     /// The descriptions that child controls are looked up in; read from the
     /// bundle when not given.
     void setControlDescriptions(const QVariantMap &descriptions) { m_descriptions = descriptions; }
+    const QVariantMap &controlDescriptions() const { return m_descriptions; }
 
     /// Builds the widgets (once), then applies the default.
     void updateControl();

@@ -3,6 +3,7 @@
 #include "Common/PasswordScrambler.h"
 #include "Common/ui/ControlHelpers.h"
 #include "Common/ui/LengthFormatters.h"
+#include "Lobpress/options/ControlDescription.h"
 #include "Lobpress/options/ui/ComOrvanelKV2R4_PluginVKTLUI.h"
 #include "Lobpress/options/ui/VKTLSecureTextField.h"
 #include "Lobpress/plugins/PanePlugInMgr.h"
@@ -103,12 +104,20 @@ bool PanePlugInControls::setupVKTLUIControls(const QList<ComOrvanelKV2R4_PluginV
                                              const QVariantMap &controlDictionary, QVariantMap &output,
                                              const platform::Bundle *bundle)
 {
+    // A control with child controls looks them up in the descriptions read from the
+    // pane's bundle: read once for the pane here, not once by each such control.
+    std::optional<QVariantMap> childDescriptions;
     for (ComOrvanelKV2R4_PluginVKTLUI *control : controls) {
         // The pane file names each control by its tool tip.
         const QString name = control ? control->toolTip() : QString();
         if (name.isEmpty())
             continue;
         control->setControlDictionary(controlDictionary.value(name).toMap(), bundle);
+        if (control->controlDescriptions().isEmpty() && !control->description().otherControls().isEmpty()) {
+            if (!childDescriptions)
+                childDescriptions = readControlDescriptions(bundle);
+            control->setControlDescriptions(*childDescriptions);
+        }
         control->updateControl();
         control->setToolTip(QString());
         output.insert(name, QVariant::fromValue<QObject *>(control));
