@@ -13,6 +13,8 @@
 #include "Lobpress/window/ui/OptionWindow.h"
 #include "Lobpress/window/ui/PrintOrderWindow.h"
 #include "Lobpress/window/ui/SmallWindows.h"
+#include "Lobpress/plugins/PanePlugInMgr.h"
+#include "Lobpress/plugins/ui/PanePlugInControls.h"
 #include "platform/Alert.h"
 #include "platform/SettingsFolders.h"
 
@@ -203,6 +205,32 @@ TEST_F(OptionWindowPrintRoad, ReorderedDocumentsWithTheSameSettingsArriveInTheNe
     expectNoAlerts();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.sessions().size() == 3; }, kJobTimeoutMs));
     EXPECT_TRUE(receivedDocuments() == (QList<QByteArray>{bytes[2], bytes[0], bytes[1]}));
+}
+
+TEST_F(OptionWindowPrintRoad, TheProductsPanesSettingsTravelWithTheJob)
+{
+    // As the program starts: the panes' control builder, then the product's bundles.
+    lobpress::plugins::PanePlugInControls::installInSharedHost();
+    auto &host = lobpress::plugins::PanePlugInMgr::sharedInstance();
+    ASSERT_TRUE(host.loadPlugIns());
+    ASSERT_FALSE(host.paneNames().isEmpty());
+
+    QByteArray bytes;
+    QStringList collected{handOff(), document(QStringLiteral("panes.pdf"), 6, &bytes)};
+    controller->startToShowWindow(collected);
+    ASSERT_TRUE(window->isVisible());
+    host.setStringValue(QStringLiteral("3"), QStringLiteral("Copies"));
+    ASSERT_EQ(host.getStringValueFromKey(QStringLiteral("Copies")), QStringLiteral("3"));
+
+    QTest::mouseClick(window->printButton(), Qt::LeftButton);
+    ASSERT_TRUE(runEnded());
+    expectNoAlerts();
+    ASSERT_EQ(server.sessions().size(), 1);
+    const int session = server.sessions().front();
+    EXPECT_TRUE(server.document(session) == bytes);
+    const QString options = server.optionString(session);
+    EXPECT_TRUE(options.contains(QStringLiteral("PR_COPIES=3&"))) << options.toStdString();
+    EXPECT_TRUE(options.contains(QStringLiteral("PR_DUPLEX="))) << "the panes' other settings go too";
 }
 
 TEST_F(OptionWindowPrintRoad, DirectDropCommandQueuesWithoutTheWindow)
