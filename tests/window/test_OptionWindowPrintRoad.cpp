@@ -221,6 +221,11 @@ TEST_F(OptionWindowPrintRoad, TheProductsPanesSettingsTravelWithTheJob)
     ASSERT_TRUE(window->isVisible());
     host.setStringValue(QStringLiteral("3"), QStringLiteral("Copies"));
     ASSERT_EQ(host.getStringValueFromKey(QStringLiteral("Copies")), QStringLiteral("3"));
+    // The window as a user sees it with the product's panes.
+    const QString renders = QStringLiteral(LOBPRESS_BINARY_DIR "/tests/window/renders");
+    QDir().mkpath(renders);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(renders + QStringLiteral("/OptionWindow-ProductPanes.png")));
 
     QTest::mouseClick(window->printButton(), Qt::LeftButton);
     ASSERT_TRUE(runEnded());
