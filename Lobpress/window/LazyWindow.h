@@ -8,15 +8,14 @@
 // property kWindowProperty, so that a sheet's view finds the widget to attach to
 // from the controller it was handed (see windowForSheetParent in the views).
 
+#include "Common/WindowProperty.h"
+
 #include <QObject>
 #include <QPointer>
 #include <functional>
 #include <memory>
 
 namespace lobpress {
-
-/// The dynamic property (a QObject *) through which a controller names its view.
-inline constexpr const char *kWindowProperty = "lobpressWindow";
 
 class LazyWindow
 {

@@ -2,31 +2,10 @@
 
 #include "Common/ui/ControlHelpers.h"
 #include "Common/ui/LengthFormatters.h"
+#include "Common/ui/WindowHost.h"
 #include "Lobwire/FavoriteItem.h"
 #include "Lobwire/SaveFavoriteWindowController.h"
 #include "ui_SaveFavorite.h"
-
-#include <QGuiApplication>
-#include <QScreen>
-
-namespace {
-
-/// The dynamic property through which a window controller names its view, so that
-/// a sheet opened by the controller finds the window to attach to.
-constexpr const char *kWindowProperty = "lobpressWindow";
-
-QWidget *windowForSheetParent(QObject *caller)
-{
-    if (!caller)
-        return nullptr;
-    if (auto *widget = qobject_cast<QWidget *>(caller))
-        return widget->window();
-    if (auto *view = qobject_cast<QWidget *>(caller->property(kWindowProperty).value<QObject *>()))
-        return view->window();
-    return nullptr;
-}
-
-} // namespace
 
 void installSaveFavoriteWindow()
 {
@@ -113,11 +92,7 @@ void SaveFavoriteWindow::refresh()
         if (host && parentWidget() != host)
             setParent(host, windowFlags() | Qt::Dialog);
         setWindowModality(host ? Qt::WindowModal : Qt::ApplicationModal);
-        QRect area = host && host->isVisible() ? host->frameGeometry() : QRect();
-        if (!area.isValid() && screen())
-            area = screen()->availableGeometry();
-        if (area.isValid())
-            move(area.center() - rect().center());
+        centerWindow(this, host);
         show();
         raise();
         activateWindow();

@@ -1,7 +1,7 @@
 #include "Lobpress/window/ui/AboutPanel.h"
 
 #include "Lobpress/window/AboutPanelController.h"
-#include "Lobpress/window/ui/WindowHost.h"
+#include "Common/ui/WindowHost.h"
 #include "platform/Bundle.h"
 #include "ui_About.h"
 

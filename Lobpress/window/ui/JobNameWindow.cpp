@@ -4,7 +4,7 @@
 #include "Common/ui/ControlHelpers.h"
 #include "Common/ui/LengthFormatters.h"
 #include "Lobpress/window/JobNameWinController.h"
-#include "Lobpress/window/ui/WindowHost.h"
+#include "Common/ui/WindowHost.h"
 #include "ui_JobName.h"
 
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 #include "Lobpress/window/ui/PrintOrderWindow.h"
 
 #include "Lobpress/window/PrintOrderWinController.h"
-#include "Lobpress/window/ui/WindowHost.h"
+#include "Common/ui/WindowHost.h"
 #include "ui_PrintOrder.h"
 
 #include <QFileDialog>

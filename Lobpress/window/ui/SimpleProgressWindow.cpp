@@ -1,7 +1,7 @@
 #include "Lobpress/window/ui/SimpleProgressWindow.h"
 
 #include "Lobpress/window/SimpleProgressWinController.h"
-#include "Lobpress/window/ui/WindowHost.h"
+#include "Common/ui/WindowHost.h"
 #include "ui_SimpleProgress.h"
 
 #include <QtMath>

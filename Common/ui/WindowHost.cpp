@@ -1,6 +1,6 @@
-#include "Lobpress/window/ui/WindowHost.h"
+#include "Common/ui/WindowHost.h"
 
-#include "Lobpress/window/LazyWindow.h"
+#include "Common/WindowProperty.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,5 +1,6 @@
 #pragma once
-// Where a sheet of the small windows goes: the window of the caller it was handed.
+// Where a sheet goes (the window of the caller it was handed), and how the views of
+// headless window controllers show, hide and place their windows.
 
 #include <QObject>
 #include <functional>
