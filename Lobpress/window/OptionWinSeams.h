@@ -137,6 +137,40 @@ public:
     virtual QStringList editedFilePathArray() const = 0;
 };
 
+/// The destination chooser sheet (ChooserSheetConroller).
+class OptionDestinationChooser
+{
+public:
+    virtual ~OptionDestinationChooser() = default;
+    /// Runs the sheet on the option window; `accepted` runs on OK only, after the
+    /// sheet has stored the destination lists.
+    virtual void showSheet(std::function<void()> accepted) = 0;
+};
+
+/// What a droplet is made of, read from the option window when the user has
+/// chosen where the droplet goes.
+struct AppletSource
+{
+    QString profileTitle;     ///< the selected profile item's title
+    QString destinationText;  ///< the selected destination's text form (toString)
+    /// Canonical form with "OVSpecificJobName" and "JobName"; nullopt while
+    /// "Use settings in file or server" is on.
+    std::optional<QVariantMap> printOption;
+    bool useServerSetting = false;
+    bool writeToFile = false;
+    bool sameSettingForNext = false;
+};
+
+/// The Save Applet panel and the droplet it hands to the droplet maker.
+class OptionAppletSaver
+{
+public:
+    virtual ~OptionAppletSaver() = default;
+    /// Opens the panel on the option window; when the user saves, `source` is asked
+    /// for the window's state as it is then.
+    virtual void saveApplet(std::function<AppletSource()> source) = 0;
+};
+
 /// The application delegate's part in a run (LobpressAppDelegate).
 class OptionRunOwner
 {
@@ -149,7 +183,7 @@ public:
 };
 
 /// Everything the controller drives. All are required but runOwner (none: a run's
-/// end reaches nobody).
+/// end reaches nobody) and the two optional sheets at the end.
 struct OptionWinServices
 {
     OptionValuesHost *host = nullptr;
@@ -161,6 +195,9 @@ struct OptionWinServices
     OptionPrintOrder *printOrder = nullptr;
     platform::UserDefaults *defaults = nullptr;
     OptionRunOwner *runOwner = nullptr;
+    /// Optional: without them "Recipient Settings..." and "Save Applet" do nothing.
+    OptionDestinationChooser *destinationChooser = nullptr;
+    OptionAppletSaver *appletSaver = nullptr;
 };
 
 } // namespace lobpress::window
