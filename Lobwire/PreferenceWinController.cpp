@@ -1,0 +1,170 @@
+#include "Lobwire/PreferenceWinController.h"
+
+#include "Common/AppPreference.h"
+#include "Common/BundleSupport.h"
+#include "Common/MeasurementUnitConverter.h"
+#include "platform/UserDefaults.h"
+
+namespace {
+
+QString text(const char *key)
+{
+    return BSLocalizedString(QString::fromLatin1(key));
+}
+
+} // namespace
+
+PreferenceWinController &PreferenceWinController::sharedInstance()
+{
+    static auto *instance = new PreferenceWinController; // kept until exit
+    return *instance;
+}
+
+PreferenceWinController::PreferenceWinController(QObject *parent) : QObject(parent) {}
+
+PreferenceWinController::~PreferenceWinController()
+{
+    // The view goes first: it never sees the rest half destroyed.
+    if (m_view && !m_view->parent())
+        delete m_view.data();
+}
+
+void PreferenceWinController::loadWindow()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    windowDidLoad();
+    if (m_factory)
+        m_view = m_factory(*this).release();
+}
+
+void PreferenceWinController::windowDidLoad()
+{
+    m_state.title = text("Preferences");
+    m_state.addTitle = text("Add");
+    m_state.deleteTitle = text("Delete");
+    m_state.editTitle = text("Edit");
+    m_state.nameColumnTitle = text("Printer Name");
+    m_state.protocolColumnTitle = text("Protocol");
+    m_state.unitTitle = text("Unit systems");
+    m_state.toolbarItems = {{kDestinationTab, text("Recipient Settings...")}, {kUnitTab, text("Unit systems")}};
+
+    // The stored lists, AppleTalk first; a list that is not stored counts as empty.
+    const AppPreference &preferences = AppPreference::sharedInstance();
+    for (const QString &key : {AppPreference::kDestinationsPapKey, AppPreference::kDestinationsHttpKey}) {
+        if (const auto list = preferences.destinationInfoListForKey(key)) {
+            for (const DestinationInfoPtr &info : *list) {
+                if (info)
+                    _destinations.append(info);
+            }
+        }
+    }
+    refreshRows();
+    fillUnitPopup();
+    m_state.selectedTab = kDestinationTab;
+}
+
+void PreferenceWinController::fillUnitPopup()
+{
+    m_state.units.clear();
+    m_state.units.append({text("System Settings"), kSystemUnitChoice});
+    const MeasurementUnitConverter *converter = MeasurementUnitConverter::sharedConverter();
+    if (!converter) {
+        m_state.selectedUnit = 0;
+        return;
+    }
+    for (const QString &unit : converter->allUnits())
+        m_state.units.append({converter->localizedUnitName(unit), unit});
+    // A stored "system" is answered with the computer's unit, whose item is chosen.
+    const QString current = converter->defaultInputUnit();
+    m_state.selectedUnit = -1;
+    for (int index = 0; index < m_state.units.size(); ++index) {
+        if (m_state.units.at(index).unit == current) {
+            m_state.selectedUnit = index;
+            break;
+        }
+    }
+}
+
+QString PreferenceWinController::rowName(const DestinationInfo &info)
+{
+    if (info.isHttpType())
+        return QStringLiteral("%1 (%2)").arg(info.httpDestinationName(), info.nbpZone());
+    return info.popupName();
+}
+
+void PreferenceWinController::refreshRows()
+{
+    m_state.destinations.clear();
+    for (const DestinationInfoPtr &info : std::as_const(_destinations))
+        m_state.destinations.append({rowName(*info), info->isHttpType() ? RowIcon::Http : RowIcon::AppleTalk});
+}
+
+void PreferenceWinController::showWindow()
+{
+    loadWindow();
+    m_state.visible = true;
+    emit changed();
+}
+
+void PreferenceWinController::windowWillClose()
+{
+    if (!m_state.visible)
+        return;
+    m_state.visible = false;
+    emit changed();
+}
+
+void PreferenceWinController::addDestinationInfo(const DestinationInfoPtr &info)
+{
+    if (!info || !m_loaded)
+        return;
+    _destinations.append(info);
+    refreshRows();
+    emit changed();
+}
+
+bool PreferenceWinController::isSameNameExists(const QString &name) const
+{
+    if (name.isNull())
+        return false;
+    for (const DestinationInfoPtr &info : _destinations) {
+        if (info->isHttpType() && info->httpDestinationName() == name)
+            return true;
+    }
+    return false;
+}
+
+void PreferenceWinController::selectTab(const QString &identifier)
+{
+    if (identifier != kDestinationTab && identifier != kUnitTab)
+        return;
+    if (m_state.selectedTab == identifier)
+        return;
+    m_state.selectedTab = identifier;
+    emit changed();
+}
+
+void PreferenceWinController::addDestination()
+{
+    if (m_openAddDestination)
+        m_openAddDestination();
+}
+
+void PreferenceWinController::deleteDestination() {}
+
+void PreferenceWinController::editDestination() {}
+
+void PreferenceWinController::changeUnit(int index)
+{
+    if (index < 0 || index >= m_state.units.size())
+        return;
+    m_state.selectedUnit = index;
+    if (MeasurementUnitConverter *converter = MeasurementUnitConverter::sharedConverter()) {
+        converter->setDefaultInputUnit(m_state.units.at(index).unit);
+        // On disk at once: another program's launch (the launcher, a droplet) reads it.
+        platform::UserDefaults::standard().synchronize();
+    }
+    emit changed();
+}
