@@ -69,7 +69,8 @@ QString serverAddressOfUrl(const QUrl &url)
     return QStringLiteral("%1:%2").arg(ipv6 ? QStringLiteral("[%1]").arg(host) : host).arg(port);
 }
 
-HttpPrinterListOutcome requestPrinterList(const DestinationInfo &settings, const QStringList &supportedPrefixes)
+HttpPrinterListOutcome requestPrinterList(const DestinationInfo &settings, const QStringList &supportedPrefixes,
+                                          PrinterName printerName)
 {
     const QUrl url = Cmd::lobpressCgiUrl(settings.nbpZone(), &settings);
     if (url.isEmpty())
@@ -87,7 +88,7 @@ HttpPrinterListOutcome requestPrinterList(const DestinationInfo &settings, const
         DestinationInfo printer(settings);
         printer.setNbpZone(serverAddress);
         printer.setNbpType(DestinationInfo::kHttpType);
-        printer.setNbpObject(entry.mid(kProductCodeLength));
+        printer.setNbpObject(printerName == PrinterName::WithProductCode ? entry : entry.mid(kProductCodeLength));
         outcome.printers.append(printer);
     }
     if (outcome.printers.isEmpty())
@@ -100,11 +101,13 @@ HttpPrinterListOutcome requestPrinterList(const DestinationInfo &settings, const
 
 HttpAuthPrinterListWorker::HttpAuthPrinterListWorker(quint64 requestId, DestinationInfo settings,
                                                      QStringList supportedPrefixes,
-                                                     std::shared_ptr<const std::atomic_bool> abortFlag)
+                                                     std::shared_ptr<const std::atomic_bool> abortFlag,
+                                                     httpauth::PrinterName printerName)
     : m_requestId(requestId),
       m_settings(std::move(settings)),
       m_supportedPrefixes(std::move(supportedPrefixes)),
-      m_abortFlag(std::move(abortFlag))
+      m_abortFlag(std::move(abortFlag)),
+      m_printerName(printerName)
 {}
 
 void HttpAuthPrinterListWorker::run()
@@ -112,7 +115,7 @@ void HttpAuthPrinterListWorker::run()
     HttpPrinterListOutcome outcome;
     try {
         const OVHTTPAbortScope abortScope(m_abortFlag);
-        outcome = httpauth::requestPrinterList(m_settings, m_supportedPrefixes);
+        outcome = httpauth::requestPrinterList(m_settings, m_supportedPrefixes, m_printerName);
     } catch (const platform::Exception &exception) {
         outcome = exceptionOutcome(exception.name(), exception.reason());
     } catch (const std::exception &exception) {

@@ -39,6 +39,10 @@ namespace httpauth {
 /// The product code in front of every printer name of the list.
 inline constexpr qsizetype kProductCodeLength = 5;
 
+/// The printer name a record keeps: the entry without its product code (the
+/// destination dialog), or the whole entry (the add-destination window).
+enum class PrinterName { WithoutProductCode, WithProductCode };
+
 /// The printer texts of a Y_PRINTER value: entries separated by CR, white space and
 /// line ends before an entry skipped, each entry's text up to its first "/". In order.
 QStringList parsePrinters(const QString &printerList);
@@ -57,7 +61,8 @@ QString serverAddressOfUrl(const QUrl &url);
 /// \a settings with the server address, type "http" and the printer name filled in.
 /// Logs "### ## fail to get cgi-path", "### ## fail to get printer-list" or
 /// "### ## no suitable printer" when it fails.
-HttpPrinterListOutcome requestPrinterList(const DestinationInfo &settings, const QStringList &supportedPrefixes);
+HttpPrinterListOutcome requestPrinterList(const DestinationInfo &settings, const QStringList &supportedPrefixes,
+                                          PrinterName printerName = PrinterName::WithoutProductCode);
 
 } // namespace httpauth
 
@@ -69,7 +74,8 @@ class HttpAuthPrinterListWorker : public QObject
     Q_OBJECT
 public:
     HttpAuthPrinterListWorker(quint64 requestId, DestinationInfo settings, QStringList supportedPrefixes,
-                              std::shared_ptr<const std::atomic_bool> abortFlag);
+                              std::shared_ptr<const std::atomic_bool> abortFlag,
+                              httpauth::PrinterName printerName = httpauth::PrinterName::WithoutProductCode);
 
     void run();
 
@@ -81,4 +87,5 @@ private:
     DestinationInfo m_settings;
     QStringList m_supportedPrefixes;
     std::shared_ptr<const std::atomic_bool> m_abortFlag;
+    httpauth::PrinterName m_printerName;
 };

@@ -1,0 +1,414 @@
+#include "Lobwire/AddDestinationController.h"
+
+#include "Common/Alerts.h"
+#include "Common/AppPreference.h"
+#include "Common/BundleSupport.h"
+#include "Common/SystemHelpers.h"
+#include "Lobwire/AppleTalkBrowser.h"
+#include "Lobwire/DnsSdBrowser.h"
+#include "platform/Alert.h"
+#include "platform/Exception.h"
+
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+QString text(const char *key)
+{
+    return BSLocalizedString(QString::fromLatin1(key));
+}
+
+/// An empty text that is not null: the record's setters pass over a null text.
+QString typed(const QString &value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+/// The HFS file types whose icons the toolbar items show.
+const QString kAppleTalkIconType = QStringLiteral("atlk");
+const QString kHttpIconType = QStringLiteral("htps");
+
+} // namespace
+
+AddDestinationController &AddDestinationController::sharedInstance()
+{
+    static auto *instance = new AddDestinationController; // kept until exit
+    return *instance;
+}
+
+AddDestinationController::AddDestinationController(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<HttpPrinterListOutcome>();
+}
+
+AddDestinationController::~AddDestinationController()
+{
+    m_window.reset();
+    // The searches end before the list they report to.
+    m_dnsSd.reset();
+    m_appleTalk.reset();
+    stopThreads();
+}
+
+void AddDestinationController::stopThreads()
+{
+    // A request still running gives up at once; nobody waits for its outcome any more.
+    m_abortFlag->store(true);
+    for (QThread *thread : std::exchange(m_threads, {})) {
+        thread->disconnect(this);
+        thread->quit();
+        thread->wait();
+        delete thread;
+    }
+}
+
+// --- showing and loading ----------------------------------------------------------
+
+void AddDestinationController::showWindow(DestinationReceiver receiver)
+{
+    m_receiver = std::move(receiver);
+    loadWindow();
+    m_state.visible = true;
+    emit changed();
+}
+
+void AddDestinationController::windowWillClose()
+{
+    if (!m_state.visible)
+        return;
+    m_state.visible = false;
+    emit changed();
+}
+
+void AddDestinationController::loadWindow()
+{
+    if (m_loaded)
+        return;
+    // Marked first: a view that asks for the state while it is made must not make a second one.
+    m_loaded = true;
+    if (m_windowFactory)
+        m_window = m_windowFactory();
+    windowDidLoad();
+}
+
+void AddDestinationController::windowDidLoad()
+{
+    m_state.title = text("Add Destination");
+    m_state.addTitle = text("Add");
+    m_state.nameColumnTitle = text("Printer Name");
+    m_state.protocolColumnTitle = text("Protocol");
+    m_state.printerColumnTitle = text("Printer");
+    m_state.toolbarItems = {ToolbarItem{kBrowserTabIdentifier, text("AppleTalk"), kAppleTalkIconType},
+                            ToolbarItem{kHttpTabIdentifier, text("Http"), kHttpIconType}};
+
+    m_state.destinationNameCaption = text("Destination name");
+    m_state.serverAddressCaption = text("Server address");
+    m_state.proxyHostCaption = text("Proxy");
+    m_state.proxyPortCaption = text("Port");
+    m_state.userNameCaption = text("Login name");
+    m_state.passwordCaption = text("Password");
+    m_state.useProxyTitle = text("Use proxy");
+    m_state.useAuthenticationTitle = text("User authentication is required");
+    m_state.placeholderFormat = text("Placeholder Max chars");
+    m_state.portToolTipFormat = text("Specify %@ for %@.");
+    m_state.rangeFormat = text("%@ - %@%@");
+    m_state.characterSet = text("characterSet_isprint");
+    m_state.proxyPort = QStringLiteral("0");
+    m_state.useProxy = false;
+
+    m_state.addEnabled = false;
+    m_state.tab = Tab::DefaultBrowser;
+    startSearches();
+    clickedUseProxy(false); // emits changed()
+}
+
+void AddDestinationController::startSearches()
+{
+    m_dnsSd = std::make_unique<DnsSdBrowser>();
+    connect(m_dnsSd.get(), &DnsSdBrowser::serviceFound, this, [this](const DnsSdService &service) {
+        if (m_browserList.addService(service))
+            refreshBrowserRows();
+    });
+    connect(m_dnsSd.get(), &DnsSdBrowser::serviceRemoved, this, [this](const DnsSdService &service) {
+        const std::optional<int> row = m_browserList.removeService(service);
+        if (!row)
+            return;
+        // The selection stays with its service: gone with it, one up when a row above went.
+        if (m_state.selectedBrowserRow == *row)
+            m_state.selectedBrowserRow = -1;
+        else if (m_state.selectedBrowserRow > *row)
+            --m_state.selectedBrowserRow;
+        refreshBrowserRows();
+    });
+    connect(m_dnsSd.get(), &DnsSdBrowser::serviceResolved, this,
+            [this](const DnsSdService &service, const QString &hostName, quint16 port) {
+                if (m_browserList.resolveService(service, DnsSdBrowser::serverAddress(hostName, port)))
+                    refreshBrowserRows();
+            });
+    connect(m_dnsSd.get(), &DnsSdBrowser::searchFailed, this, [this](const QString &reason) {
+        m_state.searchNote =
+            text("Printers on the network cannot be searched: %@").replace(QStringLiteral("%@"), reason);
+        emit changed();
+    });
+    m_dnsSd->start(kServiceType);
+
+    const bool appleTalk = m_appleTalkEnabled.value_or(isSystemSupportedAppleTalk());
+    const QStringList types = appleTalk ? AppleTalkBrowser::nbpTypes() : QStringList();
+    if (types.isEmpty()) {
+        // No lookup will report its end: nothing to wait for.
+        m_state.addEnabled = true;
+        return;
+    }
+    m_appleTalk = std::make_unique<AppleTalkBrowser>();
+    connect(m_appleTalk.get(), &AppleTalkBrowser::printersFound, this,
+            [this](const QString &, const QList<DestinationInfo> &printers) {
+                const QList<quint64> rowIds = m_browserList.appendRecords(printers);
+                refreshBrowserRows();
+                for (const quint64 rowId : rowIds) {
+                    if (const DestinationInfoPtr record = m_browserList.recordWithId(rowId))
+                        m_appleTalk->startDeviceTypeQuery(rowId, *record);
+                }
+            });
+    connect(m_appleTalk.get(), &AppleTalkBrowser::lookupEnded, this, &AddDestinationController::_threadWillExit);
+    connect(m_appleTalk.get(), &AppleTalkBrowser::deviceTypeFound, this, [this](quint64 rowId, qint32 code) {
+        if (m_browserList.setDeviceType(rowId, code))
+            refreshBrowserRows();
+    });
+    m_appleTalk->start(types);
+}
+
+void AddDestinationController::refreshBrowserRows()
+{
+    m_state.browserRows = m_browserList.rowTexts();
+    if (m_state.selectedBrowserRow >= m_browserList.count())
+        m_state.selectedBrowserRow = -1;
+    emit changed();
+}
+
+void AddDestinationController::_threadWillExit()
+{
+    if (m_state.addEnabled)
+        return;
+    m_state.addEnabled = true;
+    emit changed();
+}
+
+// --- tabs and rows ----------------------------------------------------------------
+
+void AddDestinationController::_selectTab(const QString &identifier)
+{
+    if (identifier == kBrowserTabIdentifier)
+        m_state.tab = Tab::DefaultBrowser;
+    else if (identifier == kHttpTabIdentifier)
+        m_state.tab = Tab::Http;
+    else if (identifier == kSelectPrinterTabIdentifier)
+        m_state.tab = Tab::SelectPrinter;
+    else
+        return;
+    emit changed();
+}
+
+void AddDestinationController::selectBrowserRow(int row)
+{
+    m_state.selectedBrowserRow = row >= 0 && row < m_browserList.count() ? row : -1;
+    emit changed();
+}
+
+void AddDestinationController::selectPrinterRow(int row)
+{
+    m_state.selectedPrinterRow = row >= 0 && row < _printers.size() ? row : -1;
+    emit changed();
+}
+
+// --- the HTTP tab's fields --------------------------------------------------------
+
+void AddDestinationController::setDestinationName(const QString &value)
+{
+    m_state.destinationName = typed(value);
+}
+
+void AddDestinationController::setServerAddress(const QString &value)
+{
+    m_state.serverAddress = typed(value);
+}
+
+void AddDestinationController::setProxyHost(const QString &value)
+{
+    m_state.proxyHost = typed(value);
+}
+
+void AddDestinationController::setProxyPort(const QString &value)
+{
+    m_state.proxyPort = typed(value);
+}
+
+void AddDestinationController::setUserName(const QString &value)
+{
+    m_state.userName = typed(value);
+}
+
+void AddDestinationController::setPassword(const QString &value)
+{
+    m_state.password = typed(value);
+}
+
+void AddDestinationController::clickedUseProxy(bool on)
+{
+    m_state.useProxy = on;
+    const bool proxyOn = on && m_state.useProxyEnabled;
+    m_state.proxyEnabled = proxyOn;
+    m_state.useAuthenticationEnabled = proxyOn;
+    clickedUserAuthentication(m_state.useAuthentication);
+}
+
+void AddDestinationController::clickedUserAuthentication(bool on)
+{
+    m_state.useAuthentication = on;
+    m_state.loginEnabled = on && m_state.useProxy;
+    emit changed();
+}
+
+void AddDestinationController::_setEnabledHttpControls(bool enabled)
+{
+    m_state.nameEnabled = enabled;
+    m_state.serverEnabled = enabled;
+    m_state.useProxyEnabled = enabled;
+    m_state.requestRunning = !enabled;
+    clickedUseProxy(m_state.useProxy);
+}
+
+// --- Add --------------------------------------------------------------------------
+
+bool AddDestinationController::_checkEmpty(const QString &value, Field field, const QString &messageKey)
+{
+    if (!value.isEmpty())
+        return true;
+    platform::beep();
+    WarningAlert(BSLocalizedString(messageKey));
+    emit makeFirstResponder(field);
+    return false;
+}
+
+void AddDestinationController::_addDestinationInfo(const DestinationInfoPtr &record)
+{
+    if (record && m_receiver.addDestinationInfo)
+        m_receiver.addDestinationInfo(record);
+}
+
+void AddDestinationController::addDestination()
+{
+    if (!m_state.addEnabled)
+        return;
+    switch (m_state.tab) {
+    case Tab::DefaultBrowser:
+        // A copy: the row goes on following its service, the added destination does not.
+        if (const DestinationInfoPtr record = m_browserList.recordAt(m_state.selectedBrowserRow))
+            _addDestinationInfo(record->copy());
+        return;
+    case Tab::SelectPrinter: {
+        if (m_state.selectedPrinterRow < 0 || m_state.selectedPrinterRow >= _printers.size())
+            return;
+        const DestinationInfo printer = _printers.at(m_state.selectedPrinterRow);
+        _printers.clear();
+        m_state.printerNames.clear();
+        m_state.selectedPrinterRow = -1;
+        m_state.tab = Tab::Http;
+        emit changed();
+        _addDestinationInfo(std::make_shared<DestinationInfo>(printer));
+        return;
+    }
+    case Tab::Http: break;
+    }
+
+    // One request at a time: the fields it was started with are disabled meanwhile.
+    if (m_state.requestRunning)
+        return;
+    if (m_state.nameEnabled
+        && !_checkEmpty(m_state.destinationName, Field::DestinationName, QStringLiteral("msgHttpEmptyHttpSettingName")))
+        return;
+    if (m_state.serverEnabled
+        && !_checkEmpty(m_state.serverAddress, Field::ServerAddress, QStringLiteral("msgHttpEmptyProxyAddress")))
+        return;
+    if (m_state.proxyEnabled
+        && !_checkEmpty(m_state.proxyHost, Field::ProxyHost, QStringLiteral("msgHttpEmptyProxyAddress")))
+        return;
+    if (m_receiver.isSameNameExists && m_receiver.isSameNameExists(m_state.destinationName)) {
+        platform::beep();
+        WarningAlert(text("msgSameHttpSettingExists"));
+        emit makeFirstResponder(Field::DestinationName);
+        return;
+    }
+
+    DestinationInfo settings;
+    settings.setHttpDestinationName(m_state.destinationName);
+    settings.setNbpZone(m_state.serverAddress);
+    settings.setIsUseProxy(m_state.useProxy);
+    settings.setProxyHost(m_state.proxyHost);
+    settings.setProxyPort(DestinationInfo::intValueOfText(m_state.proxyPort));
+    settings.setIsUseAuthentication(m_state.useAuthentication);
+    settings.setUserName(m_state.userName);
+    settings.setPassword(m_state.password);
+    m_typedServerAddress = m_state.serverAddress;
+    _setEnabledHttpControls(false);
+    _startPrinterListRequest(settings);
+}
+
+// --- the printer-list request -----------------------------------------------------
+
+void AddDestinationController::_startPrinterListRequest(const DestinationInfo &settings)
+{
+    const quint64 requestId = ++m_requestId;
+    const QStringList prefixes = m_supportedPrefixes ? *m_supportedPrefixes
+                                                     : AppPreference::sharedInstance().supportedIotTypesWithAppName();
+    auto *thread = new QThread;
+    auto *worker = new HttpAuthPrinterListWorker(requestId, settings, prefixes, m_abortFlag,
+                                                 httpauth::PrinterName::WithProductCode);
+    worker->moveToThread(thread);
+    connect(thread, &QThread::started, worker, &HttpAuthPrinterListWorker::run);
+    connect(worker, &HttpAuthPrinterListWorker::finished, this, &AddDestinationController::_printerListDidEnd,
+            Qt::QueuedConnection);
+    connect(worker, &HttpAuthPrinterListWorker::finished, thread, &QThread::quit, Qt::DirectConnection);
+    connect(thread, &QThread::finished, worker, &QObject::deleteLater);
+    connect(thread, &QThread::finished, this, [this, thread] {
+        m_threads.erase(std::remove(m_threads.begin(), m_threads.end(), thread), m_threads.end());
+        thread->wait();
+        delete thread;
+    });
+    m_threads.push_back(thread);
+    thread->start();
+}
+
+void AddDestinationController::_printerListDidEnd(quint64 requestId, const HttpPrinterListOutcome &outcome)
+{
+    if (requestId != m_requestId || !m_state.requestRunning)
+        return;
+    _setEnabledHttpControls(true);
+    switch (outcome.kind) {
+    case HttpPrinterListOutcome::Kind::Exception:
+        ExceptionAlert(platform::Exception(outcome.exceptionName, outcome.exceptionReason));
+        return;
+    case HttpPrinterListOutcome::Kind::Failed:
+        platform::beep();
+        WarningAlert(text("msgHttpCantGetPrinterList"));
+        return;
+    case HttpPrinterListOutcome::Kind::Printers: break;
+    }
+
+    QList<DestinationInfo> printers = outcome.printers;
+    // The destination keeps the server address as the user typed it.
+    for (DestinationInfo &printer : printers)
+        printer.setNbpZone(m_typedServerAddress);
+    if (printers.size() == 1) {
+        _addDestinationInfo(std::make_shared<DestinationInfo>(printers.front()));
+        return;
+    }
+    _printers = printers;
+    m_state.printerNames.clear();
+    for (const DestinationInfo &printer : std::as_const(_printers))
+        m_state.printerNames.append(printer.nbpObject());
+    m_state.selectedPrinterRow = 0;
+    m_state.tab = Tab::SelectPrinter;
+    emit changed();
+}

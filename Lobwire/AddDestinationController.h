@@ -1,0 +1,197 @@
+#pragma once
+// The add-destination window: finds destinations and hands each one the user adds
+// to the destination table of the preferences window, which opens it with its Add
+// button. Three tabs: the browser tab lists the HTTP services found by DNS-SD
+// ("_http._tcp", through the Avahi daemon) and, where AppleTalk is offered, the
+// printers of the NBP lookups in the machine's zone; the HTTP tab takes the settings
+// of an HTTP destination and asks that server for its printers; the select-printer
+// tab offers the printers when the server reports several.
+//
+// Every search runs off the main thread and reports values to it; the window is
+// usable at once and its list follows services that come and go. The searches start
+// when the window first loads and run until the controller ends, so a reopened
+// window shows the same, still growing, list. It is an ordinary window: neither a
+// sheet nor modal. The view (ui/AddDestinationWindow) shows windowState() and
+// forwards the user's actions.
+//
+// For the preferences window:
+//
+//   AddDestinationController::sharedInstance().showWindow({
+//       [](const DestinationInfoPtr &record) { prefs.addDestinationInfo(record); },
+//       [](const QString &name) { return prefs.isSameNameExists(name); }});
+
+#include "Common/DestinationInfo.h"
+#include "Lobwire/AddDestinationBrowserList.h"
+#include "Lobwire/HttpAuthPrinterList.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AppleTalkBrowser;
+class DnsSdBrowser;
+class QThread;
+
+class AddDestinationController : public QObject
+{
+    Q_OBJECT
+public:
+    /// The preferences window's side of the window: where an added destination goes
+    /// (its `addDestinationInfo:`) and the name check before a server is asked (its
+    /// `isSameNameExists:`). Either may be left empty.
+    struct DestinationReceiver
+    {
+        std::function<void(const DestinationInfoPtr &record)> addDestinationInfo;
+        std::function<bool(const QString &name)> isSameNameExists;
+    };
+    /// Makes the view of the controller (the view layer installs it).
+    using WindowFactory = std::function<std::unique_ptr<QObject>()>;
+
+    /// Tab and toolbar item identifiers.
+    static inline const QString kBrowserTabIdentifier = QStringLiteral("AddDestinationByDefaultBrowser");
+    static inline const QString kHttpTabIdentifier = QStringLiteral("AddDestinationByHttp");
+    static inline const QString kSelectPrinterTabIdentifier = QStringLiteral("AddDestinationSelectPrinter");
+    static inline const QString kToolbarIdentifier = QStringLiteral("ToolbarForTabView");
+    /// The interface file, and the name under which the view keeps the window's frame.
+    static inline const QString kInterfaceName = QStringLiteral("AddDestination");
+    /// The DNS-SD service type browsed for.
+    static inline const QString kServiceType = QStringLiteral("_http._tcp");
+
+    enum class Tab { DefaultBrowser, Http, SelectPrinter };
+    Q_ENUM(Tab)
+    /// The fields that may be given the focus after an alert.
+    enum class Field { None, DestinationName, ServerAddress, ProxyHost };
+    Q_ENUM(Field)
+
+    /// One toolbar item: identifier, label, and the HFS file type of its icon.
+    struct ToolbarItem
+    {
+        QString identifier;
+        QString label;
+        QString iconFileType;
+    };
+
+    /// What the window shows; read it after each changed().
+    struct WindowState
+    {
+        bool visible = false;
+        Tab tab = Tab::DefaultBrowser;
+        // Texts (set once the window has loaded). Captions are titles: the view
+        // appends the ":" of a label.
+        QString title;
+        QString addTitle;
+        QString nameColumnTitle, protocolColumnTitle, printerColumnTitle;
+        QString destinationNameCaption, serverAddressCaption, proxyHostCaption, proxyPortCaption, userNameCaption,
+            passwordCaption;
+        QString useProxyTitle, useAuthenticationTitle;
+        QString placeholderFormat; ///< the byte fields' limit text, "%d" for the limit
+        QString portToolTipFormat; ///< "Specify %@ for %@.": the range text, then the port's title
+        QString rangeFormat;       ///< "%@ - %@%@": minimum, maximum, unit
+        QString characterSet;      ///< the characters the address and login fields allow
+        QList<ToolbarItem> toolbarItems;
+        // The browser tab.
+        QList<AddDestinationBrowserList::RowText> browserRows;
+        int selectedBrowserRow = -1;
+        /// Why the network search finds nothing (no Avahi daemon...), empty while it works.
+        QString searchNote;
+        bool addEnabled = false;
+        // The HTTP tab: the typed values and the enabled states.
+        QString destinationName, serverAddress, proxyHost, proxyPort, userName, password;
+        bool useProxy = false;
+        bool useAuthentication = false;
+        bool nameEnabled = true;
+        bool serverEnabled = true;
+        bool useProxyEnabled = true;
+        bool proxyEnabled = false;             ///< proxy host and port with their labels
+        bool useAuthenticationEnabled = false; ///< the authentication box
+        bool loginEnabled = false;             ///< login name and password with their labels
+        bool requestRunning = false;
+        // The select-printer tab.
+        QStringList printerNames;
+        int selectedPrinterRow = -1;
+    };
+
+    /// The one instance, kept until exit.
+    static AddDestinationController &sharedInstance();
+
+    explicit AddDestinationController(QObject *parent = nullptr);
+    ~AddDestinationController() override;
+
+    void setWindowFactory(WindowFactory factory) { m_windowFactory = std::move(factory); }
+    /// Shows the window (loading it, and starting the searches, the first time) and
+    /// makes \a receiver the place where added destinations go.
+    void showWindow(DestinationReceiver receiver);
+    /// The window was closed by the user; the searches go on.
+    void windowWillClose();
+    /// Loads the window (once): its texts, then the searches.
+    void loadWindow();
+    QObject *window() const { return m_window.get(); }
+    bool isLoaded() const { return m_loaded; }
+
+    const WindowState &windowState() const { return m_state; }
+    /// The browser tab's records, in the order found (the rows of the table).
+    QList<DestinationInfoPtr> browserRecords() const { return m_browserList.records(); }
+
+    // The window's actions.
+    void addDestination();
+    void _selectTab(const QString &identifier);
+    void selectBrowserRow(int row);
+    void selectPrinterRow(int row);
+    void clickedUseProxy(bool on);
+    void clickedUserAuthentication(bool on);
+    void setDestinationName(const QString &text);
+    void setServerAddress(const QString &text);
+    void setProxyHost(const QString &text);
+    void setProxyPort(const QString &text);
+    void setUserName(const QString &text);
+    void setPassword(const QString &text);
+
+    // Seams, set before the window loads.
+    /// The product codes whose printers the HTTP tab keeps (the application's own by default).
+    void setSupportedPrefixes(const QStringList &prefixes) { m_supportedPrefixes = prefixes; }
+    /// Whether the AppleTalk lookups run (by default only where the system offers AppleTalk).
+    void setAppleTalkEnabled(bool enabled) { m_appleTalkEnabled = enabled; }
+
+signals:
+    void changed();
+    /// The view gives the field the keyboard focus (after an alert about it).
+    void makeFirstResponder(AddDestinationController::Field field);
+
+private:
+    void windowDidLoad();
+    void startSearches();
+    void refreshBrowserRows();
+    void _threadWillExit();
+    bool _checkEmpty(const QString &text, Field field, const QString &messageKey);
+    void _setEnabledHttpControls(bool enabled);
+    void _startPrinterListRequest(const DestinationInfo &settings);
+    void _printerListDidEnd(quint64 requestId, const HttpPrinterListOutcome &outcome);
+    void _addDestinationInfo(const DestinationInfoPtr &record);
+    void stopThreads();
+
+    WindowState m_state;
+    DestinationReceiver m_receiver;
+    AddDestinationBrowserList m_browserList;
+    QList<DestinationInfo> _printers;
+    QString m_typedServerAddress;
+    std::optional<QStringList> m_supportedPrefixes;
+    std::optional<bool> m_appleTalkEnabled;
+
+    std::unique_ptr<DnsSdBrowser> m_dnsSd;
+    std::unique_ptr<AppleTalkBrowser> m_appleTalk;
+    quint64 m_requestId = 0;
+    std::shared_ptr<std::atomic_bool> m_abortFlag = std::make_shared<std::atomic_bool>(false);
+    std::vector<QThread *> m_threads;
+
+    WindowFactory m_windowFactory;
+    bool m_loaded = false;
+    // Last, so that the view goes first and never sees the rest half destroyed.
+    std::unique_ptr<QObject> m_window;
+};

@@ -1,0 +1,279 @@
+#include "Lobwire/DnsSdBrowser.h"
+
+#include "platform/SystemLog.h"
+
+#include <avahi-client/client.h>
+#include <avahi-client/lookup.h>
+#include <avahi-common/error.h>
+#include <avahi-common/thread-watch.h>
+
+#include <QMetaObject>
+#include <QSet>
+
+#include <atomic>
+#include <map>
+#include <set>
+#include <tuple>
+#include <utility>
+
+namespace {
+
+// Owners of the avahi-client handles, freed in the reverse order of their making.
+struct ThreadedPollFree
+{
+    void operator()(AvahiThreadedPoll *poll) const { avahi_threaded_poll_free(poll); }
+};
+struct ClientFree
+{
+    void operator()(AvahiClient *client) const { avahi_client_free(client); }
+};
+struct DomainBrowserFree
+{
+    void operator()(AvahiDomainBrowser *browser) const { avahi_domain_browser_free(browser); }
+};
+struct ServiceBrowserFree
+{
+    void operator()(AvahiServiceBrowser *browser) const { avahi_service_browser_free(browser); }
+};
+struct ServiceResolverFree
+{
+    void operator()(AvahiServiceResolver *resolver) const { avahi_service_resolver_free(resolver); }
+};
+using ThreadedPollPtr = std::unique_ptr<AvahiThreadedPoll, ThreadedPollFree>;
+using ClientPtr = std::unique_ptr<AvahiClient, ClientFree>;
+using DomainBrowserPtr = std::unique_ptr<AvahiDomainBrowser, DomainBrowserFree>;
+using ServiceBrowserPtr = std::unique_ptr<AvahiServiceBrowser, ServiceBrowserFree>;
+using ServiceResolverPtr = std::unique_ptr<AvahiServiceResolver, ServiceResolverFree>;
+
+/// The domain every search covers, whatever the domain browser reports.
+const QString kDefaultDomain = QStringLiteral("local");
+
+QString fromAvahi(const char *text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+QString errorText(int error)
+{
+    return QString::fromUtf8(avahi_strerror(error));
+}
+
+} // namespace
+
+// The search's state lives on avahi's poll thread once the thread runs: only the
+// callbacks touch it then, and they hand every outcome to the browser's thread.
+struct DnsSdBrowser::Search
+{
+    explicit Search(DnsSdBrowser *browser) : owner(browser) {}
+    ~Search()
+    {
+        // The callbacks end before the handles they use go.
+        if (pollStarted)
+            avahi_threaded_poll_stop(poll.get());
+        resolvers.clear();
+        serviceBrowsers.clear();
+        domainBrowser.reset();
+        client.reset();
+    }
+
+    /// Runs \a call on the browser's thread, later: never inside an avahi callback.
+    template <typename Call> void post(Call call)
+    {
+        QMetaObject::invokeMethod(owner, std::move(call), Qt::QueuedConnection);
+    }
+
+    bool browseDomain(const QString &domain)
+    {
+        if (!client || failed || browsedDomains.contains(domain))
+            return true;
+        const QByteArray domainBytes = domain.toUtf8();
+        ServiceBrowserPtr browser(avahi_service_browser_new(client.get(), AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC,
+                                                            serviceType.constData(), domainBytes.constData(),
+                                                            AvahiLookupFlags(0), &Search::serviceEvent, this));
+        if (!browser)
+            return false;
+        browsedDomains.insert(domain);
+        serviceBrowsers.push_back(std::move(browser));
+        return true;
+    }
+
+    void fail(const QString &reason)
+    {
+        if (failed)
+            return;
+        failed = true;
+        platform::log::write(QStringLiteral("### ## DNS-SD search failed: %1").arg(reason));
+        resolvers.clear();
+        for (const auto &entry : instances) {
+            const DnsSdService service = entry.first;
+            post([target = owner, service] { emit target->serviceRemoved(service); });
+        }
+        instances.clear();
+        post([target = owner, reason] { emit target->searchFailed(reason); });
+    }
+
+    static void clientEvent(AvahiClient *client, AvahiClientState state, void *context)
+    {
+        auto *search = static_cast<Search *>(context);
+        if (state == AVAHI_CLIENT_FAILURE)
+            search->fail(errorText(avahi_client_errno(client)));
+    }
+
+    static void domainEvent(AvahiDomainBrowser *browser, AvahiIfIndex, AvahiProtocol, AvahiBrowserEvent event,
+                            const char *domain, AvahiLookupResultFlags, void *context)
+    {
+        auto *search = static_cast<Search *>(context);
+        if (event == AVAHI_BROWSER_NEW && domain)
+            search->browseDomain(fromAvahi(domain));
+        else if (event == AVAHI_BROWSER_FAILURE)
+            // Browse domains beyond the default one are a bonus: the search goes on.
+            platform::log::write(QStringLiteral("### ## DNS-SD domain browser failed: %1")
+                                     .arg(errorText(avahi_client_errno(avahi_domain_browser_get_client(browser)))));
+    }
+
+    static void serviceEvent(AvahiServiceBrowser *browser, AvahiIfIndex interface, AvahiProtocol protocol,
+                             AvahiBrowserEvent event, const char *name, const char *type, const char *domain,
+                             AvahiLookupResultFlags, void *context)
+    {
+        auto *search = static_cast<Search *>(context);
+        if (event == AVAHI_BROWSER_FAILURE) {
+            search->fail(errorText(avahi_client_errno(avahi_service_browser_get_client(browser))));
+            return;
+        }
+        if (event != AVAHI_BROWSER_NEW && event != AVAHI_BROWSER_REMOVE)
+            return;
+        const DnsSdService service{fromAvahi(name), fromAvahi(type), fromAvahi(domain)};
+        const std::pair<int, int> instance{interface, protocol};
+        if (event == AVAHI_BROWSER_NEW)
+            search->instanceAppeared(service, instance, name, type, domain);
+        else
+            search->instanceWent(service, instance);
+    }
+
+    void instanceAppeared(const DnsSdService &service, std::pair<int, int> instance, const char *name, const char *type,
+                          const char *domain)
+    {
+        std::set<std::pair<int, int>> &seen = instances[service];
+        const bool first = seen.empty();
+        seen.insert(instance);
+        if (!first)
+            return;
+        post([target = owner, service] { emit target->serviceFound(service); });
+        ServiceResolverPtr resolver(avahi_service_resolver_new(client.get(), instance.first, instance.second, name,
+                                                               type, domain, AVAHI_PROTO_UNSPEC, AvahiLookupFlags(0),
+                                                               &Search::resolverEvent, this));
+        if (resolver)
+            resolvers.emplace(service, std::move(resolver));
+    }
+
+    void instanceWent(const DnsSdService &service, std::pair<int, int> instance)
+    {
+        const auto found = instances.find(service);
+        if (found == instances.end())
+            return;
+        found->second.erase(instance);
+        if (!found->second.empty())
+            return;
+        instances.erase(found);
+        resolvers.erase(service);
+        post([target = owner, service] { emit target->serviceRemoved(service); });
+    }
+
+    static void resolverEvent(AvahiServiceResolver *resolver, AvahiIfIndex, AvahiProtocol, AvahiResolverEvent event,
+                              const char *name, const char *type, const char *domain, const char *hostName,
+                              const AvahiAddress *, uint16_t port, AvahiStringList *, AvahiLookupResultFlags,
+                              void *context)
+    {
+        auto *search = static_cast<Search *>(context);
+        const DnsSdService service{fromAvahi(name), fromAvahi(type), fromAvahi(domain)};
+        const auto found = search->resolvers.find(service);
+        if (found == search->resolvers.end() || found->second.get() != resolver)
+            return;
+        if (event == AVAHI_RESOLVER_FOUND) {
+            const QString host = fromAvahi(hostName);
+            search->post(
+                [target = search->owner, service, host, port] { emit target->serviceResolved(service, host, port); });
+        }
+        // A service that cannot be resolved keeps its row without an address.
+        search->resolvers.erase(found); // frees the resolver: avahi allows it from its callback
+    }
+
+    struct ServiceLess
+    {
+        bool operator()(const DnsSdService &a, const DnsSdService &b) const
+        {
+            return std::tie(a.name, a.type, a.domain) < std::tie(b.name, b.type, b.domain);
+        }
+    };
+
+    DnsSdBrowser *owner;
+    QByteArray serviceType;
+    bool pollStarted = false;
+    /// Set on avahi's thread, read on the browser's.
+    std::atomic_bool failed = false;
+    QSet<QString> browsedDomains;
+    /// Each service with the (interface, protocol) pairs that report it.
+    std::map<DnsSdService, std::set<std::pair<int, int>>, ServiceLess> instances;
+    // Declared in the order of making, so that they are freed in reverse.
+    ThreadedPollPtr poll;
+    ClientPtr client;
+    DomainBrowserPtr domainBrowser;
+    std::vector<ServiceBrowserPtr> serviceBrowsers;
+    std::map<DnsSdService, ServiceResolverPtr, ServiceLess> resolvers;
+};
+
+DnsSdBrowser::DnsSdBrowser(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<DnsSdService>();
+}
+
+DnsSdBrowser::~DnsSdBrowser() = default;
+
+bool DnsSdBrowser::isRunning() const
+{
+    return m_search && m_search->pollStarted && !m_search->failed;
+}
+
+bool DnsSdBrowser::start(const QString &serviceType)
+{
+    if (m_search)
+        return isRunning();
+    m_search = std::make_unique<Search>(this);
+    Search &search = *m_search;
+    search.serviceType = serviceType.toUtf8();
+    search.poll.reset(avahi_threaded_poll_new());
+    if (!search.poll) {
+        search.fail(errorText(AVAHI_ERR_NO_MEMORY));
+        return false;
+    }
+    int error = AVAHI_OK;
+    // No AVAHI_CLIENT_NO_FAIL: without a daemon the search ends at once with its reason.
+    search.client.reset(avahi_client_new(avahi_threaded_poll_get(search.poll.get()), AvahiClientFlags(0),
+                                         &Search::clientEvent, &search, &error));
+    if (!search.client) {
+        search.fail(errorText(error));
+        return false;
+    }
+    if (search.failed)
+        return false;
+    if (!search.browseDomain(kDefaultDomain)) {
+        search.fail(errorText(avahi_client_errno(search.client.get())));
+        return false;
+    }
+    search.domainBrowser.reset(avahi_domain_browser_new(search.client.get(), AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC,
+                                                        nullptr, AVAHI_DOMAIN_BROWSER_BROWSE, AvahiLookupFlags(0),
+                                                        &Search::domainEvent, &search));
+    if (avahi_threaded_poll_start(search.poll.get()) < 0) {
+        search.fail(QStringLiteral("cannot start the search thread"));
+        return false;
+    }
+    search.pollStarted = true;
+    return true;
+}
+
+QString DnsSdBrowser::serverAddress(const QString &hostName, quint16 port)
+{
+    if (hostName.isEmpty() || port == kDefaultHttpPort || port == 0)
+        return hostName;
+    return QStringLiteral("%1:%2").arg(hostName).arg(port);
+}

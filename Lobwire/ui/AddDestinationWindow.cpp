@@ -1,0 +1,329 @@
+#include "Lobwire/ui/AddDestinationWindow.h"
+
+#include "Common/ui/ControlHelpers.h"
+#include "Common/ui/FormatterCharacterSet.h"
+#include "Common/ui/LengthFormatters.h"
+#include "Common/ui/LineEditFormatter.h"
+#include "Common/ui/PlaceholderText.h"
+#include "Common/ui/WexaNumberFormatter.h"
+#include "Lobwire/HttpAuthWinController.h"
+#include "Lobwire/ui/DestinationIcons.h"
+#include "ui_AddDestination.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QSignalBlocker>
+#include <QToolBar>
+
+namespace {
+
+using Tab = AddDestinationController::Tab;
+
+/// The HTTP tab's fields have the limits of the HTTP destination dialog.
+using Limits = HttpAuthWinController;
+
+void setTextIfChanged(QLineEdit *field, const QString &text)
+{
+    if (field->text() != text)
+        field->setText(text);
+}
+
+void setCell(QTableWidget *table, int row, int column, const QString &text)
+{
+    QTableWidgetItem *item = table->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        table->setItem(row, column, item);
+    }
+    if (item->text() != text)
+        item->setText(text);
+}
+
+void selectRow(QTableWidget *table, int row)
+{
+    if (row < 0)
+        table->clearSelection();
+    else if (table->currentRow() != row || table->selectedItems().isEmpty())
+        table->selectRow(row);
+}
+
+} // namespace
+
+AddDestinationWindow::AddDestinationWindow(AddDestinationController &controller, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_ui(std::make_unique<Ui::AddDestination>())
+{
+    m_ui->setupUi(this);
+    setWindowFlag(Qt::Window);
+    buildToolbar();
+    m_ui->_defaultBrowser->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_ui->_defaultBrowser->setColumnWidth(0, 190);
+    m_ui->_defaultBrowser->setColumnWidth(1, 170);
+
+    connect(m_ui->_destinationName, &QLineEdit::textChanged, &controller,
+            &AddDestinationController::setDestinationName);
+    connect(m_ui->_serverAddress, &QLineEdit::textChanged, &controller, &AddDestinationController::setServerAddress);
+    connect(m_ui->_proxyHost, &QLineEdit::textChanged, &controller, &AddDestinationController::setProxyHost);
+    connect(m_ui->_proxyPort, &QLineEdit::textChanged, &controller, &AddDestinationController::setProxyPort);
+    connect(m_ui->_userName, &QLineEdit::textChanged, &controller, &AddDestinationController::setUserName);
+    connect(m_ui->_password, &QLineEdit::textChanged, &controller, &AddDestinationController::setPassword);
+    connect(m_ui->_isUseProxy, &QCheckBox::clicked, &controller, &AddDestinationController::clickedUseProxy);
+    connect(m_ui->_isUseAuthentication, &QCheckBox::clicked, &controller,
+            &AddDestinationController::clickedUserAuthentication);
+    connect(m_ui->_addButton, &QPushButton::clicked, this, &AddDestinationWindow::addClicked);
+    connect(m_ui->_defaultBrowser, &QTableWidget::itemSelectionChanged, this, [this] {
+        if (!m_refreshing)
+            m_controller.selectBrowserRow(
+                m_ui->_defaultBrowser->selectedItems().isEmpty() ? -1 : m_ui->_defaultBrowser->currentRow());
+    });
+    connect(m_ui->_printerTable, &QTableWidget::itemSelectionChanged, this, [this] {
+        if (!m_refreshing)
+            m_controller.selectPrinterRow(
+                m_ui->_printerTable->selectedItems().isEmpty() ? -1 : m_ui->_printerTable->currentRow());
+    });
+    connect(&controller, &AddDestinationController::changed, this, &AddDestinationWindow::refresh);
+    connect(&controller, &AddDestinationController::makeFirstResponder, this,
+            [this](AddDestinationController::Field field) {
+                if (QLineEdit *edit = fieldFor(field)) {
+                    edit->setFocus(Qt::OtherFocusReason);
+                    edit->selectAll();
+                }
+            });
+    refresh();
+}
+
+AddDestinationWindow::~AddDestinationWindow() = default;
+
+void AddDestinationWindow::buildToolbar()
+{
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setObjectName(AddDestinationController::kToolbarIdentifier);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolbar->setIconSize(QSize(32, 32));
+    m_toolbar->setMovable(false);
+    auto *group = new QActionGroup(m_toolbar);
+    group->setExclusive(true);
+    for (const QString &identifier :
+         {AddDestinationController::kBrowserTabIdentifier, AddDestinationController::kHttpTabIdentifier}) {
+        QAction *item = m_toolbar->addAction(QString());
+        item->setObjectName(identifier);
+        item->setCheckable(true);
+        group->addAction(item);
+        connect(item, &QAction::triggered, this, [this, identifier] { m_controller._selectTab(identifier); });
+    }
+    m_ui->mainLayout->insertWidget(0, m_toolbar);
+}
+
+QAction *AddDestinationWindow::toolbarItem(const QString &identifier) const
+{
+    for (QAction *item : m_toolbar->actions()) {
+        if (item->objectName() == identifier)
+            return item;
+    }
+    return nullptr;
+}
+
+QLineEdit *AddDestinationWindow::fieldFor(AddDestinationController::Field field) const
+{
+    switch (field) {
+    case AddDestinationController::Field::DestinationName: return m_ui->_destinationName;
+    case AddDestinationController::Field::ServerAddress: return m_ui->_serverAddress;
+    case AddDestinationController::Field::ProxyHost: return m_ui->_proxyHost;
+    case AddDestinationController::Field::None: break;
+    }
+    return nullptr;
+}
+
+QLineEdit *AddDestinationWindow::destinationNameEdit() const
+{
+    return m_ui->_destinationName;
+}
+QLineEdit *AddDestinationWindow::serverAddressEdit() const
+{
+    return m_ui->_serverAddress;
+}
+QLineEdit *AddDestinationWindow::proxyHostEdit() const
+{
+    return m_ui->_proxyHost;
+}
+QLineEdit *AddDestinationWindow::proxyPortEdit() const
+{
+    return m_ui->_proxyPort;
+}
+QLineEdit *AddDestinationWindow::userNameEdit() const
+{
+    return m_ui->_userName;
+}
+QLineEdit *AddDestinationWindow::passwordEdit() const
+{
+    return m_ui->_password;
+}
+QCheckBox *AddDestinationWindow::useProxyBox() const
+{
+    return m_ui->_isUseProxy;
+}
+QCheckBox *AddDestinationWindow::useAuthenticationBox() const
+{
+    return m_ui->_isUseAuthentication;
+}
+QTableWidget *AddDestinationWindow::browserTable() const
+{
+    return m_ui->_defaultBrowser;
+}
+QTableWidget *AddDestinationWindow::printerTable() const
+{
+    return m_ui->_printerTable;
+}
+QLabel *AddDestinationWindow::searchNote() const
+{
+    return m_ui->_searchNote;
+}
+QPushButton *AddDestinationWindow::addButton() const
+{
+    return m_ui->_addButton;
+}
+QStackedWidget *AddDestinationWindow::tabView() const
+{
+    return m_ui->_tabView;
+}
+
+void AddDestinationWindow::closeEvent(QCloseEvent *event)
+{
+    m_controller.windowWillClose();
+    event->accept();
+}
+
+void AddDestinationWindow::addClicked()
+{
+    // The field being edited ends its editing first, as its formatter decides.
+    if (auto *edit = qobject_cast<QLineEdit *>(focusWidget())) {
+        if (LineEditFormatter *formatter = LineEditFormatter::formatterOf(edit);
+            formatter && !formatter->shouldEndEditing())
+            return;
+    }
+    m_controller.addDestination();
+}
+
+void AddDestinationWindow::attachFormatters()
+{
+    const AddDestinationController::WindowState &state = m_controller.windowState();
+    const FormatterCharacterSet printable = FormatterCharacterSet::fromCharacters(state.characterSet);
+    const QString &format = state.placeholderFormat;
+    attachMaxBytesFormatter(m_ui->_destinationName, Limits::kMaxNameBytes, format);
+    attachMaxBytesFormatter(m_ui->_serverAddress, Limits::kMaxAddressBytes, format, &printable);
+    attachMaxBytesFormatter(m_ui->_proxyHost, Limits::kMaxAddressBytes, format, &printable);
+    attachMaxBytesFormatter(m_ui->_userName, Limits::kMaxUserNameBytes, format, &printable);
+    attachMaxBytesFormatter(m_ui->_password, Limits::kMaxPasswordBytes, format);
+    WexaNumberFormatter *port = WexaNumberFormatter::attachIntFormatter(m_ui->_proxyPort, Limits::kMinPort,
+                                                                        Limits::kMaxPort);
+    const QString range = fillPlaceholders(
+        state.rangeFormat, {QString::number(port->minimum()), QString::number(port->maximum()), QString()});
+    m_ui->_proxyPort->setToolTip(fillPlaceholders(state.portToolTipFormat, {range, state.proxyPortCaption}));
+    m_formattersAttached = true;
+}
+
+void AddDestinationWindow::refresh()
+{
+    const AddDestinationController::WindowState &state = m_controller.windowState();
+    m_refreshing = true;
+    if (!m_formattersAttached && !state.placeholderFormat.isEmpty())
+        attachFormatters();
+    if (!state.title.isEmpty())
+        setWindowTitle(state.title);
+    if (!state.addTitle.isEmpty()) {
+        m_ui->_addButton->setText(state.addTitle);
+        m_ui->_defaultBrowser->setHorizontalHeaderLabels(
+            {state.nameColumnTitle, state.destinationNameCaption, state.protocolColumnTitle});
+        m_ui->_printerTable->setHorizontalHeaderLabels({state.printerColumnTitle});
+        setTitleString(m_ui->_titleDestinationName, state.destinationNameCaption);
+        setTitleString(m_ui->_titleServerAddress, state.serverAddressCaption);
+        setTitleString(m_ui->_titleProxyHost, state.proxyHostCaption);
+        setTitleString(m_ui->_titleProxyPort, state.proxyPortCaption);
+        setTitleString(m_ui->_titleUserName, state.userNameCaption);
+        setTitleString(m_ui->_titlePassword, state.passwordCaption);
+        m_ui->_isUseProxy->setText(state.useProxyTitle);
+        m_ui->_isUseAuthentication->setText(state.useAuthenticationTitle);
+    }
+    for (const AddDestinationController::ToolbarItem &toolbarItem : state.toolbarItems) {
+        if (QAction *item = this->toolbarItem(toolbarItem.identifier); item && item->text() != toolbarItem.label) {
+            item->setText(toolbarItem.label);
+            item->setIcon(destinationTypeIcon(toolbarItem.iconFileType));
+        }
+    }
+
+    // The toolbar shows which tab is up; the select-printer tab belongs to the HTTP item.
+    const QString toolbarIdentifier = state.tab == Tab::DefaultBrowser ? AddDestinationController::kBrowserTabIdentifier
+                                                                       : AddDestinationController::kHttpTabIdentifier;
+    if (QAction *item = toolbarItem(toolbarIdentifier))
+        item->setChecked(true);
+    QWidget *page = state.tab == Tab::DefaultBrowser ? m_ui->AddDestinationByDefaultBrowser
+                    : state.tab == Tab::Http         ? m_ui->AddDestinationByHttp
+                                                     : m_ui->AddDestinationSelectPrinter;
+    m_ui->_tabView->setCurrentWidget(page);
+
+    refreshBrowser();
+    refreshPrinters();
+
+    setTextIfChanged(m_ui->_destinationName, state.destinationName);
+    setTextIfChanged(m_ui->_serverAddress, state.serverAddress);
+    setTextIfChanged(m_ui->_proxyHost, state.proxyHost);
+    setTextIfChanged(m_ui->_proxyPort, state.proxyPort);
+    setTextIfChanged(m_ui->_userName, state.userName);
+    setTextIfChanged(m_ui->_password, state.password);
+    m_ui->_isUseProxy->setChecked(state.useProxy);
+    m_ui->_isUseAuthentication->setChecked(state.useAuthentication);
+    setEnabledConrtols(state.nameEnabled, {m_ui->_titleDestinationName, m_ui->_destinationName});
+    setEnabledConrtols(state.serverEnabled, {m_ui->_titleServerAddress, m_ui->_serverAddress});
+    m_ui->_isUseProxy->setEnabled(state.useProxyEnabled);
+    setEnabledConrtols(state.proxyEnabled,
+                       {m_ui->_titleProxyHost, m_ui->_proxyHost, m_ui->_titleProxyPort, m_ui->_proxyPort});
+    m_ui->_isUseAuthentication->setEnabled(state.useAuthenticationEnabled);
+    setEnabledConrtols(state.loginEnabled,
+                       {m_ui->_titleUserName, m_ui->_userName, m_ui->_titlePassword, m_ui->_password});
+    m_ui->_addButton->setEnabled(state.addEnabled);
+    m_refreshing = false;
+
+    if (state.visible && !isVisible()) {
+        show();
+        raise();
+        activateWindow();
+    } else if (!state.visible && isVisible()) {
+        hide();
+    }
+}
+
+void AddDestinationWindow::refreshBrowser()
+{
+    const AddDestinationController::WindowState &state = m_controller.windowState();
+    QTableWidget *table = m_ui->_defaultBrowser;
+    const QSignalBlocker blocker(table);
+    if (table->rowCount() != state.browserRows.size())
+        table->setRowCount(static_cast<int>(state.browserRows.size()));
+    for (int row = 0; row < state.browserRows.size(); ++row) {
+        const AddDestinationBrowserList::RowText &text = state.browserRows[row];
+        setCell(table, row, 0, text.name);
+        setCell(table, row, 1, text.type);
+        setCell(table, row, 2, text.protocol);
+    }
+    selectRow(table, state.selectedBrowserRow);
+    m_ui->_searchNote->setText(state.searchNote);
+    m_ui->_searchNote->setVisible(!state.searchNote.isEmpty());
+}
+
+void AddDestinationWindow::refreshPrinters()
+{
+    const AddDestinationController::WindowState &state = m_controller.windowState();
+    QTableWidget *table = m_ui->_printerTable;
+    const QSignalBlocker blocker(table);
+    if (table->rowCount() != state.printerNames.size())
+        table->setRowCount(static_cast<int>(state.printerNames.size()));
+    for (int row = 0; row < state.printerNames.size(); ++row)
+        setCell(table, row, 0, state.printerNames[row]);
+    selectRow(table, state.selectedPrinterRow);
+}
+
+void installAddDestinationWindow()
+{
+    AddDestinationController &controller = AddDestinationController::sharedInstance();
+    controller.setWindowFactory([&controller] { return std::make_unique<AddDestinationWindow>(controller); });
+}

@@ -1,0 +1,107 @@
+#pragma once
+// A private Avahi daemon for the DNS-SD tests (tests/lobwire/avahi/start.sh): its
+// own system bus, the daemon on loopback in namespaces of its own, host name
+// "lobpress-test". While the object lives, DBUS_SYSTEM_BUS_ADDRESS points at its
+// bus, so avahi-client in the test finds it; services are published with the real
+// avahi-publish and withdrawn by ending it.
+//
+//   AvahiDaemon daemon;
+//   ASSERT_TRUE(daemon.isRunning()) << daemon.startError();
+//   auto service = daemon.publish("Printer One", 8080);   // until reset()
+//
+// libdbus reads the bus address once per process, so every daemon of a test
+// program uses the same folder (and socket path).
+
+#include "support/TestEnvironment.h"
+
+#include <QProcess>
+#include <QString>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+class AvahiDaemon
+{
+public:
+    /// The host name the daemon announces (services resolve to "<it>.local").
+    static inline const QString kHostName = QStringLiteral("lobpress-test");
+    static constexpr int kStartTimeoutMs = 30000;
+    /// Long enough for anything on loopback, short of a hang.
+    static constexpr int kBoundMs = 20000;
+
+    AvahiDaemon() : m_folder(testenv::root() + QStringLiteral("/avahi"))
+    {
+        QProcess start;
+        start.start(scriptPath(QStringLiteral("start.sh")), {m_folder});
+        const bool finished = start.waitForFinished(kStartTimeoutMs);
+        m_running = finished && start.exitStatus() == QProcess::NormalExit && start.exitCode() == 0;
+        if (m_running)
+            m_address.emplace("DBUS_SYSTEM_BUS_ADDRESS", start.readAllStandardOutput().trimmed());
+        else
+            m_startError = QString::fromLocal8Bit(start.readAllStandardError() + start.readAllStandardOutput());
+    }
+    ~AvahiDaemon() { stop(); }
+    AvahiDaemon(const AvahiDaemon &) = delete;
+    AvahiDaemon &operator=(const AvahiDaemon &) = delete;
+
+    bool isRunning() const { return m_running; }
+    QString startError() const { return m_startError; }
+
+    /// Ends the daemon and its bus; the bus address stays set (a client then finds nothing).
+    void stop()
+    {
+        if (!m_running)
+            return;
+        QProcess::execute(scriptPath(QStringLiteral("stop.sh")), {m_folder});
+        m_running = false;
+    }
+
+    /// A running avahi-publish of one "_http._tcp" service; ending it withdraws the service.
+    using Publication = std::unique_ptr<QProcess>;
+
+    /// Publishes the service and waits until the daemon has established it; null
+    /// (with the tool's words in lastError()) when it could not.
+    Publication publish(const QString &name, quint16 port)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(testenv::findProgram(QStringLiteral("avahi-publish")),
+                       {QStringLiteral("-s"), name, QStringLiteral("_http._tcp"), QString::number(port)});
+        QByteArray output;
+        const bool established = QTest::qWaitFor(
+            [&] {
+                output += process->readAll();
+                return output.contains("Established under name") || process->state() == QProcess::NotRunning;
+            },
+            kBoundMs);
+        if (!established || !output.contains("Established under name")) {
+            m_lastError = QString::fromLocal8Bit(output);
+            return nullptr;
+        }
+        return process;
+    }
+    QString lastError() const { return m_lastError; }
+
+    /// Withdraws the service: ends its avahi-publish and waits for it.
+    static void withdraw(Publication &publication)
+    {
+        if (!publication)
+            return;
+        publication->terminate();
+        publication->waitForFinished(kBoundMs);
+        publication.reset();
+    }
+
+    static QString scriptPath(const QString &name)
+    {
+        return QStringLiteral(LOBPRESS_SOURCE_DIR "/tests/lobwire/avahi/") + name;
+    }
+
+private:
+    QString m_folder;
+    bool m_running = false;
+    QString m_startError;
+    QString m_lastError;
+    std::optional<testenv::ScopedEnv> m_address;
+};

@@ -1,0 +1,161 @@
+// DnsSdBrowser against a real avahi-daemon on a private system bus: services
+// published with avahi-publish are found once each and resolved to the daemon's
+// host and their port, a withdrawn one is reported gone, names outside ASCII come
+// through whole, and without any daemon the search ends at once with its reason.
+
+#include "AvahiFixture.h"
+#include "Lobwire/DnsSdBrowser.h"
+#include "support/TestEnvironment.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+const QString kType = QStringLiteral("_http._tcp");
+
+/// What the browser has reported so far, kept as the window would keep it.
+struct Seen
+{
+    explicit Seen(DnsSdBrowser &browser)
+    {
+        QObject::connect(&browser, &DnsSdBrowser::serviceFound, &browser, [this](const DnsSdService &service) {
+            ++foundCount[service.name];
+            live[service.name] = service;
+        });
+        QObject::connect(&browser, &DnsSdBrowser::serviceRemoved, &browser,
+                         [this](const DnsSdService &service) { live.erase(service.name); });
+        QObject::connect(&browser, &DnsSdBrowser::serviceResolved, &browser,
+                         [this](const DnsSdService &service, const QString &host, quint16 port) {
+                             addresses[service.name] = DnsSdBrowser::serverAddress(host, port);
+                         });
+        QObject::connect(&browser, &DnsSdBrowser::searchFailed, &browser,
+                         [this](const QString &reason) { failure = reason; });
+    }
+    std::map<QString, int> foundCount;
+    std::map<QString, DnsSdService> live;
+    std::map<QString, QString> addresses;
+    QString failure;
+};
+
+bool waitFor(const std::function<bool()> &condition)
+{
+    return QTest::qWaitFor(condition, AvahiDaemon::kBoundMs);
+}
+
+QString expectedAddress(quint16 port)
+{
+    return DnsSdBrowser::serverAddress(AvahiDaemon::kHostName + QStringLiteral(".local"), port);
+}
+
+} // namespace
+
+TEST(DnsSdBrowserTest, ServerAddressLeavesOutTheDefaultPort)
+{
+    struct Case
+    {
+        QString host;
+        quint16 port;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("office.local"), 80, QStringLiteral("office.local")},
+        {QStringLiteral("office.local"), 8080, QStringLiteral("office.local:8080")},
+        {QStringLiteral("office.local"), 0, QStringLiteral("office.local")},
+        {QString(), 8080, QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DnsSdBrowser::serverAddress(c.host, c.port), c.expected) << c.host.toStdString() << " " << c.port;
+}
+
+TEST(DnsSdBrowserTest, ServicesComeAndGoOnceEach)
+{
+    AvahiDaemon daemon;
+    ASSERT_TRUE(daemon.isRunning()) << daemon.startError().toStdString();
+    AvahiDaemon::Publication one = daemon.publish(QStringLiteral("Printer One"), 8080);
+    ASSERT_TRUE(one) << daemon.lastError().toStdString();
+
+    DnsSdBrowser browser;
+    Seen seen(browser);
+    ASSERT_TRUE(browser.start(kType));
+    EXPECT_TRUE(browser.isRunning());
+    // A service published while the search runs is found as well.
+    AvahiDaemon::Publication two = daemon.publish(QStringLiteral("Printer Two"), 80);
+    ASSERT_TRUE(two) << daemon.lastError().toStdString();
+
+    ASSERT_TRUE(waitFor([&] { return seen.addresses.size() == 2; }));
+    EXPECT_EQ(seen.addresses[QStringLiteral("Printer One")], expectedAddress(8080));
+    EXPECT_EQ(seen.addresses[QStringLiteral("Printer Two")], expectedAddress(80));
+    const DnsSdService first = seen.live[QStringLiteral("Printer One")];
+    EXPECT_EQ(first.type, kType);
+    EXPECT_EQ(first.domain, QStringLiteral("local"));
+
+    AvahiDaemon::withdraw(one);
+    ASSERT_TRUE(waitFor([&] { return seen.live.size() == 1; }));
+    EXPECT_EQ(seen.live.count(QStringLiteral("Printer Two")), 1u);
+
+    // Published again, it comes back as a service found anew.
+    one = daemon.publish(QStringLiteral("Printer One"), 8080);
+    ASSERT_TRUE(one) << daemon.lastError().toStdString();
+    ASSERT_TRUE(waitFor([&] { return seen.live.size() == 2; }));
+    EXPECT_EQ(seen.foundCount[QStringLiteral("Printer One")], 2);
+    EXPECT_EQ(seen.foundCount[QStringLiteral("Printer Two")], 1);
+    EXPECT_TRUE(seen.failure.isEmpty()) << seen.failure.toStdString();
+}
+
+TEST(DnsSdBrowserTest, JapaneseServiceNameComesThroughWhole)
+{
+    AvahiDaemon daemon;
+    ASSERT_TRUE(daemon.isRunning()) << daemon.startError().toStdString();
+    const QString name = QStringLiteral("営業部のプリンタ 2F");
+    AvahiDaemon::Publication service = daemon.publish(name, 631);
+    ASSERT_TRUE(service) << daemon.lastError().toStdString();
+
+    DnsSdBrowser browser;
+    Seen seen(browser);
+    ASSERT_TRUE(browser.start(kType));
+    ASSERT_TRUE(waitFor([&] { return seen.addresses.count(name) == 1; }));
+    EXPECT_EQ(seen.live[name].name, name);
+    EXPECT_EQ(seen.addresses[name], expectedAddress(631));
+}
+
+TEST(DnsSdBrowserTest, DaemonThatGoesAwayTakesItsServicesWithIt)
+{
+    AvahiDaemon daemon;
+    ASSERT_TRUE(daemon.isRunning()) << daemon.startError().toStdString();
+    AvahiDaemon::Publication service = daemon.publish(QStringLiteral("Short-lived"), 8080);
+    ASSERT_TRUE(service) << daemon.lastError().toStdString();
+
+    DnsSdBrowser browser;
+    Seen seen(browser);
+    ASSERT_TRUE(browser.start(kType));
+    ASSERT_TRUE(waitFor([&] { return seen.live.size() == 1; }));
+
+    daemon.stop();
+    ASSERT_TRUE(waitFor([&] { return !seen.failure.isEmpty(); }));
+    EXPECT_EQ(seen.live.count(QStringLiteral("Short-lived")), 0u);
+    EXPECT_FALSE(browser.isRunning());
+}
+
+TEST(DnsSdBrowserTest, NoDaemonEndsTheSearchAtOnceWithItsReason)
+{
+    // The same bus address the daemons of this program use, with nothing behind it.
+    const QString folder = testenv::root() + QStringLiteral("/avahi");
+    QProcess::execute(AvahiDaemon::scriptPath(QStringLiteral("stop.sh")), {folder});
+    const testenv::ScopedEnv bus("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + folder + "/bus.sock").toUtf8());
+
+    DnsSdBrowser browser;
+    QSignalSpy failed(&browser, &DnsSdBrowser::searchFailed);
+    QSignalSpy found(&browser, &DnsSdBrowser::serviceFound);
+    EXPECT_FALSE(browser.start(kType));
+    EXPECT_FALSE(browser.isRunning());
+    // Reported through the event loop, like every other outcome.
+    ASSERT_TRUE(failed.count() == 1 || failed.wait(AvahiDaemon::kBoundMs));
+    EXPECT_FALSE(failed.front().front().toString().isEmpty());
+    EXPECT_EQ(found.count(), 0);
+    // A second start does not try again.
+    EXPECT_FALSE(browser.start(kType));
+}
