@@ -44,7 +44,14 @@ QStringList AppleTalkBrowser::nbpTypes()
     return types;
 }
 
-AppleTalkBrowser::AppleTalkBrowser(QObject *parent) : QObject(parent)
+AppleTalkBrowser::Tool AppleTalkBrowser::papwickTool()
+{
+    return Tool{&PapwickWrapper::myZone, &PapwickWrapper::nbpLookup, &PapwickWrapper::getIotTypeForNode};
+}
+
+AppleTalkBrowser::AppleTalkBrowser(QObject *parent) : AppleTalkBrowser(papwickTool(), parent) {}
+
+AppleTalkBrowser::AppleTalkBrowser(Tool tool, QObject *parent) : QObject(parent), m_tool(std::move(tool))
 {
     qRegisterMetaType<QList<DestinationInfo>>();
 }
@@ -62,7 +69,7 @@ void AppleTalkBrowser::start(const QStringList &types)
     m_started = true;
     m_threads.run([this, types] {
         QString zone = QStringLiteral("*");
-        guarded([&zone] { zone = PapwickWrapper::myZone(); });
+        guarded([this, &zone] { zone = m_tool.myZone(); });
         QMetaObject::invokeMethod(
             this, [this, zone, types] { startLookups(zone, types); }, Qt::QueuedConnection);
     });
@@ -74,8 +81,7 @@ void AppleTalkBrowser::startLookups(const QString &zone, const QStringList &type
         m_threads.run([this, zone, type] {
             QList<DestinationInfo> printers;
             guarded([&] {
-                const QList<QVariantMap> found = PapwickWrapper::nbpLookup(kLookupObject, type, zone,
-                                                                           kMaxLookupResults);
+                const QList<QVariantMap> found = m_tool.nbpLookup(kLookupObject, type, zone, kMaxLookupResults);
                 for (const QVariantMap &dictionary : found) {
                     if (const DestinationInfoPtr printer = DestinationInfo::destinationInfoWithDictionary(dictionary)) {
                         printer->setNbpZone(zone);
@@ -99,7 +105,7 @@ void AppleTalkBrowser::startDeviceTypeQuery(quint64 rowId, const DestinationInfo
 {
     m_threads.run([this, rowId, printer] {
         qint32 code = 0;
-        guarded([&] { code = PapwickWrapper::getIotTypeForNode(printer); });
+        guarded([&] { code = m_tool.getIotTypeForNode(printer); });
         if (code != 0)
             QMetaObject::invokeMethod(
                 this, [this, rowId, code] { emit deviceTypeFound(rowId, code); }, Qt::QueuedConnection);

@@ -15,6 +15,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
 
 class AppleTalkBrowser : public QObject
 {
@@ -31,11 +34,25 @@ public:
     static inline const QStringList kApplicationNames{
         QStringLiteral("OVRTS Lobpress"), QStringLiteral("OVRTS Lobpress2"), QStringLiteral("OVRTS Lobpress3")};
 
+    /// The AppleTalk tool's three questions (PapwickWrapper's by default; tests give
+    /// their own). Each runs on a worker thread and may raise.
+    struct Tool
+    {
+        std::function<QString()> myZone;
+        std::function<QList<QVariantMap>(const QString &object, const QString &type, const QString &zone,
+                                         qint32 maxToGet)>
+            nbpLookup;
+        std::function<qint32(const DestinationInfo &printer)> getIotTypeForNode;
+    };
+    /// PapwickWrapper's answers.
+    static Tool papwickTool();
+
     /// The types looked up, in order: the running application's, the two suites',
     /// then those of kApplicationNames; a name without a type is left out.
     static QStringList nbpTypes();
 
     explicit AppleTalkBrowser(QObject *parent = nullptr);
+    explicit AppleTalkBrowser(Tool tool, QObject *parent = nullptr);
     /// Waits for the lookups still running.
     ~AppleTalkBrowser() override;
 
@@ -57,6 +74,7 @@ signals:
 private:
     void startLookups(const QString &zone, const QStringList &types);
 
+    Tool m_tool;
     bool m_started = false;
     DiscoveryThreads m_threads;
 };
