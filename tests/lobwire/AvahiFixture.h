@@ -6,7 +6,7 @@
 // avahi-publish and withdrawn by ending it.
 //
 //   AvahiDaemon daemon;
-//   ASSERT_TRUE(daemon.isRunning()) << daemon.startError();
+//   ASSERT_AVAHI_RUNNING(daemon);
 //   auto service = daemon.publish("Printer One", 8080);   // until reset()
 //
 // libdbus reads the bus address once per process, so every daemon of a test
@@ -17,9 +17,12 @@
 #include <QProcess>
 #include <QString>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
+
+#include <unistd.h>
 
 class AvahiDaemon
 {
@@ -105,3 +108,16 @@ private:
     QString m_lastError;
     std::optional<testenv::ScopedEnv> m_address;
 };
+
+/// Ends the test when the daemon did not start: a failure as root (CI runs so, and
+/// there it must start); a skip for other users, whose namespaces the system may
+/// refuse.
+#define ASSERT_AVAHI_RUNNING(daemon)                                                                     \
+    do {                                                                                                 \
+        if (!(daemon).isRunning()) {                                                                     \
+            if (::geteuid() == 0)                                                                        \
+                FAIL() << "avahi-daemon did not start: " << (daemon).startError().toStdString();         \
+            else                                                                                         \
+                GTEST_SKIP() << "avahi-daemon needs root here: " << (daemon).startError().toStdString(); \
+        }                                                                                                \
+    } while (false)

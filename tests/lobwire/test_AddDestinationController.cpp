@@ -76,7 +76,7 @@ void fillHttpTab(AddDestinationController &controller, const QString &name, cons
 TEST(AddDestinationControllerTest, BrowserListFollowsPublishedServicesWithoutDuplicates)
 {
     AvahiDaemon daemon;
-    ASSERT_TRUE(daemon.isRunning()) << daemon.startError().toStdString();
+    ASSERT_AVAHI_RUNNING(daemon);
     AvahiDaemon::Publication one = daemon.publish(QStringLiteral("Press Room"), 8080);
     AvahiDaemon::Publication two = daemon.publish(QStringLiteral("印刷室"), 80);
     ASSERT_TRUE(one && two) << daemon.lastError().toStdString();

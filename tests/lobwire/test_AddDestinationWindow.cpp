@@ -84,7 +84,7 @@ struct WindowUnderTest
 TEST(AddDestinationWindowTest, PublishedServiceIsListedAndAddedWithAClick)
 {
     AvahiDaemon daemon;
-    ASSERT_TRUE(daemon.isRunning()) << daemon.startError().toStdString();
+    ASSERT_AVAHI_RUNNING(daemon);
     AvahiDaemon::Publication press = daemon.publish(QStringLiteral("Press Room"), 8080);
     AvahiDaemon::Publication sales = daemon.publish(QStringLiteral("営業部のプリンタ"), 80);
     ASSERT_TRUE(press && sales) << daemon.lastError().toStdString();

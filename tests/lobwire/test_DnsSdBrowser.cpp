@@ -74,7 +74,7 @@ TEST(DnsSdBrowserTest, ServerAddressLeavesOutTheDefaultPort)
 TEST(DnsSdBrowserTest, ServicesComeAndGoOnceEach)
 {
     AvahiDaemon daemon;
-    ASSERT_TRUE(daemon.isRunning()) << daemon.startError().toStdString();
+    ASSERT_AVAHI_RUNNING(daemon);
     AvahiDaemon::Publication one = daemon.publish(QStringLiteral("Printer One"), 8080);
     ASSERT_TRUE(one) << daemon.lastError().toStdString();
 
@@ -109,7 +109,7 @@ TEST(DnsSdBrowserTest, ServicesComeAndGoOnceEach)
 TEST(DnsSdBrowserTest, JapaneseServiceNameComesThroughWhole)
 {
     AvahiDaemon daemon;
-    ASSERT_TRUE(daemon.isRunning()) << daemon.startError().toStdString();
+    ASSERT_AVAHI_RUNNING(daemon);
     const QString name = QStringLiteral("営業部のプリンタ 2F");
     AvahiDaemon::Publication service = daemon.publish(name, 631);
     ASSERT_TRUE(service) << daemon.lastError().toStdString();
@@ -125,7 +125,7 @@ TEST(DnsSdBrowserTest, JapaneseServiceNameComesThroughWhole)
 TEST(DnsSdBrowserTest, DaemonThatGoesAwayTakesItsServicesWithIt)
 {
     AvahiDaemon daemon;
-    ASSERT_TRUE(daemon.isRunning()) << daemon.startError().toStdString();
+    ASSERT_AVAHI_RUNNING(daemon);
     AvahiDaemon::Publication service = daemon.publish(QStringLiteral("Short-lived"), 8080);
     ASSERT_TRUE(service) << daemon.lastError().toStdString();
 

@@ -66,13 +66,14 @@ echo "dbus-daemon $bus_pid" >> "$dir/pids"
 address="unix:path=$dir/bus.sock"
 
 avahi_bin=$(command -v avahi-daemon || echo /usr/sbin/avahi-daemon)
+ip_bin=$(command -v ip || echo /usr/sbin/ip)
 # Root makes the namespaces itself; anyone else through a user namespace of their own.
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(--user --map-root-user)
 DBUS_SYSTEM_BUS_ADDRESS="$address" unshare "${as_root[@]}" --mount --net sh -c '
-  mkdir -p /run/avahi-daemon && mount -t tmpfs tmpfs /run/avahi-daemon && ip link set lo up &&
+  mkdir -p /run/avahi-daemon && mount -t tmpfs tmpfs /run/avahi-daemon && "$2" link set lo up &&
   exec "$0" --no-drop-root --no-chroot --no-rlimits --no-proc-title -f "$1"' \
-  "$avahi_bin" "$dir/avahi-daemon.conf" > "$dir/avahi-daemon.log" 2>&1 &
+  "$avahi_bin" "$dir/avahi-daemon.conf" "$ip_bin" > "$dir/avahi-daemon.log" 2>&1 &
 avahi_pid=$!
 echo "avahi-daemon $avahi_pid" >> "$dir/pids"
 
