@@ -3,11 +3,11 @@
 // local print server. Each window leaves its picture in the build folder.
 
 #include "HttpAuthTestSupport.h"
+#include "WindowTestSupport.h"
 
 #include "Lobwire/ui/HttpAuthSelectPrinterWindow.h"
 #include "Lobwire/ui/HttpAuthWindow.h"
 #include "platform/Alert.h"
-#include "support/FieldTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -20,23 +20,10 @@
 #include <QTableWidget>
 
 using namespace httpauthtest;
+using windowtest::render;
+using windowtest::typeInto;
 
 namespace {
-
-void render(QWidget *window, const QString &name)
-{
-    const QString folder = QStringLiteral(LOBPRESS_BINARY_DIR "/tests/lobwire/renders");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(window->grab().save(folder + u'/' + name + QStringLiteral(".png")));
-}
-
-void typeInto(QLineEdit *field, const QString &text)
-{
-    field->setFocus(Qt::TabFocusReason);
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    fieldtest::typeText(field, text);
-}
 
 class HttpAuthWindowTest : public ::testing::Test
 {
