@@ -125,15 +125,17 @@ std::optional<QByteArray> AppPreference::_scriptBytes(const QString &script) con
     return platform::encode(script, defaultCStringEncoding());
 }
 
-void AppPreference::makeDroplet(const QString &dropletPath, const QString &script) const
+void AppPreference::makeDroplet(const QString &dropletPath, const QString &script,
+                                std::function<void()> makerEnded) const
 {
     const QString maker = BSPrincipalBundle().pathForResource(kDropletMakerName, kApplicationType);
     if (maker.isEmpty())
         return; // this build carries no droplet maker
-    _makeDropletWithMaker(maker, dropletPath, script);
+    _makeDropletWithMaker(maker, dropletPath, script, std::move(makerEnded));
 }
 
-void AppPreference::_makeDropletWithMaker(const QString &maker, const QString &dropletPath, const QString &script) const
+void AppPreference::_makeDropletWithMaker(const QString &maker, const QString &dropletPath, const QString &script,
+                                          std::function<void()> makerEnded) const
 {
     if (!QFileInfo::exists(maker)) {
         // The maker went away: leave the script where the droplet was to be, for
@@ -187,6 +189,12 @@ void AppPreference::_makeDropletWithMaker(const QString &maker, const QString &d
     }
 
     // Nothing comes back: the maker reads the two keys, writes the droplet and quits.
-    if (!platform::workspace::launchApplication(maker))
+    // A caller that watches learns when it has ended and looks at what it wrote.
+    const bool launched = makerEnded ? platform::workspace::launchApplicationWithExitHandler(maker, {}, makerEnded)
+                                     : platform::workspace::launchApplication(maker);
+    if (!launched) {
         platform::log::writef(QStringLiteral("### ## fail to launch \"%@\""), {maker});
+        if (makerEnded)
+            makerEnded();
+    }
 }

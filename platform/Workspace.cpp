@@ -16,7 +16,11 @@ bool openPath(const QString &path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-bool launchApplication(const QString &bundleOrExecutable, const QStringList &arguments)
+namespace {
+
+/// The program of an application bundle (X.app) or the executable itself; empty
+/// when nothing executable is there.
+QString executableOf(const QString &bundleOrExecutable)
 {
     QString program = bundleOrExecutable;
     if (bundleOrExecutable.endsWith(QLatin1String(".app"))) {
@@ -24,8 +28,44 @@ bool launchApplication(const QString &bundleOrExecutable, const QStringList &arg
         program = bundle.executablePath();
     }
     if (program.isEmpty() || !QFileInfo(program).isExecutable())
+        return QString();
+    return program;
+}
+
+} // namespace
+
+bool launchApplication(const QString &bundleOrExecutable, const QStringList &arguments)
+{
+    const QString program = executableOf(bundleOrExecutable);
+    if (program.isEmpty())
         return false;
     return QProcess::startDetached(program, arguments);
+}
+
+bool launchApplicationWithExitHandler(const QString &bundleOrExecutable, const QStringList &arguments,
+                                      std::function<void()> exited)
+{
+    const QString program = executableOf(bundleOrExecutable);
+    if (program.isEmpty())
+        return false;
+    // Not owned by anything: it goes once the program has ended. Should this process
+    // quit first, the program keeps running (a QProcess that is destroyed kills it).
+    auto *process = new QProcess;
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setInputChannelMode(QProcess::ForwardedInputChannel);
+    process->setProgram(program);
+    process->setArguments(arguments);
+    QObject::connect(process, &QProcess::finished, process, [process, exited = std::move(exited)] {
+        process->deleteLater();
+        if (exited)
+            exited();
+    });
+    process->start();
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    return true;
 }
 
 } // namespace platform::workspace

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace platform::workspace {
 
@@ -14,5 +15,11 @@ bool openPath(const QString &path);
 /// Starts the executable of an application bundle (X.app) or a plain executable
 /// with the arguments, detached. false when it cannot be started.
 bool launchApplication(const QString &bundleOrExecutable, const QStringList &arguments = {});
+/// Starts it the same way but as a child of this process (the program sees us as its
+/// parent), and calls `exited` on the calling thread, which runs an event loop, once
+/// it has ended, however it ended. false, and `exited` is never called, when it
+/// cannot be started.
+bool launchApplicationWithExitHandler(const QString &bundleOrExecutable, const QStringList &arguments,
+                                      std::function<void()> exited);
 
 } // namespace platform::workspace
