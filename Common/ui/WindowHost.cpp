@@ -45,3 +45,19 @@ void showOrHide(QWidget *window, bool visible, const std::function<void()> &prep
     window->raise();
     window->activateWindow();
 }
+
+void showOrHideSheet(QWidget *sheet, bool visible, QObject *caller)
+{
+    if (!sheet || visible == sheet->isVisible())
+        return;
+    if (!visible) {
+        sheet->hide();
+        return;
+    }
+    QWidget *host = windowForSheetParent(caller);
+    if (host && sheet->parentWidget() != host)
+        sheet->setParent(host, sheet->windowFlags() | Qt::Dialog);
+    sheet->setWindowModality(host ? Qt::WindowModal : Qt::ApplicationModal);
+    centerWindow(sheet, host);
+    showOrHide(sheet, true);
+}

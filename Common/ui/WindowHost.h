@@ -15,3 +15,6 @@ void centerWindow(QWidget *window, const QWidget *over = nullptr);
 /// Shows (raised and active) or hides a top-level window as its controller's state
 /// says; `prepare` runs just before the window is shown.
 void showOrHide(QWidget *window, bool visible, const std::function<void()> &prepare = {});
+/// Shows a sheet window-modal on the caller's window (application-modal when the
+/// caller has none), centred on it, or hides it, as its controller's state says.
+void showOrHideSheet(QWidget *sheet, bool visible, QObject *caller);
