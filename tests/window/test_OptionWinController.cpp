@@ -7,6 +7,7 @@
 #include "OptionWinFakes.h"
 
 #include "Common/AppFileType.h"
+#include "Common/AppPreference.h"
 #include "Common/TextUtilities.h"
 #include "Lobpress/window/OptionWinController.h"
 #include "Lobpress/window/PrinterListFile.h"
@@ -465,6 +466,59 @@ TEST_F(OptionWinControllerTest, JobPasswordThatCannotBeEncryptedIsNeverQueued)
     EXPECT_TRUE(queue.jobs.isEmpty()) << "the server would get an empty password";
     EXPECT_TRUE(controller->isShown());
     EXPECT_EQ(alerts.requests().size(), 1u) << "the user is told why";
+}
+
+// --- a droplet's profile and options ----------------------------------------------------
+
+/// A system whose preferred language is Japanese.
+struct JapanesePreferences : SharedPreferences
+{
+    bool isJapanesePreferred() const override { return true; }
+};
+
+// A droplet sends a yen sign as the backslash it was escaped to; a Japanese system
+// turns it back before looking for the profile, any other takes the name as it is.
+TEST_F(OptionWinControllerTest, DropletProfileBackslashIsTheYenSignOnAJapaneseSystem)
+{
+    const QString yenTitle = QStringLiteral("Cyan\u00A5K");
+    const QString profile = AppPreference::sharedInstance().firstProfileFolder(true) + u'/' + yenTitle
+                            + QStringLiteral(".cps");
+    ASSERT_TRUE(testenv::writeFile(profile, "NAME=Cyan\r\n"));
+    for (const bool japanese : {true, false}) {
+        JapanesePreferences japanesePreferences;
+        OptionWinServices services = servicesWith(host);
+        if (japanese)
+            services.preferences = &japanesePreferences;
+        Controller droplet(services);
+        droplet.loadAppleScriptArguments(dropArguments({{Controller::kProfileNameKey, QStringLiteral("Cyan\\K")}}));
+        QStringList paths{document(QStringLiteral("a.pdf"))};
+        droplet.startToShowWindow(paths);
+        const PopupState &popup = droplet.windowState().profilePopup;
+        if (japanese)
+            EXPECT_EQ(popup.selectedTitle(), yenTitle);
+        else
+            EXPECT_EQ(popup.selectedIndex, 0) << "no profile is named with a backslash";
+        droplet.cancelButton();
+    }
+    QFile::remove(profile);
+}
+
+// The droplet's options replace the saved ones for its run, also when they do not
+// read as a dictionary: the run then restores none of them, never the saved ones.
+TEST_F(OptionWinControllerTest, DropletOptionTextThatIsNoDictionaryRestoresAnEmptyOne)
+{
+    defaults->setObject(Controller::kPrintOptionKey, QVariantMap{{QStringLiteral("Copies"), QStringLiteral("7")}});
+    const QString texts[] = {QStringLiteral("not a property list"), QString(),
+                             QStringLiteral("<plist version=\"1.0\"><array/></plist>")};
+    for (const QString &text : texts) {
+        host.restored.clear();
+        controller->loadAppleScriptArguments(dropArguments({{Controller::kPrintOptionKey, text}}));
+        start({document(QStringLiteral("a.pdf"))});
+        ASSERT_FALSE(host.restored.isEmpty()) << text.toStdString();
+        ASSERT_TRUE(host.restored.last().has_value()) << text.toStdString();
+        EXPECT_FALSE(host.restored.last()->contains(QStringLiteral("Copies"))) << text.toStdString();
+        controller->cancelButton();
+    }
 }
 
 } // namespace
