@@ -113,11 +113,12 @@ void timeActions(benchmark::State &state, QWidget *painted, const std::function<
     }
 }
 
-/// The row each iteration selects: spread over the list.
+/// The row each iteration selects: one of the rows in sight, another each time (a
+/// row out of sight repaints nothing).
 int selectedRowOf(int iteration)
 {
-    constexpr int kStep = 37;
-    return (iteration + 1) * kStep % kDestinations;
+    constexpr int kRowsInSight = 5;
+    return (iteration + 1) % kRowsInSight;
 }
 
 // ------------------------------------------------------------ the product
