@@ -3,6 +3,7 @@
 #include "Common/AppPreference.h"
 #include "Common/BundleSupport.h"
 #include "Common/MeasurementUnitConverter.h"
+#include "Lobwire/AddDestinationController.h"
 #include "platform/UserDefaults.h"
 
 namespace {
@@ -16,7 +17,17 @@ QString text(const char *key)
 
 PreferenceWinController &PreferenceWinController::sharedInstance()
 {
-    static auto *instance = new PreferenceWinController; // kept until exit
+    static PreferenceWinController *instance = [] {
+        auto *controller = new PreferenceWinController; // kept until exit
+        // Add opens the process's add-destination window, which hands its finds to
+        // this list and asks it whether a name is taken.
+        controller->setAddDestinationOpener([controller] {
+            AddDestinationController::sharedInstance().showWindow(
+                {[controller](const DestinationInfoPtr &record) { controller->addDestinationInfo(record); },
+                 [controller](const QString &name) { return controller->isSameNameExists(name); }});
+        });
+        return controller;
+    }();
     return *instance;
 }
 

@@ -111,7 +111,8 @@ public:
     /// The unit popup's item `index` was chosen: its unit is stored.
     void changeUnit(int index);
 
-    /// Opens the add-destination window; by default nothing is there to open.
+    /// Opens the add-destination window: the shared instance opens the process's
+    /// add-destination window; one made on its own opens nothing until given this.
     void setAddDestinationOpener(std::function<void()> opener) { m_openAddDestination = std::move(opener); }
 
     const WindowState &windowState() const { return m_state; }
