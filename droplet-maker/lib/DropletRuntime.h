@@ -1,0 +1,34 @@
+#pragma once
+// The droplet program: runs the droplet's compiled script with the documents it
+// was given. The script's "tell application" names Lobpress by its path; its
+// commands go to that Lobpress over the session bus (Lobpress/shell/DocumentSender),
+// which starts it first when it is not running.
+
+#include "platform/script/ScriptRunner.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace lobforge {
+
+/// The documents from the program's arguments: paths (made absolute) or file://
+/// URIs, as file managers pass them; other URIs are left out (and logged).
+QStringList documentsFromArguments(const QStringList &arguments);
+
+/// The compiled script of the droplet whose program is `program`: the first script
+/// resource of the program file itself (a single-file droplet), else the bundle's
+/// Contents/Resources/Scripts/main.scpt. nullopt, and why, when there is none.
+std::optional<platform::script::CompiledScript> dropletScript(const QString &program, QString *error);
+
+/// Delivers a droplet's commands to the application its tell block names.
+class LobpressTarget : public platform::script::ScriptTarget
+{
+public:
+    std::optional<QString> send(const platform::script::ApplicationCommand &command) override;
+};
+
+/// The whole run; the program's exit status (0 when the documents were handed over).
+int runDroplet(const QString &program, const QStringList &arguments);
+
+} // namespace lobforge

@@ -1,0 +1,219 @@
+#include "droplet-maker/lib/DropletWriter.h"
+
+#include "Common/SystemHelpers.h"
+#include "droplet-maker/lib/DesktopEntry.h"
+#include "droplet-maker/lib/DropletDictionary.h"
+#include "droplet-maker/lib/HandOffFile.h"
+#include "droplet-maker/lib/ResourceFork.h"
+#include "platform/Plist.h"
+#include "platform/SystemLog.h"
+#include "platform/TextEncoding.h"
+#include "platform/script/ScriptCompiler.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lobforge {
+
+namespace {
+
+const QString kApplicationExtension = QStringLiteral("app");
+const QString kApplicationSuffix = QStringLiteral(".app");
+const QString kInfoPlistPath = QStringLiteral("Contents/Info.plist");
+const QString kBundleNameKey = QStringLiteral("CFBundleName");
+const QString kApplicationType = QStringLiteral("'APPL'");
+const QString kDropletCreator = QStringLiteral("'dplt'");
+constexpr mode_t kApplicationMode = 0775;
+/// The most a template may hold: the droplet program and its resources.
+constexpr qint64 kTemplateLimit = 256 * 1024 * 1024;
+
+bool writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+bool setMode(const QString &path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+/// Copies a folder tree; files keep their permission bits, links are copied as links.
+bool copyTree(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    QDir source(from);
+    const QFileInfoList entries = source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                       | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        const QString target = to + u'/' + entry.fileName();
+        if (entry.isSymLink()) {
+            if (!QFile::link(entry.symLinkTarget(), target))
+                return false;
+        } else if (entry.isDir()) {
+            if (!copyTree(entry.filePath(), target))
+                return false;
+        } else if (!QFile::copy(entry.filePath(), target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// The compiled script for the bytes, or nothing (logged) when it does not compile.
+std::optional<QByteArray> compile(const QByteArray &scriptBytes)
+{
+    const std::optional<QString> text = handOffText(scriptBytes);
+    if (!text) {
+        platform::log::write(QStringLiteral("### ## fail to compile script: not text in the default encoding"));
+        return std::nullopt;
+    }
+    const platform::script::CompileResult result = platform::script::compileScript(*text, lobpressScriptDictionary());
+    if (const auto *error = std::get_if<platform::script::CompileError>(&result)) {
+        platform::log::writef(QStringLiteral("### ## fail to compile script: %@"), {error->message()});
+        return std::nullopt;
+    }
+    return platform::script::storeCompiledScript(std::get<platform::script::CompiledScript>(result));
+}
+
+} // namespace
+
+bool removeItem(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info
+    {};
+    if (::lstat(native.constData(), &info) != 0)
+        return errno == ENOENT;
+    if (S_ISDIR(info.st_mode)) {
+        // QDir walks without following links inside; the folder itself is no link here.
+        return QDir(path).removeRecursively();
+    }
+    return ::unlink(native.constData()) == 0;
+}
+
+DropletWriter::DropletWriter(QString resourcesFolder) : m_resources(std::move(resourcesFolder)) {}
+
+QString DropletWriter::bundleTargetPath(const QString &target)
+{
+    if (QFileInfo(target).suffix().toLower() == kApplicationExtension)
+        return target;
+    return target + kApplicationSuffix;
+}
+
+bool DropletWriter::saveDroplet(const QString &target, const QString &script) const
+{
+    const std::optional<QByteArray> bytes = platform::encode(script, platform::defaultCStringEncoding());
+    return bytes && saveDropletByData(target, *bytes);
+}
+
+bool DropletWriter::saveDropletByData(const QString &target, const QByteArray &scriptBytes) const
+{
+    // A relative target would land wherever this program happens to run.
+    if (!QFileInfo(target).isAbsolute()) {
+        platform::log::writef(QStringLiteral("### ## droplet path \"%@\" is not absolute"), {target});
+        return false;
+    }
+    const std::optional<QByteArray> compiled = compile(scriptBytes);
+    if (!compiled)
+        return false;
+    if (m_resources.isEmpty() || !QFileInfo(m_resources).isDir())
+        return false;
+    const QString written = isDropletApplicationBundle() ? bundleTargetPath(target) : target;
+    const bool done = isDropletApplicationBundle() ? writeBundle(written, *compiled)
+                                                   : writeSingleFile(written, *compiled);
+    if (!done)
+        return false;
+
+    changeFileTypeAndCreator(written, kApplicationType, kDropletCreator);
+    setMode(written, kApplicationMode);
+    // The desktop's counterpart of telling the file manager: entries that run it.
+    const QString program = isDropletApplicationBundle() ? written + u'/' + kDropletProgramPath : written;
+    if (!writeDesktopEntries(written, program))
+        platform::log::writef(QStringLiteral("### ## fail to write the desktop entries of \"%@\""), {written});
+    return true;
+}
+
+bool DropletWriter::writeBundle(const QString &target, const QByteArray &compiled) const
+{
+    const QString templatePath = m_resources + u'/' + kBundleTemplateName;
+    if (!removeItem(target) || !QFileInfo(templatePath).isDir() || !copyTree(templatePath, target)) {
+        platform::log::writef(QStringLiteral("### ## fail %@ -> %@"), {templatePath, target});
+        removeItem(target);
+        return false;
+    }
+    const QString infoPlist = target + u'/' + kInfoPlistPath;
+    std::optional<QVariantMap> info = platform::plist::readDictionary(infoPlist);
+    bool done = info.has_value();
+    if (done) {
+        info->insert(kBundleNameKey, QFileInfo(target).fileName().chopped(kApplicationSuffix.size()));
+        done = platform::plist::writeFile(infoPlist, *info);
+    }
+    const QString scriptPath = target + u'/' + kCompiledScriptPath;
+    done = done && QDir().mkpath(QFileInfo(scriptPath).absolutePath()) && writeAtomically(scriptPath, compiled);
+    done = done && setMode(target + u'/' + kDropletProgramPath, kApplicationMode);
+    if (!done)
+        removeItem(target);
+    return done;
+}
+
+bool DropletWriter::writeSingleFile(const QString &target, const QByteArray &compiled) const
+{
+    const QString dataTemplate = m_resources + u'/' + kDataForkTemplateName;
+    const QString resourceTemplate = m_resources + u'/' + kResourceForkTemplateName;
+    removeItem(target);
+    if (!QFileInfo::exists(dataTemplate) || !QFileInfo::exists(resourceTemplate))
+        return false;
+    if (!mergeForksToOneFile(dataTemplate, resourceTemplate, target)) {
+        platform::log::writef(QStringLiteral("### ## fail \"%@\", \"%@\" -> \"%@\""),
+                              {dataTemplate, resourceTemplate, target});
+        return false;
+    }
+    const std::optional<QByteArray> fork = readResourceFork(target);
+    if (!fork) {
+        platform::log::writef(QStringLiteral("### ## fail to open resource err=%d"), {QString::number(-errno)});
+        return true; // the droplet keeps the template's script
+    }
+    if (!firstResource(*fork, kScriptResourceType))
+        return true; // no script resource: nothing is written
+    const std::optional<QByteArray> replaced = withFirstResourceReplaced(*fork, kScriptResourceType, compiled);
+    if (!replaced || !writeResourceFork(target, *replaced))
+        platform::log::write(QStringLiteral("### ## fail to SetHandleSize for resource"));
+    return true;
+}
+
+bool DropletWriter::mergeForksToOneFile(const QString &dataSource, const QString &resourceSource,
+                                        const QString &newPath)
+{
+    QFile data(dataSource);
+    QFile resource(resourceSource);
+    if (!data.open(QIODevice::ReadOnly) || !resource.open(QIODevice::ReadOnly) || data.size() > kTemplateLimit
+        || resource.size() > kTemplateLimit)
+        return false;
+    // Created anew, never through a link or over something that appeared meanwhile.
+    const int fd = ::open(QFile::encodeName(newPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    QFile created;
+    bool done = created.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    const QByteArray dataFork = data.readAll();
+    done = done && created.write(dataFork) == dataFork.size() && created.flush();
+    created.close();
+    done = done && writeResourceFork(newPath, resource.readAll());
+    if (!done)
+        ::unlink(QFile::encodeName(newPath).constData());
+    return done;
+}
+
+} // namespace lobforge

@@ -1,0 +1,327 @@
+// The droplet maker Lobforge, run as a program the way Lobpress runs it: as the
+// child of an application (a stand-in bundle with an identifier of its own) whose
+// user defaults name the hand-off files. It writes the droplet from its template,
+// replaces an existing one, refuses hand-off files it may not trust and scripts
+// outside the language, and quits without writing anything when it has nothing.
+
+#include "DropletScriptText.h"
+#include "Common/SystemHelpers.h"
+#include "droplet-maker/lib/DesktopEntry.h"
+#include "droplet-maker/lib/DropletDictionary.h"
+#include "droplet-maker/lib/ResourceFork.h"
+#include "platform/Plist.h"
+#include "platform/UserDefaults.h"
+#include "platform/script/ScriptCompiler.h"
+#include "support/TestEnvironment.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kStandInIdentifier = QStringLiteral("com.orvanel.test.StandIn");
+const QString kStandInProgram = QStringLiteral(LOBPRESS_STANDIN_APP "/Contents/MacOS/StandIn");
+const QString kLobforgeApp = QStringLiteral(LOBPRESS_BUNDLE_DIR "/Contents/Resources/Lobforge.app");
+const QString kLobforgeProgram = kLobforgeApp + QStringLiteral("/Contents/MacOS/Lobforge");
+constexpr int kRunTimeoutMs = 60000;
+
+struct ProgramRun
+{
+    int exitCode = -1;
+    QString log;
+};
+
+/// Runs the program to its end; its log lines come on standard error.
+ProgramRun runProgram(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LOBPRESS_LOG_STDERR"), QStringLiteral("1"));
+    // The program finds its own bundle, as it does outside the tests.
+    environment.remove(QStringLiteral("LOBPRESS_MAIN_BUNDLE"));
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    ProgramRun run;
+    if (!process.waitForStarted() || !process.waitForFinished(kRunTimeoutMs))
+        return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.log = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QString dropletText(const QStringList &switches = {QStringLiteral("direct")})
+{
+    droplettest::DropletValues values;
+    values.profile = droplettest::escaped(QStringLiteral("Draft \"A\""));
+    values.destination = QStringLiteral("127.0.0.1:8080\thttp\tLobpressPrinter\t0\t0\tServer");
+    values.options = droplettest::escaped(QStringLiteral("<plist>\n<dict/>\n</plist>\n"));
+    values.application = QStringLiteral("Macintosh HD:opt:Lobpress.app:");
+    values.switches = switches;
+    return droplettest::dropletScript(values);
+}
+
+platform::script::CompiledScript compiled(const QString &text)
+{
+    return std::get<platform::script::CompiledScript>(
+        platform::script::compileScript(text, lobforge::lobpressScriptDictionary()));
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info
+    {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+class LobforgeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = testenv::freshDirectory(
+            QStringLiteral("forge-")
+            + QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_handOff = m_dir + QStringLiteral("/handoff");
+        ASSERT_TRUE(QDir().mkpath(m_handOff));
+        ASSERT_EQ(::chmod(QFile::encodeName(m_handOff).constData(), 0700), 0);
+        m_dataHome.set((m_dir + QStringLiteral("/data")).toUtf8());
+        setHandOffKeys(m_handOff + QStringLiteral("/path.txt"), m_handOff + QStringLiteral("/Script.txt"));
+    }
+
+    void TearDown() override { setHandOffKeys(QString(), QString()); }
+
+    static void setHandOffKeys(const QString &pathFile, const QString &scriptFile)
+    {
+        platform::UserDefaults defaults(kStandInIdentifier);
+        defaults.setObject(QStringLiteral("Applet path"), pathFile.isEmpty() ? QVariant() : QVariant(pathFile));
+        defaults.setObject(QStringLiteral("Applet script"), scriptFile.isEmpty() ? QVariant() : QVariant(scriptFile));
+        ASSERT_TRUE(defaults.synchronize());
+    }
+
+    void handOff(const QString &target, const QString &script)
+    {
+        ASSERT_TRUE(testenv::writeFile(m_handOff + QStringLiteral("/path.txt"), target.toUtf8()));
+        ASSERT_TRUE(testenv::writeFile(m_handOff + QStringLiteral("/Script.txt"), script.toUtf8()));
+    }
+
+    ProgramRun runAsChildOfStandIn() { return runProgram(kStandInProgram, {kLobforgeProgram}); }
+
+    /// Every file below the folder, relative, sorted (to see that nothing was written).
+    QStringList filesBelow(const QString &folder) const
+    {
+        QStringList files;
+        QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(QDir(folder).relativeFilePath(it.next()));
+        files.sort();
+        return files;
+    }
+
+    QString m_dir;
+    QString m_handOff;
+    testenv::ScopedEnv m_dataHome{"XDG_DATA_HOME", QByteArray()};
+};
+
+TEST_F(LobforgeTest, WritesTheDropletBundleFromTheTemplate)
+{
+    const QString script = dropletText();
+    for (const char *name : {"Print Draft", "Print Draft.APP"}) {
+        SCOPED_TRACE(name);
+        const QString target = m_dir + u'/' + QLatin1String(name);
+        handOff(target, script);
+        const ProgramRun run = runAsChildOfStandIn();
+        ASSERT_EQ(run.exitCode, 0) << run.log.toStdString();
+        EXPECT_FALSE(run.log.contains(QStringLiteral("### ##"))) << run.log.toStdString();
+
+        const QString droplet = target.endsWith(QStringLiteral(".APP")) ? target : target + QStringLiteral(".app");
+        const std::optional<QVariantMap> info = platform::plist::readDictionary(
+            droplet + QStringLiteral("/Contents/Info.plist"));
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->value(QStringLiteral("CFBundleName")).toString(), QStringLiteral("Print Draft"));
+        EXPECT_EQ(info->value(QStringLiteral("CFBundleExecutable")).toString(), QStringLiteral("droplet"));
+
+        QFile stored(droplet + QStringLiteral("/Contents/Resources/Scripts/main.scpt"));
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_EQ(platform::script::loadCompiledScript(stored.readAll()), compiled(script));
+
+        EXPECT_EQ(modeOf(droplet + QStringLiteral("/Contents/MacOS/droplet")), mode_t(0775));
+        EXPECT_EQ(modeOf(droplet), mode_t(0775));
+        EXPECT_EQ(fileTypeCode(droplet), QStringLiteral("APPL"));
+        EXPECT_EQ(fileCreatorCode(droplet), QStringLiteral("dplt"));
+
+        // Desktop entries: beside the droplet and among the user's applications.
+        const QString program = droplet + QStringLiteral("/Contents/MacOS/droplet");
+        for (const QString &entry :
+             {m_dir + QStringLiteral("/Print Draft.desktop"), lobforge::applicationsEntryPath(droplet)}) {
+            QFile file(entry);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << entry.toStdString();
+            const QString text = QString::fromUtf8(file.readAll());
+            EXPECT_TRUE(text.contains(QStringLiteral("\nExec=\"%1\" %F\n").arg(program))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("\nMimeType=application/pdf;application/postscript;")));
+            EXPECT_TRUE(text.contains(QStringLiteral("\nName=Print Draft\n")));
+            EXPECT_TRUE(modeOf(entry) & S_IXUSR) << "file managers run only entries marked executable";
+        }
+        EXPECT_TRUE(lobforge::applicationsEntryPath(droplet).startsWith(m_dir + QStringLiteral("/data/applications/")));
+    }
+}
+
+TEST_F(LobforgeTest, ReplacesAnExistingDroplet)
+{
+    const QString droplet = m_dir + QStringLiteral("/Again.app");
+    ASSERT_TRUE(testenv::writeFile(droplet + QStringLiteral("/Contents/Resources/Scripts/main.scpt"), "old"));
+    ASSERT_TRUE(testenv::writeFile(droplet + QStringLiteral("/Contents/stale.txt"), "stale"));
+    // A link inside the old droplet is removed, never followed.
+    const QString outside = m_dir + QStringLiteral("/outside.txt");
+    ASSERT_TRUE(testenv::writeFile(outside, "keep"));
+    ASSERT_TRUE(QFile::link(m_dir, droplet + QStringLiteral("/Contents/link")));
+
+    const QString script = dropletText({QStringLiteral("writeToFile"), QStringLiteral("direct")});
+    handOff(droplet, script);
+    const ProgramRun run = runAsChildOfStandIn();
+    ASSERT_EQ(run.exitCode, 0) << run.log.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(droplet + QStringLiteral("/Contents/stale.txt")));
+    EXPECT_FALSE(QFileInfo(droplet + QStringLiteral("/Contents/link")).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(outside));
+    QFile stored(droplet + QStringLiteral("/Contents/Resources/Scripts/main.scpt"));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(platform::script::loadCompiledScript(stored.readAll()), compiled(script));
+}
+
+TEST_F(LobforgeTest, RefusesHandOffFilesItMayNotTrust)
+{
+    const QString target = m_dir + QStringLiteral("/Refused");
+    const QString realScript = m_dir + QStringLiteral("/elsewhere/Script.txt");
+    const struct
+    {
+        const char *name;
+        std::function<void()> arrange;
+        const char *reason;
+    } cases[] = {
+        {"script file is a symbolic link",
+         [&] {
+             ASSERT_TRUE(testenv::writeFile(realScript, dropletText().toUtf8()));
+             QFile::remove(m_handOff + QStringLiteral("/Script.txt"));
+             ASSERT_TRUE(QFile::link(realScript, m_handOff + QStringLiteral("/Script.txt")));
+         },
+         "it is a symbolic link"},
+        {"script file writable by others",
+         [&] { ASSERT_EQ(::chmod(QFile::encodeName(m_handOff + QStringLiteral("/Script.txt")).constData(), 0666), 0); },
+         "may be written by another user"},
+        {"folder writable by others", [&] { ASSERT_EQ(::chmod(QFile::encodeName(m_handOff).constData(), 0777), 0); },
+         "its folder may be written by another user"},
+        {"file of another user",
+         [&] {
+             if (::getuid() != 0)
+                 GTEST_SKIP() << "only root can give a file to another user";
+             ASSERT_EQ(::chown(QFile::encodeName(m_handOff + QStringLiteral("/path.txt")).constData(), 65534, 65534),
+                       0);
+         },
+         "it belongs to another user"},
+        {"a folder in place of the file",
+         [&] {
+             QFile::remove(m_handOff + QStringLiteral("/path.txt"));
+             ASSERT_TRUE(QDir().mkpath(m_handOff + QStringLiteral("/path.txt")));
+         },
+         "not a regular file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(m_handOff).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(m_handOff));
+        ASSERT_EQ(::chmod(QFile::encodeName(m_handOff).constData(), 0700), 0);
+        handOff(target, dropletText());
+        c.arrange();
+        if (::testing::Test::IsSkipped())
+            continue;
+        const ProgramRun run = runAsChildOfStandIn();
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.log.contains(QStringLiteral("### ## fail to read \""))) << run.log.toStdString();
+        EXPECT_TRUE(run.log.contains(QLatin1String(c.reason))) << run.log.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".app")));
+        EXPECT_FALSE(QFileInfo::exists(m_dir + QStringLiteral("/Refused.desktop")));
+    }
+}
+
+TEST_F(LobforgeTest, AScriptOutsideTheLanguageWritesNothing)
+{
+    const QString target = m_dir + QStringLiteral("/Evil.app");
+    // The same target already holds a droplet: a failed compile leaves it alone.
+    ASSERT_TRUE(testenv::writeFile(target + QStringLiteral("/Contents/keep.txt"), "earlier"));
+    handOff(target, QStringLiteral("on open (theList)\r\tdo shell script \"touch /tmp/x\"\rend open\r"));
+    const ProgramRun run = runAsChildOfStandIn();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.log.contains(QStringLiteral("### ## fail to compile script: line 2: unknown statement \"do\"")))
+        << run.log.toStdString();
+    const QStringList expected{QStringLiteral("Contents"), QStringLiteral("Contents/keep.txt")};
+    EXPECT_EQ(filesBelow(target), expected);
+}
+
+TEST_F(LobforgeTest, LaunchedBySomethingElseWithoutKeysDoesNothingAndQuits)
+{
+    // The test program is in no application bundle: no identifier, no keys, and the
+    // built droplet maker carries no fallback files.
+    const QStringList before = filesBelow(m_dir);
+    const ProgramRun alone = runProgram(kLobforgeProgram, {});
+    EXPECT_EQ(alone.exitCode, 0);
+    EXPECT_TRUE(alone.log.contains(QStringLiteral("### ## fail to get parent application path")));
+    EXPECT_TRUE(alone.log.contains(QStringLiteral("### ## fail to obtaion bundleIdentifier")));
+
+    // An application that has no keys in its defaults.
+    setHandOffKeys(QString(), QString());
+    const ProgramRun standIn = runAsChildOfStandIn();
+    EXPECT_EQ(standIn.exitCode, 0);
+    EXPECT_FALSE(standIn.log.contains(QStringLiteral("bundleIdentifier"))) << standIn.log.toStdString();
+    EXPECT_EQ(filesBelow(m_dir), before);
+}
+
+TEST_F(LobforgeTest, FallbackFilesInItsOwnResources)
+{
+    // A copy of the droplet maker whose Resources hold the hand-off files.
+    const QString copy = m_dir + QStringLiteral("/Lobforge.app");
+    QProcess cp;
+    cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), kLobforgeApp, copy});
+    ASSERT_TRUE(cp.waitForFinished(kRunTimeoutMs) && cp.exitCode() == 0);
+    const QString target = m_dir + QStringLiteral("/FromResources.app");
+    ASSERT_TRUE(testenv::writeFile(copy + QStringLiteral("/Contents/Resources/path.txt"), target.toUtf8()));
+    ASSERT_TRUE(testenv::writeFile(copy + QStringLiteral("/Contents/Resources/Script.txt"), dropletText().toUtf8()));
+    setHandOffKeys(QString(), QString());
+    const ProgramRun run = runProgram(kStandInProgram, {copy + QStringLiteral("/Contents/MacOS/Lobforge")});
+    ASSERT_EQ(run.exitCode, 0) << run.log.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/Contents/Resources/Scripts/main.scpt")));
+}
+
+TEST_F(LobforgeTest, BeforeBundlesTheDropletIsOneFileWithItsScriptInTheResourceFork)
+{
+    testenv::ScopedEnv version("LOBPRESS_SYSTEM_VERSION", "10.5.8");
+    const QString target = m_dir + QStringLiteral("/Old Droplet");
+    droplettest::DropletValues values;
+    values.application = QStringLiteral("Macintosh HD:opt:Lobpress.app:");
+    values.switches = {QStringLiteral("direct")};
+    values.bundleForm = false;
+    const QString script = droplettest::dropletScript(values);
+    handOff(target, script);
+    const ProgramRun run = runAsChildOfStandIn();
+    ASSERT_EQ(run.exitCode, 0) << run.log.toStdString();
+    EXPECT_FALSE(run.log.contains(QStringLiteral("### ##"))) << run.log.toStdString();
+
+    ASSERT_TRUE(QFileInfo(target).isFile()) << "no \".app\" is appended";
+    QFile data(target);
+    QFile program(kLobforgeApp + QStringLiteral("/Contents/Resources/DropletTemplate.dat"));
+    ASSERT_TRUE(data.open(QIODevice::ReadOnly) && program.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(data.readAll() == program.readAll()) << "the data fork is the droplet program";
+    const std::optional<QByteArray> fork = lobforge::readResourceFork(target);
+    ASSERT_TRUE(fork);
+    const std::optional<QByteArray> stored = lobforge::firstResource(*fork, lobforge::kScriptResourceType);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(platform::script::loadCompiledScript(*stored), compiled(script));
+    EXPECT_EQ(modeOf(target), mode_t(0775));
+    EXPECT_EQ(fileTypeCode(target), QStringLiteral("APPL"));
+    EXPECT_EQ(fileCreatorCode(target), QStringLiteral("dplt"));
+}
+
+} // namespace
