@@ -126,9 +126,15 @@ void ChooserSheetConroller::showSheet(QObject *parent, DidEnd didEnd)
 {
     loadWindow();
     if (m_state.sheetVisible) {
-        platform::beep(); // one run at a time
-        return;
+        if (!(m_hadParent && !m_parent)) {
+            platform::beep(); // one run at a time
+            return;
+        }
+        // The window the sheet was on has gone, and the sheet's view with it.
+        _sheetDidEnd(CancelReturn);
     }
+    if (m_factory && !m_view)
+        m_view = m_factory(*this).release();
     m_parent = parent;
     m_hadParent = parent != nullptr;
     _sheetWillStart();

@@ -185,6 +185,32 @@ TEST_F(ChooserTest, TheCallerIsCalledBackOnOKOnlyAndNotWhenItIsGone)
     EXPECT_EQ(storedNames(kHttpKey), QStringList{"Office"}); // stored all the same
 }
 
+TEST_F(ChooserTest, ASheetWhoseWindowHasGoneGivesWayToTheNextRun)
+{
+    int views = 0;
+    chooser.setWindowFactory([&views](ChooserSheetConroller &) {
+        ++views;
+        return std::make_unique<QObject>();
+    });
+    auto window = std::make_unique<QObject>();
+    storeList(kHttpKey, httpDestinations({"Office"}));
+    chooser.showSheet(window.get(), calls.callback());
+    // A second start while the sheet runs is refused.
+    chooser.showSheet(window.get(), calls.callback());
+    EXPECT_EQ(alerts.beeps(), 1);
+
+    // The window goes, taking the sheet's view: the next start runs with a new view.
+    delete chooser.window();
+    window.reset();
+    auto next = std::make_unique<QObject>();
+    chooser.showSheet(next.get(), calls.callback());
+    EXPECT_EQ(alerts.beeps(), 1);
+    EXPECT_EQ(views, 2);
+    EXPECT_EQ(chooser.sheetParent(), next.get());
+    chooser.sheetOK();
+    EXPECT_EQ(calls.didEnd, 1);
+}
+
 // --- buttons and captions -------------------------------------------------------------
 
 TEST_F(ChooserTest, TheButtonsFollowTheClickedTableAndItsSelection)
