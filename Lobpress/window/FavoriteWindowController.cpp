@@ -191,10 +191,10 @@ std::optional<QString> FavoriteWindowController::_isSameNameExists(const QString
         if (other.name() != name)
             continue;
         bool counts = path.isNull();
-        if (!counts) {
-            // A favorite of that name would have this path in the edited one's folder.
-            const QString wouldBe = FavoriteFile::pathWithName(name, QFileInfo(path).absolutePath());
-            counts = !other.path().isNull() && wouldBe == other.path() && QFileInfo::exists(wouldBe);
+        if (!counts && !other.path().isEmpty()) {
+            // The other favorite lives in the edited one's folder: its file has that
+            // name there, or will have once OK renames it.
+            counts = QFileInfo(other.path()).absolutePath() == QFileInfo(path).absolutePath();
         }
         if (counts)
             return text("There is same favorite name").replace(QStringLiteral("%@"), name);
