@@ -113,6 +113,13 @@ void timeActions(benchmark::State &state, QWidget *painted, const std::function<
     }
 }
 
+/// Brings the first rows in sight again (a move before may have scrolled away).
+void scrollToTop(QTableView *table)
+{
+    table->scrollToTop();
+    QCoreApplication::processEvents();
+}
+
 /// The row each iteration selects: one of the rows in sight, another each time (a
 /// row out of sight repaints nothing).
 int selectedRowOf(int iteration)
@@ -184,6 +191,7 @@ void ChooserSelect(benchmark::State &state)
     Product &p = product();
     if (!p.open())
         return fail(state, "the sheet did not show");
+    scrollToTop(p.table);
     timeActions(state, p.table->viewport(), [&p](int iteration) {
         const int row = selectedRowOf(iteration);
         p.table->selectionModel()->select(p.table->model()->index(row, 0),
@@ -290,6 +298,7 @@ void BareSelect(benchmark::State &state)
     Bare &b = bare();
     if (!b.open())
         return fail(state, "the bare dialog did not show");
+    scrollToTop(b.table);
     timeActions(state, b.table->viewport(), [&b](int iteration) {
         b.table->selectRow(selectedRowOf(iteration));
         return true;
