@@ -13,6 +13,10 @@
 #include "Lobpress/window/OptionWinController.h"
 #include "Lobpress/window/ui/OptionWindow.h"
 #include "Lobpress/window/ui/SmallWindows.h"
+#include "Lobpress/window/ui/SaveAppletPanel.h"
+#include "Lobwire/ui/ChooserWindow.h"
+#include "Lobwire/ui/HttpAuthWindow.h"
+#include "Lobwire/ui/SaveFavoriteWindow.h"
 #include "platform/Bundle.h"
 #include "platform/SystemLog.h"
 #include "platform/widgets/MessageBoxPresenter.h"
@@ -131,7 +135,11 @@ int runLobpress(QApplication &app)
     installJobQueueWindows(); // the job queue's progress window and job-file save panel
     app.setQuitOnLastWindowClosed(false);
 
-    installSmallWindows(); // print order, job name, loading progress, About panel
+    installSmallWindows();            // print order, job name, loading progress, About panel
+    installHttpAuthWindow();          // the HTTP destination dialog
+    installChooserSheet();            // the option window's destination chooser
+    installSaveFavoriteWindow();      // the save-favorite sheet of the option window
+    window::installSaveAppletPanel(); // the Save Applet panel of the option window
     OptionWindowSeam optionWindow(window::installOptionWindow());
     ProgressWinSeam jobQueue;
     PlugInHostSeam plugInHost;

@@ -13,6 +13,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QChar>
+#include <QScopedValueRollback>
 
 namespace lobpress::window {
 
@@ -56,10 +57,12 @@ OptionWinController::OptionWinController(const OptionWinServices &services, QObj
 {
     Q_ASSERT(services.host && services.jobQueue && services.preferences && services.fileTypes && services.jobNameSheet
              && services.loadingProgress && services.printOrder && services.defaults);
+    m_services.host->observeOptionEdits([this] { optionEdited(); });
 }
 
 OptionWinController::~OptionWinController()
 {
+    m_services.host->observeOptionEdits({});
     if (g_sharedInstance == this)
         g_sharedInstance = nullptr;
 }
@@ -205,6 +208,8 @@ void OptionWinController::showOptionDlg(const QString &path, bool isMulti)
 
 void OptionWinController::showWindowForDocument(const QString &path, bool isMulti)
 {
+    // Showing refreshes the panes; nothing of it is the user's edit.
+    const QScopedValueRollback restoring(m_restoring, m_restoring + 1);
     updateFilesInfoCaptions(path);
     m_state.sameSettingEnabled = isMulti;
     m_state.sameSettingVisible = isMulti;
@@ -246,6 +251,7 @@ void OptionWinController::printButton()
 
 void OptionWinController::cancelButton()
 {
+    const QScopedValueRollback restoring(m_restoring, m_restoring + 1);
     m_services.host->restorePrintOptionValues(m_services.host->defaultSettings());
     if (m_cancelButtonRestDic) {
         QVariantMap values = *m_cancelButtonRestDic;
@@ -384,6 +390,7 @@ std::optional<QVariantMap> OptionWinController::savedPrintOption() const
 
 void OptionWinController::restorePrintOptionValues(const std::optional<QVariantMap> &values)
 {
+    const QScopedValueRollback restoring(m_restoring, m_restoring + 1);
     if (values) {
         m_services.host->setUpdateWithPrintOption(values);
         m_services.host->restorePrintOptionValues(values);
@@ -398,7 +405,13 @@ void OptionWinController::restorePrintOptionValues(const std::optional<QVariantM
         sheetDidEndForJobName();
         return;
     }
-    QVariantMap internal = *source;
+    restoreCanonicalValues(*source);
+}
+
+void OptionWinController::restoreCanonicalValues(const QVariantMap &canonical)
+{
+    const QScopedValueRollback restoring(m_restoring, m_restoring + 1);
+    QVariantMap internal = canonical;
     const OptionConversionResult converted = PrintOptionConverter::convertToInternalPpdKeyword(internal);
     if (!converted)
         platform::log::write(QStringLiteral("### ## saved print options: ") + converted.message);

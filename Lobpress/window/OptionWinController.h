@@ -40,6 +40,12 @@ public:
     static inline const QString kToPrinterKey = QStringLiteral("toPrinter");
     static inline const QString kProfileNameKey = QStringLiteral("profileName");
     static inline const QString kDefaultProfileKey = QStringLiteral("defaultProfile");
+    static inline const QString kDefaultDestinationKey = QStringLiteral("defaultDestination");
+    /// The favorite popup's entry without a file.
+    static inline const QString kDefaultFavoriteKey = QStringLiteral("DefaultFavorite");
+    /// The favorite popup's title of a favorite whose options the user has changed
+    /// since it was chosen ("%@" is the favorite's title).
+    static inline const QString kFavoriteEditedFormatKey = QStringLiteral("fmtFavoriteEdited");
     /// Job-name keys of the option values.
     static inline const QString kSpecificJobNameKey = QStringLiteral("OVSpecificJobName");
     static inline const QString kJobNameKey = QStringLiteral("JobName");
@@ -56,7 +62,10 @@ public:
         PopupState destinationPopup;
         QString printerInfo; ///< display name, server address and printer name
         PopupState profilePopup;
+        PopupState favoritePopup;
         bool favoritePopupVisible = false;
+        /// The user has changed an option since the selected favorite was chosen.
+        bool favoriteEdited = false;
 
         QString fileName;        ///< display name of the document, "-" for several
         QString fileNameToolTip; ///< its last path component
@@ -76,6 +85,9 @@ public:
         bool saveAppletEnabled = false;
         QString jobName; ///< the mode or name next to the job-name button
     };
+
+    /// The items of the save button's menu.
+    enum class MenuItem { SaveSettings, SaveApplet };
 
     /// The values gathered for a job or for Cancel.
     struct GatheredValues
@@ -117,6 +129,38 @@ public:
     void selectPrinterPopup(int index);
     void selectProfilePopup(int index);
     void jobNameButton();
+    /// "Recipient Settings...": the destination chooser; with the Option key (Alt or
+    /// Ctrl here) the favorite popup shows and the save-favorite sheet runs.
+    void clickedDistinationSetting(bool optionKey);
+    void selectFavoritePopup(int index);
+    /// "Save Settings": the boxes, the options, the destination and the profile
+    /// into the user defaults, written to disk.
+    void saveOptSetting();
+    /// "Save Applet": the Save Applet panel, which reads the window's state when
+    /// the user has chosen where the droplet goes.
+    void saveApplet();
+    bool validateMenuItem(MenuItem item) const;
+    /// The window's state as a droplet is made of it.
+    AppletSource appletSource();
+
+    // --- the favorite popup ---------------------------------------------------------
+    /// Null without a favorite popup or selection.
+    QString currentFavoriteName() const;
+    /// "" for the default entry; null as above.
+    QString currentFavoritePath() const;
+    /// The selected favorite's options in the canonical form: the file's, or for the
+    /// default entry `values` (internal form) converted; nullopt without a popup or
+    /// when the file cannot be read.
+    std::optional<QVariantMap> currentFavoriteDictionary(const QVariantMap &values) const;
+    /// A favorite just saved at `path` enters the popup, selected.
+    void insertPreset(const QString &name, const QString &path);
+    /// The favorites manager has ended: the popup is built again and the favorite
+    /// selected before is restored.
+    void sheetDidEndForBrowseFavorite();
+    /// The save-favorite sheet's Save: the selected favorite (or the defaults) is
+    /// saved under the name.
+    void sheetDidEndForSaveFavorite(const QString &name, const QString &comment);
+    QString lastChosenFavoriteTitle() const { return m_lastFavoriteTitle; }
 
     // --- what the view reads ------------------------------------------------------------
     const WindowState &windowState() const { return m_state; }
@@ -157,6 +201,10 @@ private:
     void sheetDidEndForPrintOrder(int result);
     void sheetDidEndForJobName();
     void restorePrintOptionValues(const std::optional<QVariantMap> &values);
+    /// Restores values in the canonical form as the drop command's are restored.
+    void restoreCanonicalValues(const QVariantMap &canonical);
+    void restoreSelectedFavorite();
+    void optionEdited();
     std::optional<QVariantMap> savedPrintOption() const;
     void restoreJobName(const QVariantMap &values);
     bool boolValueForKey(const QString &key) const;
@@ -198,6 +246,11 @@ private:
     /// Counts the runs that ended, so a modal window that ends after its run was
     /// dropped does not carry on with the next one.
     quint64 m_runSerial = 0;
+    /// The title of the favorite last chosen in the favorite popup; null: none.
+    QString m_lastFavoriteTitle;
+    /// Non-zero while the window itself puts values into the panes, so the
+    /// notifications of a restore are not taken for the user's edits.
+    int m_restoring = 0;
 };
 
 } // namespace lobpress::window

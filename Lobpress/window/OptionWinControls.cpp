@@ -13,6 +13,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 namespace lobpress::window {
 
@@ -48,6 +49,8 @@ void OptionWinController::loadWindow()
     try {
         m_services.preferences->buildProfilePopup(m_state.profilePopup, QString());
         buildPrinterPopup();
+        if (m_services.favorites)
+            m_services.favorites->buildFavoritePopup(m_state.favoritePopup);
         m_state.favoritePopupVisible = false;
         QString title = m_services.preferences->optionWindowTitle();
         if (title.isNull())
@@ -113,6 +116,7 @@ void OptionWinController::updatePrintEnabledByFileName()
 
 void OptionWinController::updateEnabledStates(const QString &paneName)
 {
+    const QScopedValueRollback restoring(m_restoring, m_restoring + 1);
     const bool same = m_state.sameSettingForNext;
     const bool unified = same ? totalFileType() != 0 : false;
     if (paneName.isNull())

@@ -57,6 +57,11 @@ public:
     virtual QWidget *panelView(const QString &paneName) = 0;
     /// Whether the product asks for the tree view style first.
     virtual bool isTabTreeView() = 0;
+    /// Calls `edited` each time an option control tells the rule engine of a new
+    /// value (restores included: the caller knows when it restores). Replaces the
+    /// callback given before; an empty one stops the calls. Hosts that cannot tell
+    /// never call.
+    virtual void observeOptionEdits(std::function<void()> edited) { (void)edited; }
 };
 
 /// The job queue (ProgressWinController).
@@ -147,12 +152,39 @@ public:
     virtual void showSheet(std::function<void()> accepted) = 0;
 };
 
+/// The favorites: the favorite popup's content, the .pfj files and the
+/// save-favorite sheet (AppPreference, FavoriteFile, SaveFavoriteWindowController).
+class OptionFavorites
+{
+public:
+    /// A favorite file as read.
+    struct Favorite
+    {
+        QVariantMap options; ///< server tag form
+        QString comment;     ///< null when the file has none
+    };
+
+    virtual ~OptionFavorites() = default;
+    /// The default entry (represented object "") and the favorite files (represented
+    /// object: the path); item 0 selected.
+    virtual void buildFavoritePopup(PopupState &popup) = 0;
+    /// nullopt when the file cannot be read as a favorite.
+    virtual std::optional<Favorite> readFavorite(const QString &path) = 0;
+    /// Writes the options (server tag form) as the favorite `name`; answers the new
+    /// file's path. May throw platform::Exception (the user is to be told).
+    virtual QString saveFavorite(const QString &name, const QString &comment, const QVariantMap &content) = 0;
+    /// Runs the save-favorite sheet on the option window with the proposed name and
+    /// comment (null: none); `accepted` gets the name and comment on Save only.
+    virtual void showSaveFavoriteSheet(const QString &name, const QString &comment,
+                                       std::function<void(const QString &name, const QString &comment)> accepted) = 0;
+};
+
 /// What a droplet is made of, read from the option window when the user has
 /// chosen where the droplet goes.
 struct AppletSource
 {
-    QString profileTitle;     ///< the selected profile item's title
-    QString destinationText;  ///< the selected destination's text form (toString)
+    QString profileTitle;    ///< the selected profile item's title
+    QString destinationText; ///< the selected destination's text form (toString)
     /// Canonical form with "OVSpecificJobName" and "JobName"; nullopt while
     /// "Use settings in file or server" is on.
     std::optional<QVariantMap> printOption;
@@ -183,7 +215,7 @@ public:
 };
 
 /// Everything the controller drives. All are required but runOwner (none: a run's
-/// end reaches nobody) and the two optional sheets at the end.
+/// end reaches nobody) and the optional services at the end.
 struct OptionWinServices
 {
     OptionValuesHost *host = nullptr;
@@ -198,6 +230,8 @@ struct OptionWinServices
     /// Optional: without them "Recipient Settings..." and "Save Applet" do nothing.
     OptionDestinationChooser *destinationChooser = nullptr;
     OptionAppletSaver *appletSaver = nullptr;
+    /// Optional: without it there is no favorite popup and Option-click does nothing.
+    OptionFavorites *favorites = nullptr;
 };
 
 } // namespace lobpress::window

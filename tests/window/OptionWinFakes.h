@@ -1,8 +1,10 @@
 #pragma once
 // Fakes of the option window's collaborators that a test watches: the plug-in
 // host's values, the job queue, the job-name sheet, the loading progress, the
-// print-order window and the application delegate. The configuration and file-type
-// services are the real ones (OptionWinAdapters.h).
+// print-order window, the destination chooser, the Save Applet panel, the
+// save-favorite sheet and the application delegate. The configuration, file-type
+// and favorite-file services are the real ones (OptionWinAdapters.h), over a
+// Library folder of each fixture's own.
 
 #include "Common/AppFileType.h"
 #include "Lobpress/window/OptionWinSeams.h"
@@ -18,6 +20,7 @@
 #include <QList>
 #include <QVariantMap>
 #include <memory>
+#include <optional>
 
 namespace optionwin {
 
@@ -30,6 +33,7 @@ struct FakeHost : OptionValuesHost
     int checks = 0;
     QList<std::optional<QVariantMap>> restored;
     QVariantMap defaults{{QStringLiteral("Copies"), QStringLiteral("1")}};
+    std::function<void()> edited;
 
     std::optional<QVariantMap> gatherPrintOptionValues(int, int, bool useServerSetting, bool, bool) override
     {
@@ -48,6 +52,17 @@ struct FakeHost : OptionValuesHost
         restored.append(restoredValues);
         if (restoredValues)
             values = *restoredValues;
+        // The real controls tell the rule engine of every value a restore sets.
+        if (edited)
+            edited();
+    }
+    void observeOptionEdits(std::function<void()> callback) override { edited = std::move(callback); }
+    /// The user changes an option in a pane.
+    void userEdits(const QString &key, const QString &value)
+    {
+        values.insert(key, value);
+        if (edited)
+            edited();
     }
     QVariantMap defaultSettings() override { return defaults; }
     void willShowAllBundle() override {}
@@ -151,6 +166,52 @@ struct FakePrintOrder : OptionPrintOrder
     }
 };
 
+struct FakeChooser : OptionDestinationChooser
+{
+    int shows = 0;
+    std::function<void()> accepted;
+    void showSheet(std::function<void()> ok) override
+    {
+        ++shows;
+        accepted = std::move(ok);
+    }
+};
+
+struct FakeAppletSaver : OptionAppletSaver
+{
+    int opens = 0;
+    std::function<AppletSource()> source;
+    void saveApplet(std::function<AppletSource()> from) override
+    {
+        ++opens;
+        source = std::move(from);
+    }
+};
+
+/// The real favorite files and popup; the save-favorite sheet is recorded.
+struct FakeFavorites : SharedFavorites
+{
+    struct Sheet
+    {
+        QString name;
+        QString comment;
+        std::function<void(const QString &, const QString &)> accepted;
+    };
+    QList<Sheet> sheets;
+
+    void showSaveFavoriteSheet(const QString &name, const QString &comment,
+                               std::function<void(const QString &, const QString &)> accepted) override
+    {
+        sheets.append({name, comment, std::move(accepted)});
+    }
+    /// The user saves the last sheet under this name and comment.
+    void save(const QString &name, const QString &comment = QString())
+    {
+        const auto accepted = sheets.last().accepted;
+        accepted(name, comment);
+    }
+};
+
 struct FakeOwner : OptionRunOwner
 {
     int removes = 0;
@@ -173,7 +234,10 @@ struct RoadParts
         static int serial = 0;
         ++serial;
         dir = testenv::freshDirectory(QStringLiteral("optionwin%1").arg(serial));
-        defaults = std::make_unique<platform::UserDefaults>(QStringLiteral("test.optionwin.%1").arg(serial));
+        domain = QStringLiteral("test.optionwin.%1").arg(serial);
+        defaults = std::make_unique<platform::UserDefaults>(domain);
+        // Favorites and profiles of this fixture only.
+        userLibrary.emplace("LOBPRESS_USER_LIBRARY", QString(dir + QStringLiteral("/Library")).toUtf8());
     }
 
     OptionWinServices servicesWith(OptionValuesHost &host)
@@ -188,6 +252,9 @@ struct RoadParts
         services.printOrder = &printOrder;
         services.defaults = defaults.get();
         services.runOwner = &owner;
+        services.destinationChooser = &chooser;
+        services.appletSaver = &appletSaver;
+        services.favorites = &favorites;
         return services;
     }
 
@@ -216,7 +283,9 @@ struct RoadParts
     }
 
     QString dir;
+    QString domain; ///< the user-defaults domain of this fixture
     std::unique_ptr<platform::UserDefaults> defaults;
+    std::optional<testenv::ScopedEnv> userLibrary;
     platform::ScriptedAlertPresenter alerts;
     FakeQueue queue;
     SharedPreferences preferences;
@@ -225,6 +294,9 @@ struct RoadParts
     FakeProgress progress;
     FakePrintOrder printOrder;
     FakeOwner owner;
+    FakeChooser chooser;
+    FakeAppletSaver appletSaver;
+    FakeFavorites favorites;
 };
 
 } // namespace optionwin

@@ -1,6 +1,7 @@
 // The option window's view over a controller whose plug-in host, job queue and
 // small windows are fakes: what it shows, what the user's clicks do, the close box,
-// and its picture (tests/window/renders/OptionWindow.png under the build folder).
+// the view styles, the favorite popup and the save button's menu, and its pictures
+// (tests/window/renders/OptionWindow*.png under the build folder).
 
 #include "OptionWinFakes.h"
 
@@ -15,17 +16,19 @@
 #include "support/TestEnvironment.h"
 
 #include <QCheckBox>
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLayout>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace optionwin;
@@ -167,12 +170,166 @@ TEST_F(OptionWindowTest, TreeStyleShowsThePanesBesideThePagesWithoutTabs)
     start({handOff(), document(QStringLiteral("a.pdf"))});
     EXPECT_TRUE(view->outlineView()->isVisible());
     EXPECT_FALSE(view->tabView()->tabBar()->isVisible());
-    ASSERT_EQ(view->outlineView()->topLevelItemCount(), 2);
-    view->outlineView()->setCurrentItem(view->outlineView()->topLevelItem(1));
+    // The tab tree reads its rows once the event loop runs.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->outlineView()->model()->rowCount() == 2; }));
+    EXPECT_EQ(view->outlineView()->model()->index(1, 0).data().toString(), QStringLiteral("Finishing settings"));
+    view->outlineView()->setCurrentIndex(view->outlineView()->model()->index(1, 0));
     EXPECT_EQ(view->tabView()->currentIndex(), 1);
     view->setViewStyle(OptionWindow::TabsStyle);
     EXPECT_FALSE(view->outlineView()->isVisible());
     EXPECT_TRUE(view->tabView()->tabBar()->isVisible());
+}
+
+/// Lays the window out at a size that shows everything and saves its picture.
+void render(QWidget *view, const char *name)
+{
+    view->resize(view->sizeHint().expandedTo(QSize(760, 560)));
+    QCoreApplication::sendPostedEvents();
+    view->layout()->activate();
+    const QString renders = QStringLiteral(LOBPRESS_BINARY_DIR "/tests/window/renders");
+    QDir().mkpath(renders);
+    EXPECT_TRUE(view->grab().save(renders + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png")));
+}
+
+/// The tab view's left edge in the window, once the layout has placed it.
+int tabViewX(OptionWindow *view)
+{
+    QCoreApplication::sendPostedEvents();
+    view->layout()->activate();
+    return view->tabView()->mapTo(view, QPoint(0, 0)).x();
+}
+
+TEST_F(OptionWindowTest, TreeStyleTwiceMovesTheTabViewByTheTreeAreaOnceAndRenders)
+{
+    start({handOff(), document(QStringLiteral("a.pdf"))});
+    const int tabsX = tabViewX(view.get());
+    struct Step
+    {
+        int popupIndex;
+        int expectedShift;
+    };
+    // The user's choices in the popup: tree, tree again, tabs, tree.
+    for (const Step step : {Step{1, 200}, Step{1, 200}, Step{0, 0}, Step{1, 200}}) {
+        view->viewStylePopup()->setCurrentIndex(step.popupIndex);
+        emit view->viewStylePopup()->activated(step.popupIndex);
+        EXPECT_EQ(tabViewX(view.get()) - tabsX, step.expectedShift) << "popup index " << step.popupIndex;
+        EXPECT_EQ(view->treeArea()->isVisible(), step.expectedShift != 0);
+    }
+    EXPECT_EQ(view->viewStylePopup()->currentData().toInt(), int(OptionWindow::TreeStyle));
+    render(view.get(), "OptionWindowTree");
+}
+
+TEST_F(OptionWindowTest, FakeTabButtonsShowWithTabsAndTheirPaneMovesBesideThem)
+{
+    // Where a pane's controls stand beside its own tab-like buttons.
+    constexpr int kBesideFakeTabsX = 187;
+    // A pane that places its controls itself and has its own tab-like buttons.
+    auto *page = new QWidget;
+    auto *fakeTab = new QPushButton(QStringLiteral("Inner page"), page);
+    fakeTab->setProperty(lobpress::window::kFakeTabButtonProperty, true);
+    auto *control = new QLabel(QStringLiteral("A control"), page);
+    control->move(5, 40);
+    host.pages.insert(QStringLiteral("Basic"), page);
+    start({handOff(), document(QStringLiteral("a.pdf"))});
+    view->tabView()->setCurrentIndex(0);
+
+    view->setViewStyle(OptionWindow::TreeStyle);
+    EXPECT_FALSE(fakeTab->isVisible());
+    EXPECT_EQ(control->pos(), QPoint(0, 40));
+    view->setViewStyle(OptionWindow::TabsStyle);
+    EXPECT_TRUE(fakeTab->isVisible());
+    EXPECT_EQ(control->pos(), QPoint(kBesideFakeTabsX, 40));
+    const auto *other = qobject_cast<QLabel *>(host.pages.value(QStringLiteral("Finishing")));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->x(), 0) << "a pane without fake tabs keeps its controls where they are";
+}
+
+/// A host whose panes tree has items, none with a bundle name.
+struct NoBundleHost : PanesHost
+{
+    QStringList tabPaneNames() override { return {}; }
+};
+
+TEST(OptionWindowNoPanes, ItemsWithoutBundleNameLeaveTheTabViewEmptyAndTheStyleAlone)
+{
+    RoadParts parts;
+    NoBundleHost host;
+    host.tree = true;
+    Controller controller(parts.servicesWith(host));
+    OptionWindow view(controller);
+    QStringList paths{RoadParts::handOff(), parts.document(QStringLiteral("a.pdf"))};
+    controller.startToShowWindow(paths);
+    ASSERT_TRUE(view.isVisible());
+    EXPECT_EQ(view.tabView()->count(), 0) << "not even the interface file's own tab";
+    EXPECT_EQ(view.viewStylePopup()->currentIndex(), 0) << "the view-style setup is skipped";
+    EXPECT_FALSE(view.treeArea()->isVisible());
+    EXPECT_EQ(view.outlineView()->model()->rowCount(), 0);
+}
+
+TEST_F(OptionWindowTest, OptionClickShowsTheFavoritePopupAndRunsTheSaveFavoriteSheet)
+{
+    start({handOff(), document(QStringLiteral("a.pdf"))});
+    EXPECT_FALSE(view->favoritePopup()->isVisible());
+    ASSERT_TRUE(view->setDestinationButton()->isEnabled());
+
+    QTest::mouseClick(view->setDestinationButton(), Qt::LeftButton);
+    EXPECT_EQ(chooser.shows, 1) << "a plain click opens the destination chooser";
+    EXPECT_FALSE(view->favoritePopup()->isVisible());
+    EXPECT_TRUE(favorites.sheets.isEmpty());
+
+    for (const Qt::KeyboardModifier optionKey : {Qt::AltModifier, Qt::ControlModifier}) {
+        QTest::mouseClick(view->setDestinationButton(), Qt::LeftButton, optionKey);
+        EXPECT_TRUE(view->favoritePopup()->isVisible()) << optionKey;
+    }
+    EXPECT_EQ(chooser.shows, 1);
+    ASSERT_EQ(favorites.sheets.size(), 2);
+    EXPECT_EQ(favorites.sheets[0].name, view->favoritePopup()->currentText());
+
+    favorites.save(QStringLiteral("Weekly"), QStringLiteral("for the proofs"));
+    EXPECT_EQ(view->favoritePopup()->currentText(), QStringLiteral("Weekly"));
+
+    // An edit in a pane marks the favorite; choosing it again takes the mark away.
+    host.userEdits(QStringLiteral("Copies"), QStringLiteral("5"));
+    EXPECT_EQ(view->favoritePopup()->currentText(), BSLocalizedString(Controller::kFavoriteEditedFormatKey)
+                                                        .replace(QStringLiteral("%@"), QStringLiteral("Weekly")));
+    EXPECT_NE(view->favoritePopup()->currentText(), QStringLiteral("Weekly"));
+    render(view.get(), "OptionWindowFavorites");
+    const int index = view->favoritePopup()->currentIndex();
+    emit view->favoritePopup()->activated(index);
+    EXPECT_EQ(view->favoritePopup()->currentText(), QStringLiteral("Weekly"));
+}
+
+TEST_F(OptionWindowTest, SaveMenuItemsAreValidatedAndSaveSettingsWritesTheDefaults)
+{
+    struct Case
+    {
+        const char *name;
+        bool withDestination;
+    };
+    for (const Case &c : {Case{"NoDestination", false}, Case{"Destination", true}}) {
+        SCOPED_TRACE(c.name);
+        QStringList paths{document(QStringLiteral("a.pdf"))};
+        if (c.withDestination)
+            paths.prepend(handOff());
+        start(paths);
+        QMenu *menu = view->saveSettingsButton()->menu();
+        ASSERT_TRUE(menu);
+        ASSERT_EQ(menu->actions().size(), 2);
+        EXPECT_EQ(menu->actions().at(0)->text(), BSLocalizedString(QStringLiteral("Save Settings")));
+        EXPECT_EQ(menu->actions().at(1)->text(), BSLocalizedString(QStringLiteral("Save Applet")));
+        emit menu->aboutToShow();
+        EXPECT_TRUE(view->saveSettingsAction()->isEnabled());
+        EXPECT_EQ(view->saveAppletAction()->isEnabled(), c.withDestination);
+        view->saveAppletAction()->trigger();
+        EXPECT_EQ(appletSaver.opens, c.withDestination ? 1 : 0);
+        appletSaver.opens = 0;
+        controller->cancelButton();
+    }
+
+    start({handOff(), document(QStringLiteral("a.pdf"))});
+    QTest::mouseClick(view->saveToFileBox(), Qt::LeftButton);
+    view->saveSettingsAction()->trigger();
+    EXPECT_TRUE(platform::UserDefaults(domain).boolForKey(Controller::kWriteToFileKey));
 }
 
 } // namespace

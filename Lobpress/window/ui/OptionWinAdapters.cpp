@@ -2,12 +2,15 @@
 
 #include "Common/AppFileType.h"
 #include "Common/AppPreference.h"
+#include "Common/FavoriteFile.h"
 #include "Lobpress/jobs/ProgressWinController.h"
 #include "Lobpress/options/ui/ComOrvanelKV2R4_PluginVKTLUI.h"
 #include "Lobpress/plugins/PanePlugInMgr.h"
 #include "Lobpress/window/JobNameWinController.h"
 #include "Lobpress/window/PrintOrderWinController.h"
 #include "Lobpress/window/SimpleProgressWinController.h"
+#include "Lobwire/SaveFavoriteWindowController.h"
+#include "platform/NotificationCenter.h"
 
 namespace lobpress::window {
 
@@ -108,6 +111,33 @@ QWidget *PlugInHostValues::panelView(const QString &paneName)
 bool PlugInHostValues::isTabTreeView()
 {
     return host().getTabTreeView();
+}
+
+PlugInHostValues::PlugInHostValues()
+{
+    // The notification centre is made first, so it outlives a host kept until exit.
+    platform::NotificationCenter::defaultCenter();
+}
+
+PlugInHostValues::~PlugInHostValues()
+{
+    if (m_observing)
+        platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void PlugInHostValues::observeOptionEdits(std::function<void()> edited)
+{
+    m_edited = std::move(edited);
+    if (m_observing || !m_edited)
+        return;
+    m_observing = true;
+    // Every name: the keywords are those of the panes loaded, which change when
+    // the panes are rebuilt.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, QString(), nullptr, [this](const platform::Notification &notification) {
+            if (m_edited && host().vktlMgr().getControlsDictionary().contains(notification.name))
+                m_edited();
+        });
 }
 
 // --- job queue ------------------------------------------------------------------------
@@ -223,6 +253,37 @@ void SharedPrintOrder::runModal(const QStringList &filePathArray, std::function<
 QStringList SharedPrintOrder::editedFilePathArray() const
 {
     return PrintOrderWinController::sharedInstance().editedFilePathArray().value_or(QStringList());
+}
+
+// --- favorites ---------------------------------------------------------------------------
+
+void SharedFavorites::buildFavoritePopup(PopupState &popup)
+{
+    AppPreference::sharedInstance().buildFavoritePopup(popup);
+}
+
+std::optional<OptionFavorites::Favorite> SharedFavorites::readFavorite(const QString &path)
+{
+    const FavoriteFile file = FavoriteFile::favoriteFileWithContentsOfFile(path);
+    if (file.version() < 0)
+        return std::nullopt;
+    return Favorite{file.options(), file.comment()};
+}
+
+QString SharedFavorites::saveFavorite(const QString &name, const QString &comment, const QVariantMap &content)
+{
+    return AppPreference::sharedInstance().saveFavoriteOnFavoriteDirectory(name, comment, content);
+}
+
+void SharedFavorites::showSaveFavoriteSheet(const QString &name, const QString &comment,
+                                            std::function<void(const QString &, const QString &)> accepted)
+{
+    SaveFavoriteWindowController::sharedInstance().showSheet(
+        m_caller,
+        [accepted = std::move(accepted)](SaveFavoriteWindowController &sheet) {
+            accepted(sheet.name(), sheet.comment());
+        },
+        name, comment);
 }
 
 } // namespace lobpress::window

@@ -13,6 +13,7 @@ namespace lobpress::window {
 class PlugInHostValues : public OptionValuesHost
 {
 public:
+    PlugInHostValues();
     std::optional<QVariantMap> gatherPrintOptionValues(int jobFlag, int fileType, bool useServerSetting,
                                                        bool sameSettingForNext, bool unifiedFileType) override;
     bool isPrintOptionConsistencyCheck(const QVariantMap &values) override;
@@ -29,6 +30,14 @@ public:
     QString panelName(const QString &paneName) override;
     QWidget *panelView(const QString &paneName) override;
     bool isTabTreeView() override;
+    /// Edits arrive as the option controls' notifications named by a main keyword
+    /// that the rule engine has a control for.
+    void observeOptionEdits(std::function<void()> edited) override;
+    ~PlugInHostValues() override;
+
+private:
+    std::function<void()> m_edited;
+    bool m_observing = false;
 };
 
 class SharedJobQueue : public OptionJobQueue
@@ -90,6 +99,22 @@ public:
     void setCaller(QObject *caller) { m_caller = caller; }
     void runModal(const QStringList &filePathArray, std::function<void(int)> didEnd) override;
     QStringList editedFilePathArray() const override;
+
+private:
+    QObject *m_caller = nullptr;
+};
+
+/// The favorites through the configuration service, the favorite file and the
+/// process-wide save-favorite sheet (opened on the caller's window).
+class SharedFavorites : public OptionFavorites
+{
+public:
+    void setCaller(QObject *caller) { m_caller = caller; }
+    void buildFavoritePopup(PopupState &popup) override;
+    std::optional<Favorite> readFavorite(const QString &path) override;
+    QString saveFavorite(const QString &name, const QString &comment, const QVariantMap &content) override;
+    void showSaveFavoriteSheet(const QString &name, const QString &comment,
+                               std::function<void(const QString &, const QString &)> accepted) override;
 
 private:
     QObject *m_caller = nullptr;

@@ -5,20 +5,29 @@
 #include "Common/ui/PopupStateView.h"
 #include "Lobpress/plugins/LoadingProgress.h"
 #include "Lobpress/plugins/PanePlugInMgr.h"
+#include "Lobpress/plugins/ui/DataSource.h"
 #include "Lobpress/window/AboutPanelController.h"
 #include "Lobpress/window/LazyWindow.h"
 #include "Lobpress/window/OptionWinController.h"
 #include "Lobpress/window/SimpleProgressWinController.h"
+#include "Lobpress/window/ui/ChooserAdapter.h"
+#include "Lobpress/window/ui/OptionViewStyle.h"
 #include "Lobpress/window/ui/OptionWinAdapters.h"
+#include "Lobpress/window/ui/SaveAppletAdapter.h"
 #include "platform/UserDefaults.h"
 
 #include "ui_Option.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QMenu>
 #include <QTabBar>
+#include <QTreeView>
 
 namespace lobpress::window {
 
@@ -42,15 +51,14 @@ OptionWindow::OptionWindow(OptionWinController &controller, QWidget *parent)
     // Sheets opened for the controller (job name, print order) attach to this window.
     m_controller.setProperty(kWindowProperty, QVariant::fromValue<QObject *>(this));
 
-    auto *saveMenu = new QMenu(m_ui->_saveSettingsButton);
-    saveMenu->addAction(localized("Save Settings"))->setEnabled(false);
-    saveMenu->addAction(localized("Save Applet"))->setEnabled(false);
-    m_ui->_saveSettingsButton->setMenu(saveMenu);
-    // The destination chooser, favorites and the pane downloads come with their own
-    // windows; until then their buttons are shown but do nothing.
-    m_ui->_setDestinationButton->setEnabled(false);
+    setUpSaveMenu();
+    // The pane downloads come with their own windows; until then their buttons are
+    // shown but do nothing.
     m_ui->_downloadButton->setEnabled(false);
     m_ui->_downloadSpotColorButton->setEnabled(false);
+    m_ui->_viewStyle->setItemData(0, TabsStyle);
+    m_ui->_viewStyle->setItemData(1, TreeStyle);
+    m_ui->_setDestinationButton->installEventFilter(this);
 
     connect(m_ui->_printButton, &QPushButton::clicked, &m_controller, &OptionWinController::printButton);
     connect(m_ui->_cancelButton, &QPushButton::clicked, &m_controller, &OptionWinController::cancelButton);
@@ -64,11 +72,12 @@ OptionWindow::OptionWindow(OptionWinController &controller, QWidget *parent)
     connect(m_ui->_isSaveToFile, &QCheckBox::clicked, &m_controller, &OptionWinController::clickedIsSaveToFile);
     connect(m_ui->_distinationPopup, &QComboBox::activated, &m_controller, &OptionWinController::selectPrinterPopup);
     connect(m_ui->_profilePopup, &QComboBox::activated, &m_controller, &OptionWinController::selectProfilePopup);
-    connect(m_ui->_viewStyle, &QComboBox::activated, this, [this](int index) { setViewStyle(ViewStyle(index)); });
-    connect(m_ui->_outlineView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
-        if (item)
-            m_ui->_tabView->setCurrentIndex(m_ui->_outlineView->indexOfTopLevelItem(item));
-    });
+    connect(m_ui->_viewStyle, &QComboBox::activated, this, &OptionWindow::setupViewStylePopupButton);
+    connect(m_ui->_favoritePopup, &QComboBox::activated, &m_controller, &OptionWinController::selectFavoritePopup);
+    connect(m_ui->_setDestinationButton, &QPushButton::clicked, this, &OptionWindow::clickedDistinationSetting);
+    // The tab tree lists the tab view's panes and their inner tabs, and selecting a
+    // row selects its tab at every level.
+    new plugins::DataSource(m_ui->_outlineView);
     connect(&m_controller, &OptionWinController::changed, this, &OptionWindow::refresh);
     refresh();
 }
@@ -77,6 +86,43 @@ OptionWindow::~OptionWindow()
 {
     if (m_controller.property(kWindowProperty).value<QObject *>() == this)
         m_controller.setProperty(kWindowProperty, QVariant());
+}
+
+void OptionWindow::setUpSaveMenu()
+{
+    auto *saveMenu = new QMenu(m_ui->_saveSettingsButton);
+    m_saveSettingsAction = saveMenu->addAction(localized("Save Settings"));
+    m_saveAppletAction = saveMenu->addAction(localized("Save Applet"));
+    m_ui->_saveSettingsButton->setMenu(saveMenu);
+    connect(saveMenu, &QMenu::aboutToShow, this, &OptionWindow::validateMenuItems);
+    connect(m_saveSettingsAction, &QAction::triggered, &m_controller, &OptionWinController::saveOptSetting);
+    connect(m_saveAppletAction, &QAction::triggered, &m_controller, &OptionWinController::saveApplet);
+}
+
+void OptionWindow::validateMenuItems()
+{
+    m_saveSettingsAction->setEnabled(m_controller.validateMenuItem(OptionWinController::MenuItem::SaveSettings));
+    m_saveAppletAction->setEnabled(m_controller.validateMenuItem(OptionWinController::MenuItem::SaveApplet));
+}
+
+bool OptionWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The click's own modifiers decide, not the keys held when the signal arrives.
+    if (watched == m_ui->_setDestinationButton && event->type() == QEvent::MouseButtonRelease) {
+        m_destinationClickModifiers = static_cast<QMouseEvent *>(event)->modifiers();
+        m_destinationClickedByMouse = true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void OptionWindow::clickedDistinationSetting()
+{
+    // Linux desktops have no Option key: Alt plays it, and Ctrl too, as the window
+    // manager may keep Alt-clicks for itself.
+    const Qt::KeyboardModifiers modifiers = m_destinationClickedByMouse ? m_destinationClickModifiers
+                                                                        : QGuiApplication::keyboardModifiers();
+    m_destinationClickedByMouse = false;
+    m_controller.clickedDistinationSetting(modifiers.testAnyFlags(Qt::AltModifier | Qt::ControlModifier));
 }
 
 void OptionWindow::setUpTexts()
@@ -97,6 +143,8 @@ void OptionWindow::setUpTexts()
     m_ui->_isUseServerSetting->setText(localized("Use settings in file or server"));
     m_ui->_isPrintWithoutSettingsWindow->setText(localized("Direct print without displaying settings window."));
     m_ui->_isPassPrintOrderDlg->setText(localized("Print without order settings window."));
+    m_ui->_viewStyle->setItemText(0, localized("Tabs"));
+    m_ui->_viewStyle->setItemText(1, localized("Tree"));
 }
 
 QPushButton *OptionWindow::printButton() const
@@ -126,6 +174,22 @@ QComboBox *OptionWindow::profilePopup() const
 QComboBox *OptionWindow::viewStylePopup() const
 {
     return m_ui->_viewStyle;
+}
+QComboBox *OptionWindow::favoritePopup() const
+{
+    return m_ui->_favoritePopup;
+}
+QPushButton *OptionWindow::setDestinationButton() const
+{
+    return m_ui->_setDestinationButton;
+}
+QPushButton *OptionWindow::saveSettingsButton() const
+{
+    return m_ui->_saveSettingsButton;
+}
+QWidget *OptionWindow::treeArea() const
+{
+    return m_ui->treeArea;
 }
 QLabel *OptionWindow::printerInfoField() const
 {
@@ -159,7 +223,7 @@ QTabWidget *OptionWindow::tabView() const
 {
     return m_ui->_tabView;
 }
-QTreeWidget *OptionWindow::outlineView() const
+QTreeView *OptionWindow::outlineView() const
 {
     return m_ui->_outlineView;
 }
@@ -173,29 +237,49 @@ void OptionWindow::buildPaneTabs()
         if (page == m_ui->placeholderTab)
             delete page;
     }
-    m_ui->_outlineView->clear();
     for (const QString &paneName : m_controller.tabPaneNames()) {
         QWidget *view = m_controller.panelView(paneName);
         if (!view)
             continue;
         const QString label = m_controller.panelName(paneName);
+        view->setProperty(plugins::kTabIdentifierProperty, paneName);
         m_ui->_tabView->addTab(view, label);
-        m_ui->_outlineView->addTopLevelItem(new QTreeWidgetItem(QStringList{label}));
     }
-    if (m_ui->_tabView->count() > 0)
+    // Without any pane there is nothing to show in either style.
+    if (m_ui->_tabView->count() > 0) {
         setViewStyle(m_controller.isTabTreeView() ? TreeStyle : TabsStyle);
-    else
-        setViewStyle(TabsStyle);
+    }
     m_tabsBuilt = true;
 }
 
 void OptionWindow::setViewStyle(ViewStyle style)
 {
-    // The tree shows the panes' names beside the pages, whose tabs then hide.
-    m_ui->_viewStyle->setCurrentIndex(style);
-    m_ui->treeArea->setVisible(style == TreeStyle);
-    m_ui->_tabView->tabBar()->setVisible(style == TabsStyle);
-    m_ui->_tabView->setDocumentMode(style == TreeStyle);
+    const int index = m_ui->_viewStyle->findData(int(style));
+    if (index >= 0)
+        m_ui->_viewStyle->setCurrentIndex(index);
+    setupViewStylePopupButton();
+}
+
+void OptionWindow::setupViewStylePopupButton()
+{
+    // The tree area has the fixed width the tab view moves by, and the layout moves
+    // the tab view: it stands that far right of where the tabs had it, however often
+    // the style is chosen.
+    applyOptionViewStyle(m_ui->_viewStyle->currentData().toInt(), m_ui->treeArea, m_ui->_tabView, m_ui->_outlineView);
+}
+
+void OptionWindow::showFavoritePopup()
+{
+    const OptionWinController::WindowState &state = m_controller.windowState();
+    showPopupState(m_ui->_favoritePopup, state.favoritePopup);
+    if (state.favoriteEdited && state.favoritePopup.hasSelection()) {
+        const QString title = state.favoritePopup.selectedTitle();
+        QString marked = BSLocalizedString(OptionWinController::kFavoriteEditedFormatKey);
+        marked = marked.contains(QLatin1String("%@")) ? marked.replace(QLatin1String("%@"), title)
+                                                      : QStringLiteral("%1 *").arg(title);
+        m_ui->_favoritePopup->setItemText(state.favoritePopup.selectedIndex, marked);
+    }
+    m_ui->_favoritePopup->setVisible(state.favoritePopupVisible);
 }
 
 void OptionWindow::refresh()
@@ -208,7 +292,7 @@ void OptionWindow::refresh()
 
     showPopupState(m_ui->_distinationPopup, state.destinationPopup);
     showPopupState(m_ui->_profilePopup, state.profilePopup);
-    m_ui->_favoritePopup->setVisible(state.favoritePopupVisible);
+    showFavoritePopup();
     m_ui->_logicalPrinterInfoField->setText(state.printerInfo);
 
     m_ui->_fileName->setText(state.fileName);
@@ -263,6 +347,9 @@ struct ProgramServices
     SharedJobNameSheet jobNameSheet;
     SharedLoadingProgress loadingProgress;
     SharedPrintOrder printOrder;
+    SharedFavorites favorites;
+    ChooserSheetAdapter destinationChooser;
+    SaveAppletPanelSaver appletSaver;
 };
 
 } // namespace
@@ -281,9 +368,15 @@ OptionWinController &installOptionWindow()
     seams.loadingProgress = &services.loadingProgress;
     seams.printOrder = &services.printOrder;
     seams.defaults = &platform::UserDefaults::standard();
+    seams.favorites = &services.favorites;
+    seams.destinationChooser = &services.destinationChooser;
+    seams.appletSaver = &services.appletSaver;
     OptionWinController &controller = OptionWinController::installSharedInstance(seams);
     services.jobNameSheet.setCaller(&controller);
     services.printOrder.setCaller(&controller);
+    services.favorites.setCaller(&controller);
+    services.destinationChooser.setSheetParent(&controller);
+    services.appletSaver.setCaller(&controller);
     plugins::PanePlugInMgr::sharedInstance().setLoadingProgress(&SimpleProgressWinController::sharedInstance());
     // The window lives as long as its controller: the whole process.
     new OptionWindow(controller);

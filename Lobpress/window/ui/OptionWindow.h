@@ -4,16 +4,22 @@
 // job name, Print's title and enabling), one tab per option pane of the plug-in
 // host, and forwards the user's actions; closing it by its close box ends the run
 // as Cancel does.
+//
+// The window hands out no field editors of its own: in Qt each text field edits
+// itself, secure fields and the option panes' own-editor fields included.
+
+#include "Lobpress/window/ui/OptionViewStyle.h"
 
 #include <QWidget>
 #include <memory>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QCheckBox;
 class QPushButton;
 class QTabWidget;
-class QTreeWidget;
+class QTreeView;
 
 namespace Ui {
 class Option;
@@ -27,8 +33,8 @@ class OptionWindow : public QWidget
 {
     Q_OBJECT
 public:
-    /// The view-style popup's items.
-    enum ViewStyle : int { TabsStyle = 0, TreeStyle = 1 };
+    /// The view-style popup's item tags (OptionViewStyle.h).
+    enum ViewStyle : int { TabsStyle = kTabsViewStyleTag, TreeStyle = kTreeViewStyleTag };
 
     /// Follows `controller` (not owned; it outlives the window).
     explicit OptionWindow(OptionWinController &controller, QWidget *parent = nullptr);
@@ -41,6 +47,13 @@ public:
     QComboBox *destinationPopup() const;
     QComboBox *profilePopup() const;
     QComboBox *viewStylePopup() const;
+    QComboBox *favoritePopup() const;
+    QPushButton *setDestinationButton() const;
+    QPushButton *saveSettingsButton() const;
+    /// The save button's menu items: "Save Settings" and "Save Applet".
+    QAction *saveSettingsAction() const { return m_saveSettingsAction; }
+    QAction *saveAppletAction() const { return m_saveAppletAction; }
+    QWidget *treeArea() const;
     QLabel *printerInfoField() const;
     QLabel *fileNameField() const;
     QLabel *fileInfoField() const;
@@ -49,18 +62,32 @@ public:
     QCheckBox *useServerSettingBox() const;
     QCheckBox *saveToFileBox() const;
     QTabWidget *tabView() const;
-    QTreeWidget *outlineView() const;
+    QTreeView *outlineView() const;
 
-    /// Shows the panes as tabs or as the tree beside them.
+    /// Shows the panes as tabs or as the tree beside them (selects the popup's item
+    /// with that tag, then applies it as the user's choice does).
     void setViewStyle(ViewStyle style);
+    /// Applies the style of the view-style popup's selected item.
+    void setupViewStylePopupButton();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();
     void buildPaneTabs();
     void setUpTexts();
+    void setUpSaveMenu();
+    void validateMenuItems();
+    void clickedDistinationSetting();
+    void showFavoritePopup();
+
+    QAction *m_saveSettingsAction = nullptr;
+    QAction *m_saveAppletAction = nullptr;
+    /// The modifier keys of the last mouse release on "Recipient Settings...".
+    Qt::KeyboardModifiers m_destinationClickModifiers;
+    bool m_destinationClickedByMouse = false;
 
     OptionWinController &m_controller;
     std::unique_ptr<Ui::Option> m_ui;
@@ -68,9 +95,11 @@ private:
 };
 
 /// Gives the program its option window: the process-wide controller with the real
-/// services, its view, and the loading-progress window as the plug-in host's
-/// progress. Call once, on the main thread, once the application object exists and
-/// the small windows' views are installed. Answers the controller.
+/// services (the destination chooser, the save-favorite sheet and the Save Applet
+/// panel among them), its view, and the loading-progress window as the plug-in
+/// host's progress. Call once, on the main thread, once the application object
+/// exists and the small windows' and those sheets' views are installed. Answers
+/// the controller.
 OptionWinController &installOptionWindow();
 
 } // namespace lobpress::window
