@@ -1,8 +1,10 @@
 #include "Common/AppPreference.h"
 #include "Common/AppPreference_p.h"
 
+#include "Common/BuildVariant.h"
 #include "Common/BundleSupport.h"
 #include "Common/FavoriteFile.h"
+#include "Common/IotTypes.h"
 #include "Common/SystemHelpers.h"
 #include "platform/Bundle.h"
 #include "platform/SettingsFolders.h"
@@ -30,6 +32,8 @@ const QString kPrintersComponent = QStringLiteral("Printers");
 const QString kLibraryComponent = QStringLiteral("Library");
 const QString kOptionWindowTitle = QStringLiteral("OV Lobsuite");
 const QString kOptionWindowTitleFormat = QStringLiteral("OV Lobsuite for %@");
+const QString kLauncherOptionWindowTitleFormat = QStringLiteral("Lobsuite - %@");
+const QString kShortVersionKey = QStringLiteral("CFBundleShortVersionString");
 
 /// Gestalt value of 10.7, from which on the newer folder layout applies.
 constexpr unsigned kLionGestaltValue = 0x1070;
@@ -37,6 +41,8 @@ constexpr unsigned kLionGestaltValue = 0x1070;
 constexpr mode_t kSettingsFolderMode = 0775;
 
 constexpr platform::TextEncoding kServerEncoding = platform::TextEncoding::UTF8;
+/// The launcher speaks to the print server in code page 932.
+constexpr platform::TextEncoding kLauncherServerEncoding = platform::TextEncoding::ShiftJIS;
 /// The device type of the printers this application drives.
 constexpr qint32 kDestinationIotType = 4;
 
@@ -71,7 +77,15 @@ QVariant AppPreference::_infomationsForAppType(const QString &appName, const QSt
         platform::log::write(QStringLiteral("### ## fail to retrieve infomations dictionary"));
         return QVariant();
     }
-    return table->value(name).toMap().value(key);
+    QVariantMap entry = table->value(name).toMap();
+    // The launcher keeps one entry per version of itself inside its own entry.
+    if (appName.isNull() && buildVariant().isLauncher()) {
+        const QString version = BSPrincipalBundle().objectForInfoDictionaryKey(kShortVersionKey).toString();
+        const QVariant forVersion = version.isEmpty() ? QVariant() : entry.value(version);
+        if (forVersion.typeId() == QMetaType::QVariantMap)
+            entry = forVersion.toMap();
+    }
+    return entry.value(key);
 }
 
 QString AppPreference::_productFolderNameWithAppName(const QString &appName) const
@@ -87,6 +101,8 @@ QString AppPreference::_subFolderNameWithAppName(const QString &appName) const
 QString AppPreference::optionWindowTitleWithAppName(const QString &appName) const
 {
     const QString suffix = _infomationsForAppType(appName, kOptionWindowTitleSuffixKey).toString();
+    if (buildVariant().isLauncher())
+        return QString(kLauncherOptionWindowTitleFormat).replace(QStringLiteral("%@"), suffix);
     if (suffix.isEmpty())
         return kOptionWindowTitle;
     return QString(kOptionWindowTitleFormat).replace(QStringLiteral("%@"), suffix);
@@ -107,16 +123,23 @@ QStringList AppPreference::supportedIotTypesWithAppName(const QString &appName) 
 
 QString AppPreference::ppdFileNameWithAppName(const QString &appName) const
 {
+    // The launcher's names follow the product of the current destination.
+    if (const auto current = buildVariant().isLauncher() ? getDestinationInfo() : nullptr)
+        return lobsuite::ppdFileName(*current);
     return _infomationsForAppType(appName, kPpdFileNameKey).toString();
 }
 
 QString AppPreference::panesTreeFileNameWithAppName(const QString &appName) const
 {
+    if (const auto current = buildVariant().isLauncher() ? getDestinationInfo() : nullptr)
+        return lobsuite::panesTreeFileName(*current);
     return _infomationsForAppType(appName, kPanesTreeFileNameKey).toString();
 }
 
 QString AppPreference::convertTableFileNameWithAppName(const QString &appName) const
 {
+    if (const auto current = buildVariant().isLauncher() ? getDestinationInfo() : nullptr)
+        return lobsuite::convertTableFileName(*current);
     return _infomationsForAppType(appName, kConvertTableFileNameKey).toString();
 }
 
@@ -292,11 +315,15 @@ bool AppPreference::isJapanesePreferred() const
 
 platform::TextEncoding AppPreference::stringEncodingForServer() const
 {
-    return kServerEncoding;
+    return buildVariant().isLauncher() ? kLauncherServerEncoding : kServerEncoding;
 }
 
 qint32 AppPreference::destinationIotType() const
 {
+    if (buildVariant().isLauncher()) {
+        if (const auto current = getDestinationInfo())
+            return current->iotType();
+    }
     return kDestinationIotType;
 }
 

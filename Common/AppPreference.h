@@ -18,7 +18,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -122,7 +121,14 @@ public:
     /// Rebuilds the destination popup with the run's own destination only (it becomes
     /// the current destination). false: the caller applies the popup's selection;
     /// true: building failed.
+    /// The launcher's build fills it with the selected product's saved list instead
+    /// (buildProductDestinationPopup).
     bool buildDestinationInfoListPupup(PopupState &popup, const DestinationInfoPtr &infoInScript);
+    /// One item per destination of the selected product's list, titled popupName.
+    /// Without a script destination the remembered title is selected again (true),
+    /// else the first item (false); nothing was selected: nothing is (false). A
+    /// script destination not in the list is added and selected (false).
+    bool buildProductDestinationPopup(PopupState &popup, const DestinationInfoPtr &infoInScript);
     /// "none" (represented object "") and the readable profiles of the profile
     /// folder (represented object: the path). Selects the item titled `selectTitle`
     /// (none when no item has it), or the first item for a null title. Creates the
@@ -161,9 +167,7 @@ public:
     /// (two files in a private folder, named by the two keys) and launches it.
     /// Silent when the bundle has no droplet maker; throws platform::Exception
     /// (localized "Error" / "msgFailToSaveApplet") when the hand-off fails.
-    /// `makerEnded`, when given, runs on this thread once the maker has ended or
-    /// could not be started, for the caller to look at what it left.
-    void makeDroplet(const QString &dropletPath, const QString &script, std::function<void()> makerEnded = {}) const;
+    void makeDroplet(const QString &dropletPath, const QString &script) const;
     /// The script as Mac Japanese bytes with every single-byte 0x5C made 0x80, when
     /// the default C-string encoding is Mac Japanese; nullopt otherwise or when the
     /// text has no Mac Japanese form.
@@ -171,8 +175,7 @@ public:
     /// The hand-off with the droplet maker at `makerPath`. When nothing is there any
     /// more, the script (as Script.txt holds it) is written to the droplet path as a
     /// 'TEXT' file of the script editor and opened instead.
-    void _makeDropletWithMaker(const QString &makerPath, const QString &dropletPath, const QString &script,
-                               std::function<void()> makerEnded = {}) const;
+    void _makeDropletWithMaker(const QString &makerPath, const QString &dropletPath, const QString &script) const;
     /// Script.txt's bytes: the Mac Japanese form, else the default C-string encoding;
     /// nullopt when the text has no form in it.
     std::optional<QByteArray> _scriptBytes(const QString &script) const;

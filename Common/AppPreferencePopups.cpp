@@ -3,6 +3,7 @@
 
 #include "Common/AppPreference.h"
 
+#include "Common/BuildVariant.h"
 #include "Common/BundleSupport.h"
 #include "Common/FavoriteFile.h"
 #include "platform/Exception.h"
@@ -49,6 +50,8 @@ void logPopupException(const QString &function, const QString &name, const QStri
 
 bool AppPreference::buildDestinationInfoListPupup(PopupState &popup, const DestinationInfoPtr &infoInScript)
 {
+    if (buildVariant().isLauncher())
+        return buildProductDestinationPopup(popup, infoInScript);
     try {
         const QString remembered = popup.selectedTitle();
         // Only the run's own destination is offered: the saved lists feed the
@@ -65,6 +68,37 @@ bool AppPreference::buildDestinationInfoListPupup(PopupState &popup, const Desti
         popup.selectWithTitle(item.title, 0);
         return false;
     } catch (const std::exception &) {
+        return true;
+    }
+}
+
+bool AppPreference::buildProductDestinationPopup(PopupState &popup, const DestinationInfoPtr &infoInScript)
+{
+    try {
+        const QString remembered = popup.selectedTitle();
+        popup.removeAllItems();
+        const QString key = kDestinationsHttpKey + launcherSelectedProductCode();
+        for (const DestinationInfoPtr &info : destinationInfoListForKey(key).value_or(QList<DestinationInfoPtr>())) {
+            if (!info)
+                continue;
+            popup.addItem({info->popupName(), QVariant::fromValue(info), PopupIcon::None, QString(), false});
+        }
+        if (!infoInScript) {
+            if (remembered.isNull())
+                return false;
+            return popup.selectWithTitle(remembered, 0);
+        }
+        // The run's own destination joins the product's list when it is not there;
+        // this build leaves the current destination to the popup's selection.
+        if (popup.indexOfItemWithTitle(infoInScript->popupName()) >= 0)
+            return true;
+        popup.addItem(
+            {infoInScript->popupName(), QVariant::fromValue(infoInScript), PopupIcon::None, QString(), false});
+        popup.selectedIndex = popup.count() - 1;
+        return false;
+    } catch (const std::exception &exception) {
+        logPopupException(QStringLiteral("buildDestinationInfoListPupup"), QStringLiteral("std::exception"),
+                          QString::fromUtf8(exception.what()));
         return true;
     }
 }

@@ -1,4 +1,5 @@
 #include "Common/DestinationInfo.h"
+#include "Common/BuildVariant.h"
 #include "Common/TextUtilities.h"
 
 #include <QStringList>
@@ -16,6 +17,8 @@ enum TextField : int {
     IotSubTypeField,
     NameField,
     TextFieldCount,
+    // The launcher reads one more field; the ones between carry nothing.
+    ProductField = 10,
 };
 
 constexpr QChar kFieldSeparator = u'\t';
@@ -114,6 +117,10 @@ void DestinationInfo::storeTextField(int index, const QString &field)
     case IotTypeField: setIotType(intValueOfText(field)); break;
     case IotSubTypeField: setIotSubType(intValueOfText(field)); break;
     case NameField: setHttpDestinationName(field); break;
+    case ProductField:
+        if (buildVariant().isLauncher())
+            setNbpProduct(field);
+        break;
     default: break; // later fields carry nothing for this application
     }
 }
@@ -156,11 +163,17 @@ QString DestinationInfo::toString() const
 
 bool DestinationInfo::isEqualTonNbpTuple(const DestinationInfo *other) const
 {
-    return other && nbpObject() == other->nbpObject() && nbpType() == other->nbpType() && nbpZone() == other->nbpZone();
+    if (!other)
+        return false;
+    if (buildVariant().isLauncher() && nbpProduct() != other->nbpProduct())
+        return false;
+    return nbpObject() == other->nbpObject() && nbpType() == other->nbpType() && nbpZone() == other->nbpZone();
 }
 
 bool DestinationInfo::isHttpType() const
 {
+    if (buildVariant().isLauncher())
+        return nbpType() == kHttpType;
     return true;
 }
 
@@ -171,6 +184,8 @@ QString DestinationInfo::objectNameForDisplay() const
 
 QString DestinationInfo::popupName() const
 {
+    if (buildVariant().isLauncher() && !isHttpType())
+        return nbpZone() + u':' + nbpObject();
     return httpDestinationName();
 }
 
@@ -289,6 +304,14 @@ QString DestinationInfo::hostName() const
 void DestinationInfo::setHostName(const QString &value)
 {
     _setString(value, kHostName);
+}
+QString DestinationInfo::nbpProduct() const
+{
+    return _stringForKey(kNbpProduct, emptyText());
+}
+void DestinationInfo::setNbpProduct(const QString &value)
+{
+    _setString(value, kNbpProduct);
 }
 
 // --- backing store --------------------------------------------------------------

@@ -32,6 +32,8 @@ public:
     static inline const QString kUserName = QStringLiteral("userName");
     static inline const QString kPassword = QStringLiteral("password");
     static inline const QString kHostName = QStringLiteral("hostName");
+    /// The launcher's product code of an HTTP printer (first 5 characters of its name).
+    static inline const QString kNbpProduct = QStringLiteral("nbpProduct");
 
     /// The NBP type of an HTTP destination.
     static inline const QString kHttpType = QStringLiteral("http");
@@ -69,15 +71,18 @@ public:
     /// "zone\ttype\tobject\tiotType\tiotSubType" and, for HTTP records, "\tname".
     QString toString() const;
 
-    /// Same nbpObject, nbpType and nbpZone (case-sensitive); null gives false.
+    /// Same nbpObject, nbpType and nbpZone (case-sensitive); null gives false. The
+    /// launcher compares nbpProduct first as well.
     bool isEqualTonNbpTuple(const DestinationInfo *other) const;
     bool isEqualTonNbpTuple(const DestinationInfoPtr &other) const { return isEqualTonNbpTuple(other.get()); }
 
-    /// Every destination of this application is an HTTP destination.
+    /// Every destination of the main application is an HTTP destination; the
+    /// launcher's are when nbpType is "http".
     virtual bool isHttpType() const;
     /// httpDestinationName for HTTP records, else nbpObject.
     QString objectNameForDisplay() const;
-    /// The title under which destination popups show the record.
+    /// The title under which destination popups show the record: the name, or in
+    /// the launcher "zone:object" for a record that is not an HTTP one.
     QString popupName() const;
     /// "DestinationInfo: <dictionary form>" (never the password); for log lines.
     QString description() const;
@@ -108,6 +113,9 @@ public:
     void setPassword(const QString &value);
     QString hostName() const;
     void setHostName(const QString &value);
+    /// The launcher's product code ("" when unset); a null text is ignored.
+    QString nbpProduct() const;
+    void setNbpProduct(const QString &value);
 
     /// The integer value of a text: leading white space skipped, optional sign, decimal
     /// digits up to the first other character; 0 without digits; clamped to 32 bits.

@@ -2,6 +2,7 @@
 
 #include "Common/Alerts.h"
 #include "Common/AppPreference.h"
+#include "Common/BuildVariant.h"
 #include "Common/BundleSupport.h"
 #include "platform/Alert.h"
 #include "platform/Exception.h"
@@ -270,7 +271,10 @@ void HttpAuthWinController::_startPrinterListRequest()
     const QStringList prefixes = m_supportedPrefixes ? *m_supportedPrefixes
                                                      : AppPreference::sharedInstance().supportedIotTypesWithAppName();
     auto *thread = new QThread;
-    auto *worker = new HttpAuthPrinterListWorker(requestId, m_httpDestination, prefixes, m_abortFlag);
+    // The launcher keeps the product code of each name to check it and to store it.
+    const auto printerName = buildVariant().isLauncher() ? httpauth::PrinterName::WithProductCode
+                                                         : httpauth::PrinterName::WithoutProductCode;
+    auto *worker = new HttpAuthPrinterListWorker(requestId, m_httpDestination, prefixes, m_abortFlag, printerName);
     worker->moveToThread(thread);
     connect(thread, &QThread::started, worker, &HttpAuthPrinterListWorker::run);
     connect(worker, &HttpAuthPrinterListWorker::finished, this, &HttpAuthWinController::_updateAfterThreadExit,
@@ -311,7 +315,10 @@ void HttpAuthWinController::_updateAfterThreadExit(quint64 requestId, const Http
     case HttpPrinterListOutcome::Kind::Printers: break;
     }
 
-    _setPrinters(outcome.printers);
+    QList<DestinationInfo> printers = outcome.printers;
+    if (buildVariant().isLauncher() && !_takeProductPrinters(printers))
+        return;
+    _setPrinters(printers);
     if (m_printers.size() == 1) {
         m_httpDestination = m_printers.front();
         _endSession(OKCode);
@@ -324,6 +331,27 @@ void HttpAuthWinController::_updateAfterThreadExit(quint64 requestId, const Http
     m_state.selectPrinterOkEnabled = true;
     m_state.selectPrinterVisible = true;
     emit changed();
+}
+
+bool HttpAuthWinController::_takeProductPrinters(QList<DestinationInfo> &printers) const
+{
+    // A server of the launcher's selected product only: one printer of another
+    // product refuses the whole list.
+    const QString code = launcherSelectedProductCode();
+    for (const DestinationInfo &printer : std::as_const(printers)) {
+        if (code.isEmpty() || !printer.nbpObject().startsWith(code)) {
+            platform::log::write(QStringLiteral("### ## unselected product printer"));
+            platform::beep();
+            WarningAlert(text("msgHttpInvalidProduct"));
+            return false;
+        }
+    }
+    for (DestinationInfo &printer : printers) {
+        const QString name = printer.nbpObject();
+        printer.setNbpProduct(name.left(httpauth::kProductCodeLength));
+        printer.setNbpObject(name.mid(httpauth::kProductCodeLength));
+    }
+    return true;
 }
 
 void HttpAuthWinController::selectPrinterRow(int row)
@@ -367,6 +395,8 @@ void HttpAuthWinController::_endSession(int code)
         record->setIotType(m_httpDestination.iotType());
         record->setIotSubType(m_httpDestination.iotSubType());
         record->setHttpDestinationName(m_httpDestination.httpDestinationName());
+        if (buildVariant().isLauncher())
+            record->setNbpProduct(m_httpDestination.nbpProduct());
         record->setIsUseProxy(m_httpDestination.isUseProxy());
         record->setProxyHost(m_httpDestination.proxyHost());
         record->setProxyPort(m_httpDestination.proxyPort());

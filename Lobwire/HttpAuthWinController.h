@@ -144,6 +144,9 @@ private:
     void _setEnabledControls(bool enabled);
     void _startPrinterListRequest();
     void _updateAfterThreadExit(quint64 requestId, const HttpPrinterListOutcome &outcome);
+    /// The launcher's check of a printer list: every name begins with the selected
+    /// product's code (else the user is told and false), which moves into nbpProduct.
+    bool _takeProductPrinters(QList<DestinationInfo> &printers) const;
     void _abortRequest();
     void _endSession(int code);
 

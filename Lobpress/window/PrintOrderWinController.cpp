@@ -1,5 +1,6 @@
 #include "Lobpress/window/PrintOrderWinController.h"
 
+#include "Common/BuildVariant.h"
 #include "Common/BundleSupport.h"
 
 #include <QEventLoop>
@@ -12,6 +13,15 @@ const QString kColumnTitlePrefix = QStringLiteral("Order column title ");
 QString text(const char *key)
 {
     return BSLocalizedString(QString::fromLatin1(key));
+}
+
+// The launcher's build lists paths last first: its callers hand them over in
+// reverse, and Add's files are shown the same way.
+QStringList inTableOrder(QStringList paths)
+{
+    if (buildVariant().isLauncher())
+        std::reverse(paths.begin(), paths.end());
+    return paths;
 }
 
 } // namespace
@@ -64,7 +74,7 @@ void PrintOrderWinController::modalWindow(QObject *parent, DidEnd didEnd, const 
     m_hadParent = parent != nullptr;
     m_parentDidEndSelector = std::move(didEnd);
 
-    m_delegate.setItems(PrintOrderTableDelegate::filePathArrayToItemsArray(filePathArray));
+    m_delegate.setItems(PrintOrderTableDelegate::filePathArrayToItemsArray(inTableOrder(filePathArray)));
     m_hasRun = true;
     m_selection.clear();
 
@@ -120,7 +130,9 @@ void PrintOrderWinController::_updateEnabledStates()
     m_state.upEnabled = selected == 1 && row > 0;
     m_state.downEnabled = selected == 1 && row >= 0 && row < count - 1;
     m_state.addEnabled = true;
-    m_state.okEnabled = count > 0;
+    // The launcher's OK stays as the window opens it, so an emptied list can be
+    // confirmed (its caller then closes).
+    m_state.okEnabled = buildVariant().isLauncher() || count > 0;
     m_state.deleteEnabled = selected > 0;
     emit changed();
 }
@@ -167,7 +179,7 @@ void PrintOrderWinController::clickedAdd()
     if (!chosen)
         return;
     // The same document may be printed twice, so a path already in the list is kept.
-    m_delegate.appendItems(PrintOrderTableDelegate::filePathArrayToItemsArray(*chosen));
+    m_delegate.appendItems(PrintOrderTableDelegate::filePathArrayToItemsArray(inTableOrder(*chosen)));
     m_selection.clear();
     _updateEnabledStates();
 }

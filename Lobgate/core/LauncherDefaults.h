@@ -1,0 +1,33 @@
+#pragma once
+// The launcher's user-defaults keys. The destination list and the chosen row are
+// kept per product: the keys end with the product code (its matchPrefix).
+
+#include "Common/DestinationInfo.h"
+
+#include <QList>
+#include <QString>
+
+namespace lobgate {
+
+inline const QString kSelectedProductIndexKey = QStringLiteral("selectedProduct_index");
+inline const QString kDestinationsHttpIndexKeyPrefix = QStringLiteral("destinations_http_index");
+/// The Info.plist key of the product selected on the first start.
+inline const QString kSelectedInitProductKey = QStringLiteral("OVSelectedInitProduct");
+/// No row chosen.
+constexpr int kNoDestinationIndex = -1;
+
+/// "destinations_http" + code.
+QString destinationsHttpKey(const QString &productCode);
+/// "destinations_http_index" + code.
+QString destinationsHttpIndexKey(const QString &productCode);
+
+/// The chosen row of the product's list: the stored integer, or 0 when nothing is
+/// stored (what the chooser starts from).
+int selectedDstListIndex(const QString &productCode);
+/// The product's saved destinations (empty when none are stored).
+QList<DestinationInfoPtr> productDestinations(const QString &productCode);
+/// The product's chosen destination: the entry at the stored row, when the row is
+/// stored, 0 or more and inside the list; null otherwise (no product code either).
+DestinationInfoPtr chosenDestination(const QString &productCode);
+
+} // namespace lobgate

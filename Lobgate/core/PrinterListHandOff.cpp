@@ -1,0 +1,115 @@
+#include "Lobgate/core/PrinterListHandOff.h"
+
+#include "platform/SettingsFolders.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lobgate {
+
+namespace {
+
+constexpr mode_t kHandOffMode = 0600;
+constexpr int kMillisecondsPerTenth = 100;
+const QString kTemporarySuffix = QStringLiteral(".XXXXXX");
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Owns a file descriptor and, until released, the temporary file's name.
+class TemporaryFile
+{
+public:
+    explicit TemporaryFile(const QString &folder)
+        : m_name(
+            QFile::encodeName(folder + QStringLiteral("/.") + PrinterListHandOff::kFileNamePrefix + kTemporarySuffix))
+    {
+        // mkstemp creates the file exclusively, 0600, and never through a link.
+        m_fd = ::mkstemp(m_name.data());
+        if (m_fd < 0)
+            m_name.clear();
+    }
+    ~TemporaryFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_name.isEmpty())
+            ::unlink(m_name.constData());
+    }
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+    int fd() const { return m_fd; }
+    const QByteArray &name() const { return m_name; }
+    bool closeFile()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    QByteArray m_name;
+    int m_fd = -1;
+};
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
+
+PrinterListHandOff::PrinterListHandOff(QString folder, Clock clock)
+    : m_folder(std::move(folder)), m_clock(std::move(clock))
+{}
+
+QString PrinterListHandOff::timeStamp(const QDateTime &when)
+{
+    return when.toString(QStringLiteral("yyyyMMddHHmmss"))
+           + QString::number(when.time().msec() / kMillisecondsPerTenth);
+}
+
+PrinterListHandOff::Result PrinterListHandOff::write(const QString &content) const
+{
+    if (content.isEmpty())
+        return {false, QString(), QStringLiteral("no destination is chosen")};
+    const QString folder = m_folder.isEmpty() ? platform::folders::varTmp() : m_folder;
+    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    const QString base = folder + u'/' + kFileNamePrefix + timeStamp(now);
+
+    TemporaryFile temporary(folder);
+    if (temporary.fd() < 0)
+        return {false, QString(), QStringLiteral("%1: %2").arg(folder, errnoText(errno))};
+    // mkstemp's mode is 0600 already; say it again in case a platform widens it.
+    if (::fchmod(temporary.fd(), kHandOffMode) != 0 || !writeAll(temporary.fd(), content.toUtf8())
+        || ::fsync(temporary.fd()) != 0 || !temporary.closeFile())
+        return {false, QString(), QStringLiteral("%1: %2").arg(folder, errnoText(errno))};
+
+    for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
+        const QString path = attempt == 1 ? base : base + QStringLiteral("-%1").arg(attempt);
+        if (::link(temporary.name().constData(), QFile::encodeName(path).constData()) == 0)
+            return {true, path, QString()};
+        if (errno != EEXIST)
+            return {false, QString(), QStringLiteral("%1: %2").arg(path, errnoText(errno))};
+    }
+    return {false, QString(), QStringLiteral("%1: every name is taken").arg(base)};
+}
+
+} // namespace lobgate

@@ -1,0 +1,45 @@
+#include "Lobgate/ui/LobgateWiring.h"
+
+#include "Common/BuildVariant.h"
+#include "Lobgate/core/LobgateController.h"
+#include "Lobgate/core/ProductHandOver.h"
+#include "Lobgate/ui/LobgateWindow.h"
+#include "Lobpress/window/PrintOrderWinController.h"
+#include "Lobpress/window/ui/SmallWindows.h"
+#include "Lobwire/ui/HttpAuthWindow.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace lobgate {
+
+void useLauncherVariant(LobgateController *controller)
+{
+    BuildVariant variant;
+    variant.program = BuildVariant::Program::Lobgate;
+    QPointer<LobgateController> guarded(controller);
+    variant.selectedProductCode = [guarded] { return guarded ? guarded->selectedProductCode() : QString(); };
+    setBuildVariant(std::move(variant));
+}
+
+LobgateApplication makeLobgate(const QDBusConnection &connection)
+{
+    LobgateApplication app;
+    app.controller = std::make_unique<LobgateController>();
+    LobgateController &controller = *app.controller;
+    useLauncherVariant(&controller);
+
+    installSmallWindows();
+    installHttpAuthWindow();
+
+    controller.setPrintOrder(&PrintOrderWinController::sharedInstance());
+    ProductHandOver handOver(connection);
+    controller.setScriptRunner([handOver](const QString &text) { return handOver.run(text); });
+    controller.setTerminate([] { QCoreApplication::quit(); });
+
+    app.window = std::make_unique<LobgateWindow>(controller);
+    controller.awakeFromNib();
+    return app;
+}
+
+} // namespace lobgate

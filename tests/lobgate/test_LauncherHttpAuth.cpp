@@ -1,0 +1,84 @@
+// The launcher's build of the HTTP destination dialog against the local print
+// server: only printers of the selected product are taken, their product code
+// moves into nbpProduct, and a server that lists another product's printer is
+// refused as a whole.
+
+#include "Common/BundleSupport.h"
+#include "Lobwire/HttpAuthWinController.h"
+#include "LobgateTestSupport.h"
+#include "lobpress/PrintServerFixture.h"
+#include "platform/Alert.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace lobgatetest;
+
+namespace {
+
+constexpr int kBoundMs = 20000;
+
+struct DialogRun
+{
+    bool ended = false;
+    bool filled = false;
+};
+
+} // namespace
+
+TEST(LauncherHttpAuthTest, PrintersOfTheSelectedProductOnly)
+{
+    testenv::ScopedEnv http("http_proxy", QByteArray());
+    testenv::ScopedEnv noProxy("no_proxy", QByteArray());
+    LauncherScope scope(QStringLiteral(LOBGATE_BUNDLE_DIR), [] { return QStringLiteral("00001"); });
+    PrintServer server;
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+
+    const struct
+    {
+        QStringList printers;
+        bool filled;
+        QString product, object;
+        bool refusedAsOtherProduct;
+    } cases[] = {
+        {{QStringLiteral("00001LobpressPrinter")},
+         true,
+         QStringLiteral("00001"),
+         QStringLiteral("LobpressPrinter"),
+         false},
+        {{QStringLiteral("00001LobpressPrinter"), QStringLiteral("00002Other")}, false, QString(), QString(), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.printers.join(u' ').toStdString());
+        server.setPrinters(c.printers);
+        platform::ScriptedAlertPresenter alerts;
+        HttpAuthWinController controller;
+        DestinationInfoPtr record = DestinationInfo::create();
+        record->setNbpType(DestinationInfo::kHttpType);
+        auto run = std::make_shared<DialogRun>();
+        controller.openHttpAuthWin(record, {}, true, [run](bool filled) {
+            run->ended = true;
+            run->filled = filled;
+        });
+        controller.setSettingName(QStringLiteral("Press room"));
+        controller.setServerAddress(server.address());
+        controller.okButton();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.windowState().requestRunning; }, kBoundMs));
+        if (c.filled) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return run->ended; }, kBoundMs));
+            EXPECT_TRUE(run->filled);
+            EXPECT_EQ(record->nbpProduct(), c.product);
+            EXPECT_EQ(record->nbpObject(), c.object);
+            EXPECT_EQ(record->httpDestinationName(), QStringLiteral("Press room"));
+            EXPECT_TRUE(alerts.requests().empty());
+        } else {
+            EXPECT_FALSE(run->ended);
+            ASSERT_EQ(alerts.requests().size(), 1u);
+            EXPECT_EQ(alerts.requests().front().informativeText,
+                      BSLocalizedString(QStringLiteral("msgHttpInvalidProduct")));
+            EXPECT_EQ(alerts.beeps(), 1);
+            controller.cancelButton();
+        }
+    }
+}

@@ -1,0 +1,173 @@
+// The launcher window as a user meets it, under the offscreen platform: the real
+// window and print-order window, documents dropped as drop events, the order
+// changed with Up, and Next handing the hand-off file first and the documents
+// after it to the selected product's application.
+
+#include "Common/AppPreference.h"
+#include "Lobgate/core/LauncherDefaults.h"
+#include "Lobgate/core/LobgateController.h"
+#include "Lobgate/ui/DragAndDropView.h"
+#include "Lobgate/ui/LobgateWindow.h"
+#include "LobgateTestSupport.h"
+#include "Lobpress/window/PrintOrderWinController.h"
+#include "Lobpress/window/ui/PrintOrderWindow.h"
+#include "Lobpress/window/ui/SmallWindows.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace lobgatetest;
+using lobgate::LobgateController;
+
+namespace {
+
+constexpr int kBoundMs = 20000;
+
+QString renderPath(const QString &name)
+{
+    const QString folder = QStringLiteral(LOBPRESS_BINARY_DIR) + QStringLiteral("/tests/lobgate/renders");
+    QDir().mkpath(folder);
+    return folder + u'/' + name + QStringLiteral(".png");
+}
+
+// Drags the files over the view and drops them, as the window system delivers it.
+void dropFiles(DragAndDropView *view, const QStringList &paths, bool *highlightedWhileOver = nullptr)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    data.setUrls(urls);
+    const QPointF where = QRectF(view->rect()).center();
+    QDragEnterEvent enter(where.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &enter);
+    if (highlightedWhileOver)
+        *highlightedWhileOver = view->isDragging();
+    QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &drop);
+}
+
+PrintOrderWindow *printOrderWindow()
+{
+    return qobject_cast<PrintOrderWindow *>(PrintOrderWinController::sharedInstance().window());
+}
+
+} // namespace
+
+TEST(LobgateWindowTest, ChooseProductDropReorderAndNext)
+{
+    installSmallWindows();
+    QStringList scripts;
+    int terminated = 0;
+    LobgateController controller;
+    LauncherScope scope(QStringLiteral(LOBGATE_BUNDLE_DIR), [&controller] { return controller.selectedProductCode(); });
+    const QString handOffFolder = testenv::freshDirectory(QStringLiteral("window-handoff"));
+    controller.setPrintOrder(&PrintOrderWinController::sharedInstance());
+    controller.setHandOff(lobgate::PrinterListHandOff(handOffFolder));
+    controller.setScriptRunner([&scripts](const QString &text) {
+        scripts.append(text);
+        return lobgate::ScriptOutcome{true, QString()};
+    });
+    controller.setTerminate([&terminated] { ++terminated; });
+    // The chooser's part: the user adds the local printer of the second product and
+    // chooses it; OK refills the printer popup.
+    int chooserRuns = 0;
+    controller.printerPopup().setChooserOpener([&chooserRuns](std::function<void()> didEnd) {
+        ++chooserRuns;
+        AppPreference::sharedInstance().saveDestinationInfoList(
+            {httpDestination(QStringLiteral("Press room"), QStringLiteral("127.0.0.1:8631"), QStringLiteral("00002"),
+                             QStringLiteral("LobpressPrinter"))},
+            lobgate::destinationsHttpKey(QStringLiteral("00002")));
+        platform::UserDefaults::standard().setObject(lobgate::destinationsHttpIndexKey(QStringLiteral("00002")), 0);
+        LobgateController::sharedInstance()->nextButtonControl(true);
+        didEnd();
+    });
+
+    LobgateWindow window(controller);
+    controller.awakeFromNib();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.grab().save(renderPath(QStringLiteral("LobgateWindow-start")));
+
+    // Both shipped products are offered; the first is selected, Next is off.
+    ASSERT_EQ(window.productPopup()->count(), 2);
+    EXPECT_EQ(window.productPopup()->itemText(1), QStringLiteral("Tessaro 60/160 Press"));
+    EXPECT_FALSE(window.nextButton()->isEnabled());
+    EXPECT_EQ(window.versionField()->text(), QStringLiteral("Version 1.0.0"));
+
+    // Choose the second product, then its destination through the chooser.
+    window.productPopup()->setCurrentIndex(1);
+    emit window.productPopup()->activated(1);
+    EXPECT_EQ(controller.selectedProductCode(), QStringLiteral("00002"));
+    QTest::mouseClick(window.settingButton(), Qt::LeftButton);
+    EXPECT_EQ(chooserRuns, 1);
+    EXPECT_EQ(window.printerPopup()->count(), 1);
+    EXPECT_EQ(window.printerPopup()->currentText(), QStringLiteral("Press room"));
+    EXPECT_TRUE(window.nextButton()->isEnabled());
+
+    // Drop two documents: the print-order window lists them last first.
+    const QString folder = testenv::freshDirectory(QStringLiteral("window-docs"));
+    const QString first = folder + QStringLiteral("/first.pdf");
+    const QString second = folder + QStringLiteral("/second.pdf");
+    ASSERT_TRUE(testenv::writeFile(first, "%PDF-1.4\n1"));
+    ASSERT_TRUE(testenv::writeFile(second, "%PDF-1.4\n2"));
+    bool highlighted = false;
+    dropFiles(window.dropView(), {first, second}, &highlighted);
+    EXPECT_TRUE(highlighted);
+    EXPECT_FALSE(window.dropView()->isDragging());
+    PrintOrderWindow *order = printOrderWindow();
+    ASSERT_NE(order, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([order] { return order->isVisible(); }, kBoundMs));
+    EXPECT_EQ(PrintOrderWinController::sharedInstance().editedFilePathArray(), (QStringList{second, first}));
+
+    // Move "first" up, then OK.
+    order->orderTable()->selectRow(1);
+    ASSERT_TRUE(order->upButton()->isEnabled());
+    QTest::mouseClick(order->upButton(), Qt::LeftButton);
+    order->grab().save(renderPath(QStringLiteral("LobgatePrintOrder")));
+    QTest::mouseClick(order->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([order] { return !order->isVisible(); }, kBoundMs));
+    EXPECT_EQ(controller.filePathList(), (QStringList{first, second}));
+    window.grab().save(renderPath(QStringLiteral("LobgateWindow-ready")));
+
+    // Next: the product's application gets the hand-off file, then the documents.
+    QTest::mouseClick(window.nextButton(), Qt::LeftButton);
+    ASSERT_EQ(scripts.size(), 1);
+    EXPECT_EQ(terminated, 1);
+    const auto script = readOpenScript(scripts.first());
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->application, QStringLiteral(LOBGATE_BUNDLE_DIR)
+                                       + QStringLiteral("/Contents/Resources/OV Lobsuite for Tessaro 60.app"));
+    ASSERT_EQ(script->paths.size(), 3);
+    EXPECT_TRUE(script->paths.at(0).startsWith(handOffFolder + QStringLiteral("/__VKTL_PRINTER_LIST__")));
+    EXPECT_EQ(script->paths.mid(1), (QStringList{first, second}));
+    QFile handOff(script->paths.at(0));
+    ASSERT_TRUE(handOff.open(QIODevice::ReadOnly));
+    EXPECT_EQ(handOff.readAll(), QByteArray("127.0.0.1:8631\thttp\tLobpressPrinter\t4\t2\tPress room"));
+}
+
+TEST(LobgateWindowTest, DropWithoutDelegateChangesNothing)
+{
+    DragAndDropView view;
+    view.resize(200, 120);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    bool highlighted = false;
+    dropFiles(&view, {QDir::tempPath()}, &highlighted);
+    EXPECT_TRUE(highlighted);
+    EXPECT_FALSE(view.isDragging());
+
+    // A folder is handed on like a file: the controller skips it.
+    QStringList received;
+    view.setDelegate([&received](const QStringList &paths) { received = paths; });
+    dropFiles(&view, {QDir::tempPath()});
+    EXPECT_EQ(received, QStringList{QDir::tempPath()});
+}
