@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -167,7 +168,9 @@ public:
     /// (two files in a private folder, named by the two keys) and launches it.
     /// Silent when the bundle has no droplet maker; throws platform::Exception
     /// (localized "Error" / "msgFailToSaveApplet") when the hand-off fails.
-    void makeDroplet(const QString &dropletPath, const QString &script) const;
+    /// `makerEnded`, when given, runs on this thread once the maker has ended or
+    /// could not be started, for the caller to look at what it left.
+    void makeDroplet(const QString &dropletPath, const QString &script, std::function<void()> makerEnded = {}) const;
     /// The script as Mac Japanese bytes with every single-byte 0x5C made 0x80, when
     /// the default C-string encoding is Mac Japanese; nullopt otherwise or when the
     /// text has no Mac Japanese form.
@@ -175,7 +178,8 @@ public:
     /// The hand-off with the droplet maker at `makerPath`. When nothing is there any
     /// more, the script (as Script.txt holds it) is written to the droplet path as a
     /// 'TEXT' file of the script editor and opened instead.
-    void _makeDropletWithMaker(const QString &makerPath, const QString &dropletPath, const QString &script) const;
+    void _makeDropletWithMaker(const QString &makerPath, const QString &dropletPath, const QString &script,
+                               std::function<void()> makerEnded = {}) const;
     /// Script.txt's bytes: the Mac Japanese form, else the default C-string encoding;
     /// nullopt when the text has no form in it.
     std::optional<QByteArray> _scriptBytes(const QString &script) const;
