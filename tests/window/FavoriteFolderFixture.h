@@ -18,6 +18,16 @@ namespace favoritetest {
 
 inline const QString kOriginOption = QStringLiteral("Origin");
 
+/// Stands in for the option converter: a tag "X" becomes the PPD keyword "*X", so
+/// a test sees which values came through the conversion.
+inline QVariantMap starredKeywords(const QVariantMap &tags)
+{
+    QVariantMap converted;
+    for (auto it = tags.cbegin(); it != tags.cend(); ++it)
+        converted.insert(QStringLiteral("*") + it.key(), it.value());
+    return converted;
+}
+
 class FavoriteFolderFixture : public ::testing::Test
 {
 protected:

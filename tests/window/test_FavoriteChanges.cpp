@@ -252,8 +252,9 @@ TEST_F(FavoriteChangesTest, TableOfOperations)
             EXPECT_EQ(commentOf(folder + u'/' + it.key()), it.value()) << it.key().toStdString();
         // Files not named there keep their own comments.
         for (auto it = c.expectFolder.cbegin(); it != c.expectFolder.cend(); ++it) {
-            if (!c.expectComments.contains(it.key()))
+            if (!c.expectComments.contains(it.key())) {
                 EXPECT_EQ(commentOf(folder + u'/' + it.key()), comment(it.value())) << it.key().toStdString();
+            }
         }
         EXPECT_EQ(result.takenNames, c.expectTaken);
         EXPECT_EQ(QDir(trashFolder()).entryList(QDir::Files), c.expectTrashed);

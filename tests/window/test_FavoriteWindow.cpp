@@ -61,12 +61,7 @@ protected:
         FavoriteWindowController::Host host;
         host.currentPrintOption = [] { return std::optional<QVariantMap>(QVariantMap()); };
         host.defaultSettings = [] { return QVariantMap{{QStringLiteral("*Duplex"), QStringLiteral("None")}}; };
-        host.toPpdKeywordFormat = [](const QVariantMap &tags) {
-            QVariantMap converted;
-            for (auto it = tags.cbegin(); it != tags.cend(); ++it)
-                converted.insert(QStringLiteral("*") + it.key(), it.value());
-            return converted;
-        };
+        host.toPpdKeywordFormat = starredKeywords;
         controller.setHost(host);
         controller.setWindowFactory([this] { return std::make_unique<FavoriteWindow>(controller, &panes); });
 

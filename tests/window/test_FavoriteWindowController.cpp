@@ -32,13 +32,7 @@ protected:
             return std::optional<QVariantMap>(current);
         };
         host.defaultSettings = [this] { return defaults; };
-        // The converter's part: the tag form's keys become PPD keywords.
-        host.toPpdKeywordFormat = [](const QVariantMap &tags) {
-            QVariantMap converted;
-            for (auto it = tags.cbegin(); it != tags.cend(); ++it)
-                converted.insert(QStringLiteral("*") + it.key(), it.value());
-            return converted;
-        };
+        host.toPpdKeywordFormat = starredKeywords;
         controller.setHost(host);
     }
 

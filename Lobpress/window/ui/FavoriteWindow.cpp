@@ -230,19 +230,7 @@ void FavoriteWindow::refresh()
         m_dataSource->updateProfilePath(m_controller.profilePath(), true);
     }
 
-    if (state.sheetVisible && !isVisible()) {
-        // A sheet: window-modal on its caller's window.
-        QWidget *host = windowForSheetParent(m_controller.sheetParent());
-        if (host && parentWidget() != host)
-            setParent(host, windowFlags() | Qt::Dialog);
-        setWindowModality(host ? Qt::WindowModal : Qt::ApplicationModal);
-        centerWindow(this, host);
-        show();
-        raise();
-        activateWindow();
-    } else if (!state.sheetVisible && isVisible()) {
-        hide();
-    }
+    showOrHideSheet(this, state.sheetVisible, m_controller.sheetParent());
 
     if (state.sheetVisible && state.focusRequests != m_focusRequests) {
         m_focusRequests = state.focusRequests;
