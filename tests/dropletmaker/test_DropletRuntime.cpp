@@ -1,0 +1,256 @@
+// Droplets end to end: a droplet written from the template, run with two documents
+// (as a program, with paths and file:// URIs, and through its desktop entry), hands
+// them to a Lobpress of its own identifier over the session bus, starting it when
+// it does not run; with "direct" on, both jobs reach the local print server with
+// the saved options and destination. Also what the program reads: its script,
+// the documents from its arguments, and the application a classic path names.
+
+#include "DropletScriptText.h"
+#include "Common/TextUtilities.h"
+#include "Lobpress/shell/DocumentSender.h"
+#include "droplet-maker/lib/ClassicPath.h"
+#include "droplet-maker/lib/DesktopEntry.h"
+#include "droplet-maker/lib/DropletRuntime.h"
+#include "droplet-maker/lib/DropletWriter.h"
+#include "lobpress/PrintServerFixture.h"
+#include "platform/Plist.h"
+#include "support/TestEnvironment.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QDirIterator>
+#include <QProcess>
+#include <QDeadlineTimer>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+const QString kLobforgeResources = QStringLiteral(LOBPRESS_BUNDLE_DIR
+                                                  "/Contents/Resources/Lobforge.app/Contents/Resources");
+constexpr int kJobTimeoutMs = 90000;
+constexpr int kPollMs = 20;
+/// How long a Lobpress asked to quit may take before it is ended.
+constexpr int kQuitBoundMs = 10000;
+
+/// Serves this thread's events until the condition holds; false after the time-out.
+template <typename Predicate> bool spinUntil(Predicate done, int timeoutMs = kJobTimeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kPollMs);
+    }
+    return true;
+}
+
+TEST(DropletRuntime, DocumentsFromPathsAndFileUris)
+{
+    const QString dir = testenv::freshDirectory(QStringLiteral("arguments"));
+    const QString spaced = dir + QStringLiteral("/a b%20c.pdf");
+    const QStringList documents = lobforge::documentsFromArguments(
+        {spaced, QString::fromUtf8(QUrl::fromLocalFile(dir + QStringLiteral("/d é.ps")).toEncoded()),
+         QStringLiteral("https://example.com/x.pdf"), QStringLiteral("relative.pdf")});
+    EXPECT_EQ(documents, (QStringList{spaced, dir + QStringLiteral("/d é.ps"),
+                                      QDir::current().absoluteFilePath(QStringLiteral("relative.pdf"))}))
+        << "a URI of another scheme is left out";
+}
+
+TEST(DropletRuntime, ClassicPathsBackToPosixPaths)
+{
+    const QString dir = testenv::freshDirectory(QStringLiteral("classic")) + QStringLiteral("/Lob press.app");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString classic = toClassicPath(dir);
+    ASSERT_TRUE(classic.endsWith(QStringLiteral(":Lob press.app:"))) << classic.toStdString();
+    EXPECT_EQ(QFileInfo(lobforge::posixPathFromClassic(classic)).canonicalFilePath(),
+              QFileInfo(dir).canonicalFilePath());
+    for (const QString &refused : {QString(), QStringLiteral("/already/posix"), QStringLiteral("No Such Volume:x:"),
+                                   QStringLiteral(":relative:"), classic + QStringLiteral("::x"),
+                                   toClassicPath(QStringLiteral("/")) + QStringLiteral("tmp:..:etc")})
+        EXPECT_TRUE(lobforge::posixPathFromClassic(refused).isEmpty()) << refused.toStdString();
+}
+
+TEST(DropletRuntime, ADropletWithoutAScriptSaysSo)
+{
+    const QString program = testenv::freshDirectory(QStringLiteral("noscript"))
+                            + QStringLiteral("/X.app/Contents/MacOS/droplet");
+    ASSERT_TRUE(testenv::writeFile(program, "#"));
+    QString error;
+    EXPECT_FALSE(lobforge::dropletScript(program, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("main.scpt"))) << error.toStdString();
+}
+
+enum class Start { LobpressRunning, LobpressNotRunning, DesktopEntry };
+
+struct EndToEndCase
+{
+    const char *name;
+    Start start;
+};
+
+class DropletEndToEnd : public ::testing::TestWithParam<EndToEndCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (!QDBusConnection::sessionBus().isConnected())
+            GTEST_SKIP() << "no D-Bus session bus";
+        ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+        server.setPrinters({QStringLiteral("LobpressPrinter")});
+        m_dir = testenv::freshDirectory(QStringLiteral("e2e-") + QLatin1String(GetParam().name));
+        m_identifier =
+            QStringLiteral("com.orvanel.test.Lobpress.p%1.%2").arg(::getpid()).arg(QLatin1String(GetParam().name));
+        ASSERT_TRUE(privateLobpress());
+    }
+
+    void TearDown() override
+    {
+        if (m_identifier.isEmpty() || !QDBusConnection::sessionBus().isConnected())
+            return;
+        // Whoever started it, the private Lobpress goes: asked to quit, and ended by
+        // its process id when it is still there after the bound.
+        lobpress::SendOptions options;
+        options.bundleIdentifier = m_identifier;
+        const lobpress::DocumentSender sender(options);
+        if (sender.isInstanceRunning()) {
+            const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(m_identifier);
+            sender.sendQuit();
+            if (!spinUntil([&] { return !sender.isInstanceRunning(); }, kQuitBoundMs) && pid.isValid())
+                ::kill(pid_t(pid.value()), SIGTERM);
+            EXPECT_TRUE(spinUntil([&] { return !sender.isInstanceRunning(); }));
+        }
+        if (m_started.state() != QProcess::NotRunning)
+            m_started.waitForFinished(kJobTimeoutMs);
+    }
+
+    /// Lobpress.app under an identifier of this test's own (so that runs side by side
+    /// never meet on the bus): its files linked, its Info.plist its own.
+    bool privateLobpress()
+    {
+        m_lobpress = m_dir + QStringLiteral("/Lobpress.app");
+        const QString source = testenv::bundleDirectory();
+        QDirIterator it(source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo entry(it.next());
+            const QString target = m_lobpress + u'/' + QDir(source).relativeFilePath(entry.filePath());
+            if (entry.isDir() && !entry.isSymLink()) {
+                if (!QDir().mkpath(target))
+                    return false;
+            } else if (::link(QFile::encodeName(entry.filePath()).constData(), QFile::encodeName(target).constData())
+                       != 0) {
+                return false;
+            }
+        }
+        const QString info = m_lobpress + QStringLiteral("/Contents/Info.plist");
+        std::optional<QVariantMap> dictionary = platform::plist::readDictionary(info);
+        if (!dictionary || !QFile::remove(info))
+            return false;
+        dictionary->insert(QStringLiteral("CFBundleIdentifier"), m_identifier);
+        return platform::plist::writeFile(info, *dictionary);
+    }
+
+    QString document(const QString &name, int seed, QByteArray *bytes) const
+    {
+        bytes->append("%PDF-1.4\n");
+        for (int i = 0; i < 3000; ++i)
+            bytes->append(char((i * 11 + seed) % 256));
+        const QString path = m_dir + u'/' + name;
+        return testenv::writeFile(path, *bytes) ? path : QString();
+    }
+
+    QProcessEnvironment childEnvironment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // Each program finds its own bundle, as it does outside the tests.
+        environment.remove(QStringLiteral("LOBPRESS_MAIN_BUNDLE"));
+        environment.insert(QStringLiteral("LOBPRESS_LOG_STDERR"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dir + QStringLiteral("/data"));
+        return environment;
+    }
+
+    PrintServer server;
+    QString m_dir;
+    QString m_identifier;
+    QString m_lobpress;
+    QProcess m_started;
+};
+
+TEST_P(DropletEndToEnd, BothDocumentsReachTheServerWithTheSavedOptionsAndDestination)
+{
+    const Start start = GetParam().start;
+    QString gio;
+    if (start == Start::DesktopEntry) {
+        gio = testenv::findProgram(QStringLiteral("gio"));
+        if (gio.isEmpty())
+            GTEST_SKIP() << "gio is not installed";
+    }
+
+    // The droplet, as the droplet maker writes it from Lobpress's script.
+    droplettest::DropletValues values;
+    values.profile = droplettest::escaped(QStringLiteral("No \"profile\""));
+    values.destination = droplettest::escaped(
+        QStringLiteral("%1\thttp\tLobpressPrinter\t0\t0\tDroplet server").arg(server.address()));
+    values.options = droplettest::escaped(QString::fromUtf8(
+        *platform::plist::serialize(QVariantMap{{QStringLiteral("PR_COPIES"), QStringLiteral("2")}})));
+    values.application = toClassicPath(m_lobpress);
+    values.switches = {QStringLiteral("direct"), QStringLiteral("passPrintOrderDlg")};
+    const QString droplet = m_dir + QStringLiteral("/Print Two.app");
+    ASSERT_TRUE(lobforge::DropletWriter(kLobforgeResources).saveDroplet(droplet, droplettest::dropletScript(values)));
+
+    if (start == Start::LobpressRunning) {
+        m_started.setProcessEnvironment(childEnvironment());
+        m_started.setStandardOutputFile(QProcess::nullDevice());
+        m_started.setStandardErrorFile(QProcess::nullDevice());
+        m_started.start(m_lobpress + QStringLiteral("/Contents/MacOS/Lobpress"), {});
+        lobpress::SendOptions options;
+        options.bundleIdentifier = m_identifier;
+        const lobpress::DocumentSender sender(options);
+        ASSERT_TRUE(spinUntil([&] { return sender.isInstanceRunning(); }, kJobTimeoutMs));
+    }
+
+    QByteArray first;
+    QByteArray second;
+    const QString a = document(QStringLiteral("first page.pdf"), 1, &first);
+    const QString b = document(QStringLiteral("second.pdf"), 2, &second);
+    QProcess run;
+    run.setProcessEnvironment(childEnvironment());
+    if (start == Start::DesktopEntry) {
+        run.start(gio, {QStringLiteral("launch"), lobforge::besideEntryPath(droplet), a, b});
+    } else {
+        run.start(droplet + QStringLiteral("/Contents/MacOS/droplet"),
+                  {a, QString::fromUtf8(QUrl::fromLocalFile(b).toEncoded())});
+    }
+    ASSERT_TRUE(run.waitForFinished(kJobTimeoutMs));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const QList<int> sessions = server.sessions();
+            return sessions.size() == 2 && std::all_of(sessions.begin(), sessions.end(), [&](int s) {
+                       return server.jobState(s) == QStringLiteral("ended");
+                   });
+        },
+        kJobTimeoutMs))
+        << "jobs at the server: " << server.sessions().size();
+    QList<QByteArray> received;
+    for (const int session : server.sessions()) {
+        received.append(server.document(session));
+        EXPECT_EQ(server.printer(session), QStringLiteral("LobpressPrinter"));
+        const QString options = server.optionString(session);
+        EXPECT_TRUE(options.contains(QStringLiteral("PR_COPIES=2&"))) << options.toStdString();
+    }
+    EXPECT_TRUE(received == (QList<QByteArray>{first, second}) || received == (QList<QByteArray>{second, first}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Droplets, DropletEndToEnd,
+                         ::testing::Values(EndToEndCase{"LobpressRunning", Start::LobpressRunning},
+                                           EndToEndCase{"LobpressNotRunning", Start::LobpressNotRunning},
+                                           EndToEndCase{"DesktopEntry", Start::DesktopEntry}),
+                         [](const auto &testCase) { return std::string(testCase.param.name); });
+
+} // namespace
