@@ -321,3 +321,30 @@ TEST_F(FavoriteWindowControllerTest, ANameTakenMeanwhileIsReportedAndBothFilesKe
               (QMap<QString, QString>{{QStringLiteral("Brochure.pfj"), QStringLiteral("brochure")},
                                       {QStringLiteral("Leaflet.pfj"), QStringLiteral("someone else's")}}));
 }
+
+TEST_F(FavoriteWindowControllerTest, TwoFavoritesOfTheFolderCannotBeGivenOneName)
+{
+    writeFavorite(inFolder(QStringLiteral("Brochure")), QStringLiteral("brochure"), QString());
+    writeFavorite(inFolder(QStringLiteral("Poster")), QStringLiteral("poster"), QString());
+    writeFavorite(outside(QStringLiteral("Flyer")), QStringLiteral("flyer"), QString());
+    open();
+    controller.importFile(outside(QStringLiteral("Flyer")));
+
+    // Poster takes a new name in the list; its file is renamed only on OK, yet the
+    // name is no longer free for Brochure.
+    rename(QStringLiteral("Poster"), QStringLiteral("Leaflet"));
+    ASSERT_TRUE(controller.selectRow(0));
+    rename(QStringLiteral("Brochure"), QStringLiteral("Leaflet"));
+    EXPECT_FALSE(controller.selectRow(0));
+    EXPECT_EQ(alertTexts(),
+              QStringList(
+                  {localized("There is same favorite name").replace(QStringLiteral("%@"), QStringLiteral("Leaflet"))}));
+
+    // Saved favorites carry the "Classic" icon when they lie outside the home
+    // folder (here the Library is not below the test's home); the import does not.
+    const auto &state = controller.windowState();
+    EXPECT_EQ(state.rowIcons.at(0), FavoriteWindowController::RowIcon::Normal);
+    ASSERT_FALSE(folder.startsWith(home + u'/'));
+    EXPECT_EQ(state.rowIcons.at(rowOf(QStringLiteral("Leaflet"))), FavoriteWindowController::RowIcon::Classic);
+    EXPECT_EQ(state.rowIcons.at(rowOf(QStringLiteral("Flyer"))), FavoriteWindowController::RowIcon::Normal);
+}
