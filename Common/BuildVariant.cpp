@@ -1,5 +1,7 @@
 #include "Common/BuildVariant.h"
 
+#include "Common/AppPreference.h"
+
 namespace {
 BuildVariant &current()
 {
@@ -22,6 +24,18 @@ QString launcherSelectedProductCode()
 {
     const BuildVariant &variant = current();
     return variant.selectedProductCode ? variant.selectedProductCode() : QString();
+}
+
+QString httpDestinationListKey()
+{
+    if (!current().isLauncher())
+        return AppPreference::kDestinationsHttpKey;
+    return AppPreference::kDestinationsHttpKey + launcherSelectedProductCode();
+}
+
+QString httpDestinationIndexKey()
+{
+    return kDestinationsHttpIndexKeyPrefix + launcherSelectedProductCode();
 }
 
 ScopedBuildVariant::ScopedBuildVariant(BuildVariant variant) : m_previous(current())

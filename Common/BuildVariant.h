@@ -16,6 +16,9 @@ struct BuildVariant
     /// The launcher's selected product code (its controller answers); null when no
     /// product is selected. Per-product settings keys end with it.
     std::function<QString()> selectedProductCode;
+    /// The launcher's Next button: on or off (its controller decides whether the
+    /// product's list holds the chosen row).
+    std::function<void(bool enable)> nextButtonControl;
 
     bool isLauncher() const { return program == Program::Lobgate; }
 };
@@ -25,6 +28,14 @@ const BuildVariant &buildVariant();
 void setBuildVariant(BuildVariant variant);
 /// buildVariant().selectedProductCode(), null when there is none.
 QString launcherSelectedProductCode();
+
+/// The launcher's user-defaults key prefix of the chosen row of a product's list.
+inline const QString kDestinationsHttpIndexKeyPrefix = QStringLiteral("destinations_http_index");
+/// The key of the HTTP destination list: the main application's, or in the
+/// launcher the selected product's ("destinations_http" + product code).
+QString httpDestinationListKey();
+/// The launcher's key of the chosen row of the selected product's list.
+QString httpDestinationIndexKey();
 
 /// Sets the variant for one scope and puts the previous one back.
 class ScopedBuildVariant

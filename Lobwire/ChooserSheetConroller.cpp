@@ -2,7 +2,9 @@
 
 #include "Common/Alerts.h"
 #include "Common/AppPreference.h"
+#include "Common/BuildVariant.h"
 #include "Common/BundleSupport.h"
+#include "platform/UserDefaults.h"
 #include "Lobwire/ChooserZoneLookup.h"
 #include "Lobwire/HttpAuthWinController.h"
 #include "platform/Alert.h"
@@ -151,12 +153,14 @@ void ChooserSheetConroller::_sheetWillStart()
     m_state.protocolItems.removeIf([](const ProtocolItem &item) { return item.tag == AppleTalkTag; });
 
     AppPreference &preferences = AppPreference::sharedInstance();
-    _setDestinationsByHttp(preferences.destinationInfoListForKey(AppPreference::kDestinationsHttpKey));
+    _setDestinationsByHttp(preferences.destinationInfoListForKey(httpDestinationListKey()));
     // The AppleTalk list is read too, so that OK never writes back less than the
     // user defaults hold.
     _setDestinationsByAt(preferences.destinationInfoListForKey(AppPreference::kDestinationsPapKey));
     m_atListChanged = false;
     reloadDestinations();
+    if (buildVariant().isLauncher())
+        restoreLauncherRow();
     if (m_pollInterval.count() > 0)
         _timer->start(m_pollInterval);
 }
@@ -174,7 +178,7 @@ void ChooserSheetConroller::_sheetDidEnd(int returnCode)
     // shows, and the stored list must not be replaced by an empty one.
     if (m_atListChanged)
         preferences.saveDestinationInfoList(_destinationsByAt, AppPreference::kDestinationsPapKey);
-    preferences.saveDestinationInfoList(_destinationsByHttp, AppPreference::kDestinationsHttpKey);
+    preferences.saveDestinationInfoList(_destinationsByHttp, httpDestinationListKey());
     m_atListChanged = false;
     const DidEnd didEnd = std::exchange(_selector, nullptr);
     if (didEnd && !(m_hadParent && !m_parent))
@@ -193,7 +197,32 @@ void ChooserSheetConroller::sheetOK()
 {
     if (!m_state.sheetVisible || refusedWhileBusy())
         return;
+    if (buildVariant().isLauncher())
+        storeLauncherRow();
     _sheetDidEnd(OKReturn);
+}
+
+void ChooserSheetConroller::restoreLauncherRow()
+{
+    // The launcher remembers the chosen row per product (nothing stored: row 0).
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    const QString key = httpDestinationIndexKey();
+    const qlonglong row = defaults.hasKey(key) ? defaults.integerForKey(key) : 0;
+    if (row >= 0 && row < _destinationsByHttp.size())
+        setSelectedRows(Table::DstList, {int(row)});
+    else
+        setSelectedRows(Table::DstList, {});
+}
+
+void ChooserSheetConroller::storeLauncherRow()
+{
+    const QList<int> &rows = m_state.dstSelection;
+    const int row = rows.size() == 1 ? rows.front() : -1;
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    defaults.setObject(httpDestinationIndexKey(), row);
+    defaults.synchronize();
+    if (buildVariant().nextButtonControl)
+        buildVariant().nextButtonControl(row >= 0);
 }
 
 void ChooserSheetConroller::sheetCancel()
@@ -431,8 +460,7 @@ void ChooserSheetConroller::openHttpDialog(const DestinationInfoPtr &record, boo
         self->reloadDestinations();
         self->_selectionDidChangeInDstList();
         // Saved now: the sheet's OK is not awaited for adds and edits.
-        AppPreference::sharedInstance().saveDestinationInfoList(self->_destinationsByHttp,
-                                                                AppPreference::kDestinationsHttpKey);
+        AppPreference::sharedInstance().saveDestinationInfoList(self->_destinationsByHttp, httpDestinationListKey());
         emit self->changed();
     });
 }

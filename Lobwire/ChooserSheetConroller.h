@@ -121,6 +121,8 @@ public:
     const WindowState &windowState() const { return m_state; }
 
     // The sheet's actions.
+    /// OK; the launcher's build first stores the chosen row of the product's list
+    /// and sets its Next button.
     void sheetOK();
     void sheetCancel();
     /// The popup's selected tag; nullopt stands for no sender (AppleTalk).
@@ -184,6 +186,9 @@ signals:
     void selectRowByPartialString(ChooserSheetConroller::Table table, const QString &text);
 
 private:
+    /// The launcher's row of the selected product's list, selected at sheet start.
+    void restoreLauncherRow();
+    void storeLauncherRow();
     void windowDidLoad();
     void _sheetWillStart();
     void _sheetDidEnd(int returnCode);

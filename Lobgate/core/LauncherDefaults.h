@@ -2,6 +2,7 @@
 // The launcher's user-defaults keys. The destination list and the chosen row are
 // kept per product: the keys end with the product code (its matchPrefix).
 
+#include "Common/BuildVariant.h"
 #include "Common/DestinationInfo.h"
 
 #include <QList>
@@ -10,7 +11,6 @@
 namespace lobgate {
 
 inline const QString kSelectedProductIndexKey = QStringLiteral("selectedProduct_index");
-inline const QString kDestinationsHttpIndexKeyPrefix = QStringLiteral("destinations_http_index");
 /// The Info.plist key of the product selected on the first start.
 inline const QString kSelectedInitProductKey = QStringLiteral("OVSelectedInitProduct");
 /// No row chosen.

@@ -6,6 +6,8 @@
 #include "Lobgate/ui/LobgateWindow.h"
 #include "Lobpress/window/PrintOrderWinController.h"
 #include "Lobpress/window/ui/SmallWindows.h"
+#include "Lobwire/ChooserSheetConroller.h"
+#include "Lobwire/ui/ChooserWindow.h"
 #include "Lobwire/ui/HttpAuthWindow.h"
 
 #include <QApplication>
@@ -19,6 +21,10 @@ void useLauncherVariant(LobgateController *controller)
     variant.program = BuildVariant::Program::Lobgate;
     QPointer<LobgateController> guarded(controller);
     variant.selectedProductCode = [guarded] { return guarded ? guarded->selectedProductCode() : QString(); };
+    variant.nextButtonControl = [guarded](bool enable) {
+        if (guarded)
+            guarded->nextButtonControl(enable);
+    };
     setBuildVariant(std::move(variant));
 }
 
@@ -31,6 +37,7 @@ LobgateApplication makeLobgate(const QDBusConnection &connection)
 
     installSmallWindows();
     installHttpAuthWindow();
+    installChooserSheet();
 
     controller.setPrintOrder(&PrintOrderWinController::sharedInstance());
     ProductHandOver handOver(connection);
@@ -38,6 +45,11 @@ LobgateApplication makeLobgate(const QDBusConnection &connection)
     controller.setTerminate([] { QCoreApplication::quit(); });
 
     app.window = std::make_unique<LobgateWindow>(controller);
+    // The chooser runs as a sheet on the launcher window; its OK refills the popup.
+    QPointer<LobgateWindow> window(app.window.get());
+    controller.printerPopup().setChooserOpener([window](std::function<void()> didEnd) {
+        ChooserSheetConroller::sharedInstance().showSheet(window.data(), std::move(didEnd));
+    });
     controller.awakeFromNib();
     return app;
 }

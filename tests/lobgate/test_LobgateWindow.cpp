@@ -12,10 +12,16 @@
 #include "Lobpress/window/PrintOrderWinController.h"
 #include "Lobpress/window/ui/PrintOrderWindow.h"
 #include "Lobpress/window/ui/SmallWindows.h"
+#include "Lobwire/ChooserSheetConroller.h"
+#include "Lobwire/HttpAuthWinController.h"
+#include "Lobwire/ui/ChooserWindow.h"
+#include "Lobwire/ui/HttpAuthWindow.h"
+#include "lobpress/PrintServerFixture.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTableView>
@@ -64,11 +70,22 @@ PrintOrderWindow *printOrderWindow()
 
 TEST(LobgateWindowTest, ChooseProductDropReorderAndNext)
 {
+    testenv::ScopedEnv http("http_proxy", QByteArray());
+    testenv::ScopedEnv noProxy("no_proxy", QByteArray());
+    PrintServer server;
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    server.setPrinters({QStringLiteral("00002LobpressPrinter")});
+
     installSmallWindows();
+    installHttpAuthWindow();
+    installChooserSheet();
     QStringList scripts;
     int terminated = 0;
     LobgateController controller;
     LauncherScope scope(QStringLiteral(LOBGATE_BUNDLE_DIR), [&controller] { return controller.selectedProductCode(); });
+    BuildVariant variant = buildVariant();
+    variant.nextButtonControl = [&controller](bool enable) { controller.nextButtonControl(enable); };
+    ScopedBuildVariant withNext(variant);
     const QString handOffFolder = testenv::freshDirectory(QStringLiteral("window-handoff"));
     controller.setPrintOrder(&PrintOrderWinController::sharedInstance());
     controller.setHandOff(lobgate::PrinterListHandOff(handOffFolder));
@@ -77,21 +94,11 @@ TEST(LobgateWindowTest, ChooseProductDropReorderAndNext)
         return lobgate::ScriptOutcome{true, QString()};
     });
     controller.setTerminate([&terminated] { ++terminated; });
-    // The chooser's part: the user adds the local printer of the second product and
-    // chooses it; OK refills the printer popup.
-    int chooserRuns = 0;
-    controller.printerPopup().setChooserOpener([&chooserRuns](std::function<void()> didEnd) {
-        ++chooserRuns;
-        AppPreference::sharedInstance().saveDestinationInfoList(
-            {httpDestination(QStringLiteral("Press room"), QStringLiteral("127.0.0.1:8631"), QStringLiteral("00002"),
-                             QStringLiteral("LobpressPrinter"))},
-            lobgate::destinationsHttpKey(QStringLiteral("00002")));
-        platform::UserDefaults::standard().setObject(lobgate::destinationsHttpIndexKey(QStringLiteral("00002")), 0);
-        LobgateController::sharedInstance()->nextButtonControl(true);
-        didEnd();
-    });
 
     LobgateWindow window(controller);
+    controller.printerPopup().setChooserOpener([&window](std::function<void()> didEnd) {
+        ChooserSheetConroller::sharedInstance().showSheet(&window, std::move(didEnd));
+    });
     controller.awakeFromNib();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -108,9 +115,37 @@ TEST(LobgateWindowTest, ChooseProductDropReorderAndNext)
     emit window.productPopup()->activated(1);
     EXPECT_EQ(controller.selectedProductCode(), QStringLiteral("00002"));
     QTest::mouseClick(window.settingButton(), Qt::LeftButton);
-    EXPECT_EQ(chooserRuns, 1);
+    auto *chooser = qobject_cast<QDialog *>(ChooserSheetConroller::sharedInstance().window());
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([chooser] { return chooser->isVisible(); }, kBoundMs));
+    QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("_addHttpSettingButton")), Qt::LeftButton);
+    auto *httpDialog = qobject_cast<QDialog *>(HttpAuthWinController::sharedInstance().window());
+    ASSERT_NE(httpDialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([httpDialog] { return httpDialog->isVisible(); }, kBoundMs));
+    QTest::keyClicks(httpDialog->findChild<QLineEdit *>(QStringLiteral("mSettingName")), QStringLiteral("Press room"));
+    QTest::keyClicks(httpDialog->findChild<QLineEdit *>(QStringLiteral("mServerAddress")), server.address());
+    httpDialog->grab().save(renderPath(QStringLiteral("LobgateHttpDialog")));
+    QTest::mouseClick(httpDialog->findChild<QPushButton *>(QStringLiteral("_okButton")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([httpDialog] { return !httpDialog->isVisible(); }, kBoundMs));
+    ASSERT_EQ(ChooserSheetConroller::sharedInstance().destinationsByHttp().size(), 1);
+    const DestinationInfoPtr added = ChooserSheetConroller::sharedInstance().destinationsByHttp().front();
+    EXPECT_EQ(added->nbpProduct(), QStringLiteral("00002"));
+    EXPECT_EQ(added->nbpObject(), QStringLiteral("LobpressPrinter"));
+    ChooserSheetConroller::sharedInstance().setSelectedRows(ChooserSheetConroller::Table::DstList, {0});
+    chooser->grab().save(renderPath(QStringLiteral("LobgateChooser")));
+    QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("_okButton")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([chooser] { return !chooser->isVisible(); }, kBoundMs));
+    // The popup shows the product's new list with the chosen row, and Next is on.
     EXPECT_EQ(window.printerPopup()->count(), 1);
     EXPECT_EQ(window.printerPopup()->currentText(), QStringLiteral("Press room"));
+    EXPECT_TRUE(window.nextButton()->isEnabled());
+    // The first product's list is another one: still empty, Next off there.
+    window.productPopup()->setCurrentIndex(0);
+    emit window.productPopup()->activated(0);
+    EXPECT_EQ(window.printerPopup()->count(), 0);
+    EXPECT_FALSE(window.nextButton()->isEnabled());
+    window.productPopup()->setCurrentIndex(1);
+    emit window.productPopup()->activated(1);
     EXPECT_TRUE(window.nextButton()->isEnabled());
 
     // Drop two documents: the print-order window lists them last first.
@@ -151,7 +186,9 @@ TEST(LobgateWindowTest, ChooseProductDropReorderAndNext)
     EXPECT_EQ(script->paths.mid(1), (QStringList{first, second}));
     QFile handOff(script->paths.at(0));
     ASSERT_TRUE(handOff.open(QIODevice::ReadOnly));
-    EXPECT_EQ(handOff.readAll(), QByteArray("127.0.0.1:8631\thttp\tLobpressPrinter\t4\t2\tPress room"));
+    EXPECT_EQ(handOff.readAll(), added->toString().toUtf8());
+    EXPECT_TRUE(handOff.fileName().size() > 0);
+    EXPECT_FALSE(added->toString().contains(QStringLiteral("00002")));
 }
 
 TEST(LobgateWindowTest, DropWithoutDelegateChangesNothing)

@@ -41,10 +41,11 @@ TEST(ProductHandOverTest, ProductApplicationsAreStampedFromLobpress)
     {
         QString product, identifier, ppd, panes, convert;
     } products[] = {
-        {QStringLiteral("Tessaro 1200"), QStringLiteral("com.orvanel.Lobsuite.00001"), QStringLiteral("Lobpress.ppd"),
-         QStringLiteral("PanesTree.plist"), QStringLiteral("ConvertTable.plist")},
-        {QStringLiteral("Tessaro 60"), QStringLiteral("com.orvanel.Lobsuite.00002"), QStringLiteral("Tessaro60.ppd"),
-         QStringLiteral("Tessaro60PanesTree.plist"), QStringLiteral("Tessaro60ConvertTable.plist")},
+        {QStringLiteral("Tessaro 1200"), QStringLiteral("com.orvanel.Lobsuite.Tessaro1200"),
+         QStringLiteral("Lobpress.ppd"), QStringLiteral("PanesTree.plist"), QStringLiteral("ConvertTable.plist")},
+        {QStringLiteral("Tessaro 60"), QStringLiteral("com.orvanel.Lobsuite.Tessaro60"),
+         QStringLiteral("Tessaro60.ppd"), QStringLiteral("Tessaro60PanesTree.plist"),
+         QStringLiteral("Tessaro60ConvertTable.plist")},
     };
     for (const auto &p : products) {
         SCOPED_TRACE(p.product.toStdString());
@@ -65,7 +66,7 @@ TEST(ProductHandOverTest, RealProductStartsWithThePathsThenTakesOpenOverTheBus)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         GTEST_SKIP() << "no session bus (run under scripts/with-session-bus.sh)";
-    const QString identifier = QStringLiteral("com.orvanel.Lobsuite.00002");
+    const QString identifier = QStringLiteral("com.orvanel.Lobsuite.Tessaro60");
     ASSERT_FALSE(serviceRegistered(bus, identifier));
     // The product must find its own bundle, not the one the tests point at.
     testenv::ScopedEnv mainBundle("LOBPRESS_MAIN_BUNDLE", QByteArray());
