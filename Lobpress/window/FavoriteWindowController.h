@@ -94,6 +94,8 @@ public:
     /// `profilePath` the current profile (.cps), null or empty for none. OK carries
     /// out the changes and calls `didEnd` unless the parent has been destroyed.
     void showSheet(QObject *parent, const QString &profilePath, DidEnd didEnd);
+    /// The same without a current profile.
+    void showSheet(QObject *parent, DidEnd didEnd) { showSheet(parent, QString(), std::move(didEnd)); }
     QObject *sheetParent() const { return m_parent; }
 
     // The sheet's actions.
