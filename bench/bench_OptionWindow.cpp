@@ -17,6 +17,10 @@
 //   DropToShown         a later drop in a running program (window and panes exist)
 //   BareShown           the bare window shown again in a running program
 //   BareBuiltAndShown   the bare window built and shown in a running program
+//   DropToShownTree     DropToShown with the panes in the tree style (the outline
+//                       beside the tab view)
+//   StyleSwitch         one choice in the view-style popup (tabs to tree or back) in
+//                       the shown window, until the tab view has painted itself again
 //
 // Printing: from pressing Print in the shown window to the moment the print server
 // has recorded LP_ISSTART (its request log, polled every kPollMicros); the job then
@@ -484,6 +488,41 @@ void DropToShown(benchmark::State &state)
     state.counters["widgets"] = widgetCount(census(f.product.window));
 }
 
+void DropToShownTree(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    f.product.window->setViewStyle(OptionWindow::TreeStyle);
+    DropToShown(state);
+    f.product.window->setViewStyle(OptionWindow::TabsStyle);
+}
+
+void StyleSwitch(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    if (!f.showDocument()) {
+        state.SkipWithError("the option window did not show");
+        return;
+    }
+    QComboBox *popup = f.product.window->viewStylePopup();
+    PaintWatch paint(f.product.window->tabView());
+    bool tree = false;
+    for (auto _ : state) {
+        tree = !tree;
+        const int index = tree ? 1 : 0;
+        paint.arm();
+        const Clock::time_point start = Clock::now();
+        popup->setCurrentIndex(index);
+        emit popup->activated(index);
+        if (!paint.wait()) {
+            state.SkipWithError("the tab view did not paint");
+            break;
+        }
+        state.SetIterationTime(millisecondsSince(start) / 1e3);
+    }
+    f.product.window->setViewStyle(OptionWindow::TabsStyle);
+    f.cancel();
+}
+
 void BareShown(benchmark::State &state)
 {
     fixture();
@@ -736,6 +775,8 @@ void printCensus()
 } // namespace
 
 BENCHMARK(DropToShown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(DropToShownTree)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(StyleSwitch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BareShown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BareBuiltAndShown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(DropToShownFirst)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
