@@ -1,5 +1,6 @@
 #include "Lobwire/ui/HttpAuthWindow.h"
 
+#include "Common/BuildVariant.h"
 #include "Common/ui/ControlHelpers.h"
 #include "Common/ui/FormatterCharacterSet.h"
 #include "Common/ui/LengthFormatters.h"
@@ -10,6 +11,7 @@
 #include "ui_HttpAuthentication.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 
 namespace {
@@ -34,6 +36,19 @@ HttpAuthWindow::HttpAuthWindow(HttpAuthWinController &controller, QWidget *paren
     m_ui->setupUi(this);
     setWindowModality(Qt::ApplicationModal);
     m_selectPrinter = new HttpAuthSelectPrinterWindow(controller, this);
+    // The launcher's destinations have no proxy and no login: those rows, with
+    // their labels, are not there.
+    if (buildVariant().isLauncher()) {
+        const QList<QWidget *> absent{m_ui->mIsUseProxy,          m_ui->mProxyHost, m_ui->mProxyPort,
+                                      m_ui->mIsUseAuthentication, m_ui->mUserName,  m_ui->mPassword};
+        for (QLabel *label : findChildren<QLabel *>()) {
+            if (absent.contains(label->buddy()))
+                label->hide();
+        }
+        for (QWidget *widget : absent)
+            widget->hide();
+        resize(width(), sizeHint().height());
+    }
 
     connect(m_ui->mSettingName, &QLineEdit::textChanged, &controller, &HttpAuthWinController::setSettingName);
     connect(m_ui->mServerAddress, &QLineEdit::textChanged, &controller, &HttpAuthWinController::setServerAddress);
