@@ -6,10 +6,20 @@
 
 #include <QProcess>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kInteractiveCommand = QStringLiteral("--interactive");
 constexpr char kLineEnd = '\n';
+/// How often a wait looks at the cancel flag.
+constexpr qint64 kWaitSliceMs = 50;
+/// The most a reply read takes from the pipe at once.
+constexpr qsizetype kReadChunk = 4096;
 
 } // namespace
 
@@ -26,16 +36,27 @@ bool PapwickSession::start(const DestinationInfo &node)
     const std::optional<QString> path = papwick::toolPathOrLog();
     if (!path)
         return false;
+    int replyPipe[2] = {-1, -1};
+    if (::pipe2(replyPipe, O_CLOEXEC) != 0) {
+        platform::log::write(QStringLiteral("### ## Exception: %1: no pipe for its replies").arg(*path));
+        return false;
+    }
     auto process = std::make_unique<QProcess>();
     process->setProgram(*path);
     process->setArguments(papwick::nodeArguments(kInteractiveCommand, node));
+    process->setStandardOutputFile(QProcess::nullDevice()); // replaced by our pipe in the child
     process->setStandardErrorFile(QProcess::nullDevice());
-    papwick::endWithParent(*process);
+    papwick::endWithParent(*process, replyPipe[1]);
     process->start();
+    ::close(replyPipe[1]); // the child holds the only write end now
     if (!process->waitForStarted()) {
+        ::close(replyPipe[0]);
         platform::log::write(QStringLiteral("### ## Exception: %1: %2").arg(*path, process->errorString()));
         return false;
     }
+    m_replyFd = replyPipe[0];
+    m_outputEnded = false;
+    m_gaveUp = false;
     m_process = std::move(process);
     return true;
 }
@@ -62,34 +83,68 @@ bool PapwickSession::writeBlock(const QByteArray &data)
 
 bool PapwickSession::writeBlockBytes(const QByteArray &bytes)
 {
-    if (!isRunning())
+    if (!isRunning() || m_gaveUp)
         return false;
     if (m_process->write(bytes) != bytes.size())
         return false;
     // The tool reads as the printer takes the data: wait for it as the reads do.
     while (m_process->bytesToWrite() > 0)
-        if (!m_process->waitForBytesWritten(-1))
+        if (waitForTool(Direction::Write, QDeadlineTimer(QDeadlineTimer::Forever)) != Wait::Ready)
             return false;
     return true;
+}
+
+PapwickSession::Wait PapwickSession::waitForTool(Direction direction, QDeadlineTimer deadline)
+{
+    std::optional<QDeadlineTimer> cancelGrace;
+    for (;;) {
+        // A tool that has ended may have left its last reply in the pipe: reads
+        // go on until the pipe's end.
+        if (direction == Direction::Read ? m_outputEnded : m_process->state() != QProcess::Running)
+            return Wait::Ended;
+        if (deadline.hasExpired())
+            return Wait::TimedOut;
+        if (m_cancelFlag && m_cancelFlag->load()) {
+            if (!cancelGrace) {
+                cancelGrace = QDeadlineTimer(kCancelGrace);
+            } else if (cancelGrace->hasExpired()) {
+                platform::log::write(
+                    QStringLiteral("### ## %1 gave no answer after the job was cancelled").arg(m_process->program()));
+                m_gaveUp = true;
+                return Wait::GaveUp;
+            }
+        }
+        const qint64 remaining = deadline.remainingTime(); // -1: forever
+        const int slice = int(remaining < 0 ? kWaitSliceMs : qMin(kWaitSliceMs, remaining));
+        if (direction == Direction::Write) {
+            if (m_process->waitForBytesWritten(slice))
+                return Wait::Ready;
+            continue;
+        }
+        pollfd reply{m_replyFd, POLLIN, 0};
+        const int ready = ::poll(&reply, 1, slice);
+        if (ready > 0)
+            return Wait::Ready; // data, or the pipe's end, which the read then sees
+        if (ready < 0 && errno != EINTR) {
+            m_outputEnded = true;
+            return Wait::Ended;
+        }
+    }
 }
 
 QByteArray PapwickSession::readReply(qsizetype size, QDeadlineTimer deadline)
 {
     QByteArray reply;
-    if (!m_process)
+    if (!m_process || m_gaveUp || m_replyFd < 0)
         return reply;
-    for (;;) {
-        reply += m_process->read(size - reply.size());
-        if (reply.size() >= size || m_process->state() != QProcess::Running || deadline.hasExpired())
-            break;
-        // No new output while the tool runs on: its output is closed, so nothing
-        // more can come before it ends.
-        if (!m_process->waitForReadyRead(int(deadline.remainingTime())) && m_process->state() == QProcess::Running)
-            m_process->waitForFinished(int(deadline.remainingTime()));
+    while (reply.size() < size && waitForTool(Direction::Read, deadline) == Wait::Ready) {
+        char chunk[kReadChunk];
+        const ssize_t got = ::read(m_replyFd, chunk, size_t(qMin(kReadChunk, size - reply.size())));
+        if (got > 0)
+            reply.append(chunk, qsizetype(got));
+        else if (got == 0 || (errno != EINTR && errno != EAGAIN))
+            m_outputEnded = true; // its output is closed: nothing more can come
     }
-    // What came in after the tool ended is still the reply.
-    if (reply.size() < size)
-        reply += m_process->read(size - reply.size());
     return reply;
 }
 
@@ -104,16 +159,26 @@ void PapwickSession::closeInput()
         m_process->closeWriteChannel();
 }
 
+void PapwickSession::closeReplyPipe()
+{
+    if (m_replyFd >= 0)
+        ::close(m_replyFd);
+    m_replyFd = -1;
+}
+
 void PapwickSession::end()
 {
+    closeReplyPipe();
     if (!m_process)
         return;
     if (m_process->state() != QProcess::NotRunning) {
         m_process->closeWriteChannel();
-        if (!m_process->waitForFinished(int(m_endGrace.count()))) {
+        // A tool given up on after a cancel gets no second wait.
+        const int grace = m_gaveUp ? 0 : int(m_endGrace.count());
+        if (!m_process->waitForFinished(grace)) {
             platform::log::write(QStringLiteral("### ## %1 did not end within %2 ms of its session: killed")
                                      .arg(m_process->program())
-                                     .arg(m_endGrace.count()));
+                                     .arg(grace));
             m_process->kill();
             m_process->waitForFinished(papwick::kReapMilliseconds);
         }

@@ -9,10 +9,18 @@
 // Blocking, like the job task's steps: use it on one thread only, the thread that
 // started it, and end it before that thread ends (the kernel kills the tool when
 // the thread that started it goes away, so that a crash never leaves it behind).
+// A tool that stops answering never holds that thread for good: a read gives up as
+// soon as the tool's output ends (its standard output is a pipe of the session's
+// own, read directly, so that its end is seen even while the tool runs on; the
+// process object reports it only once the tool has ended), and another thread can
+// raise the cancel flag,
+// after which a waiting read or write gives the tool kCancelGrace and then gives up
+// on it for the rest of the session.
 
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -27,6 +35,10 @@ public:
     static inline const QByteArray kOkReply = QByteArrayLiteral("OK\n");
     /// How long an ended session's tool may take to go after its input closed.
     static constexpr std::chrono::milliseconds kDefaultEndGrace{std::chrono::seconds(5)};
+
+    /// How long a waiting read or write goes on once the cancel flag is up: a tool
+    /// that still answers gets a cancelled job's last commands through.
+    static constexpr std::chrono::milliseconds kCancelGrace{std::chrono::seconds(2)};
 
     explicit PapwickSession(std::chrono::milliseconds endGrace = kDefaultEndGrace);
     ~PapwickSession();
@@ -51,14 +63,29 @@ public:
     /// writeLine, then readReply: whether the reply is "OK\n".
     bool sendCommand(const QByteArray &command);
 
+    /// The flag another thread raises to cancel (see the header comment); null: none.
+    void setCancelFlag(std::shared_ptr<const std::atomic_bool> flag) { m_cancelFlag = std::move(flag); }
+    /// Whether a wait was given up after a cancel: every call fails at once since.
+    bool hasGivenUp() const { return m_gaveUp; }
+
     /// Closes the tool's standard input (it ends the session on its side).
     void closeInput();
-    /// Ends the tool: input closed, the grace, then killed. Nothing when none runs.
+    /// Ends the tool: input closed, the grace, then killed (at once when the session
+    /// gave up on it). Nothing when none runs.
     void end();
 
 private:
+    enum class Wait { Ready, TimedOut, Ended, GaveUp };
+    enum class Direction { Read, Write };
     bool writeBlockBytes(const QByteArray &bytes);
+    void closeReplyPipe();
+    /// One wait for the tool, in slices so that the cancel flag is seen.
+    Wait waitForTool(Direction direction, QDeadlineTimer deadline);
 
     std::unique_ptr<QProcess> m_process;
     std::chrono::milliseconds m_endGrace;
+    std::shared_ptr<const std::atomic_bool> m_cancelFlag;
+    int m_replyFd = -1; ///< read end of the tool's standard output
+    bool m_outputEnded = false;
+    bool m_gaveUp = false;
 };

@@ -62,9 +62,14 @@ QStringList nodeArguments(const QString &command, const DestinationInfo &node)
     return {command, kObjectOption, node.nbpObject(), kTypeOption, node.nbpType(), kZoneOption, node.nbpZone()};
 }
 
-void endWithParent(QProcess &process)
+void endWithParent(QProcess &process, int standardOutput)
 {
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    // Runs in the child between fork and exec: system calls only.
+    process.setChildProcessModifier([standardOutput] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (standardOutput >= 0)
+            ::dup2(standardOutput, STDOUT_FILENO);
+    });
 }
 
 } // namespace papwick

@@ -30,7 +30,8 @@ std::optional<QString> toolPathOrLog();
 QStringList nodeArguments(const QString &command, const DestinationInfo &node);
 
 /// Makes the child end with us: if our thread that started it goes away without
-/// ending it (a crash), the kernel kills it.
-void endWithParent(QProcess &process);
+/// ending it (a crash), the kernel kills it. A `standardOutput` descriptor of 0 or
+/// more becomes the child's standard output (a pipe of the caller's own).
+void endWithParent(QProcess &process, int standardOutput = -1);
 
 } // namespace papwick

@@ -2,6 +2,7 @@
 
 #include "Lobpress/jobs/JobTexts_p.h"
 #include "Lobpress/jobs/SaveFileTask.h"
+#include "Lobpress/jobs/SendFileTask.h"
 #include "Lobpress/jobs/SendFileTaskByHttp.h"
 #include "platform/Alert.h"
 #include "platform/SystemLog.h"
@@ -228,7 +229,7 @@ std::unique_ptr<TaskConnection> ProgressWinController::startTaskFor(const taskIn
     if (job.isSaveToFile())
         return TaskObject::startWorkThreadWithTag<SaveFileTask>(0, this);
     if (!job.destination()->isHttpType())
-        platform::log::write(QStringLiteral("### # no AppleTalk task: sent by HTTP"));
+        return TaskObject::startWorkThreadWithTag<SendFileTask>(0, this);
     return TaskObject::startWorkThreadWithTag<SendFileTaskByHttp>(0, this);
 }
 

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -38,6 +39,9 @@ struct Channel : std::enable_shared_from_this<Channel>
     QObject *mainEnd = nullptr;           // receiver of calls for the main thread
     std::unique_ptr<TaskController> controllerProxy;
     bool endReported = false; // the task has sent JobState::Ended (worker only)
+    /// Set on the main thread the moment the queue cancels, before the cancel
+    /// message waits its turn: a task blocked inside a step reads it there.
+    std::shared_ptr<std::atomic_bool> cancelRequested = std::make_shared<std::atomic_bool>(false);
 
     void postToTask(std::function<void(TaskObject &)> fn)
     {
@@ -105,6 +109,8 @@ public:
     }
     void cancel() override
     {
+        if (auto channel = m_channel.lock())
+            channel->cancelRequested->store(true);
         post([](TaskObject &t) { t.cancel(); });
     }
     void exitThread() override
@@ -236,6 +242,12 @@ TaskObject::~TaskObject()
         if (m_channel->task == this)
             m_channel->task = nullptr;
     }
+}
+
+std::shared_ptr<const std::atomic_bool> TaskObject::cancelRequestedFlag() const
+{
+    static const auto kNeverCancelled = std::make_shared<const std::atomic_bool>(false);
+    return m_channel ? std::shared_ptr<const std::atomic_bool>(m_channel->cancelRequested) : kNeverCancelled;
 }
 
 void TaskObject::setJob(const TaskJob &job)

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -141,6 +142,11 @@ public:
     qint32 tag() const { return m_tag; }
     bool isRunning() const { return m_isRunning; }
     bool isPaused() const { return m_isPaused; }
+
+    /// Becomes true on the queue's thread as soon as the queue cancels the job, while
+    /// the cancel message itself is handled only between steps: a step that blocks
+    /// (a tool that stopped answering) watches it to give up. Never null.
+    std::shared_ptr<const std::atomic_bool> cancelRequestedFlag() const;
 
     /// The queue, reached over the connection (never null; silent once the queue
     /// has gone).

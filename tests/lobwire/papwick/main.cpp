@@ -14,6 +14,14 @@
 //   hang        array of commands (and session command lines) the tool never
 //               answers: it waits until it is killed
 //   replies     dictionary: session command line -> its reply (default "OK\n")
+//   replySequence dictionary: session command line -> array of replies given in
+//               turn to its first uses (then "replies" or the default)
+//   dieAt       array of session command lines on which the tool kills itself
+//               (after reading the command and its data, before answering)
+//   holdAt      array of session command lines the tool answers only once the
+//               file LOG.release exists (the test's way of catching it mid-job)
+//   closeOutputAt array of session command lines on which the tool closes its
+//               standard output and answers nothing more, reading on to the end
 // LOBPRESS_PAPWICK_LOG names the log: one JSON object a line, {"pid", "argv"} at
 // start, then {"line"} for each line and {"data"} (base64) for each data block of
 // the session; LOG.stdin receives the session's standard input byte for byte.
@@ -22,6 +30,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,6 +44,7 @@
 namespace {
 
 QVariantMap gScript;
+constexpr useconds_t kHoldPollMicroseconds = 10000;
 QString gLogPath;
 
 void logObject(const QJsonObject &object)
@@ -183,6 +193,9 @@ private:
 int interactive()
 {
     const QVariantMap replies = gScript.value(QStringLiteral("replies")).toMap();
+    const QVariantMap sequences = gScript.value(QStringLiteral("replySequence")).toMap();
+    QHash<QString, int> uses;
+    bool outputClosed = false;
     Input input;
     while (const std::optional<QByteArray> line = input.line()) {
         const QString command = QString::fromUtf8(*line);
@@ -202,7 +215,21 @@ int interactive()
         }
         if (listed(QStringLiteral("hang"), command))
             hangForever();
-        writeOut(replies.value(command, QStringLiteral("OK\n")).toString().toUtf8());
+        if (listed(QStringLiteral("holdAt"), command))
+            while (!QFile::exists(gLogPath + QStringLiteral(".release")))
+                ::usleep(kHoldPollMicroseconds);
+        if (listed(QStringLiteral("dieAt"), command))
+            ::kill(::getpid(), SIGKILL);
+        if (listed(QStringLiteral("closeOutputAt"), command) && !outputClosed) {
+            ::close(STDOUT_FILENO);
+            outputClosed = true;
+        }
+        if (outputClosed)
+            continue;
+        const QVariantList sequence = sequences.value(command).toList();
+        const int use = uses[command]++;
+        const QVariant reply = use < sequence.size() ? sequence.at(use) : replies.value(command, QStringLiteral("OK\n"));
+        writeOut(reply.toString().toUtf8());
     }
     return 0;
 }
