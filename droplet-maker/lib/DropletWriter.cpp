@@ -207,6 +207,8 @@ bool DropletWriter::mergeForksToOneFile(const QString &dataSource, const QString
         return false;
     QFile created;
     bool done = created.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    if (!done)
+        ::close(fd); // not taken over by the file object
     const QByteArray dataFork = data.readAll();
     done = done && created.write(dataFork) == dataFork.size() && created.flush();
     created.close();
