@@ -40,7 +40,11 @@ using lobpress::plugins::PanePlugInControls;
 using lobpress::plugins::PanePlugInMgr;
 using Clock = std::chrono::steady_clock;
 
-const QString kBundle = QStringLiteral(LOBPRESS_BUNDLE_DIR);
+// LOBPRESS_BENCH_APP points the benchmark at another copy of the application (an
+// earlier build's, to compare two builds in one run).
+const QString kBundle = qEnvironmentVariableIsEmpty("LOBPRESS_BENCH_APP")
+                            ? QStringLiteral(LOBPRESS_BUNDLE_DIR)
+                            : qEnvironmentVariable("LOBPRESS_BENCH_APP");
 constexpr const char *kChildSwitch = "--build-once";
 constexpr const char *kProductMode = "product";
 constexpr const char *kBareMode = "bare";

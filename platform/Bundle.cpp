@@ -1,6 +1,7 @@
 #include "platform/Bundle.h"
 
 #include "platform/FileContentCache.h"
+#include "platform/FileIdentity.h"
 #include "platform/Plist.h"
 
 #include <QDir>
@@ -10,7 +11,9 @@
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <QStringDecoder>
+#include <sys/stat.h>
 
 #include <vector>
 
@@ -60,7 +63,64 @@ struct Bundle::Private
     mutable std::optional<QString> language;
 
     QStringList availableLocalizations(const QString &resources) const;
+    /// The entries of `folder` (symbolic links followed; broken ones left out), empty
+    /// when it is not a folder.
+    QSet<QString> namesIn(const QString &folder) const;
+    /// `folder`/`file` when it exists.
+    QString existing(const QString &folder, const QString &file) const;
 };
+
+namespace {
+
+// The names in the folders resources were looked up in, listed once per folder and
+// again when the folder's stat identity changes (or was unsettled when listed):
+// every icon and description lookup asked the file system, and every host makes
+// bundles of its own for the same folders.
+struct Listing
+{
+    FileIdentity identity;
+    bool settled = false;
+    QSet<QString> names;
+};
+// More folders than the bundles of any program look resources up in; past it the
+// listings start over.
+constexpr qsizetype kMaxListedFolders = 256;
+QMutex g_listingsMutex;
+QHash<QString, Listing> g_listings;
+
+} // namespace
+
+QSet<QString> Bundle::Private::namesIn(const QString &folder) const
+{
+    const timespec lookedAt = FileIdentity::now();
+    const std::optional<FileIdentity> identity = FileIdentity::of(folder);
+    if (!identity || !S_ISDIR(identity->mode))
+        return {};
+    {
+        QMutexLocker lock(&g_listingsMutex);
+        const auto known = g_listings.constFind(folder);
+        if (known != g_listings.constEnd() && known->settled && known->identity == *identity)
+            return known->names;
+    }
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QSet<QString> names(entries.cbegin(), entries.cend());
+    QMutexLocker lock(&g_listingsMutex);
+    if (g_listings.size() >= kMaxListedFolders && !g_listings.contains(folder))
+        g_listings.clear();
+    g_listings.insert(folder, Listing{*identity, identity->settledBefore(lookedAt), names});
+    return names;
+}
+
+QString Bundle::Private::existing(const QString &folder, const QString &file) const
+{
+    // A name with folders of its own is looked up in its last folder.
+    const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
+    const QString where = slash < 0 ? folder : folder + QLatin1Char('/') + file.left(slash);
+    const QString leaf = slash < 0 ? file : file.mid(slash + 1);
+    if (leaf.isEmpty() || !namesIn(where).contains(leaf))
+        return QString();
+    return where + QLatin1Char('/') + leaf;
+}
 
 Bundle::Bundle(const QString &bundlePath) : d(std::make_unique<Private>())
 {
@@ -181,21 +241,18 @@ QString Bundle::preferredLocalization() const
 
 QString Bundle::pathForResource(const QString &name, const QString &type, const QString &subdirectory) const
 {
-    if (name.isEmpty() || !isValid())
+    // An invalid bundle has no Resources folder: its listing is empty.
+    if (name.isEmpty() || d->path.isEmpty())
         return QString();
-    const QString file = type.isEmpty() ? name : name + QLatin1Char('.') + type;
     QString base = resourcePath();
     if (!subdirectory.isEmpty())
         base += QLatin1Char('/') + subdirectory;
-    const QString direct = base + QLatin1Char('/') + file;
-    if (QFileInfo::exists(direct))
+    const QString fileName = type.isEmpty() ? name : name + QLatin1Char('.') + type;
+    if (QString direct = d->existing(base, fileName); !direct.isEmpty())
         return direct;
     const QString lang = preferredLocalization();
-    if (!lang.isEmpty()) {
-        const QString localized = base + QLatin1Char('/') + lang + QStringLiteral(".lproj/") + file;
-        if (QFileInfo::exists(localized))
-            return localized;
-    }
+    if (!lang.isEmpty())
+        return d->existing(base + QLatin1Char('/') + lang + kLocalizationSuffix, fileName);
     return QString();
 }
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -57,6 +58,66 @@ TEST(Bundle, InfoResourcesAndStrings)
     };
     for (const auto &c : cases)
         EXPECT_EQ(bundle.localizedString(c.key, QString(), c.table), c.expected) << c.key.toStdString();
+}
+
+// Lookups are answered from listings of the folders, kept between asks: a file
+// added, removed or replaced after a lookup is seen at the next one.
+TEST(Bundle, ResourceLookupsSeeTheFoldersAsTheyAreNow)
+{
+    const QString path = makeBundle();
+    const QString resources = path + QStringLiteral("/Contents/Resources");
+    const Bundle bundle(path);
+    testenv::ScopedEnv language("LOBPRESS_LANGUAGE", "en");
+    const auto add = [&](const QString &name) { writeFile(resources + u'/' + name, "x"); };
+    const auto remove = [&](const QString &name) { ASSERT_TRUE(QFile::remove(resources + u'/' + name)); };
+    const auto link = [&](const QString &name, const QString &target) {
+        ASSERT_TRUE(QFile::link(target, resources + u'/' + name));
+    };
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        QString name, type, subdirectory;
+        QString expected; // below Resources; empty: not found
+    };
+    const auto none = [] {};
+    const QString png = QStringLiteral("png");
+    const Step steps[] = {
+        {"absent", none, QStringLiteral("Icon"), png, {}, {}},
+        {"added after a lookup", [&] { add(QStringLiteral("Icon.png")); }, QStringLiteral("Icon"), png, {},
+         QStringLiteral("Icon.png")},
+        {"only in the language's folder", [&] { add(QStringLiteral("en.lproj/Flag.png")); },
+         QStringLiteral("Flag"), png, {}, QStringLiteral("en.lproj/Flag.png")},
+        {"then also in Resources itself", [&] { add(QStringLiteral("Flag.png")); }, QStringLiteral("Flag"), png,
+         {}, QStringLiteral("Flag.png")},
+        {"removed from Resources", [&] { remove(QStringLiteral("Flag.png")); }, QStringLiteral("Flag"), png, {},
+         QStringLiteral("en.lproj/Flag.png")},
+        {"removed everywhere", [&] { remove(QStringLiteral("en.lproj/Flag.png")); }, QStringLiteral("Flag"), png,
+         {}, {}},
+        {"in a subdirectory", [&] { add(QStringLiteral("Parts/Tray.png")); }, QStringLiteral("Tray"), png,
+         QStringLiteral("Parts"), QStringLiteral("Parts/Tray.png")},
+        {"a name with its folder", none, QStringLiteral("Parts/Tray"), png, {}, QStringLiteral("Parts/Tray.png")},
+        {"the type in the name", none, QStringLiteral("Icon.png"), {}, {}, QStringLiteral("Icon.png")},
+        {"a folder", none, QStringLiteral("Parts"), {}, {}, QStringLiteral("Parts")},
+        {"a link to a file", [&] { link(QStringLiteral("Alias.png"), resources + QStringLiteral("/Icon.png")); },
+         QStringLiteral("Alias"), png, {}, QStringLiteral("Alias.png")},
+        {"a broken link", [&] { link(QStringLiteral("Broken.png"), resources + QStringLiteral("/Nothing.png")); },
+         QStringLiteral("Broken"), png, {}, {}},
+        {"case matters", none, QStringLiteral("icon"), png, {}, {}},
+        {"no name", none, {}, png, {}, {}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const QString found = bundle.pathForResource(step.name, step.type, step.subdirectory);
+        EXPECT_EQ(found, step.expected.isEmpty() ? QString() : resources + u'/' + step.expected);
+    }
+    EXPECT_EQ(bundle.pathForImageResource(QStringLiteral("Icon")), resources + QStringLiteral("/Icon.png"));
+    // A bundle without Contents finds nothing.
+    const Bundle empty(testenv::freshDirectory(QStringLiteral("bundle-empty")));
+    EXPECT_FALSE(empty.isValid());
+    EXPECT_TRUE(empty.pathForResource(QStringLiteral("Icon"), png).isEmpty());
 }
 
 // The choice is kept between texts, yet follows LOBPRESS_LANGUAGE and the locale

@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace vktlui;
 
@@ -63,12 +64,26 @@ void showDateInPicker(QWidget *picker, const QDateTime &date)
 
 double rowScale(const QWidget *view)
 {
-    // Measured once per font and style: the controls of a pane share both.
+    // Measured once per font and style: the controls of a pane share both, so the
+    // last pair answers most asks without writing out the font's key.
     static QHash<QString, double> cache;
-    const QString key = view->font().key() + QLatin1Char('|') + view->style()->name();
-    const auto it = cache.constFind(key);
-    if (it != cache.constEnd())
+    // Kept past the application's end on purpose: a font must not be let go after
+    // the font database it refers to.
+    struct Last
+    {
+        QFont font;
+        QString style;
+        std::optional<double> scale;
+    };
+    static auto *const last = new Last;
+    const QString styleName = view->style()->name();
+    if (last->scale && view->font() == last->font && styleName == last->style)
+        return *last->scale;
+    const QString key = view->font().key() + QLatin1Char('|') + styleName;
+    if (const auto it = cache.constFind(key); it != cache.constEnd()) {
+        *last = Last{view->font(), styleName, *it};
         return *it;
+    }
     int need = 0;
     {
         QComboBox combo;
@@ -86,6 +101,7 @@ double rowScale(const QWidget *view)
     const QFontMetrics fm(view->font());
     const double scale = std::max({1.0, need / kRow, fm.height() / kLabelHeight});
     cache.insert(key, scale);
+    *last = Last{view->font(), styleName, scale};
     return scale;
 }
 
