@@ -1,6 +1,7 @@
 #include "Lobgate/ui/LobgateWiring.h"
 
 #include "Common/BuildVariant.h"
+#include "Lobgate/core/LauncherHttpLimits.h"
 #include "Lobgate/core/LobgateController.h"
 #include "Lobgate/core/ProductHandOver.h"
 #include "Lobgate/ui/LobgateWindow.h"
@@ -26,6 +27,7 @@ void useLauncherVariant(LobgateController *controller)
             guarded->nextButtonControl(enable);
     };
     setBuildVariant(std::move(variant));
+    useLauncherReadLimits();
 }
 
 LobgateApplication makeLobgate(const QDBusConnection &connection)

@@ -4,11 +4,14 @@
 // refused as a whole.
 
 #include "Common/BundleSupport.h"
+#include "Lobgate/core/LauncherHttpLimits.h"
 #include "Lobwire/HttpAuthWinController.h"
 #include "LobgateTestSupport.h"
 #include "lobpress/PrintServerFixture.h"
 #include "platform/Alert.h"
 
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -81,4 +84,43 @@ TEST(LauncherHttpAuthTest, PrintersOfTheSelectedProductOnly)
             controller.cancelButton();
         }
     }
+}
+
+// A server that takes the connection and never answers: the launcher gives up on
+// its own read limit (well inside the bound, far below the main application's
+// 60 s) and tells the user no printer list came; the dialog stays open.
+TEST(LauncherHttpAuthTest, SilentServerEndsTheLookupOnTheLauncherLimit)
+{
+    testenv::ScopedEnv http("http_proxy", QByteArray());
+    testenv::ScopedEnv noProxy("no_proxy", QByteArray());
+    LauncherScope scope(QStringLiteral(LOBGATE_BUNDLE_DIR), [] { return QStringLiteral("00001"); });
+    lobgate::useLauncherReadLimits();
+    struct RestoreLimits
+    {
+        ~RestoreLimits() { OVHTTPRequest::resetDefaultReadLimits(); }
+    } restore;
+    EXPECT_EQ(OVHTTPRequest::defaultReadLimits().firstByte, lobgate::kLauncherReadLimits.firstByte);
+
+    QTcpServer silent; // connections wait in the backlog, unanswered
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    platform::ScriptedAlertPresenter alerts;
+    HttpAuthWinController controller;
+    DestinationInfoPtr record = DestinationInfo::create();
+    record->setNbpType(DestinationInfo::kHttpType);
+    auto run = std::make_shared<DialogRun>();
+    controller.openHttpAuthWin(record, {}, true, [run](bool filled) {
+        run->ended = true;
+        run->filled = filled;
+    });
+    controller.setSettingName(QStringLiteral("Silent"));
+    controller.setServerAddress(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
+    controller.okButton();
+    ASSERT_TRUE(controller.windowState().requestRunning);
+    // The bound is below the main application's 60 s: only the launcher's limit ends it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.windowState().requestRunning; }, kBoundMs));
+    EXPECT_FALSE(run->ended);
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_EQ(alerts.requests().front().informativeText,
+              BSLocalizedString(QStringLiteral("msgHttpCantGetPrinterList")));
+    controller.cancelButton();
 }

@@ -1,0 +1,10 @@
+#include "Lobgate/core/LauncherHttpLimits.h"
+
+namespace lobgate {
+
+void useLauncherReadLimits()
+{
+    OVHTTPRequest::setDefaultReadLimits(kLauncherReadLimits);
+}
+
+} // namespace lobgate
