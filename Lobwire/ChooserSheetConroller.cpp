@@ -118,6 +118,10 @@ void ChooserSheetConroller::windowDidLoad()
     m_state.zoneColumnTitle = text("Zone");
     m_state.printerColumnTitle = text("Printer");
     m_state.destinationColumnTitle = text("Destination");
+    if (buildVariant().isLauncher()) {
+        m_state.printerProductTitle = text("PrinterProduct");
+        m_state.logicalPrinterTitle = text("LogicalPrinter");
+    }
     m_state.protocolItems = {{kAppleTalkTitle, AppleTalkTag}, {kHttpTitle, HttpTag}};
     selectProtocol(std::nullopt);
 }
@@ -416,10 +420,37 @@ void ChooserSheetConroller::_selectionDidChangeInDstList()
     _updateButtonsEnableState(Table::DstList);
     m_state.iotTypeCaption = QStringLiteral("");
     const int row = selectedRowOf(m_state.dstSelection);
-    if (m_state.dstSelection.size() == 1 && _isHttpMode && row < currentList().size() && currentList().at(row))
-        m_state.httpAddressCaption = currentList().at(row)->nbpZone();
-    else
+    if (m_state.dstSelection.size() == 1 && _isHttpMode && row < currentList().size() && currentList().at(row)) {
+        const DestinationInfoPtr &destination = currentList().at(row);
+        m_state.httpAddressCaption = destination->nbpZone();
+        if (buildVariant().isLauncher()) {
+            m_state.printerProductCaption = _selectedNum2productname(destination->nbpProduct());
+            m_state.logicalPrinterCaption = destination->nbpObject();
+        }
+    } else if (!buildVariant().isLauncher() || m_state.dstSelection.size() != 1) {
+        // (the launcher leaves its captions as they are for one row outside HTTP mode)
         m_state.httpAddressCaption = QStringLiteral("");
+        m_state.printerProductCaption = QStringLiteral("");
+        m_state.logicalPrinterCaption = QStringLiteral("");
+    }
+}
+
+QString ChooserSheetConroller::_selectedNum2productname(const QString &productCode)
+{
+    static const struct
+    {
+        QStringView code, name;
+    } kProductNames[] = {
+        {u"00001", u"Tessaro 1200/2200 Press"},
+        {u"00002", u"Tessaro 60/160 Press"},
+        {u"00003", u"Opalune Production Press"},
+        {u"00004", u"R4 Series"},
+    };
+    for (const auto &product : kProductNames) {
+        if (product.code == productCode)
+            return product.name.toString();
+    }
+    return QString();
 }
 
 bool ChooserSheetConroller::validateMenuItem(MenuAction action, Table firstResponder) const

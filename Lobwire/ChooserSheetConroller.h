@@ -72,6 +72,9 @@ public:
         // appends the ":" of a label.
         QString okTitle, cancelTitle, deleteTitle, addTitle, editTitle;
         QString httpAddressTitle, iotTypeTitle;
+        // The launcher's product and logical-printer titles (empty in the main
+        // application, whose view hides those rows).
+        QString printerProductTitle, logicalPrinterTitle;
         QString zoneColumnTitle, printerColumnTitle, destinationColumnTitle;
         // The protocol popup and the mode box.
         QList<ProtocolItem> protocolItems;
@@ -90,10 +93,14 @@ public:
         bool deleteEnabled = false;
         bool editEnabled = false;
         QString httpAddressCaption, iotTypeCaption;
+        QString printerProductCaption, logicalPrinterCaption; ///< the launcher's
         bool progressRunning = false; ///< a zone lookup runs (indeterminate)
     };
 
     static ChooserSheetConroller &sharedInstance();
+
+    /// The launcher's name of a product code; null for a code it does not know.
+    static QString _selectedNum2productname(const QString &productCode);
 
     /// Whether two row lists are equal, element by element. (QList<int>'s own
     /// comparison hands empty lists' null data to memcmp.)

@@ -218,7 +218,14 @@ void ChooserWindow::refresh()
         m_ui->_editHttpSettingButton->setText(state.editTitle);
         setTitleString(m_ui->_titleHttpAddress, state.httpAddressTitle);
         setTitleString(m_ui->_titleIotType, state.iotTypeTitle);
+        setTitleString(m_ui->_titlePrinterProduct, state.printerProductTitle);
+        setTitleString(m_ui->_titleLogicalPrinter, state.logicalPrinterTitle);
     }
+    // The product and logical-printer rows are the launcher's only.
+    const bool productRows = !state.printerProductTitle.isEmpty();
+    for (QWidget *row : {static_cast<QWidget *>(m_ui->_titlePrinterProduct), static_cast<QWidget *>(m_ui->_printerProductCaption),
+                         static_cast<QWidget *>(m_ui->_titleLogicalPrinter), static_cast<QWidget *>(m_ui->_logicalPrinterCaption)})
+        row->setVisible(productRows);
     refreshProtocolSelector();
 
     switch (state.modeView) {
@@ -248,6 +255,8 @@ void ChooserWindow::refresh()
     m_ui->_editHttpSettingButton->setEnabled(state.editEnabled);
     m_ui->_httpAddressCaption->setText(state.httpAddressCaption);
     m_ui->_iotTypeCaption->setText(state.iotTypeCaption);
+    m_ui->_printerProductCaption->setText(state.printerProductCaption);
+    m_ui->_logicalPrinterCaption->setText(state.logicalPrinterCaption);
     // Indeterminate while a lookup runs; stopped, the bar stays in its place.
     m_ui->_progressBar->setRange(0, state.progressRunning ? 0 : 1);
 

@@ -132,6 +132,14 @@ TEST(LobgateWindowTest, ChooseProductDropReorderAndNext)
     EXPECT_EQ(added->nbpProduct(), QStringLiteral("00002"));
     EXPECT_EQ(added->nbpObject(), QStringLiteral("LobpressPrinter"));
     ChooserSheetConroller::sharedInstance().setSelectedRows(ChooserSheetConroller::Table::DstList, {0});
+    // The chosen row's product by name and its logical printer.
+    auto *productCaption = chooser->findChild<QLabel *>(QStringLiteral("_printerProductCaption"));
+    auto *logicalCaption = chooser->findChild<QLabel *>(QStringLiteral("_logicalPrinterCaption"));
+    ASSERT_NE(productCaption, nullptr);
+    ASSERT_NE(logicalCaption, nullptr);
+    EXPECT_TRUE(productCaption->isVisible());
+    EXPECT_EQ(productCaption->text(), QStringLiteral("Tessaro 60/160 Press"));
+    EXPECT_EQ(logicalCaption->text(), QStringLiteral("LobpressPrinter"));
     chooser->grab().save(renderPath(QStringLiteral("LobgateChooser")));
     QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("_okButton")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([chooser] { return !chooser->isVisible(); }, kBoundMs));
@@ -207,4 +215,25 @@ TEST(LobgateWindowTest, DropWithoutDelegateChangesNothing)
     view.setDelegate([&received](const QStringList &paths) { received = paths; });
     dropFiles(&view, {QDir::tempPath()});
     EXPECT_EQ(received, QStringList{QDir::tempPath()});
+}
+
+TEST(LobgateChooserTest, ProductNamesOfTheKnownCodesOnly)
+{
+    const struct
+    {
+        QString code, name;
+    } cases[] = {
+        {QStringLiteral("00001"), QStringLiteral("Tessaro 1200/2200 Press")},
+        {QStringLiteral("00002"), QStringLiteral("Tessaro 60/160 Press")},
+        {QStringLiteral("00003"), QStringLiteral("Opalune Production Press")},
+        {QStringLiteral("00004"), QStringLiteral("R4 Series")},
+        {QStringLiteral("00005"), QString()},
+        {QStringLiteral("0000"), QString()},
+        {QString(), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        EXPECT_EQ(ChooserSheetConroller::_selectedNum2productname(c.code), c.name);
+        EXPECT_EQ(ChooserSheetConroller::_selectedNum2productname(c.code).isNull(), c.name.isNull());
+    }
 }
