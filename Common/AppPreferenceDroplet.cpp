@@ -12,6 +12,7 @@
 #include "Common/SystemHelpers.h"
 #include "platform/Bundle.h"
 #include "platform/Exception.h"
+#include "platform/MacJapanese.h"
 #include "platform/SettingsFolders.h"
 #include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
@@ -38,19 +39,10 @@ const QString kScriptEditorCreator = QStringLiteral("'ToyS'");
 
 constexpr mode_t kPrivateFolderMode = 0700;
 constexpr mode_t kGroupAndOtherBits = 077;
-/// The byte AppleScript reads as the backslash in a Mac Japanese script.
-constexpr char kYenByte = '\x5c';
-constexpr char kScriptBackslashByte = '\x80';
 
 [[noreturn]] void raiseFailToSaveApplet()
 {
     platform::raise(BSLocalizedString(kErrorName), BSLocalizedString(kFailToSaveAppletReason));
-}
-
-/// Whether the byte opens a two-byte character in Mac Japanese (Shift JIS lead).
-bool isDoubleByteLead(unsigned char byte)
-{
-    return (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
 }
 
 // Makes sure the folder is ours alone: created with mode 0700, or already there as
@@ -110,10 +102,10 @@ std::optional<QByteArray> AppPreference::_scriptStringToWritableData(const QStri
     // two-byte character stays, so that character is kept intact.
     for (qsizetype i = 0; i < bytes->size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes->at(i));
-        if (isDoubleByteLead(byte))
+        if (platform::macjapanese::isDoubleByteLead(byte))
             ++i;
-        else if (bytes->at(i) == kYenByte)
-            (*bytes)[i] = kScriptBackslashByte;
+        else if (bytes->at(i) == platform::macjapanese::kYenByte)
+            (*bytes)[i] = platform::macjapanese::kScriptBackslashByte;
     }
     return bytes;
 }

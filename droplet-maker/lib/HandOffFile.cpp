@@ -1,5 +1,6 @@
 #include "droplet-maker/lib/HandOffFile.h"
 
+#include "platform/MacJapanese.h"
 #include "platform/TextEncoding.h"
 
 #include <QFile>
@@ -17,8 +18,6 @@ namespace {
 
 constexpr mode_t kWritableByOthers = S_IWGRP | S_IWOTH;
 constexpr uid_t kRoot = 0;
-constexpr char kMacJapaneseBackslash = '\x80';
-constexpr char kBackslash = '\\';
 
 QString systemError()
 {
@@ -35,11 +34,6 @@ struct Descriptor
             ::close(fd);
     }
 };
-
-bool isDoubleByteLead(unsigned char byte)
-{
-    return (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
-}
 
 } // namespace
 
@@ -99,10 +93,10 @@ std::optional<QString> handOffText(const QByteArray &bytes)
         return platform::decode(bytes, encoding);
     QByteArray unmarked = bytes;
     for (qsizetype i = 0; i < unmarked.size(); ++i) {
-        if (isDoubleByteLead(static_cast<unsigned char>(unmarked.at(i))))
+        if (platform::macjapanese::isDoubleByteLead(static_cast<unsigned char>(unmarked.at(i))))
             ++i;
-        else if (unmarked.at(i) == kMacJapaneseBackslash)
-            unmarked[i] = kBackslash;
+        else if (unmarked.at(i) == platform::macjapanese::kScriptBackslashByte)
+            unmarked[i] = platform::macjapanese::kYenByte;
     }
     return platform::decode(unmarked, encoding);
 }
