@@ -1,10 +1,15 @@
 // The script compiler: every form of droplet script Lobpress writes, and the
 // launcher's open script, compile to the statements they stand for; anything
-// outside that language is refused with its line and reason.
+// outside that language is refused with its line and reason. The texts come both
+// from the hand-written forms here and from the option window's own script builder.
 
 #include "DropletScriptText.h"
+#include "Common/TextUtilities.h"
+#include "Lobpress/window/DropletScript.h"
 #include "platform/script/ScriptCompiler.h"
+#include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace platform::script;
@@ -156,6 +161,124 @@ INSTANTIATE_TEST_SUITE_P(
                                   QStringLiteral("x"),
                                   {QStringLiteral("applyToAllFiles"), QStringLiteral("direct")},
                                   false}),
+    [](const auto &testCase) { return std::string(testCase.param.name); });
+
+// A window state as the Save Applet panel hands it to the script builder.
+struct WindowStateCase
+{
+    const char *name;
+    QString profile;
+    QString destination;
+    bool useServerSettings; ///< no option values: the empty dictionary
+    lobpress::window::DropletSwitches switches;
+    QStringList expectedSwitches;
+    QString applicationFolder; ///< the folder holding Lobpress.app, under the test's folder
+    bool bundleDroplet;
+};
+
+class BuilderForms : public ::testing::TestWithParam<WindowStateCase>
+{};
+
+TEST_P(BuilderForms, CompileToTheWindowsValues)
+{
+    const WindowStateCase &c = GetParam();
+    const QString application = testenv::freshDirectory(QStringLiteral("builder-") + QLatin1String(c.name)) + u'/'
+                                + c.applicationFolder + QStringLiteral("/Lobpress.app");
+    ASSERT_TRUE(QDir().mkpath(application + QStringLiteral("/Contents")));
+
+    lobpress::window::DropletScriptInput input;
+    input.profileTitle = c.profile;
+    input.destinationText = c.destination;
+    if (!c.useServerSettings)
+        input.printOption = QVariantMap{{QStringLiteral("Copies"), QStringLiteral("3")},
+                                        {QStringLiteral("JobName"), QStringLiteral("Q3 \"final\" \\ draft")}};
+    input.switches = c.switches;
+    input.applicationPath = application;
+    input.bundleDroplet = c.bundleDroplet;
+    const std::optional<QString> text = lobpress::window::dropletScript(input);
+    ASSERT_TRUE(text);
+    const std::optional<QString> options = lobpress::window::dropletOptionText(input.printOption);
+    ASSERT_TRUE(options);
+
+    const CompiledScript script = compiled(*text);
+    ASSERT_EQ(script.form, CompiledScript::Form::OpenHandler);
+    const auto setText = [&](const QString &variable, Statement::Kind kind) {
+        const Statement *set = findSet(script.statements, variable, kind);
+        return set ? set->value.text : QStringLiteral("<missing>");
+    };
+    // A yen sign is written as a backslash, so it reads back as one.
+    EXPECT_EQ(setText(QStringLiteral("theProfile"), Statement::Kind::Set),
+              QString(c.profile).replace(QChar(0x00a5), u'\\'));
+    EXPECT_EQ(setText(QStringLiteral("thePrinter"), Statement::Kind::Set), c.destination);
+    EXPECT_EQ(setText(QStringLiteral("theOption"), Statement::Kind::Append), *options)
+        << "the property list reads back as the builder made it";
+    EXPECT_NE(options->contains(QStringLiteral("PR_COPIES")), c.useServerSettings);
+
+    const Statement &tell = script.statements.last().body.last();
+    ASSERT_EQ(tell.kind, Statement::Kind::Tell);
+    EXPECT_EQ(tell.application, toClassicPath(application)) << "the escaped path reads back whole";
+    const Statement *drop = findCommand(script.statements, QStringLiteral("drop files"));
+    ASSERT_TRUE(drop);
+    EXPECT_EQ(drop->switches, c.expectedSwitches);
+    EXPECT_EQ(drop->direct, Operand::ofVariable(c.bundleDroplet ? QStringLiteral("thisItemList")
+                                                                : QStringLiteral("theList")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowStates, BuilderForms,
+    ::testing::Values(
+        WindowStateCase{"directWithOptions",
+                        QStringLiteral("Draft"),
+                        QStringLiteral("127.0.0.1:8631\thttp\tLobpressPrinter\t0\t0\tLocal print server"),
+                        false,
+                        {false, false, false, true, false},
+                        {QStringLiteral("direct")},
+                        QStringLiteral("apps"),
+                        true},
+        WindowStateCase{"serverSettingsNoSwitches", QString(), QStringLiteral("x"), true, {}, {}, QStringLiteral("a"),
+                        true},
+        WindowStateCase{"allFiveSwitches",
+                        QStringLiteral("Proof"),
+                        QStringLiteral("x"),
+                        false,
+                        {true, true, true, true, true},
+                        {QStringLiteral("useServerSettings"), QStringLiteral("writeToFile"),
+                         QStringLiteral("applyToAllFiles"), QStringLiteral("direct"),
+                         QStringLiteral("passPrintOrderDlg")},
+                        QStringLiteral("a"),
+                        true},
+        WindowStateCase{"skipOrderWithoutDirect",
+                        QStringLiteral("A"),
+                        QStringLiteral("x"),
+                        false,
+                        {false, false, false, false, true},
+                        {QStringLiteral("passPrintOrderDlg")},
+                        QStringLiteral("a"),
+                        true},
+        WindowStateCase{"quoteBackslashAndYenInProfile",
+                        QStringLiteral("My \"best\" C:\\set \u00a5"),
+                        QStringLiteral("x"),
+                        false,
+                        {false, true, false, true, false},
+                        {QStringLiteral("writeToFile"), QStringLiteral("direct")},
+                        QStringLiteral("a"),
+                        true},
+        WindowStateCase{"quoteAndBackslashInApplicationFolder",
+                        QStringLiteral("Draft"),
+                        QStringLiteral("x"),
+                        false,
+                        {false, false, false, true, false},
+                        {QStringLiteral("direct")},
+                        QStringLiteral("my \"apps\" \\ here"),
+                        true},
+        WindowStateCase{"notABundle",
+                        QStringLiteral("Draft"),
+                        QStringLiteral("x"),
+                        false,
+                        {false, false, true, true, false},
+                        {QStringLiteral("applyToAllFiles"), QStringLiteral("direct")},
+                        QStringLiteral("a"),
+                        false}),
     [](const auto &testCase) { return std::string(testCase.param.name); });
 
 TEST(ScriptCompiler, PreBundleFormHasFifteenLines)
