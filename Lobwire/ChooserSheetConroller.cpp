@@ -481,7 +481,8 @@ void ChooserSheetConroller::openHttpDialog(const DestinationInfoPtr &record, boo
         if (!filled)
             return;
         if (forAdd) {
-            if (self->containsTuple(record)) {
+            // The launcher takes a second row of the same printer as it comes.
+            if (!buildVariant().isLauncher() && self->containsTuple(record)) {
                 platform::beep(); // that printer of that server is in the list already
                 return;
             }

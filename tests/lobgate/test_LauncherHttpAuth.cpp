@@ -4,7 +4,9 @@
 // refused as a whole.
 
 #include "Common/BundleSupport.h"
+#include "Lobgate/core/LauncherDefaults.h"
 #include "Lobgate/core/LauncherHttpLimits.h"
+#include "Lobwire/ChooserSheetConroller.h"
 #include "Lobwire/HttpAuthWinController.h"
 #include "LobgateTestSupport.h"
 #include "lobpress/PrintServerFixture.h"
@@ -123,4 +125,36 @@ TEST(LauncherHttpAuthTest, SilentServerEndsTheLookupOnTheLauncherLimit)
     EXPECT_EQ(alerts.requests().front().informativeText,
               BSLocalizedString(QStringLiteral("msgHttpCantGetPrinterList")));
     controller.cancelButton();
+}
+
+// The launcher's chooser adds the same printer of the same server twice as two
+// rows, and saves each add at once under the selected product's key.
+TEST(LauncherHttpAuthTest, ChooserAddsTheSamePrinterTwice)
+{
+    testenv::ScopedEnv http("http_proxy", QByteArray());
+    testenv::ScopedEnv noProxy("no_proxy", QByteArray());
+    LauncherScope scope(QStringLiteral(LOBGATE_BUNDLE_DIR), [] { return QStringLiteral("00001"); });
+    PrintServer server;
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    server.setPrinters({QStringLiteral("00001LobpressPrinter")});
+    platform::ScriptedAlertPresenter alerts;
+    HttpAuthWinController dialog;
+    ChooserSheetConroller chooser(&dialog);
+    chooser.showSheet(nullptr, [] {});
+    for (const QString &name : {QStringLiteral("Office"), QStringLiteral("Office again")}) {
+        SCOPED_TRACE(name.toStdString());
+        const qsizetype before = chooser.destinationsByHttp().size();
+        chooser.addHttpNode();
+        dialog.setSettingName(name);
+        dialog.setServerAddress(server.address());
+        dialog.okButton();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chooser.destinationsByHttp().size() == before + 1; }, kBoundMs));
+    }
+    EXPECT_EQ(alerts.beeps(), 0);
+    const QList<DestinationInfoPtr> rows = chooser.destinationsByHttp();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows.at(0)->isEqualTonNbpTuple(rows.at(1)));
+    EXPECT_EQ(lobgate::productDestinations(QStringLiteral("00001")).size(), 2);
+    EXPECT_TRUE(lobgate::productDestinations(QStringLiteral("00002")).isEmpty());
+    chooser.sheetCancel();
 }
