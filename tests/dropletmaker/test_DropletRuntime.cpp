@@ -2,7 +2,11 @@
 // (as a program, with paths and file:// URIs, and through its desktop entry), hands
 // them to a Lobpress of its own identifier over the session bus, starting it when
 // it does not run; with "direct" on, both jobs reach the local print server with
-// the saved options and destination. Also what the program reads: its script,
+// the saved options and destination. One droplet is saved the way the option
+// window saves it (the Save Applet panel's controller, AppPreference's hand-off and
+// the real droplet maker of the bundle, started by a program inside the bundle so
+// that the maker finds it as its parent), over a droplet already at its target.
+// Also what the program reads: its script,
 // the documents from its arguments, and the application a classic path names.
 
 #include "DropletScriptText.h"
@@ -85,7 +89,7 @@ TEST(DropletRuntime, ADropletWithoutAScriptSaysSo)
     EXPECT_TRUE(error.contains(QStringLiteral("main.scpt"))) << error.toStdString();
 }
 
-enum class Start { LobpressRunning, LobpressNotRunning, DesktopEntry };
+enum class Start { LobpressRunning, LobpressNotRunning, DesktopEntry, SavedFromTheOptionWindow };
 
 struct EndToEndCase
 {
@@ -163,6 +167,44 @@ protected:
         return testenv::writeFile(path, *bytes) ? path : QString();
     }
 
+    /// The droplet, as the droplet maker writes it from Lobpress's script.
+    void writeDroplet(const QString &droplet, const QString &destination) const
+    {
+        droplettest::DropletValues values;
+        values.profile = droplettest::escaped(QStringLiteral("No \"profile\""));
+        values.destination = droplettest::escaped(destination);
+        values.options = droplettest::escaped(QString::fromUtf8(
+            *platform::plist::serialize(QVariantMap{{QStringLiteral("PR_COPIES"), QStringLiteral("2")}})));
+        values.application = toClassicPath(m_lobpress);
+        values.switches = {QStringLiteral("direct"), QStringLiteral("passPrintOrderDlg")};
+        ASSERT_TRUE(
+            lobforge::DropletWriter(kLobforgeResources).saveDroplet(droplet, droplettest::dropletScript(values)));
+    }
+
+    /// The droplet saved as the option window saves it, with direct print on and 2
+    /// copies, over an older droplet at the same place: the saving program runs from
+    /// inside the private Lobpress.app, whose droplet maker is the built one.
+    void saveFromTheOptionWindow(const QString &droplet, const QString &destination)
+    {
+        const QString stale = droplet + QStringLiteral("/Contents/Resources/stale.txt");
+        ASSERT_TRUE(testenv::writeFile(stale, "from the droplet before"));
+        const QString saver = m_lobpress + QStringLiteral("/Contents/MacOS/SaveApplet");
+        ASSERT_EQ(::link(LOBPRESS_SAVEAPPLET_PROGRAM, QFile::encodeName(saver).constData()), 0);
+        QProcess save;
+        QProcessEnvironment environment = childEnvironment();
+        // A hand-off folder of this test's own: tests running side by side do not
+        // share this user's one.
+        environment.insert(QStringLiteral("TMPDIR"), m_dir + QStringLiteral("/tmp"));
+        ASSERT_TRUE(QDir().mkpath(m_dir + QStringLiteral("/tmp")));
+        save.setProcessEnvironment(environment);
+        save.start(saver, {QFileInfo(droplet).absolutePath(), QFileInfo(droplet).completeBaseName(), destination});
+        ASSERT_TRUE(save.waitForFinished(kJobTimeoutMs));
+        ASSERT_EQ(save.exitStatus(), QProcess::NormalExit);
+        ASSERT_EQ(save.exitCode(), 0) << save.readAllStandardError().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(stale)) << "the older droplet is replaced, not merged into";
+        EXPECT_TRUE(QFileInfo(droplet + QStringLiteral("/Contents/MacOS/droplet")).isExecutable());
+    }
+
     QProcessEnvironment childEnvironment() const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -190,17 +232,12 @@ TEST_P(DropletEndToEnd, BothDocumentsReachTheServerWithTheSavedOptionsAndDestina
             GTEST_SKIP() << "gio is not installed";
     }
 
-    // The droplet, as the droplet maker writes it from Lobpress's script.
-    droplettest::DropletValues values;
-    values.profile = droplettest::escaped(QStringLiteral("No \"profile\""));
-    values.destination = droplettest::escaped(
-        QStringLiteral("%1\thttp\tLobpressPrinter\t0\t0\tDroplet server").arg(server.address()));
-    values.options = droplettest::escaped(QString::fromUtf8(
-        *platform::plist::serialize(QVariantMap{{QStringLiteral("PR_COPIES"), QStringLiteral("2")}})));
-    values.application = toClassicPath(m_lobpress);
-    values.switches = {QStringLiteral("direct"), QStringLiteral("passPrintOrderDlg")};
     const QString droplet = m_dir + QStringLiteral("/Print Two.app");
-    ASSERT_TRUE(lobforge::DropletWriter(kLobforgeResources).saveDroplet(droplet, droplettest::dropletScript(values)));
+    const QString destination = QStringLiteral("%1\thttp\tLobpressPrinter\t0\t0\tDroplet server").arg(server.address());
+    if (start == Start::SavedFromTheOptionWindow)
+        ASSERT_NO_FATAL_FAILURE(saveFromTheOptionWindow(droplet, destination));
+    else
+        ASSERT_NO_FATAL_FAILURE(writeDroplet(droplet, destination));
 
     if (start == Start::LobpressRunning) {
         m_started.setProcessEnvironment(childEnvironment());
@@ -250,7 +287,8 @@ TEST_P(DropletEndToEnd, BothDocumentsReachTheServerWithTheSavedOptionsAndDestina
 INSTANTIATE_TEST_SUITE_P(Droplets, DropletEndToEnd,
                          ::testing::Values(EndToEndCase{"LobpressRunning", Start::LobpressRunning},
                                            EndToEndCase{"LobpressNotRunning", Start::LobpressNotRunning},
-                                           EndToEndCase{"DesktopEntry", Start::DesktopEntry}),
+                                           EndToEndCase{"DesktopEntry", Start::DesktopEntry},
+                                           EndToEndCase{"SavedFromTheOptionWindow", Start::SavedFromTheOptionWindow}),
                          [](const auto &testCase) { return std::string(testCase.param.name); });
 
 } // namespace
