@@ -19,6 +19,13 @@ HttpPrinterListOutcome failure(const QString &logLine)
     return HttpPrinterListOutcome{};
 }
 
+HttpPrinterListOutcome noReplyFailure(const QString &logLine)
+{
+    HttpPrinterListOutcome outcome = failure(logLine);
+    outcome.noReply = true;
+    return outcome;
+}
+
 HttpPrinterListOutcome exceptionOutcome(const QString &name, const QString &reason)
 {
     platform::log::write(QStringLiteral("### ## exception %1 %2").arg(name, reason));
@@ -74,11 +81,11 @@ HttpPrinterListOutcome requestPrinterList(const DestinationInfo &settings, const
 {
     const QUrl url = Cmd::lobpressCgiUrl(settings.nbpZone(), &settings);
     if (url.isEmpty())
-        return failure(QStringLiteral("### ## fail to get cgi-path"));
+        return noReplyFailure(QStringLiteral("### ## fail to get cgi-path"));
     int32_t errType = 0; // every failure reads the same to the user
     const std::optional<QVariantMap> reply = Cmd::sendRequest(Cmd::printerListForm(), url, &settings, &errType);
     if (!reply)
-        return failure(QStringLiteral("### ## fail to get printer-list"));
+        return noReplyFailure(QStringLiteral("### ## fail to get printer-list"));
 
     HttpPrinterListOutcome outcome;
     const QString serverAddress = serverAddressOfUrl(url);

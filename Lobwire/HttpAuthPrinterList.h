@@ -28,6 +28,9 @@ struct HttpPrinterListOutcome
         Exception, ///< the request raised; name and reason for the alert
     };
     Kind kind = Kind::Failed;
+    /// Failed with no reply at all (no CGI URL, or the request gave nothing back),
+    /// not with a list that held no suitable printer.
+    bool noReply = false;
     QList<DestinationInfo> printers;
     QString exceptionName;
     QString exceptionReason;

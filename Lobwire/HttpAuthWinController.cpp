@@ -310,7 +310,10 @@ void HttpAuthWinController::_updateAfterThreadExit(quint64 requestId, const Http
         return;
     case HttpPrinterListOutcome::Kind::Failed:
         platform::beep();
-        WarningAlert(text("msgHttpCantGetPrinterList"));
+        // The launcher tells a server that gave nothing back from one whose list
+        // held no printer it can use.
+        WarningAlert(text(buildVariant().isLauncher() && outcome.noReply ? "msgNetworkHasBeenDisconnectedDuringTransfer"
+                                                                          : "msgHttpCantGetPrinterList"));
         return;
     case HttpPrinterListOutcome::Kind::Printers: break;
     }

@@ -90,7 +90,7 @@ TEST(LauncherHttpAuthTest, PrintersOfTheSelectedProductOnly)
 
 // A server that takes the connection and never answers: the launcher gives up on
 // its own read limit (well inside the bound, far below the main application's
-// 60 s) and tells the user no printer list came; the dialog stays open.
+// 60 s) and tells the user the transfer broke off; the dialog stays open.
 TEST(LauncherHttpAuthTest, SilentServerEndsTheLookupOnTheLauncherLimit)
 {
     testenv::ScopedEnv http("http_proxy", QByteArray());
@@ -123,7 +123,7 @@ TEST(LauncherHttpAuthTest, SilentServerEndsTheLookupOnTheLauncherLimit)
     EXPECT_FALSE(run->ended);
     ASSERT_EQ(alerts.requests().size(), 1u);
     EXPECT_EQ(alerts.requests().front().informativeText,
-              BSLocalizedString(QStringLiteral("msgHttpCantGetPrinterList")));
+              BSLocalizedString(QStringLiteral("msgNetworkHasBeenDisconnectedDuringTransfer")));
     controller.cancelButton();
 }
 
