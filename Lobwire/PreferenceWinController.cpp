@@ -1,7 +1,9 @@
 #include "Lobwire/PreferenceWinController.h"
 
 #include "Common/AppPreference.h"
+#include "Common/BuildVariant.h"
 #include "Common/BundleSupport.h"
+#include "Common/IotTypes.h"
 #include "Common/MeasurementUnitConverter.h"
 #include "Lobwire/AddDestinationController.h"
 #include "platform/UserDefaults.h"
@@ -63,7 +65,11 @@ void PreferenceWinController::windowDidLoad()
 
     // The stored lists, AppleTalk first; a list that is not stored counts as empty.
     const AppPreference &preferences = AppPreference::sharedInstance();
-    for (const QString &key : {AppPreference::kDestinationsPapKey, AppPreference::kDestinationsHttpKey}) {
+    // The launcher shows the selected product's HTTP list only.
+    const QStringList keys = buildVariant().isLauncher()
+                                 ? QStringList{httpDestinationListKey()}
+                                 : QStringList{AppPreference::kDestinationsPapKey, AppPreference::kDestinationsHttpKey};
+    for (const QString &key : keys) {
         if (const auto list = preferences.destinationInfoListForKey(key)) {
             for (const DestinationInfoPtr &info : *list) {
                 if (info)
@@ -100,9 +106,10 @@ void PreferenceWinController::fillUnitPopup()
 
 QString PreferenceWinController::rowName(const DestinationInfo &info)
 {
-    if (info.isHttpType())
-        return QStringLiteral("%1 (%2)").arg(info.httpDestinationName(), info.nbpZone());
-    return info.popupName();
+    const QString name = info.isHttpType() ? QStringLiteral("%1 (%2)").arg(info.httpDestinationName(), info.nbpZone())
+                                           : info.popupName();
+    // The launcher's second line names the product.
+    return buildVariant().isLauncher() ? name + u'\n' + lobsuite::iotName(info) : name;
 }
 
 void PreferenceWinController::refreshRows()
