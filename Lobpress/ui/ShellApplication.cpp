@@ -14,8 +14,12 @@
 #include "Lobpress/window/ui/OptionWindow.h"
 #include "Lobpress/window/ui/SmallWindows.h"
 #include "Lobpress/window/ui/SaveAppletPanel.h"
+#include "Lobpress/window/ui/FavoriteWindow.h"
+#include "Lobwire/PreferenceWinController.h"
+#include "Lobwire/ui/AddDestinationWindow.h"
 #include "Lobwire/ui/ChooserWindow.h"
 #include "Lobwire/ui/HttpAuthWindow.h"
+#include "Lobwire/ui/PreferenceWindow.h"
 #include "Lobwire/ui/SaveFavoriteWindow.h"
 #include "platform/Bundle.h"
 #include "platform/SystemLog.h"
@@ -56,6 +60,12 @@ public:
 
 /// The option window as the delegate starts its runs, and the delegate as the
 /// option window ends them.
+class PreferencesPanelSeam : public PreferencesPanel
+{
+public:
+    void showPreferencePanel() override { PreferenceWinController::sharedInstance().showWindow(); }
+};
+
 class OptionWindowSeam : public OptionWindowEntry, public window::OptionRunOwner
 {
 public:
@@ -140,12 +150,16 @@ int runLobpress(QApplication &app)
     installChooserSheet();            // the option window's destination chooser
     installSaveFavoriteWindow();      // the save-favorite sheet of the option window
     window::installSaveAppletPanel(); // the Save Applet panel of the option window
+    installFavoriteWindow();          // the favorites manager, a sheet on the option window
+    installPreferenceWindow();        // Preferences: destinations and units
+    installAddDestinationWindow();    // what the preferences window's Add opens
     OptionWindowSeam optionWindow(window::installOptionWindow());
     ProgressWinSeam jobQueue;
     PlugInHostSeam plugInHost;
     AppFileTypeSeam fileTypes;
     AppPreferenceSeam preferences;
     AboutPanelSeam aboutPanel;
+    PreferencesPanelSeam preferencesPanel;
     ShellServices services;
     services.optionWindow = &optionWindow;
     services.jobQueue = &jobQueue;
@@ -153,6 +167,7 @@ int runLobpress(QApplication &app)
     services.fileTypes = &fileTypes;
     services.preferences = &preferences;
     services.aboutPanel = &aboutPanel;
+    services.preferencesPanel = &preferencesPanel;
 
     ShellWindow window;
     LobpressAppDelegate delegate(window, services);

@@ -117,9 +117,15 @@ protected:
 
 TEST_F(DropletHandOff, WithoutADropletMakerNothingHappens)
 {
+    // A copy of the bundle whose resources carry no droplet maker.
+    const QString bundle = m_root + QStringLiteral("/Lobpress.app");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-R"), testenv::bundleDirectory(), bundle}), 0);
+    QDir(bundle + QStringLiteral("/Contents/Resources/Lobforge.app")).removeRecursively();
+    platform::Bundle::setMainBundlePath(bundle);
     ASSERT_TRUE(platform::Bundle::main().pathForResource(QStringLiteral("Lobforge"), QStringLiteral("app")).isEmpty());
     platform::log::Capture log;
     AppPreference::sharedInstance().makeDroplet(m_root + QStringLiteral("/Drop.app"), QStringLiteral("on open"));
+    platform::Bundle::setMainBundlePath(QString());
     EXPECT_FALSE(QFileInfo::exists(handOffFolder(m_temporary)));
     EXPECT_FALSE(storedDefault(AppPreference::kAppletPathKey).isValid());
     EXPECT_TRUE(log.lines().isEmpty());

@@ -1,5 +1,7 @@
 #include "Lobpress/window/ui/OptionWindow.h"
 
+#include "Lobpress/window/FavoriteWindowController.h"
+
 #include "Common/BundleSupport.h"
 #include "Common/ui/ControlHelpers.h"
 #include "Common/ui/PopupStateView.h"
@@ -75,6 +77,7 @@ OptionWindow::OptionWindow(OptionWinController &controller, QWidget *parent)
     connect(m_ui->_viewStyle, &QComboBox::activated, this, &OptionWindow::setupViewStylePopupButton);
     connect(m_ui->_favoritePopup, &QComboBox::activated, &m_controller, &OptionWinController::selectFavoritePopup);
     connect(m_ui->_setDestinationButton, &QPushButton::clicked, this, &OptionWindow::clickedDistinationSetting);
+    connect(m_ui->_browseFavoriteButton, &QPushButton::clicked, this, &OptionWindow::clickedBrowseFavorite);
     // The tab tree lists the tab view's panes and their inner tabs, and selecting a
     // row selects its tab at every level.
     new plugins::DataSource(m_ui->_outlineView);
@@ -132,6 +135,7 @@ void OptionWindow::setUpTexts()
     setTitleString(m_ui->_captionProfileSettings, localized("Profile Settings"));
     m_ui->_JobNameButton->setText(QStringLiteral("%1...").arg(localized("Job name")));
     m_ui->_setDestinationButton->setText(localized("Recipient Settings..."));
+    m_ui->_browseFavoriteButton->setText(localized("Favorites..."));
     m_ui->_downloadButton->setText(localized("Retrieve..."));
     m_ui->_downloadSpotColorButton->setText(localized("Spot Color..."));
     m_ui->_printOrderButton->setText(localized("Print Order Settings..."));
@@ -280,6 +284,19 @@ void OptionWindow::showFavoritePopup()
         m_ui->_favoritePopup->setItemText(state.favoritePopup.selectedIndex, marked);
     }
     m_ui->_favoritePopup->setVisible(state.favoritePopupVisible);
+    m_ui->_browseFavoriteButton->setVisible(state.favoritePopupVisible);
+}
+
+void OptionWindow::clickedBrowseFavorite()
+{
+    // The favorites manager runs on this window; when it ends with OK the favorite
+    // popup is listed again and the chosen favorite restored.
+    const PopupState &profiles = m_controller.windowState().profilePopup;
+    const QString profilePath = profiles.hasSelection()
+                                    ? profiles.items.at(profiles.selectedIndex).representedObject.toString()
+                                    : QString();
+    FavoriteWindowController::sharedInstance().showSheet(this, profilePath,
+                                                         [this] { m_controller.sheetDidEndForBrowseFavorite(); });
 }
 
 void OptionWindow::refresh()

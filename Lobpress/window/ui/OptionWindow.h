@@ -82,6 +82,8 @@ private:
     void validateMenuItems();
     void clickedDistinationSetting();
     void showFavoritePopup();
+    /// "Favorites...": the favorites manager as a sheet on this window.
+    void clickedBrowseFavorite();
 
     QAction *m_saveSettingsAction = nullptr;
     QAction *m_saveAppletAction = nullptr;
