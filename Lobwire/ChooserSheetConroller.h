@@ -94,7 +94,7 @@ public:
         bool editEnabled = false;
         QString httpAddressCaption, iotTypeCaption;
         QString printerProductCaption, logicalPrinterCaption; ///< the launcher's
-        bool progressRunning = false; ///< a zone lookup runs (indeterminate)
+        bool progressRunning = false;                         ///< a zone lookup runs (indeterminate)
     };
 
     static ChooserSheetConroller &sharedInstance();

@@ -313,7 +313,7 @@ void HttpAuthWinController::_updateAfterThreadExit(quint64 requestId, const Http
         // The launcher tells a server that gave nothing back from one whose list
         // held no printer it can use.
         WarningAlert(text(buildVariant().isLauncher() && outcome.noReply ? "msgNetworkHasBeenDisconnectedDuringTransfer"
-                                                                          : "msgHttpCantGetPrinterList"));
+                                                                         : "msgHttpCantGetPrinterList"));
         return;
     case HttpPrinterListOutcome::Kind::Printers: break;
     }

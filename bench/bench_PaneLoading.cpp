@@ -42,9 +42,8 @@ using Clock = std::chrono::steady_clock;
 
 // LOBPRESS_BENCH_APP points the benchmark at another copy of the application (an
 // earlier build's, to compare two builds in one run).
-const QString kBundle = qEnvironmentVariableIsEmpty("LOBPRESS_BENCH_APP")
-                            ? QStringLiteral(LOBPRESS_BUNDLE_DIR)
-                            : qEnvironmentVariable("LOBPRESS_BENCH_APP");
+const QString kBundle = qEnvironmentVariableIsEmpty("LOBPRESS_BENCH_APP") ? QStringLiteral(LOBPRESS_BUNDLE_DIR)
+                                                                          : qEnvironmentVariable("LOBPRESS_BENCH_APP");
 constexpr const char *kChildSwitch = "--build-once";
 constexpr const char *kProductMode = "product";
 constexpr const char *kBareMode = "bare";

@@ -29,8 +29,7 @@ public:
     /// are stamped with (tests move it).
     explicit FileContentCache(qsizetype maxFiles, Clock clock = &FileIdentity::now)
         : m_maxFiles(maxFiles), m_clock(std::move(clock))
-    {
-    }
+    {}
 
     /// The parse of the file's bytes (`parse` is called with a QByteArray and answers
     /// a Value), or nullopt with the reason in *openError when the file cannot be read.

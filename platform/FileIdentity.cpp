@@ -38,10 +38,10 @@ std::optional<FileIdentity> FileIdentity::of(const QString &path)
 
 bool FileIdentity::settledBefore(const timespec &moment) const
 {
-    const timespec &latest =
-        (changed.tv_sec > modified.tv_sec || (changed.tv_sec == modified.tv_sec && changed.tv_nsec > modified.tv_nsec))
-            ? changed
-            : modified;
+    const timespec &latest = (changed.tv_sec > modified.tv_sec
+                              || (changed.tv_sec == modified.tv_sec && changed.tv_nsec > modified.tv_nsec))
+                                 ? changed
+                                 : modified;
     return latest.tv_sec + kUnsettledSeconds < moment.tv_sec;
 }
 

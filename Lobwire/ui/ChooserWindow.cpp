@@ -223,8 +223,9 @@ void ChooserWindow::refresh()
     }
     // The product and logical-printer rows are the launcher's only.
     const bool productRows = !state.printerProductTitle.isEmpty();
-    for (QWidget *row : {static_cast<QWidget *>(m_ui->_titlePrinterProduct), static_cast<QWidget *>(m_ui->_printerProductCaption),
-                         static_cast<QWidget *>(m_ui->_titleLogicalPrinter), static_cast<QWidget *>(m_ui->_logicalPrinterCaption)})
+    for (QWidget *row :
+         {static_cast<QWidget *>(m_ui->_titlePrinterProduct), static_cast<QWidget *>(m_ui->_printerProductCaption),
+          static_cast<QWidget *>(m_ui->_titleLogicalPrinter), static_cast<QWidget *>(m_ui->_logicalPrinterCaption)})
         row->setVisible(productRows);
     refreshProtocolSelector();
 

@@ -220,8 +220,8 @@ TEST_P(BuilderForms, CompileToTheWindowsValues)
     const Statement *drop = findCommand(script.statements, QStringLiteral("drop files"));
     ASSERT_TRUE(drop);
     EXPECT_EQ(drop->switches, c.expectedSwitches);
-    EXPECT_EQ(drop->direct, Operand::ofVariable(c.bundleDroplet ? QStringLiteral("thisItemList")
-                                                                : QStringLiteral("theList")));
+    EXPECT_EQ(drop->direct,
+              Operand::ofVariable(c.bundleDroplet ? QStringLiteral("thisItemList") : QStringLiteral("theList")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -235,8 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
                         {QStringLiteral("direct")},
                         QStringLiteral("apps"),
                         true},
-        WindowStateCase{"serverSettingsNoSwitches", QString(), QStringLiteral("x"), true, {}, {}, QStringLiteral("a"),
-                        true},
+        WindowStateCase{
+            "serverSettingsNoSwitches", QString(), QStringLiteral("x"), true, {}, {}, QStringLiteral("a"), true},
         WindowStateCase{"allFiveSwitches",
                         QStringLiteral("Proof"),
                         QStringLiteral("x"),

@@ -25,9 +25,9 @@ TEST(LauncherPreferenceWinTest, TheSelectedProductsListWithTwoLineNames)
     const DestinationInfoPtr own = destination(QStringLiteral("Press room"), QStringLiteral("LobpressPrinter"));
     AppPreference::sharedInstance().saveDestinationInfoList({own}, QStringLiteral("destinations_http00001"));
     AppPreference::sharedInstance().saveDestinationInfoList({destination(QStringLiteral("Other"), QStringLiteral("X"))},
-                                                             QStringLiteral("destinations_http00002"));
+                                                            QStringLiteral("destinations_http00002"));
     AppPreference::sharedInstance().saveDestinationInfoList({destination(QStringLiteral("Main"), QStringLiteral("Y"))},
-                                                             AppPreference::kDestinationsHttpKey);
+                                                            AppPreference::kDestinationsHttpKey);
 
     PreferenceWinController controller;
     controller.showWindow();

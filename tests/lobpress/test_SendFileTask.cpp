@@ -108,7 +108,10 @@ protected:
         controller.startJobs(&target, [this](ProgressWinController *) { ++completions; });
     }
 
-    bool finished() { return jobtest::waitFor([&] { return completions == 1; }, kWaitMs); }
+    bool finished()
+    {
+        return jobtest::waitFor([&] { return completions == 1; }, kWaitMs);
+    }
 
     /// The interactive sessions the stand-in saw, in order.
     QList<Session> sessions() const
@@ -121,8 +124,8 @@ protected:
             } else if (!found.isEmpty() && entry.contains(QStringLiteral("line"))) {
                 found.last().lines << entry.value(QStringLiteral("line")).toString();
             } else if (!found.isEmpty() && entry.contains(QStringLiteral("data"))) {
-                const QByteArray block =
-                    QByteArray::fromBase64(entry.value(QStringLiteral("data")).toString().toLatin1());
+                const QByteArray block = QByteArray::fromBase64(
+                    entry.value(QStringLiteral("data")).toString().toLatin1());
                 found.last().blocks << block;
                 found.last().lines << QStringLiteral("<%1 bytes>").arg(block.size());
             }
@@ -180,11 +183,17 @@ TEST_P(PapWholeJobTest, ReachesTheToolByteForByteInBlocks)
     const QList<Session> seen = sessions();
     ASSERT_EQ(seen.size(), 1);
     const QByteArray options = QStringLiteral("JJN=doc 1.bin&JUN=%1").arg(login()).toUtf8();
-    QStringList expected{"connect", "header", "option", QString::number(options.size()),
-                         QStringLiteral("<%1 bytes>").arg(options.size()), "rawtag", QString::number(c.size)};
+    QStringList expected{"connect",
+                         "header",
+                         "option",
+                         QString::number(options.size()),
+                         QStringLiteral("<%1 bytes>").arg(options.size()),
+                         "rawtag",
+                         QString::number(c.size)};
     for (qsizetype block : c.blocks)
         expected << "rawdata" << QString::number(block) << QStringLiteral("<%1 bytes>").arg(block);
-    expected << "lasttag" << "close";
+    expected << "lasttag"
+             << "close";
     EXPECT_EQ(seen.at(0).lines, expected);
     ASSERT_FALSE(seen.at(0).blocks.isEmpty());
     EXPECT_EQ(seen.at(0).blocks.first(), options);
@@ -204,8 +213,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PapWholeJobTest,
 struct FailedJob
 {
     const char *name;
-    QVariantMap rule;          // what the stand-in does wrong
-    QStringList lastLines;     // the session's last command lines
+    QVariantMap rule;      // what the stand-in does wrong
+    QStringList lastLines; // the session's last command lines
 };
 void PrintTo(const FailedJob &c, std::ostream *os)
 {
@@ -330,8 +339,7 @@ TEST_F(PapJobTest, AbortEndsAToolThatNeverAnswers)
     ASSERT_TRUE(finished()) << "the blocked read gave up";
     EXPECT_EQ(alerts.requests().size(), 1u);
     EXPECT_FALSE(barFull());
-    EXPECT_TRUE(jobtest::waitFor([&] { return !PapwickStandIn::processExists(pid); }, kWaitMs))
-        << "the tool was ended";
+    EXPECT_TRUE(jobtest::waitFor([&] { return !PapwickStandIn::processExists(pid); }, kWaitMs)) << "the tool was ended";
 }
 
 TEST_F(PapJobTest, MissingDocumentFailsBeforeTheTool)

@@ -18,14 +18,14 @@ constexpr time_t kAnHour = 3600;
 struct Fixture
 {
     explicit Fixture(const char *name)
-        : dir(testenv::freshDirectory(QString::fromLatin1(name))), path(dir + QStringLiteral("/table.txt")),
+        : dir(testenv::freshDirectory(QString::fromLatin1(name))),
+          path(dir + QStringLiteral("/table.txt")),
           cache(kManyFiles, [this] {
               timespec t = FileIdentity::now();
               t.tv_sec += later ? kAnHour : 0;
               return t;
           })
-    {
-    }
+    {}
 
     QString ask(QString *error = nullptr)
     {
@@ -52,9 +52,9 @@ struct Fixture
     void replace(const QByteArray &bytes)
     {
         ASSERT_TRUE(testenv::writeFile(path + QStringLiteral(".new"), bytes));
-        ASSERT_EQ(::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(),
-                           QFile::encodeName(path).constData()),
-                  0);
+        ASSERT_EQ(
+            ::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(), QFile::encodeName(path).constData()),
+            0);
     }
 
     QString dir, path;

@@ -228,7 +228,8 @@ int interactive()
             continue;
         const QVariantList sequence = sequences.value(command).toList();
         const int use = uses[command]++;
-        const QVariant reply = use < sequence.size() ? sequence.at(use) : replies.value(command, QStringLiteral("OK\n"));
+        const QVariant reply = use < sequence.size() ? sequence.at(use)
+                                                     : replies.value(command, QStringLiteral("OK\n"));
         writeOut(reply.toString().toUtf8());
     }
     return 0;
