@@ -1,5 +1,7 @@
 #include "Lobwire/AddDestinationController.h"
 
+#include "Lobwire/HttpProxyRows.h"
+
 #include "Common/Alerts.h"
 #include "Common/AppPreference.h"
 #include "Common/BundleSupport.h"
@@ -257,16 +259,16 @@ void AddDestinationController::setPassword(const QString &value)
 void AddDestinationController::clickedUseProxy(bool on)
 {
     m_state.useProxy = on;
-    const bool proxyOn = on && m_state.useProxyEnabled;
-    m_state.proxyEnabled = proxyOn;
-    m_state.useAuthenticationEnabled = proxyOn;
     clickedUserAuthentication(m_state.useAuthentication);
 }
 
 void AddDestinationController::clickedUserAuthentication(bool on)
 {
     m_state.useAuthentication = on;
-    m_state.loginEnabled = on && m_state.useProxy;
+    const HttpProxyRowsEnabled rows = httpProxyRowsEnabled(m_state.useProxy, m_state.useProxyEnabled, on);
+    m_state.proxyEnabled = rows.proxyFields;
+    m_state.useAuthenticationEnabled = rows.useAuthentication;
+    m_state.loginEnabled = rows.loginFields;
     emit changed();
 }
 

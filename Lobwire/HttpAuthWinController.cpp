@@ -1,5 +1,7 @@
 #include "Lobwire/HttpAuthWinController.h"
 
+#include "Lobwire/HttpProxyRows.h"
+
 #include "Common/Alerts.h"
 #include "Common/AppPreference.h"
 #include "Common/BuildVariant.h"
@@ -172,17 +174,16 @@ void HttpAuthWinController::setPassword(const QString &value)
 void HttpAuthWinController::clickedUseProxy(bool on)
 {
     m_state.useProxy = on;
-    const bool proxyOn = on && m_state.useProxyEnabled;
-    m_state.proxyEnabled = proxyOn;
-    m_state.useAuthenticationEnabled = proxyOn;
     clickedUserAuthentication(m_state.useAuthentication);
 }
 
 void HttpAuthWinController::clickedUserAuthentication(bool on)
 {
     m_state.useAuthentication = on;
-    // The box states alone: the login stays editable while a request runs.
-    m_state.loginEnabled = on && m_state.useProxy;
+    const HttpProxyRowsEnabled rows = httpProxyRowsEnabled(m_state.useProxy, m_state.useProxyEnabled, on);
+    m_state.proxyEnabled = rows.proxyFields;
+    m_state.useAuthenticationEnabled = rows.useAuthentication;
+    m_state.loginEnabled = rows.loginFields;
     emit changed();
 }
 
