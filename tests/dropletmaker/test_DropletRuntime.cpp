@@ -18,6 +18,7 @@
 #include "droplet-maker/lib/DropletWriter.h"
 #include "lobpress/PrintServerFixture.h"
 #include "platform/Plist.h"
+#include "support/HangWatchdog.h"
 #include "support/TestEnvironment.h"
 
 #include <QDBusConnection>
@@ -40,6 +41,12 @@ constexpr int kJobTimeoutMs = 90000;
 constexpr int kPollMs = 20;
 /// How long a Lobpress asked to quit may take before it is ended.
 constexpr int kQuitBoundMs = 10000;
+/// How long Lobpress may take to quit by itself once the droplet's run is over: the
+/// queue ends 0.2 s after the server has the last job.
+constexpr int kAutoQuitBoundMs = 30000;
+/// Longer than every bound of one case together on a loaded machine, shorter than
+/// the test runner's time-out, so that a hang says where it stood.
+constexpr std::chrono::seconds kHangBound{240};
 
 /// Serves this thread's events until the condition holds; false after the time-out.
 template <typename Predicate> bool spinUntil(Predicate done, int timeoutMs = kJobTimeoutMs)
@@ -114,6 +121,7 @@ protected:
 
     void TearDown() override
     {
+        watchdog.step("tearing down");
         if (m_identifier.isEmpty() || !QDBusConnection::sessionBus().isConnected())
             return;
         // Whoever started it, the private Lobpress goes: asked to quit, and ended by
@@ -215,6 +223,7 @@ protected:
         return environment;
     }
 
+    testenv::HangWatchdog watchdog{kHangBound};
     PrintServer server;
     QString m_dir;
     QString m_identifier;
@@ -232,6 +241,7 @@ TEST_P(DropletEndToEnd, BothDocumentsReachTheServerWithTheSavedOptionsAndDestina
             GTEST_SKIP() << "gio is not installed";
     }
 
+    watchdog.step("saving the droplet");
     const QString droplet = m_dir + QStringLiteral("/Print Two.app");
     const QString destination = QStringLiteral("%1\thttp\tLobpressPrinter\t0\t0\tDroplet server").arg(server.address());
     if (start == Start::SavedFromTheOptionWindow)
@@ -239,14 +249,15 @@ TEST_P(DropletEndToEnd, BothDocumentsReachTheServerWithTheSavedOptionsAndDestina
     else
         ASSERT_NO_FATAL_FAILURE(writeDroplet(droplet, destination));
 
+    lobpress::SendOptions options;
+    options.bundleIdentifier = m_identifier;
+    const lobpress::DocumentSender sender(options);
     if (start == Start::LobpressRunning) {
+        watchdog.step("starting Lobpress");
         m_started.setProcessEnvironment(childEnvironment());
         m_started.setStandardOutputFile(QProcess::nullDevice());
         m_started.setStandardErrorFile(QProcess::nullDevice());
         m_started.start(m_lobpress + QStringLiteral("/Contents/MacOS/Lobpress"), {});
-        lobpress::SendOptions options;
-        options.bundleIdentifier = m_identifier;
-        const lobpress::DocumentSender sender(options);
         ASSERT_TRUE(spinUntil([&] { return sender.isInstanceRunning(); }, kJobTimeoutMs));
     }
 
@@ -254,6 +265,7 @@ TEST_P(DropletEndToEnd, BothDocumentsReachTheServerWithTheSavedOptionsAndDestina
     QByteArray second;
     const QString a = document(QStringLiteral("first page.pdf"), 1, &first);
     const QString b = document(QStringLiteral("second.pdf"), 2, &second);
+    watchdog.step("running the droplet");
     QProcess run;
     run.setProcessEnvironment(childEnvironment());
     if (start == Start::DesktopEntry) {
@@ -265,6 +277,7 @@ TEST_P(DropletEndToEnd, BothDocumentsReachTheServerWithTheSavedOptionsAndDestina
     ASSERT_TRUE(run.waitForFinished(kJobTimeoutMs));
     EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
 
+    watchdog.step("waiting for the jobs at the server");
     ASSERT_TRUE(spinUntil(
         [&] {
             const QList<int> sessions = server.sessions();
@@ -278,10 +291,17 @@ TEST_P(DropletEndToEnd, BothDocumentsReachTheServerWithTheSavedOptionsAndDestina
     for (const int session : server.sessions()) {
         received.append(server.document(session));
         EXPECT_EQ(server.printer(session), QStringLiteral("LobpressPrinter"));
-        const QString options = server.optionString(session);
-        EXPECT_TRUE(options.contains(QStringLiteral("PR_COPIES=2&"))) << options.toStdString();
+        const QString optionString = server.optionString(session);
+        EXPECT_TRUE(optionString.contains(QStringLiteral("PR_COPIES=2&"))) << optionString.toStdString();
     }
     EXPECT_TRUE(received == (QList<QByteArray>{first, second}) || received == (QList<QByteArray>{second, first}));
+
+    // The drop command reached a Lobpress that had not stopped being the active
+    // application since it started (whoever started it): the run is the droplet's,
+    // and Lobpress quits by itself once its queue is over. Asking it to quit before
+    // then would ask the user whether to abort the job still ending.
+    watchdog.step("waiting for Lobpress to quit by itself");
+    EXPECT_TRUE(spinUntil([&] { return !sender.isInstanceRunning(); }, kAutoQuitBoundMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Droplets, DropletEndToEnd,
