@@ -80,6 +80,15 @@ stop_lobpress() {
   pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus --method org.freedesktop.DBus.GetConnectionUnixProcessID "$identifier" | sed -n 's/.*uint32 \([0-9]*\).*/\1/p')
   kill "$pid"; for _ in $(seq 1 1000); do running || return 0; sleep 0.01; done
 }
+# Lobpress reached by a drop while it has been the active application since it
+# started quits by itself once the jobs are over; asking it to quit before then
+# asks the user whether to abort the job still ending. So every round waits for
+# that end (untimed) before the next one starts.
+settle() {
+  for _ in $(seq 1 3000); do running || return 0; sleep 0.01; done
+  echo "Lobpress did not quit after its run; ending it" >&2
+  stop_lobpress
+}
 start_lobpress() {
   "$lobpress" >/dev/null 2>&1 < /dev/null &
   for _ in $(seq 1 6000); do running && return 0; sleep 0.01; done
@@ -87,7 +96,7 @@ start_lobpress() {
 }
 by_droplet() { "$droplet" "$work/a.pdf" "$work/b.pdf"; }
 by_gdbus() {
-  running || start_lobpress
+  [ "$case" = running ] || start_lobpress
   gdbus call --session --dest "$identifier" --object-path "$object" --method "$identifier.Scripting.DropFiles" \
     "{'filePathList': <['$work/a.pdf', '$work/b.pdf']>, 'toPrinter': <'$destination'>, 'printOption': <'${options//\\/}'>, 'profileName': <''>, 'isPrintWithoutDlg': <true>, 'isPassPrintOrderDlg': <true>}" >/dev/null
 }
@@ -104,7 +113,8 @@ for case in ${CASES:-running not-running}; do
   : > "$work/droplet.txt"; : > "$work/gdbus.txt"
   for round in $(seq 1 "$rounds"); do
     for side in $( [ $((round % 2)) -eq 0 ] && echo "gdbus droplet" || echo "droplet gdbus" ); do
-      if [ "$case" = running ]; then running || start_lobpress; else stop_lobpress; fi
+      settle
+      [ "$case" = running ] && start_lobpress
       measure "by_$side" >> "$work/$side.txt"
     done
   done
