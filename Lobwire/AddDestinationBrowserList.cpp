@@ -1,5 +1,8 @@
 #include "Lobwire/AddDestinationBrowserList.h"
 
+#include "Common/BuildVariant.h"
+#include "Common/IotTypes.h"
+
 #include <algorithm>
 
 namespace {
@@ -101,8 +104,10 @@ QVariant AddDestinationBrowserList::objectValue(int row, const QString &column) 
     const bool http = record->isHttpType();
     if (column == kNameColumn)
         return http ? record->nbpZone() : record->nbpObject();
-    if (column == kTypeColumn)
-        return record->httpDestinationName();
+    if (column == kTypeColumn) {
+        // The launcher names a printer by its product.
+        return http || !buildVariant().isLauncher() ? record->httpDestinationName() : lobsuite::iotName(*record);
+    }
     if (column == kProtocolColumn)
         return http ? kHttpProtocolText : kAppleTalkProtocolText;
     return {};

@@ -55,7 +55,8 @@ public:
     /// The record behind a row id (a printer's device-type query reads it).
     DestinationInfoPtr recordWithId(quint64 rowId) const;
     /// The table's value: "name" the record's nbpZone for an HTTP record, else its
-    /// nbpObject; "type" its httpDestinationName; "protocol" "Bonjour" or "AppleTalk";
+    /// nbpObject; "type" its httpDestinationName (in the launcher, for any but an HTTP
+    /// record, its product's name); "protocol" "Bonjour" or "AppleTalk";
     /// no column: the record itself. Invalid outside the list.
     QVariant objectValue(int row, const QString &column) const;
     QList<RowText> rowTexts() const;

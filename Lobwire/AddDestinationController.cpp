@@ -4,12 +4,16 @@
 
 #include "Common/Alerts.h"
 #include "Common/AppPreference.h"
+#include "Common/BuildVariant.h"
 #include "Common/BundleSupport.h"
 #include "Common/SystemHelpers.h"
+#include "Lobpress/cgi/LobpressHttpCmd.h"
+#include "Lobwire/AddDestinationLauncherReply.h"
 #include "Lobwire/AppleTalkBrowser.h"
 #include "Lobwire/DnsSdBrowser.h"
 #include "platform/Alert.h"
 #include "platform/Exception.h"
+#include "platform/SystemLog.h"
 
 #include <QThread>
 
@@ -107,21 +111,26 @@ void AddDestinationController::windowDidLoad()
 
     m_state.destinationNameCaption = text("Destination name");
     m_state.serverAddressCaption = text("Server address");
-    m_state.proxyHostCaption = text("Proxy");
-    m_state.proxyPortCaption = text("Port");
-    m_state.userNameCaption = text("Login name");
-    m_state.passwordCaption = text("Password");
-    m_state.useProxyTitle = text("Use proxy");
-    m_state.useAuthenticationTitle = text("User authentication is required");
     m_state.placeholderFormat = text("Placeholder Max chars");
-    m_state.portToolTipFormat = text("Specify %@ for %@.");
-    m_state.rangeFormat = text("%@ - %@%@");
     m_state.characterSet = text("characterSet_isprint");
-    m_state.proxyPort = QStringLiteral("0");
-    m_state.useProxy = false;
-
     m_state.addEnabled = false;
     m_state.tab = Tab::DefaultBrowser;
+    if (buildVariant().isLauncher()) {
+        // The launcher's destinations have no proxy and no login: those rows are not there.
+        m_state.proxyAndLoginShown = false;
+        m_state.useProxyEnabled = false;
+    } else {
+        m_state.proxyHostCaption = text("Proxy");
+        m_state.proxyPortCaption = text("Port");
+        m_state.userNameCaption = text("Login name");
+        m_state.passwordCaption = text("Password");
+        m_state.useProxyTitle = text("Use proxy");
+        m_state.useAuthenticationTitle = text("User authentication is required");
+        m_state.portToolTipFormat = text("Specify %@ for %@.");
+        m_state.rangeFormat = text("%@ - %@%@");
+        m_state.proxyPort = QStringLiteral("0");
+    }
+    m_state.useProxy = false;
     startSearches();
     clickedUseProxy(false); // emits changed()
 }
@@ -156,10 +165,11 @@ void AddDestinationController::startSearches()
     });
     m_dnsSd->start(kServiceType);
 
-    const bool appleTalk = m_appleTalkEnabled.value_or(isSystemSupportedAppleTalk());
+    // The launcher looks up no AppleTalk printers.
+    const bool appleTalk = !buildVariant().isLauncher() && m_appleTalkEnabled.value_or(isSystemSupportedAppleTalk());
     const QStringList types = appleTalk ? AppleTalkBrowser::nbpTypes() : QStringList();
     if (types.isEmpty()) {
-        // No lookup will report its end: nothing to wait for.
+        // No lookup will report its end, which alone would enable Add: nothing to wait for.
         m_state.addEnabled = true;
         return;
     }
@@ -258,13 +268,13 @@ void AddDestinationController::setPassword(const QString &value)
 
 void AddDestinationController::clickedUseProxy(bool on)
 {
-    m_state.useProxy = on;
+    m_state.useProxy = on && m_state.proxyAndLoginShown;
     clickedUserAuthentication(m_state.useAuthentication);
 }
 
 void AddDestinationController::clickedUserAuthentication(bool on)
 {
-    m_state.useAuthentication = on;
+    m_state.useAuthentication = on && m_state.proxyAndLoginShown;
     const HttpProxyRowsEnabled rows = httpProxyRowsEnabled(m_state.useProxy, m_state.useProxyEnabled, on);
     m_state.proxyEnabled = rows.proxyFields;
     m_state.useAuthenticationEnabled = rows.useAuthentication;
@@ -276,7 +286,7 @@ void AddDestinationController::_setEnabledHttpControls(bool enabled)
 {
     m_state.nameEnabled = enabled;
     m_state.serverEnabled = enabled;
-    m_state.useProxyEnabled = enabled;
+    m_state.useProxyEnabled = enabled && m_state.proxyAndLoginShown;
     m_state.requestRunning = !enabled;
     clickedUseProxy(m_state.useProxy);
 }
@@ -346,12 +356,15 @@ void AddDestinationController::addDestination()
     DestinationInfo settings;
     settings.setHttpDestinationName(m_state.destinationName);
     settings.setNbpZone(m_state.serverAddress);
-    settings.setIsUseProxy(m_state.useProxy);
-    settings.setProxyHost(m_state.proxyHost);
-    settings.setProxyPort(DestinationInfo::intValueOfText(m_state.proxyPort));
-    settings.setIsUseAuthentication(m_state.useAuthentication);
-    settings.setUserName(m_state.userName);
-    settings.setPassword(m_state.password);
+    if (m_state.proxyAndLoginShown) {
+        settings.setIsUseProxy(m_state.useProxy);
+        settings.setProxyHost(m_state.proxyHost);
+        settings.setProxyPort(DestinationInfo::intValueOfText(m_state.proxyPort));
+        settings.setIsUseAuthentication(m_state.useAuthentication);
+        settings.setUserName(m_state.userName);
+        settings.setPassword(m_state.password);
+    }
+    m_typedName = m_state.destinationName;
     m_typedServerAddress = m_state.serverAddress;
     _setEnabledHttpControls(false);
     _startPrinterListRequest(settings);
@@ -359,14 +372,21 @@ void AddDestinationController::addDestination()
 
 // --- the printer-list request -----------------------------------------------------
 
+QStringList AddDestinationController::supportedPrefixes() const
+{
+    return m_supportedPrefixes ? *m_supportedPrefixes : AppPreference::sharedInstance().supportedIotTypesWithAppName();
+}
+
 void AddDestinationController::_startPrinterListRequest(const DestinationInfo &settings)
 {
     const quint64 requestId = ++m_requestId;
-    const QStringList prefixes = m_supportedPrefixes ? *m_supportedPrefixes
-                                                     : AppPreference::sharedInstance().supportedIotTypesWithAppName();
+    const QStringList prefixes = supportedPrefixes();
     auto *thread = new QThread;
+    // The launcher logs what a reply came to itself, with the reply.
+    const auto failureLog = buildVariant().isLauncher() ? httpauth::FailureLog::ByCaller
+                                                        : httpauth::FailureLog::ByRequest;
     auto *worker = new HttpAuthPrinterListWorker(requestId, settings, prefixes, m_abortFlag,
-                                                 httpauth::PrinterName::WithProductCode);
+                                                 httpauth::PrinterName::WithProductCode, failureLog);
     worker->moveToThread(thread);
     connect(thread, &QThread::started, worker, &HttpAuthPrinterListWorker::run);
     connect(worker, &HttpAuthPrinterListWorker::finished, this, &AddDestinationController::_printerListDidEnd,
@@ -384,9 +404,17 @@ void AddDestinationController::_startPrinterListRequest(const DestinationInfo &s
 
 void AddDestinationController::_printerListDidEnd(quint64 requestId, const HttpPrinterListOutcome &outcome)
 {
-    if (requestId != m_requestId || !m_state.requestRunning)
+    if (requestId != m_requestId || !m_state.requestRunning) {
+        // One request runs at a time, so this is a reply nobody waits for any more.
+        if (buildVariant().isLauncher())
+            platform::log::writef(QStringLiteral("## unknown session %@"), {QString::number(requestId)});
         return;
+    }
     _setEnabledHttpControls(true);
+    if (buildVariant().isLauncher()) {
+        _launcherPrinterListDidEnd(outcome);
+        return;
+    }
     switch (outcome.kind) {
     case HttpPrinterListOutcome::Kind::Exception:
         ExceptionAlert(platform::Exception(outcome.exceptionName, outcome.exceptionReason));
@@ -402,6 +430,37 @@ void AddDestinationController::_printerListDidEnd(quint64 requestId, const HttpP
     // The destination keeps the server address as the user typed it.
     for (DestinationInfo &printer : printers)
         printer.setNbpZone(m_typedServerAddress);
+    _offerPrinters(printers);
+}
+
+void AddDestinationController::_launcherPrinterListDidEnd(const HttpPrinterListOutcome &outcome)
+{
+    if (outcome.kind == HttpPrinterListOutcome::Kind::Exception) {
+        ExceptionAlert(platform::Exception(outcome.exceptionName, outcome.exceptionReason));
+        return;
+    }
+    if (outcome.reply) {
+        const QUrl url = LobpressHttpCmdExtensionMethods::lobpressCgiUrl(m_typedServerAddress, nullptr);
+        platform::log::writef(QStringLiteral("response from %@"), {url.toString()});
+    }
+    const adddestination::LauncherPrinters found = adddestination::launcherPrintersOfReply(
+        outcome.reply, m_typedName, m_typedServerAddress, supportedPrefixes());
+    switch (found.kind) {
+    case adddestination::LauncherPrinters::Kind::NoPrinterList:
+        platform::beep();
+        WarningAlert(text("msgNetworkHasBeenDisconnectedDuringTransfer"));
+        return;
+    case adddestination::LauncherPrinters::Kind::NoSuitablePrinter:
+        platform::beep();
+        WarningAlert(text("msgHttpCantGetPrinterList"));
+        return;
+    case adddestination::LauncherPrinters::Kind::Printers: break;
+    }
+    _offerPrinters(found.printers);
+}
+
+void AddDestinationController::_offerPrinters(const QList<DestinationInfo> &printers)
+{
     if (printers.size() == 1) {
         _addDestinationInfo(std::make_shared<DestinationInfo>(printers.front()));
         return;

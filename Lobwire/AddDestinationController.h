@@ -14,6 +14,11 @@
 // sheet nor modal. The view (ui/AddDestinationWindow) shows windowState() and
 // forwards the user's actions.
 //
+// The launcher's build (buildVariant().isLauncher()) looks up no AppleTalk printers,
+// has no proxy or login rows, keeps each printer's device type from its product
+// code, and tells a server without a printer list apart from one without a printer
+// it supports.
+//
 // For the preferences window:
 //
 //   AddDestinationController::sharedInstance().showWindow({
@@ -113,6 +118,9 @@ public:
         bool useAuthenticationEnabled = false; ///< the authentication box
         bool loginEnabled = false;             ///< login name and password with their labels
         bool requestRunning = false;
+        /// The proxy and login rows are part of the window (the launcher's
+        /// destinations have neither).
+        bool proxyAndLoginShown = true;
         // The select-printer tab.
         QStringList printerNames;
         int selectedPrinterRow = -1;
@@ -171,8 +179,11 @@ private:
     void _threadWillExit();
     bool _checkEmpty(const QString &text, Field field, const QString &messageKey);
     void _setEnabledHttpControls(bool enabled);
+    QStringList supportedPrefixes() const;
     void _startPrinterListRequest(const DestinationInfo &settings);
     void _printerListDidEnd(quint64 requestId, const HttpPrinterListOutcome &outcome);
+    void _launcherPrinterListDidEnd(const HttpPrinterListOutcome &outcome);
+    void _offerPrinters(const QList<DestinationInfo> &printers);
     void _addDestinationInfo(const DestinationInfoPtr &record);
     void stopThreads();
 
@@ -181,6 +192,7 @@ private:
     AddDestinationBrowserList m_browserList;
     QList<DestinationInfo> _printers;
     QString m_typedServerAddress;
+    QString m_typedName;
     std::optional<QStringList> m_supportedPrefixes;
     std::optional<bool> m_appleTalkEnabled;
 

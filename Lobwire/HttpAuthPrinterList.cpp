@@ -13,15 +13,16 @@ using Cmd = LobpressHttpCmdExtensionMethods;
 
 const QString kPrinterKey = QStringLiteral("Y_PRINTER");
 
-HttpPrinterListOutcome failure(const QString &logLine)
+HttpPrinterListOutcome failure(const QString &logLine, httpauth::FailureLog failureLog)
 {
-    platform::log::write(logLine);
+    if (failureLog == httpauth::FailureLog::ByRequest)
+        platform::log::write(logLine);
     return HttpPrinterListOutcome{};
 }
 
-HttpPrinterListOutcome noReplyFailure(const QString &logLine)
+HttpPrinterListOutcome noReplyFailure(const QString &logLine, httpauth::FailureLog failureLog)
 {
-    HttpPrinterListOutcome outcome = failure(logLine);
+    HttpPrinterListOutcome outcome = failure(logLine, failureLog);
     outcome.noReply = true;
     return outcome;
 }
@@ -77,17 +78,18 @@ QString serverAddressOfUrl(const QUrl &url)
 }
 
 HttpPrinterListOutcome requestPrinterList(const DestinationInfo &settings, const QStringList &supportedPrefixes,
-                                          PrinterName printerName)
+                                          PrinterName printerName, FailureLog failureLog)
 {
     const QUrl url = Cmd::lobpressCgiUrl(settings.nbpZone(), &settings);
     if (url.isEmpty())
-        return noReplyFailure(QStringLiteral("### ## fail to get cgi-path"));
+        return noReplyFailure(QStringLiteral("### ## fail to get cgi-path"), failureLog);
     int32_t errType = 0; // every failure reads the same to the user
     const std::optional<QVariantMap> reply = Cmd::sendRequest(Cmd::printerListForm(), url, &settings, &errType);
     if (!reply)
-        return noReplyFailure(QStringLiteral("### ## fail to get printer-list"));
+        return noReplyFailure(QStringLiteral("### ## fail to get printer-list"), failureLog);
 
     HttpPrinterListOutcome outcome;
+    outcome.reply = reply;
     const QString serverAddress = serverAddressOfUrl(url);
     for (const QString &entry : parsePrinters(reply->value(kPrinterKey).toString())) {
         if (!checkName(entry, supportedPrefixes))
@@ -98,8 +100,11 @@ HttpPrinterListOutcome requestPrinterList(const DestinationInfo &settings, const
         printer.setNbpObject(printerName == PrinterName::WithProductCode ? entry : entry.mid(kProductCodeLength));
         outcome.printers.append(printer);
     }
-    if (outcome.printers.isEmpty())
-        return failure(QStringLiteral("### ## no suitable printer"));
+    if (outcome.printers.isEmpty()) {
+        HttpPrinterListOutcome none = failure(QStringLiteral("### ## no suitable printer"), failureLog);
+        none.reply = reply;
+        return none;
+    }
     outcome.kind = HttpPrinterListOutcome::Kind::Printers;
     return outcome;
 }
@@ -109,12 +114,13 @@ HttpPrinterListOutcome requestPrinterList(const DestinationInfo &settings, const
 HttpAuthPrinterListWorker::HttpAuthPrinterListWorker(quint64 requestId, DestinationInfo settings,
                                                      QStringList supportedPrefixes,
                                                      std::shared_ptr<const std::atomic_bool> abortFlag,
-                                                     httpauth::PrinterName printerName)
+                                                     httpauth::PrinterName printerName, httpauth::FailureLog failureLog)
     : m_requestId(requestId),
       m_settings(std::move(settings)),
       m_supportedPrefixes(std::move(supportedPrefixes)),
       m_abortFlag(std::move(abortFlag)),
-      m_printerName(printerName)
+      m_printerName(printerName),
+      m_failureLog(failureLog)
 {}
 
 void HttpAuthPrinterListWorker::run()
@@ -122,7 +128,7 @@ void HttpAuthPrinterListWorker::run()
     HttpPrinterListOutcome outcome;
     try {
         const OVHTTPAbortScope abortScope(m_abortFlag);
-        outcome = httpauth::requestPrinterList(m_settings, m_supportedPrefixes, m_printerName);
+        outcome = httpauth::requestPrinterList(m_settings, m_supportedPrefixes, m_printerName, m_failureLog);
     } catch (const platform::Exception &exception) {
         outcome = exceptionOutcome(exception.name(), exception.reason());
     } catch (const std::exception &exception) {

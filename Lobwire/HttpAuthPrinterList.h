@@ -14,10 +14,12 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 /// What a printer-list request came to.
 struct HttpPrinterListOutcome
@@ -31,6 +33,8 @@ struct HttpPrinterListOutcome
     /// Failed with no reply at all (no CGI URL, or the request gave nothing back),
     /// not with a list that held no suitable printer.
     bool noReply = false;
+    /// The server's reply as it came, when one came.
+    std::optional<QVariantMap> reply;
     QList<DestinationInfo> printers;
     QString exceptionName;
     QString exceptionReason;
@@ -45,6 +49,10 @@ inline constexpr qsizetype kProductCodeLength = 5;
 /// The printer name a record keeps: the entry without its product code (the
 /// destination dialog), or the whole entry (the add-destination window).
 enum class PrinterName { WithoutProductCode, WithProductCode };
+
+/// Who logs a failed request: the request itself, or its caller from the reply the
+/// outcome carries (the launcher's add-destination window has lines of its own).
+enum class FailureLog { ByRequest, ByCaller };
 
 /// The printer texts of a Y_PRINTER value: entries separated by CR, white space and
 /// line ends before an entry skipped, each entry's text up to its first "/". In order.
@@ -63,9 +71,10 @@ QString serverAddressOfUrl(const QUrl &url);
 /// The whole request, run on the calling thread: the printers as copies of
 /// \a settings with the server address, type "http" and the printer name filled in.
 /// Logs "### ## fail to get cgi-path", "### ## fail to get printer-list" or
-/// "### ## no suitable printer" when it fails.
+/// "### ## no suitable printer" when it fails (unless the caller logs).
 HttpPrinterListOutcome requestPrinterList(const DestinationInfo &settings, const QStringList &supportedPrefixes,
-                                          PrinterName printerName = PrinterName::WithoutProductCode);
+                                          PrinterName printerName = PrinterName::WithoutProductCode,
+                                          FailureLog failureLog = FailureLog::ByRequest);
 
 } // namespace httpauth
 
@@ -78,7 +87,8 @@ class HttpAuthPrinterListWorker : public QObject
 public:
     HttpAuthPrinterListWorker(quint64 requestId, DestinationInfo settings, QStringList supportedPrefixes,
                               std::shared_ptr<const std::atomic_bool> abortFlag,
-                              httpauth::PrinterName printerName = httpauth::PrinterName::WithoutProductCode);
+                              httpauth::PrinterName printerName = httpauth::PrinterName::WithoutProductCode,
+                              httpauth::FailureLog failureLog = httpauth::FailureLog::ByRequest);
 
     void run();
 
@@ -91,4 +101,5 @@ private:
     QStringList m_supportedPrefixes;
     std::shared_ptr<const std::atomic_bool> m_abortFlag;
     httpauth::PrinterName m_printerName;
+    httpauth::FailureLog m_failureLog;
 };

@@ -1,6 +1,7 @@
 #include "Lobgate/ui/LobgateWindow.h"
 
 #include "Common/BundleSupport.h"
+#include "Common/ui/ControlHelpers.h"
 #include "Common/ui/PopupStateView.h"
 #include "Lobgate/core/LobgateController.h"
 #include "Lobgate/ui/DragAndDropView.h"
@@ -42,7 +43,8 @@ LobgateWindow::LobgateWindow(lobgate::LobgateController &controller, QWidget *pa
     m_ui->setupUi(this);
     setWindowTitle(BSPrincipalBundle().objectForInfoDictionaryKey(kBundleNameKey).toString());
     m_ui->_productLabel->setText(BSLocalizedString(QStringLiteral("Product")));
-    m_ui->_printerLabel->setText(BSLocalizedString(QStringLiteral("Printer")));
+    // "Printer" is also the destination windows' column title: the label adds its ":".
+    setTitleString(m_ui->_printerLabel, BSLocalizedString(QStringLiteral("Printer")));
     setupMenuTitles();
 
     m_ui->outDropView->setMoDelegateInit();

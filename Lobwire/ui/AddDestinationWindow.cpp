@@ -281,6 +281,15 @@ void AddDestinationWindow::refresh()
     setEnabledConrtols(state.loginEnabled,
                        {m_ui->_titleUserName, m_ui->_userName, m_ui->_titlePassword, m_ui->_password});
     m_ui->_addButton->setEnabled(state.addEnabled);
+    // Without them (the launcher) the rows and their labels are not there at all:
+    // the grid closes up over them.
+    const QList<QWidget *> proxyAndLoginRows{
+        m_ui->_isUseProxy,          m_ui->_titleProxyHost, m_ui->_proxyHost, m_ui->_titleProxyPort, m_ui->_proxyPort,
+        m_ui->_isUseAuthentication, m_ui->_titleUserName,  m_ui->_userName,  m_ui->_titlePassword,  m_ui->_password};
+    for (QWidget *row : proxyAndLoginRows) {
+        if (row->isHidden() == state.proxyAndLoginShown)
+            row->setVisible(state.proxyAndLoginShown);
+    }
     m_refreshing = false;
 
     if (state.visible && !isVisible()) {
