@@ -6,6 +6,7 @@
 #include "Common/IotTypes.h"
 #include "Common/MeasurementUnitConverter.h"
 #include "Lobwire/AddDestinationController.h"
+#include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
 
 namespace {
@@ -130,6 +131,8 @@ void PreferenceWinController::windowWillClose()
 {
     if (!m_state.visible)
         return;
+    if (buildVariant().isLauncher())
+        platform::log::write(QStringLiteral("close preference window"));
     m_state.visible = false;
     emit changed();
 }
@@ -170,9 +173,18 @@ void PreferenceWinController::addDestination()
         m_openAddDestination();
 }
 
-void PreferenceWinController::deleteDestination() {}
+// The list lives in memory only: neither takes effect (the launcher notes the click).
+void PreferenceWinController::deleteDestination()
+{
+    if (buildVariant().isLauncher())
+        platform::log::write(QStringLiteral("deleteDestination"));
+}
 
-void PreferenceWinController::editDestination() {}
+void PreferenceWinController::editDestination()
+{
+    if (buildVariant().isLauncher())
+        platform::log::write(QStringLiteral("editDestination"));
+}
 
 void PreferenceWinController::changeUnit(int index)
 {

@@ -1,6 +1,7 @@
 #include "Lobgate/ui/LobgateWiring.h"
 
 #include "Common/BuildVariant.h"
+#include "Common/BundleSupport.h"
 #include "Lobgate/core/LauncherHttpLimits.h"
 #include "Lobgate/core/LobgateController.h"
 #include "Lobgate/core/ProductHandOver.h"
@@ -8,13 +9,37 @@
 #include "Lobpress/window/PrintOrderWinController.h"
 #include "Lobpress/window/ui/SmallWindows.h"
 #include "Lobwire/ChooserSheetConroller.h"
+#include "Lobwire/PreferenceWinController.h"
+#include "Lobwire/ui/AddDestinationWindow.h"
 #include "Lobwire/ui/ChooserWindow.h"
 #include "Lobwire/ui/HttpAuthWindow.h"
+#include "Lobwire/ui/PreferenceWindow.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QPointer>
 
 namespace lobgate {
+
+namespace {
+
+/// The application menu's Preferences item, after About: it shows the preferences
+/// window, whose Add opens the add-destination window.
+void addPreferencesItem(LobgateWindow &window)
+{
+    auto *menu = window.findChild<QMenu *>(kApplicationMenuName);
+    if (!menu)
+        return;
+    auto *item = new QAction(BSLocalizedString(QStringLiteral("MenuItem:preferences")), menu);
+    item->setObjectName(kPreferencesItemName);
+    item->setShortcut(QKeySequence::Preferences);
+    QObject::connect(item, &QAction::triggered, [] { PreferenceWinController::sharedInstance().showWindow(); });
+    const QList<QAction *> items = menu->actions();
+    menu->insertAction(items.size() > 1 ? items.at(1) : nullptr, item);
+}
+
+} // namespace
 
 void useLauncherVariant(LobgateController *controller)
 {
@@ -40,6 +65,8 @@ LobgateApplication makeLobgate(const QDBusConnection &connection)
     installSmallWindows();
     installHttpAuthWindow();
     installChooserSheet();
+    installPreferenceWindow();     // the selected product's destinations
+    installAddDestinationWindow(); // what the preferences window's Add opens
 
     controller.setPrintOrder(&PrintOrderWinController::sharedInstance());
     ProductHandOver handOver(connection);
@@ -47,6 +74,7 @@ LobgateApplication makeLobgate(const QDBusConnection &connection)
     controller.setTerminate([] { QCoreApplication::quit(); });
 
     app.window = std::make_unique<LobgateWindow>(controller);
+    addPreferencesItem(*app.window);
     // The chooser runs as a sheet on the launcher window; its OK refills the popup.
     QPointer<LobgateWindow> window(app.window.get());
     controller.printerPopup().setChooserOpener([window](std::function<void()> didEnd) {

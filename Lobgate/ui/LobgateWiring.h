@@ -1,7 +1,9 @@
 #pragma once
 // Puts the launcher together: the build variant, the shared windows' views, the
 // controller's seams (print order, chooser sheet on the launcher window, the open
-// script's runner, quitting) and the window.
+// script's runner, quitting) and the window, whose application menu gains the
+// Preferences item (the preferences window, and through its Add the add-destination
+// window).
 
 #include <QDBusConnection>
 #include <memory>
@@ -11,6 +13,10 @@ class LobgateWindow;
 namespace lobgate {
 
 class LobgateController;
+
+/// The launcher window's application menu, and the Preferences item the wiring puts in it.
+inline constexpr char kApplicationMenuName[] = "applicationMenu";
+inline constexpr char kPreferencesItemName[] = "actionPreferences";
 
 /// Makes the launcher a launcher: the shared records and windows take its
 /// differences. Call first, before any window or thread exists.
