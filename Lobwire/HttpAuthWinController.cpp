@@ -78,7 +78,8 @@ void HttpAuthWinController::windowDidLoad()
     m_state.useProxyTitle = text("Use proxy");
     m_state.useAuthenticationTitle = text("User authentication is required");
     m_state.selectPrinterTitle = text("Select printer");
-    m_state.selectPrinterOkTitle = text("OK");
+    // The launcher's choose button says what it does.
+    m_state.selectPrinterOkTitle = text(buildVariant().isLauncher() ? "select" : "OK");
     m_state.selectPrinterCancelTitle = text("Cancel");
     m_state.printerColumnTitle = text("Printer");
     m_state.placeholderFormat = text("Placeholder Max chars");

@@ -1,18 +1,24 @@
 // The launcher's build of the HTTP destination dialog against the local print
 // server: only printers of the selected product are taken, their product code
 // moves into nbpProduct, and a server that lists another product's printer is
-// refused as a whole.
+// refused as a whole; the select-printer window chooses with its "select" button.
 
 #include "Common/BundleSupport.h"
 #include "Lobgate/core/LauncherDefaults.h"
 #include "Lobgate/core/LauncherHttpLimits.h"
 #include "Lobwire/ChooserSheetConroller.h"
 #include "Lobwire/HttpAuthWinController.h"
+#include "Lobwire/ui/HttpAuthSelectPrinterWindow.h"
+#include "Lobwire/ui/HttpAuthWindow.h"
+#include "LobgateRenders.h"
 #include "LobgateTestSupport.h"
 #include "lobpress/PrintServerFixture.h"
 #include "platform/Alert.h"
 
 #include <QHostAddress>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTcpServer>
 #include <QTest>
 
@@ -29,6 +35,18 @@ struct DialogRun
     bool ended = false;
     bool filled = false;
 };
+
+/// Opens the dialog to add a new HTTP destination into \a record; the run is filled in when it ends.
+std::shared_ptr<DialogRun> openForAdd(HttpAuthWinController &controller, const DestinationInfoPtr &record)
+{
+    record->setNbpType(DestinationInfo::kHttpType);
+    auto run = std::make_shared<DialogRun>();
+    controller.openHttpAuthWin(record, {}, true, [run](bool filled) {
+        run->ended = true;
+        run->filled = filled;
+    });
+    return run;
+}
 
 } // namespace
 
@@ -60,12 +78,7 @@ TEST(LauncherHttpAuthTest, PrintersOfTheSelectedProductOnly)
         platform::ScriptedAlertPresenter alerts;
         HttpAuthWinController controller;
         DestinationInfoPtr record = DestinationInfo::create();
-        record->setNbpType(DestinationInfo::kHttpType);
-        auto run = std::make_shared<DialogRun>();
-        controller.openHttpAuthWin(record, {}, true, [run](bool filled) {
-            run->ended = true;
-            run->filled = filled;
-        });
+        const std::shared_ptr<DialogRun> run = openForAdd(controller, record);
         controller.setSettingName(QStringLiteral("Press room"));
         controller.setServerAddress(server.address());
         controller.okButton();
@@ -108,12 +121,7 @@ TEST(LauncherHttpAuthTest, SilentServerEndsTheLookupOnTheLauncherLimit)
     platform::ScriptedAlertPresenter alerts;
     HttpAuthWinController controller;
     DestinationInfoPtr record = DestinationInfo::create();
-    record->setNbpType(DestinationInfo::kHttpType);
-    auto run = std::make_shared<DialogRun>();
-    controller.openHttpAuthWin(record, {}, true, [run](bool filled) {
-        run->ended = true;
-        run->filled = filled;
-    });
+    const std::shared_ptr<DialogRun> run = openForAdd(controller, record);
     controller.setSettingName(QStringLiteral("Silent"));
     controller.setServerAddress(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
     controller.okButton();
@@ -157,4 +165,54 @@ TEST(LauncherHttpAuthTest, ChooserAddsTheSamePrinterTwice)
     EXPECT_EQ(lobgate::productDestinations(QStringLiteral("00001")).size(), 2);
     EXPECT_TRUE(lobgate::productDestinations(QStringLiteral("00002")).isEmpty());
     chooser.sheetCancel();
+}
+
+// The select-printer window's choose button reads "select" in the launcher and
+// "OK" in the main application; choosing with it takes the chosen printer.
+TEST(LauncherHttpAuthTest, SelectPrinterWindowChoosesWithItsSelectButton)
+{
+    testenv::ScopedEnv http("http_proxy", QByteArray());
+    testenv::ScopedEnv noProxy("no_proxy", QByteArray());
+    PrintServer server;
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    server.setPrinters({QStringLiteral("00001LobpressPrinter"), QStringLiteral("00001Proofs")});
+    struct Case
+    {
+        bool launcher;
+        const char *titleKey;
+        QString picked;
+    };
+    const Case cases[] = {{true, "select", QStringLiteral("Proofs")}, {false, "OK", QStringLiteral("Proofs")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.titleKey);
+        LauncherScope scope(QStringLiteral(LOBGATE_BUNDLE_DIR), [] { return QStringLiteral("00001"); });
+        std::optional<ScopedBuildVariant> main;
+        if (!c.launcher)
+            main.emplace(BuildVariant{});
+        platform::ScriptedAlertPresenter alerts;
+        HttpAuthWinController controller;
+        controller.setSupportedPrefixes({QStringLiteral("00001")});
+        controller.setWindowFactory([&controller] { return std::make_unique<HttpAuthWindow>(controller); });
+        DestinationInfoPtr record = DestinationInfo::create();
+        const std::shared_ptr<DialogRun> run = openForAdd(controller, record);
+        auto *window = qobject_cast<HttpAuthWindow *>(controller.window());
+        ASSERT_TRUE(window);
+        window->settingNameEdit()->setFocus();
+        QTest::keyClicks(window->settingNameEdit(), QStringLiteral("Press room"));
+        window->serverAddressEdit()->setFocus();
+        QTest::keyClicks(window->serverAddressEdit(), server.address());
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        HttpAuthSelectPrinterWindow *picker = window->selectPrinterWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picker->isVisible(); }, kBoundMs));
+        EXPECT_EQ(picker->okButton()->text(), BSLocalizedString(QString::fromLatin1(c.titleKey)));
+        if (c.launcher)
+            render(picker, QStringLiteral("LauncherHttpSelectPrinter"));
+        picker->printerListView()->selectRow(1);
+        QTest::mouseClick(picker->okButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run->ended; }, kBoundMs));
+        EXPECT_TRUE(run->filled);
+        // The launcher keeps the product code apart; the main application drops it.
+        EXPECT_EQ(record->nbpObject(), c.picked);
+        EXPECT_TRUE(alerts.requests().empty());
+    }
 }
