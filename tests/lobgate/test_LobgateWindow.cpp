@@ -9,6 +9,7 @@
 #include "Lobgate/ui/DragAndDropView.h"
 #include "Lobgate/ui/LobgateWindow.h"
 #include "LobgateTestSupport.h"
+#include "PrivateProduct.h"
 #include "Lobpress/window/PrintOrderWinController.h"
 #include "Lobpress/window/ui/PrintOrderWindow.h"
 #include "Lobpress/window/ui/SmallWindows.h"
@@ -42,23 +43,6 @@ QString renderPath(const QString &name)
     const QString folder = QStringLiteral(LOBPRESS_BINARY_DIR) + QStringLiteral("/tests/lobgate/renders");
     QDir().mkpath(folder);
     return folder + u'/' + name + QStringLiteral(".png");
-}
-
-// Drags the files over the view and drops them, as the window system delivers it.
-void dropFiles(DragAndDropView *view, const QStringList &paths, bool *highlightedWhileOver = nullptr)
-{
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString &path : paths)
-        urls.append(QUrl::fromLocalFile(path));
-    data.setUrls(urls);
-    const QPointF where = QRectF(view->rect()).center();
-    QDragEnterEvent enter(where.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view, &enter);
-    if (highlightedWhileOver)
-        *highlightedWhileOver = view->isDragging();
-    QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view, &drop);
 }
 
 PrintOrderWindow *printOrderWindow()

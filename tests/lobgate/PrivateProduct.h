@@ -1,0 +1,117 @@
+#pragma once
+// What the launcher's end-to-end test and its benchmark share: a private copy of the
+// built Lobgate.app whose product application runs under a bus identifier of the
+// caller's own with a program of the caller's as its executable (so that runs side
+// by side never meet on the bus, and the launcher starts that program exactly as it
+// starts the product), documents dropped on the drop area as the window system
+// delivers them, and waits that serve events until their condition holds.
+
+#include "Lobgate/ui/DragAndDropView.h"
+#include "platform/Plist.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
+
+#include <unistd.h>
+
+namespace lobgatetest {
+
+/// The product the private copies replace, as the shipped iotTypes.plist names it.
+inline const QString kCopiedProduct = QStringLiteral("Tessaro 60");
+inline const QString kCopiedProductName = QStringLiteral("Tessaro 60/160 Press");
+inline const QString kCopiedProductCode = QStringLiteral("00002");
+
+/// Serves this thread's events until the condition holds; false after the bound.
+template <typename Predicate> bool spinUntil(Predicate done, int boundMs, int pollMs = 20)
+{
+    QDeadlineTimer deadline(boundMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, pollMs);
+    }
+    return true;
+}
+
+inline bool serviceRegistered(const QString &name)
+{
+    const QDBusReply<bool> reply = QDBusConnection::sessionBus().interface()->isServiceRegistered(name);
+    return reply.isValid() && reply.value();
+}
+
+/// `target` as a link to `source` (a copy when no link can be made); the source's
+/// own file is never changed.
+inline bool linkOrCopy(const QString &source, const QString &target)
+{
+    QFile::remove(target);
+    return ::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0
+           || QFile::copy(source, target);
+}
+
+struct PrivateLauncher
+{
+    QString launcher;          ///< the copy of Lobgate.app; empty when it could not be made
+    QString productExecutable; ///< the copied product's executable (the caller's program)
+};
+
+/// Lobgate.app (`source`) mirrored below `folder` (folders made, files linked, so
+/// modes and owners stay), the copied product's Info.plist under `identifier`, its
+/// executable `program`.
+inline PrivateLauncher privateLauncher(const QString &source, const QString &folder, const QString &identifier,
+                                       const QString &program)
+{
+    const QString launcher = folder + QStringLiteral("/Lobgate.app");
+    QDirIterator it(source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        const QString target = launcher + u'/' + QDir(source).relativeFilePath(entry.filePath());
+        const bool done = entry.isDir() && !entry.isSymLink() ? QDir().mkpath(target)
+                                                              : linkOrCopy(entry.filePath(), target);
+        if (!done)
+            return {};
+    }
+    const QString product = launcher + QStringLiteral("/Contents/Resources/OV Lobsuite for ") + kCopiedProduct
+                            + QStringLiteral(".app");
+    const QString info = product + QStringLiteral("/Contents/Info.plist");
+    std::optional<QVariantMap> dictionary = platform::plist::readDictionary(info);
+    // The link goes first: writing through it would change the built bundle.
+    if (!dictionary || !QFile::remove(info))
+        return {};
+    dictionary->insert(QStringLiteral("CFBundleIdentifier"), identifier);
+    if (!platform::plist::writeFile(info, *dictionary))
+        return {};
+    const QString executable = product + QStringLiteral("/Contents/MacOS/")
+                               + dictionary->value(QStringLiteral("CFBundleExecutable")).toString();
+    if (!linkOrCopy(program, executable))
+        return {};
+    return {launcher, executable};
+}
+
+/// Drags the files over the view and drops them, as the window system delivers it.
+/// `highlightedWhileOver`: whether the view showed the drag while it was over it.
+inline void dropFiles(DragAndDropView *view, const QStringList &paths, bool *highlightedWhileOver = nullptr)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    data.setUrls(urls);
+    const QPointF where = QRectF(view->rect()).center();
+    QDragEnterEvent enter(where.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &enter);
+    if (highlightedWhileOver)
+        *highlightedWhileOver = view->isDragging();
+    QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &drop);
+}
+
+} // namespace lobgatetest
