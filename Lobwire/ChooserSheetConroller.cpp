@@ -73,13 +73,7 @@ ChooserSheetConroller::ChooserSheetConroller(HttpAuthWinController *httpDialog, 
     });
 }
 
-ChooserSheetConroller::~ChooserSheetConroller()
-{
-    // The view goes first: it never sees the rest half destroyed. A view that a
-    // window has taken as its child goes with that window.
-    if (m_view && !m_view->parent())
-        delete m_view.data();
-}
+ChooserSheetConroller::~ChooserSheetConroller() = default;
 
 void ChooserSheetConroller::setPollInterval(std::chrono::milliseconds interval)
 {
@@ -98,12 +92,10 @@ HttpAuthWinController &ChooserSheetConroller::httpDialog() const
 
 void ChooserSheetConroller::loadWindow()
 {
-    if (m_loaded)
+    if (m_window.isLoaded())
         return;
-    m_loaded = true;
     windowDidLoad();
-    if (m_factory)
-        m_view = m_factory(*this).release();
+    m_window.load();
 }
 
 void ChooserSheetConroller::windowDidLoad()
@@ -139,8 +131,7 @@ void ChooserSheetConroller::showSheet(QObject *parent, DidEnd didEnd)
         // The window the sheet was on has gone, and the sheet's view with it.
         _sheetDidEnd(CancelReturn);
     }
-    if (m_factory && !m_view)
-        m_view = m_factory(*this).release();
+    m_window.makeAgainIfGone();
     m_parent = parent;
     m_hadParent = parent != nullptr;
     _sheetWillStart();

@@ -14,6 +14,7 @@
 // popup, so that mode never shows; its logic is kept whole all the same.
 
 #include "Common/DestinationInfo.h"
+#include "Common/LazyWindow.h"
 #include "Lobwire/ChooserTypeAhead.h"
 
 #include <QList>
@@ -110,11 +111,14 @@ public:
     explicit ChooserSheetConroller(HttpAuthWinController *httpDialog = nullptr, QObject *parent = nullptr);
     ~ChooserSheetConroller() override;
 
-    void setWindowFactory(WindowFactory factory) { m_factory = std::move(factory); }
+    void setWindowFactory(WindowFactory factory)
+    {
+        m_window.setFactory([this, make = std::move(factory)] { return make(*this); });
+    }
     void loadWindow();
-    bool isWindowLoaded() const { return m_loaded; }
+    bool isWindowLoaded() const { return m_window.isLoaded(); }
     /// The view, or null (not loaded yet, or no factory).
-    QObject *window() const { return m_view; }
+    QObject *window() const { return m_window.view(); }
     /// The type-ahead's delay (tests step it by hand).
     void setTypeAheadDelayedCall(std::unique_ptr<ChooserDelayedCall> delayedCall);
     const ChooserTypeAhead &typeAhead() const { return m_typeAhead; }
@@ -234,7 +238,6 @@ private:
     std::unique_ptr<QTimer> _timer;
     ChooserTypeAhead m_typeAhead;
 
-    WindowFactory m_factory;
-    QPointer<QObject> m_view; // a sheet's view may go with the window it is on
-    bool m_loaded = false;
+    // Last: the view goes first, and never sees the rest half destroyed.
+    lobpress::LazyWindow m_window{*this};
 };

@@ -28,22 +28,14 @@ SaveFavoriteWindowController &SaveFavoriteWindowController::sharedInstance()
 
 SaveFavoriteWindowController::SaveFavoriteWindowController(QObject *parent) : QObject(parent) {}
 
-SaveFavoriteWindowController::~SaveFavoriteWindowController()
-{
-    // The view goes first: it never sees the rest half destroyed. A view that a
-    // window has taken as its child goes with that window.
-    if (m_view && !m_view->parent())
-        delete m_view.data();
-}
+SaveFavoriteWindowController::~SaveFavoriteWindowController() = default;
 
 void SaveFavoriteWindowController::loadWindow()
 {
-    if (m_loaded)
+    if (m_window.isLoaded())
         return;
-    m_loaded = true;
     windowDidLoad();
-    if (m_factory)
-        m_view = m_factory(*this).release();
+    m_window.load();
 }
 
 void SaveFavoriteWindowController::windowDidLoad()

@@ -7,6 +7,8 @@
 // and puts the focus back in the field. Cancel reports nothing.
 // The view (ui/SaveFavoriteWindow) shows the state and forwards the user's actions.
 
+#include "Common/LazyWindow.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -46,11 +48,14 @@ public:
     explicit SaveFavoriteWindowController(QObject *parent = nullptr);
     ~SaveFavoriteWindowController() override;
 
-    void setWindowFactory(WindowFactory factory) { m_factory = std::move(factory); }
-    bool isWindowLoaded() const { return m_loaded; }
+    void setWindowFactory(WindowFactory factory)
+    {
+        m_window.setFactory([this, make = std::move(factory)] { return make(*this); });
+    }
+    bool isWindowLoaded() const { return m_window.isLoaded(); }
     void loadWindow();
     /// The view, or null (not loaded yet, or no factory).
-    QObject *window() const { return m_view; }
+    QObject *window() const { return m_window.view(); }
 
     /// Opens the sheet on the parent's window with the proposed name and comment;
     /// the default favorite's name opens it with both fields empty. `parent` is the
@@ -84,7 +89,6 @@ private:
     DidEnd _didEndSelector;
     QPointer<QObject> m_parent;
     bool m_hadParent = false;
-    WindowFactory m_factory;
-    QPointer<QObject> m_view; // a sheet's view may go with the window it is on
-    bool m_loaded = false;
+    // Last: the view goes first, and never sees the rest half destroyed.
+    lobpress::LazyWindow m_window{*this};
 };

@@ -5,7 +5,7 @@
 // is closed (kStoppedByClose). The texts come from the bundles' Info.plist; the
 // view (ui/AboutPanel) shows them.
 
-#include "Lobpress/window/LazyWindow.h"
+#include "Common/LazyWindow.h"
 
 #include <QObject>
 #include <QString>

@@ -11,7 +11,7 @@
 // from shownPrintOption() and profilePath(), runs the open and save panels when
 // asked and forwards the user's actions.
 
-#include "Lobpress/window/LazyWindow.h"
+#include "Common/LazyWindow.h"
 #include "Lobwire/FavoriteItem.h"
 
 #include <QList>

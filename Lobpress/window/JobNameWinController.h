@@ -7,7 +7,7 @@
 // The view (ui/JobNameWindow) shows the state and forwards the user's actions.
 
 #include "Common/StringEscapeConverter.h"
-#include "Lobpress/window/LazyWindow.h"
+#include "Common/LazyWindow.h"
 
 #include <QObject>
 #include <QPointer>

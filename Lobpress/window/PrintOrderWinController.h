@@ -6,7 +6,7 @@
 // rows (PrintOrderTableDelegate), the selection and the buttons' state; the view
 // (ui/PrintOrderWindow) shows them and forwards the user's actions.
 
-#include "Lobpress/window/LazyWindow.h"
+#include "Common/LazyWindow.h"
 #include "Lobpress/window/PrintOrderTableDelegate.h"
 
 #include <QItemSelectionModel>

@@ -6,7 +6,7 @@
 // pass of the event loop.
 
 #include "Lobpress/plugins/LoadingProgress.h"
-#include "Lobpress/window/LazyWindow.h"
+#include "Common/LazyWindow.h"
 
 #include <QObject>
 #include <QString>

@@ -9,7 +9,7 @@
 #include "Lobpress/plugins/PanePlugInMgr.h"
 #include "Lobpress/plugins/ui/DataSource.h"
 #include "Lobpress/window/AboutPanelController.h"
-#include "Lobpress/window/LazyWindow.h"
+#include "Common/LazyWindow.h"
 #include "Lobpress/window/OptionWinController.h"
 #include "Lobpress/window/SimpleProgressWinController.h"
 #include "Lobpress/window/ui/ChooserAdapter.h"

@@ -33,10 +33,15 @@ public:
     bool isLoaded() const { return m_loaded; }
     /// Makes the view unless it exists; answers true when this call loaded it.
     bool load();
+    /// Makes the view again when it has gone since loading (a sheet's view goes with
+    /// the window it was on), so that the next showing has one.
+    void makeAgainIfGone();
     /// The view, or null (not loaded yet, or no factory).
     QObject *view() const { return m_view.data(); }
 
 private:
+    void make();
+
     QObject &m_controller;
     Factory m_factory;
     QPointer<QObject> m_view; // a sheet's view may be deleted with the window it is on
