@@ -1,12 +1,13 @@
 // From the launcher to the print server, as a user goes: the launcher (its real
 // wiring, under the offscreen platform) with a product chosen, a destination added
 // through its chooser against the local print server, two documents dropped on the
-// drop area and Next. The launcher's open script starts the product's application
-// (a private copy of the stamped product, under a bus identifier of this test's
-// own) with the hand-off file first and the documents after it; the product takes
-// its destination from the hand-off file, a hand presses Print in its option window
-// for each document, both jobs reach the server for the chosen logical printer, and
-// the product quits by itself once its run is over.
+// drop area, their order changed in the print-order window, and Next. The
+// launcher's open script starts the product's application (a private copy of the
+// stamped product, under a bus identifier of this test's own) with the hand-off
+// file first and the documents after it; the product takes its destination from
+// the hand-off file, a hand presses Print in its option window for each document,
+// both jobs reach the server for the chosen logical printer in the user's order,
+// and the product quits by itself once its run is over.
 //
 // The product is its own process, so Print is pressed by the program the test
 // places as the product's executable (printhand/main.cpp): the product's own
@@ -32,6 +33,7 @@
 #include <QDBusConnection>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -195,11 +197,14 @@ TEST_F(ProductPrintTest, NextHandsOverAndPrintInTheProductSendsBothDocuments)
     auto *order = qobject_cast<PrintOrderWindow *>(PrintOrderWinController::sharedInstance().window());
     ASSERT_NE(order, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([order] { return order->isVisible(); }, kWindowBoundMs));
+    // The print-order window lists a drop last first; the user moves "first" up.
+    ASSERT_EQ(PrintOrderWinController::sharedInstance().editedFilePathArray(), (QStringList{second, first}));
+    order->orderTable()->selectRow(1);
+    QTest::mouseClick(order->upButton(), Qt::LeftButton);
     QTest::mouseClick(order->okButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([order] { return !order->isVisible(); }, kWindowBoundMs));
-    // The print-order window lists a drop last first; OK keeps that order.
     const QStringList documents = controller.filePathList();
-    ASSERT_EQ(documents, (QStringList{second, first}));
+    ASSERT_EQ(documents, (QStringList{first, second}));
     window.grab().save(renderPath(QStringLiteral("LobgateWindow-before-next")));
 
     watchdog.step("Next");
@@ -227,10 +232,10 @@ TEST_F(ProductPrintTest, NextHandsOverAndPrintInTheProductSendsBothDocuments)
         << "; the hand saw: " << reportLines(report).join(u'\n').toStdString();
     ASSERT_TRUE(alerted().isEmpty()) << alerted().toStdString();
 
-    // Each document reached the chosen logical printer whole, in the launcher's order.
+    // Each document reached the chosen logical printer whole, in the order the user set.
     const QList<int> sessions = server.sessions();
     ASSERT_EQ(sessions.size(), 2);
-    const QList<QByteArray> expected{secondBytes, firstBytes};
+    const QList<QByteArray> expected{firstBytes, secondBytes};
     for (int i = 0; i < sessions.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(server.printer(sessions[i]), kPrinter);
@@ -241,7 +246,7 @@ TEST_F(ProductPrintTest, NextHandsOverAndPrintInTheProductSendsBothDocuments)
     // the other, in the launcher's order; the hand-off file was never one of them.
     const QStringList presses = reportLines(report).filter(QStringLiteral("print "));
     ASSERT_EQ(presses.size(), 2) << reportLines(report).join(u'\n').toStdString();
-    const QStringList shown{QFileInfo(second).fileName(), QFileInfo(first).fileName()};
+    const QStringList shown{QFileInfo(first).fileName(), QFileInfo(second).fileName()};
     for (int i = 0; i < presses.size(); ++i) {
         SCOPED_TRACE(presses[i].toStdString());
         const QStringList fields = presses[i].mid(int(qstrlen("print "))).split(u'\t');
