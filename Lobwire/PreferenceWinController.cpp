@@ -36,21 +36,14 @@ PreferenceWinController &PreferenceWinController::sharedInstance()
 
 PreferenceWinController::PreferenceWinController(QObject *parent) : QObject(parent) {}
 
-PreferenceWinController::~PreferenceWinController()
-{
-    // The view goes first: it never sees the rest half destroyed.
-    if (m_view && !m_view->parent())
-        delete m_view.data();
-}
+PreferenceWinController::~PreferenceWinController() = default;
 
 void PreferenceWinController::loadWindow()
 {
-    if (m_loaded)
+    if (m_window.isLoaded())
         return;
-    m_loaded = true;
     windowDidLoad();
-    if (m_factory)
-        m_view = m_factory(*this).release();
+    m_window.load();
 }
 
 void PreferenceWinController::windowDidLoad()
@@ -139,7 +132,7 @@ void PreferenceWinController::windowWillClose()
 
 void PreferenceWinController::addDestinationInfo(const DestinationInfoPtr &info)
 {
-    if (!info || !m_loaded)
+    if (!info || !m_window.isLoaded())
         return;
     _destinations.append(info);
     refreshRows();

@@ -12,10 +12,10 @@
 // user's actions.
 
 #include "Common/DestinationInfo.h"
+#include "Common/LazyWindow.h"
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -81,12 +81,15 @@ public:
     explicit PreferenceWinController(QObject *parent = nullptr);
     ~PreferenceWinController() override;
 
-    void setWindowFactory(WindowFactory factory) { m_factory = std::move(factory); }
-    bool isWindowLoaded() const { return m_loaded; }
+    void setWindowFactory(WindowFactory factory)
+    {
+        m_window.setFactory([this, make = std::move(factory)] { return make(*this); });
+    }
+    bool isWindowLoaded() const { return m_window.isLoaded(); }
     /// Loads the window once: texts, the stored destinations, the unit popup.
     void loadWindow();
     /// The view, or null (not loaded yet, or no factory).
-    QObject *window() const { return m_view; }
+    QObject *window() const { return m_window.view(); }
 
     /// Shows the window (an ordinary window, neither a sheet nor modal).
     void showWindow();
@@ -132,7 +135,6 @@ private:
     WindowState m_state;
     QList<DestinationInfoPtr> _destinations;
     std::function<void()> m_openAddDestination;
-    WindowFactory m_factory;
-    QPointer<QObject> m_view;
-    bool m_loaded = false;
+    // Last: the view goes first, and never sees the rest half destroyed.
+    lobpress::LazyWindow m_window{*this};
 };
