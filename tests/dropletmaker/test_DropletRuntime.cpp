@@ -19,6 +19,7 @@
 #include "lobpress/PrintServerFixture.h"
 #include "platform/Plist.h"
 #include "support/HangWatchdog.h"
+#include "support/SpinUntil.h"
 #include "support/TestEnvironment.h"
 
 #include <QDBusConnection>
@@ -38,7 +39,6 @@ namespace {
 const QString kLobforgeResources = QStringLiteral(LOBPRESS_BUNDLE_DIR
                                                   "/Contents/Resources/Lobforge.app/Contents/Resources");
 constexpr int kJobTimeoutMs = 90000;
-constexpr int kPollMs = 20;
 /// How long a Lobpress asked to quit may take before it is ended.
 constexpr int kQuitBoundMs = 10000;
 /// How long Lobpress may take to quit by itself once the droplet's run is over: the
@@ -48,16 +48,9 @@ constexpr int kAutoQuitBoundMs = 30000;
 /// the test runner's time-out, so that a hang says where it stood.
 constexpr std::chrono::seconds kHangBound{240};
 
-/// Serves this thread's events until the condition holds; false after the time-out.
 template <typename Predicate> bool spinUntil(Predicate done, int timeoutMs = kJobTimeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, kPollMs);
-    }
-    return true;
+    return testenv::spinUntil(done, timeoutMs);
 }
 
 TEST(DropletRuntime, DocumentsFromPathsAndFileUris)

@@ -8,6 +8,7 @@
 
 #include "Lobgate/ui/DragAndDropView.h"
 #include "platform/Plist.h"
+#include "support/SpinUntil.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -30,17 +31,7 @@ inline const QString kCopiedProduct = QStringLiteral("Tessaro 60");
 inline const QString kCopiedProductName = QStringLiteral("Tessaro 60/160 Press");
 inline const QString kCopiedProductCode = QStringLiteral("00002");
 
-/// Serves this thread's events until the condition holds; false after the bound.
-template <typename Predicate> bool spinUntil(Predicate done, int boundMs, int pollMs = 20)
-{
-    QDeadlineTimer deadline(boundMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, pollMs);
-    }
-    return true;
-}
+using testenv::spinUntil;
 
 inline bool serviceRegistered(const QString &name)
 {

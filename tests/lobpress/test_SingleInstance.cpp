@@ -9,6 +9,7 @@
 #include "Lobpress/shell/ShellStandIns.h"
 #include "Lobpress/shell/SingleInstance.h"
 
+#include "SpinUntil.h"
 #include "TestEnvironment.h"
 #include "platform/Alert.h"
 #include "platform/NotificationQueue.h"
@@ -40,13 +41,7 @@ bool haveSessionBus()
 
 template <typename Predicate> bool spinUntil(Predicate done, int timeoutMs = kWaitMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return testenv::spinUntil(done, timeoutMs);
 }
 
 /// Records what reaches the instance.
