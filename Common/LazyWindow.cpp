@@ -27,6 +27,11 @@ void LazyWindow::makeAgainIfGone()
         make();
 }
 
+void LazyWindow::deleteView()
+{
+    delete m_view.data();
+}
+
 void LazyWindow::make()
 {
     if (!m_factory)

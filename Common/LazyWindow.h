@@ -36,6 +36,9 @@ public:
     /// Makes the view again when it has gone since loading (a sheet's view goes with
     /// the window it was on), so that the next showing has one.
     void makeAgainIfGone();
+    /// Deletes the view now: a controller whose own ending must not be seen by its
+    /// view (requests to abort, threads to end) lets it go first.
+    void deleteView();
     /// The view, or null (not loaded yet, or no factory).
     QObject *view() const { return m_view.data(); }
 

@@ -51,7 +51,7 @@ AddDestinationController::AddDestinationController(QObject *parent) : QObject(pa
 
 AddDestinationController::~AddDestinationController()
 {
-    m_window.reset();
+    m_window.deleteView();
     // The searches end before the list they report to.
     m_dnsSd.reset();
     m_appleTalk.reset();
@@ -90,13 +90,8 @@ void AddDestinationController::windowWillClose()
 
 void AddDestinationController::loadWindow()
 {
-    if (m_loaded)
-        return;
-    // Marked first: a view that asks for the state while it is made must not make a second one.
-    m_loaded = true;
-    if (m_windowFactory)
-        m_window = m_windowFactory();
-    windowDidLoad();
+    if (m_window.load())
+        windowDidLoad();
 }
 
 void AddDestinationController::windowDidLoad()

@@ -26,6 +26,7 @@
 //       [](const QString &name) { return prefs.isSameNameExists(name); }});
 
 #include "Common/DestinationInfo.h"
+#include "Common/LazyWindow.h"
 #include "Lobwire/AddDestinationBrowserList.h"
 #include "Lobwire/HttpAuthPrinterList.h"
 
@@ -132,7 +133,7 @@ public:
     explicit AddDestinationController(QObject *parent = nullptr);
     ~AddDestinationController() override;
 
-    void setWindowFactory(WindowFactory factory) { m_windowFactory = std::move(factory); }
+    void setWindowFactory(WindowFactory factory) { m_window.setFactory(std::move(factory)); }
     /// Shows the window (loading it, and starting the searches, the first time) and
     /// makes \a receiver the place where added destinations go.
     void showWindow(DestinationReceiver receiver);
@@ -140,8 +141,8 @@ public:
     void windowWillClose();
     /// Loads the window (once): its texts, then the searches.
     void loadWindow();
-    QObject *window() const { return m_window.get(); }
-    bool isLoaded() const { return m_loaded; }
+    QObject *window() const { return m_window.view(); }
+    bool isLoaded() const { return m_window.isLoaded(); }
 
     const WindowState &windowState() const { return m_state; }
     /// The browser tab's records, in the order found (the rows of the table).
@@ -202,8 +203,6 @@ private:
     std::shared_ptr<std::atomic_bool> m_abortFlag = std::make_shared<std::atomic_bool>(false);
     std::vector<QThread *> m_threads;
 
-    WindowFactory m_windowFactory;
-    bool m_loaded = false;
     // Last, so that the view goes first and never sees the rest half destroyed.
-    std::unique_ptr<QObject> m_window;
+    lobpress::LazyWindow m_window{*this};
 };

@@ -44,7 +44,7 @@ HttpAuthWinController::HttpAuthWinController(QObject *parent) : QObject(parent)
 
 HttpAuthWinController::~HttpAuthWinController()
 {
-    m_window.reset();
+    m_window.deleteView();
     _abortRequest();
     for (QThread *thread : m_threads) {
         thread->disconnect(this);
@@ -56,13 +56,8 @@ HttpAuthWinController::~HttpAuthWinController()
 
 void HttpAuthWinController::loadWindow()
 {
-    if (m_loaded)
-        return;
-    // Marked first: a view that asks for the state while it is made must not make a second one.
-    m_loaded = true;
-    if (m_windowFactory)
-        m_window = m_windowFactory();
-    windowDidLoad();
+    if (m_window.load())
+        windowDidLoad();
 }
 
 void HttpAuthWinController::windowDidLoad()

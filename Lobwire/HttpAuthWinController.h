@@ -11,6 +11,7 @@
 // where it is kept is the destination list's business.
 
 #include "Common/DestinationInfo.h"
+#include "Common/LazyWindow.h"
 #include "Lobwire/HttpAuthPrinterList.h"
 
 #include <QList>
@@ -90,10 +91,10 @@ public:
     explicit HttpAuthWinController(QObject *parent = nullptr);
     ~HttpAuthWinController() override;
 
-    void setWindowFactory(WindowFactory factory) { m_windowFactory = std::move(factory); }
+    void setWindowFactory(WindowFactory factory) { m_window.setFactory(std::move(factory)); }
     /// Loads the window (once) and sets up its texts.
     void loadWindow();
-    QObject *window() const { return m_window.get(); }
+    QObject *window() const { return m_window.view(); }
 
     /// Opens the dialog application-modal over \a record and returns at once; the
     /// callback runs when the dialog ends. `list` is the caller's list, for the name
@@ -166,8 +167,6 @@ private:
     std::shared_ptr<std::atomic_bool> m_abortFlag;
     std::vector<QThread *> m_threads;
 
-    WindowFactory m_windowFactory;
-    bool m_loaded = false;
     // Last, so that the view goes first and never sees the rest half destroyed.
-    std::unique_ptr<QObject> m_window;
+    lobpress::LazyWindow m_window{*this};
 };
