@@ -66,7 +66,9 @@ TEST(AppleTalkBrowserTest, EveryLookupReportsItsEndWhateverItsOutcome)
     ASSERT_EQ(printers.size(), 2);
     EXPECT_EQ(printers[0].nbpObject(), QStringLiteral("Press A"));
     EXPECT_EQ(printers[1].nbpZone(), QStringLiteral("Sales"));
-    // A second start looks nothing up again.
+    // A second start looks nothing up again. (A worker leaves the count only after
+    // it has posted its end, so the count is waited for first.)
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.runningCount() == 0; }, kBoundMs));
     browser.start(types);
     EXPECT_EQ(browser.runningCount(), 0);
 }
