@@ -2,8 +2,7 @@
 // What the application shell calls in classes that live elsewhere (the option
 // window, the job queue, the plug-in host, the file-type service, the configuration
 // service and two panels). Each interface is as small as the shell needs; the real
-// classes implement it, and ShellStandIns.h provides the least that lets a run
-// start while a real class is not there yet.
+// classes implement it, and tests give the shell stand-ins of their own.
 
 #include "platform/TextEncoding.h"
 

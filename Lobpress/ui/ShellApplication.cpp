@@ -5,7 +5,6 @@
 #include "Lobpress/shell/DocumentSender.h"
 #include "Lobpress/shell/LobpressAppDelegate.h"
 #include "Lobpress/shell/ShellServiceAdapters.h"
-#include "Lobpress/shell/ShellStandIns.h"
 #include "Lobpress/shell/SingleInstance.h"
 #include "Lobpress/ui/ProgressWindow.h"
 #include "Lobpress/ui/ShellWindow.h"

@@ -6,7 +6,7 @@
 
 #include "Lobpress/shell/DocumentSender.h"
 #include "Lobpress/shell/LobpressAppDelegate.h"
-#include "Lobpress/shell/ShellStandIns.h"
+#include "ShellStandIns.h"
 #include "Lobpress/shell/SingleInstance.h"
 
 #include "SpinUntil.h"

@@ -1,9 +1,10 @@
 #pragma once
-// The least that lets a run start while the option window, the job queue and the
-// plug-in host are not there yet. The program swaps each for
-// the real class as it arrives.
+// The least of the shell's services that lets a run start without the option
+// window, the job queue and the plug-in host: the single-instance tests drive the
+// real delegate with these.
 
 #include "Lobpress/shell/ShellSeams.h"
+#include "platform/SystemLog.h"
 
 #include <QList>
 
@@ -14,8 +15,19 @@ namespace lobpress {
 class LoggingOptionWindow : public OptionWindowEntry
 {
 public:
-    void startToShowWindow(QStringList &filePathList) override;
-    void loadAppleScriptArguments(const QVariantMap &arguments) override;
+    void startToShowWindow(QStringList &filePathList) override
+    {
+        m_runs.append(filePathList);
+        platform::log::write(QStringLiteral("startToShowWindow: %1 document(s): %2")
+                                 .arg(filePathList.size())
+                                 .arg(filePathList.join(QStringLiteral(", "))));
+    }
+    void loadAppleScriptArguments(const QVariantMap &arguments) override
+    {
+        m_scriptArguments.append(arguments);
+        platform::log::write(QStringLiteral("loadAppleScriptArguments: %1")
+                                 .arg(QStringList(arguments.keys()).join(QStringLiteral(", "))));
+    }
     bool isShown() const override { return false; }
 
     const QList<QStringList> &runs() const { return m_runs; }
