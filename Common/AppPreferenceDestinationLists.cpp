@@ -68,8 +68,8 @@ bool storePassword(const QString &listKey, const DestinationInfo &info, QMutex &
     if (tell) {
         platform::AlertRequest request;
         request.style = platform::AlertStyle::Warning;
-        request.messageText = BSLocalizedString(QString::fromLatin1(kNoticeMessage));
-        request.informativeText = BSLocalizedString(QString::fromLatin1(kNoticeInformative));
+        request.messageText = BSLocalizedString(kNoticeMessage);
+        request.informativeText = BSLocalizedString(kNoticeInformative);
         platform::runAlert(request);
     }
     return false;

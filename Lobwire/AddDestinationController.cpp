@@ -21,11 +21,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return BSLocalizedString(QString::fromLatin1(key));
-}
-
 /// An empty text that is not null: the record's setters pass over a null text.
 QString typed(const QString &value)
 {
@@ -96,18 +91,18 @@ void AddDestinationController::loadWindow()
 
 void AddDestinationController::windowDidLoad()
 {
-    m_state.title = text("Add Destination");
-    m_state.addTitle = text("Add");
-    m_state.nameColumnTitle = text("Printer Name");
-    m_state.protocolColumnTitle = text("Protocol");
-    m_state.printerColumnTitle = text("Printer");
-    m_state.toolbarItems = {ToolbarItem{kBrowserTabIdentifier, text("AppleTalk"), kAppleTalkIconType},
-                            ToolbarItem{kHttpTabIdentifier, text("Http"), kHttpIconType}};
+    m_state.title = BSLocalizedString("Add Destination");
+    m_state.addTitle = BSLocalizedString("Add");
+    m_state.nameColumnTitle = BSLocalizedString("Printer Name");
+    m_state.protocolColumnTitle = BSLocalizedString("Protocol");
+    m_state.printerColumnTitle = BSLocalizedString("Printer");
+    m_state.toolbarItems = {ToolbarItem{kBrowserTabIdentifier, BSLocalizedString("AppleTalk"), kAppleTalkIconType},
+                            ToolbarItem{kHttpTabIdentifier, BSLocalizedString("Http"), kHttpIconType}};
 
-    m_state.destinationNameCaption = text("Destination name");
-    m_state.serverAddressCaption = text("Server address");
-    m_state.placeholderFormat = text("Placeholder Max chars");
-    m_state.characterSet = text("characterSet_isprint");
+    m_state.destinationNameCaption = BSLocalizedString("Destination name");
+    m_state.serverAddressCaption = BSLocalizedString("Server address");
+    m_state.placeholderFormat = BSLocalizedString("Placeholder Max chars");
+    m_state.characterSet = BSLocalizedString("characterSet_isprint");
     m_state.addEnabled = false;
     m_state.tab = Tab::DefaultBrowser;
     if (buildVariant().isLauncher()) {
@@ -115,14 +110,14 @@ void AddDestinationController::windowDidLoad()
         m_state.proxyAndLoginShown = false;
         m_state.useProxyEnabled = false;
     } else {
-        m_state.proxyHostCaption = text("Proxy");
-        m_state.proxyPortCaption = text("Port");
-        m_state.userNameCaption = text("Login name");
-        m_state.passwordCaption = text("Password");
-        m_state.useProxyTitle = text("Use proxy");
-        m_state.useAuthenticationTitle = text("User authentication is required");
-        m_state.portToolTipFormat = text("Specify %@ for %@.");
-        m_state.rangeFormat = text("%@ - %@%@");
+        m_state.proxyHostCaption = BSLocalizedString("Proxy");
+        m_state.proxyPortCaption = BSLocalizedString("Port");
+        m_state.userNameCaption = BSLocalizedString("Login name");
+        m_state.passwordCaption = BSLocalizedString("Password");
+        m_state.useProxyTitle = BSLocalizedString("Use proxy");
+        m_state.useAuthenticationTitle = BSLocalizedString("User authentication is required");
+        m_state.portToolTipFormat = BSLocalizedString("Specify %@ for %@.");
+        m_state.rangeFormat = BSLocalizedString("%@ - %@%@");
         m_state.proxyPort = QStringLiteral("0");
     }
     m_state.useProxy = false;
@@ -155,7 +150,7 @@ void AddDestinationController::startSearches()
             });
     connect(m_dnsSd.get(), &DnsSdBrowser::searchFailed, this, [this](const QString &reason) {
         m_state.searchNote =
-            text("Printers on the network cannot be searched: %@").replace(QStringLiteral("%@"), reason);
+            BSLocalizedString("Printers on the network cannot be searched: %@").replace(QStringLiteral("%@"), reason);
         emit changed();
     });
     m_dnsSd->start(kServiceType);
@@ -343,7 +338,7 @@ void AddDestinationController::addDestination()
         return;
     if (m_receiver.isSameNameExists && m_receiver.isSameNameExists(m_state.destinationName)) {
         platform::beep();
-        WarningAlert(text("msgSameHttpSettingExists"));
+        WarningAlert(BSLocalizedString("msgSameHttpSettingExists"));
         emit makeFirstResponder(Field::DestinationName);
         return;
     }
@@ -416,7 +411,7 @@ void AddDestinationController::_printerListDidEnd(quint64 requestId, const HttpP
         return;
     case HttpPrinterListOutcome::Kind::Failed:
         platform::beep();
-        WarningAlert(text("msgHttpCantGetPrinterList"));
+        WarningAlert(BSLocalizedString("msgHttpCantGetPrinterList"));
         return;
     case HttpPrinterListOutcome::Kind::Printers: break;
     }
@@ -443,11 +438,11 @@ void AddDestinationController::_launcherPrinterListDidEnd(const HttpPrinterListO
     switch (found.kind) {
     case adddestination::LauncherPrinters::Kind::NoPrinterList:
         platform::beep();
-        WarningAlert(text("msgNetworkHasBeenDisconnectedDuringTransfer"));
+        WarningAlert(BSLocalizedString("msgNetworkHasBeenDisconnectedDuringTransfer"));
         return;
     case adddestination::LauncherPrinters::Kind::NoSuitablePrinter:
         platform::beep();
-        WarningAlert(text("msgHttpCantGetPrinterList"));
+        WarningAlert(BSLocalizedString("msgHttpCantGetPrinterList"));
         return;
     case adddestination::LauncherPrinters::Kind::Printers: break;
     }

@@ -16,11 +16,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return BSLocalizedString(QString::fromLatin1(key));
-}
-
 const QString kAppleTalkTitle = QStringLiteral("AppleTalk");
 const QString kHttpTitle = QStringLiteral("HTTP");
 
@@ -100,19 +95,19 @@ void ChooserSheetConroller::loadWindow()
 
 void ChooserSheetConroller::windowDidLoad()
 {
-    m_state.okTitle = text("OK");
-    m_state.cancelTitle = text("Cancel");
-    m_state.deleteTitle = text("Delete");
-    m_state.addTitle = text("Add");
-    m_state.editTitle = text("Edit");
-    m_state.httpAddressTitle = text("Address");
-    m_state.iotTypeTitle = text("Printer");
-    m_state.zoneColumnTitle = text("Zone");
-    m_state.printerColumnTitle = text("Printer");
-    m_state.destinationColumnTitle = text("Destination");
+    m_state.okTitle = BSLocalizedString("OK");
+    m_state.cancelTitle = BSLocalizedString("Cancel");
+    m_state.deleteTitle = BSLocalizedString("Delete");
+    m_state.addTitle = BSLocalizedString("Add");
+    m_state.editTitle = BSLocalizedString("Edit");
+    m_state.httpAddressTitle = BSLocalizedString("Address");
+    m_state.iotTypeTitle = BSLocalizedString("Printer");
+    m_state.zoneColumnTitle = BSLocalizedString("Zone");
+    m_state.printerColumnTitle = BSLocalizedString("Printer");
+    m_state.destinationColumnTitle = BSLocalizedString("Destination");
     if (buildVariant().isLauncher()) {
-        m_state.printerProductTitle = text("PrinterProduct");
-        m_state.logicalPrinterTitle = text("LogicalPrinter");
+        m_state.printerProductTitle = BSLocalizedString("PrinterProduct");
+        m_state.logicalPrinterTitle = BSLocalizedString("LogicalPrinter");
     }
     m_state.protocolItems = {{kAppleTalkTitle, AppleTalkTag}, {kHttpTitle, HttpTag}};
     selectProtocol(std::nullopt);

@@ -17,11 +17,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return BSLocalizedString(QString::fromLatin1(key));
-}
-
 /// An empty text that is not null: the record's setters pass over a null text, so a
 /// field the user emptied would otherwise keep its old value.
 QString typed(const QString &value)
@@ -62,25 +57,25 @@ void HttpAuthWinController::loadWindow()
 
 void HttpAuthWinController::windowDidLoad()
 {
-    m_state.cancelTitle = text("Cancel");
-    m_state.okTitle = text("OK");
-    m_state.nameCaption = text("Destination name");
-    m_state.serverCaption = text("Server address");
-    m_state.proxyHostCaption = text("Proxy");
-    m_state.proxyPortCaption = text("Port");
-    m_state.loginCaption = text("Login name");
-    m_state.passwordCaption = text("Password");
-    m_state.useProxyTitle = text("Use proxy");
-    m_state.useAuthenticationTitle = text("User authentication is required");
-    m_state.selectPrinterTitle = text("Select printer");
+    m_state.cancelTitle = BSLocalizedString("Cancel");
+    m_state.okTitle = BSLocalizedString("OK");
+    m_state.nameCaption = BSLocalizedString("Destination name");
+    m_state.serverCaption = BSLocalizedString("Server address");
+    m_state.proxyHostCaption = BSLocalizedString("Proxy");
+    m_state.proxyPortCaption = BSLocalizedString("Port");
+    m_state.loginCaption = BSLocalizedString("Login name");
+    m_state.passwordCaption = BSLocalizedString("Password");
+    m_state.useProxyTitle = BSLocalizedString("Use proxy");
+    m_state.useAuthenticationTitle = BSLocalizedString("User authentication is required");
+    m_state.selectPrinterTitle = BSLocalizedString("Select printer");
     // The launcher's choose button says what it does.
-    m_state.selectPrinterOkTitle = text(buildVariant().isLauncher() ? "select" : "OK");
-    m_state.selectPrinterCancelTitle = text("Cancel");
-    m_state.printerColumnTitle = text("Printer");
-    m_state.placeholderFormat = text("Placeholder Max chars");
-    m_state.portToolTipFormat = text("Specify %@ for %@.");
-    m_state.rangeFormat = text("%@ - %@%@");
-    m_state.characterSet = text("characterSet_isprint");
+    m_state.selectPrinterOkTitle = BSLocalizedString(buildVariant().isLauncher() ? "select" : "OK");
+    m_state.selectPrinterCancelTitle = BSLocalizedString("Cancel");
+    m_state.printerColumnTitle = BSLocalizedString("Printer");
+    m_state.placeholderFormat = BSLocalizedString("Placeholder Max chars");
+    m_state.portToolTipFormat = BSLocalizedString("Specify %@ for %@.");
+    m_state.rangeFormat = BSLocalizedString("%@ - %@%@");
+    m_state.characterSet = BSLocalizedString("characterSet_isprint");
     emit changed();
 }
 
@@ -97,7 +92,7 @@ void HttpAuthWinController::openHttpAuthWin(const DestinationInfoPtr &record, co
     m_didEnd = std::move(didEnd);
     _printerSelectDlgResult = OKCode;
 
-    m_state.title = text(forAdd ? "strAddHttpSetting" : "strEditHttpSetting");
+    m_state.title = BSLocalizedString(forAdd ? "strAddHttpSetting" : "strEditHttpSetting");
     m_state.nameEnabled = forAdd;
     const DestinationInfo empty;
     const DestinationInfo &from = record ? *record : empty;
@@ -228,7 +223,7 @@ void HttpAuthWinController::okButton()
             });
         if (used) {
             platform::beep();
-            WarningAlert(text("msgSameHttpSettingExists"));
+            WarningAlert(BSLocalizedString("msgSameHttpSettingExists"));
             emit makeFirstResponder(Field::SettingName);
             return;
         }
@@ -309,8 +304,9 @@ void HttpAuthWinController::_updateAfterThreadExit(quint64 requestId, const Http
         platform::beep();
         // The launcher tells a server that gave nothing back from one whose list
         // held no printer it can use.
-        WarningAlert(text(buildVariant().isLauncher() && outcome.noReply ? "msgNetworkHasBeenDisconnectedDuringTransfer"
-                                                                         : "msgHttpCantGetPrinterList"));
+        WarningAlert(BSLocalizedString(buildVariant().isLauncher() && outcome.noReply
+                                           ? "msgNetworkHasBeenDisconnectedDuringTransfer"
+                                           : "msgHttpCantGetPrinterList"));
         return;
     case HttpPrinterListOutcome::Kind::Printers: break;
     }
@@ -342,7 +338,7 @@ bool HttpAuthWinController::_takeProductPrinters(QList<DestinationInfo> &printer
         if (code.isEmpty() || !printer.nbpObject().startsWith(code)) {
             platform::log::write(QStringLiteral("### ## unselected product printer"));
             platform::beep();
-            WarningAlert(text("msgHttpInvalidProduct"));
+            WarningAlert(BSLocalizedString("msgHttpInvalidProduct"));
             return false;
         }
     }

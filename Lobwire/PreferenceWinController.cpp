@@ -9,15 +9,6 @@
 #include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
 
-namespace {
-
-QString text(const char *key)
-{
-    return BSLocalizedString(QString::fromLatin1(key));
-}
-
-} // namespace
-
 PreferenceWinController &PreferenceWinController::sharedInstance()
 {
     static PreferenceWinController *instance = [] {
@@ -48,14 +39,15 @@ void PreferenceWinController::loadWindow()
 
 void PreferenceWinController::windowDidLoad()
 {
-    m_state.title = text("Preferences");
-    m_state.addTitle = text("Add");
-    m_state.deleteTitle = text("Delete");
-    m_state.editTitle = text("Edit");
-    m_state.nameColumnTitle = text("Printer Name");
-    m_state.protocolColumnTitle = text("Protocol");
-    m_state.unitTitle = text("Unit systems");
-    m_state.toolbarItems = {{kDestinationTab, text("Recipient Settings...")}, {kUnitTab, text("Unit systems")}};
+    m_state.title = BSLocalizedString("Preferences");
+    m_state.addTitle = BSLocalizedString("Add");
+    m_state.deleteTitle = BSLocalizedString("Delete");
+    m_state.editTitle = BSLocalizedString("Edit");
+    m_state.nameColumnTitle = BSLocalizedString("Printer Name");
+    m_state.protocolColumnTitle = BSLocalizedString("Protocol");
+    m_state.unitTitle = BSLocalizedString("Unit systems");
+    m_state.toolbarItems = {{kDestinationTab, BSLocalizedString("Recipient Settings...")},
+                            {kUnitTab, BSLocalizedString("Unit systems")}};
 
     // The stored lists, AppleTalk first; a list that is not stored counts as empty.
     const AppPreference &preferences = AppPreference::sharedInstance();
@@ -79,7 +71,7 @@ void PreferenceWinController::windowDidLoad()
 void PreferenceWinController::fillUnitPopup()
 {
     m_state.units.clear();
-    m_state.units.append({text("System Settings"), kSystemUnitChoice});
+    m_state.units.append({BSLocalizedString("System Settings"), kSystemUnitChoice});
     const MeasurementUnitConverter *converter = MeasurementUnitConverter::sharedConverter();
     if (!converter) {
         m_state.selectedUnit = 0;

@@ -6,11 +6,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return BSLocalizedString(QString::fromLatin1(key));
-}
-
 /// A field's text is never null: the rules let a null name pass (no text given),
 /// while an empty field is a name that must be refused.
 QString fieldText(const QString &text)
@@ -40,12 +35,12 @@ void SaveFavoriteWindowController::loadWindow()
 
 void SaveFavoriteWindowController::windowDidLoad()
 {
-    m_state.nameTitle = text("Favorite name");
-    m_state.commentTitle = text("Comment");
-    m_state.okTitle = text("Save");
-    m_state.cancelTitle = text("Cancel");
-    m_state.placeholderFormat = text("Placeholder Max chars");
-    m_state.title = text("Save Favorite");
+    m_state.nameTitle = BSLocalizedString("Favorite name");
+    m_state.commentTitle = BSLocalizedString("Comment");
+    m_state.okTitle = BSLocalizedString("Save");
+    m_state.cancelTitle = BSLocalizedString("Cancel");
+    m_state.placeholderFormat = BSLocalizedString("Placeholder Max chars");
+    m_state.title = BSLocalizedString("Save Favorite");
 }
 
 void SaveFavoriteWindowController::showSheet(QObject *parent, DidEnd didEnd, const QString &name,

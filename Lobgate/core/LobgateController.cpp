@@ -29,11 +29,6 @@ QPointer<LobgateController> &recordedInstance()
     return instance;
 }
 
-QString localized(const char *key)
-{
-    return BSLocalizedString(QString::fromLatin1(key));
-}
-
 void log(const QString &line)
 {
     platform::log::write(line);
@@ -105,11 +100,11 @@ void LobgateController::_setupTexts()
 {
     platform::Bundle &bundle = BSPrincipalBundle();
     m_state.logoPath = bundle.pathForResource(kLogoImage, QString());
-    m_state.legend = localized("LegendNonSelected");
-    m_state.printerTitle = localized("Selecting a Printer");
-    m_state.settingTitle = localized("Setting the destination");
-    m_state.nextTitle = localized("Next");
-    m_state.closeTitle = localized("Close");
+    m_state.legend = BSLocalizedString("LegendNonSelected");
+    m_state.printerTitle = BSLocalizedString("Selecting a Printer");
+    m_state.settingTitle = BSLocalizedString("Setting the destination");
+    m_state.nextTitle = BSLocalizedString("Next");
+    m_state.closeTitle = BSLocalizedString("Close");
     m_state.versionText = QString(kVersionFormat)
                               .replace(QStringLiteral("%@.%@"),
                                        bundle.objectForInfoDictionaryKey(kShortVersionKey).toString() + u'.'

@@ -21,8 +21,8 @@ const QString kNamePlaceholder = QStringLiteral("%@");
 QString menuTitle(const char *key)
 {
     // Titles are plain text: "%@" stands for the application's name.
-    return BSLocalizedString(QString::fromLatin1(key))
-        .replace(kNamePlaceholder, BSPrincipalBundle().objectForInfoDictionaryKey(kBundleNameKey).toString());
+    return BSLocalizedString(key).replace(kNamePlaceholder,
+                                          BSPrincipalBundle().objectForInfoDictionaryKey(kBundleNameKey).toString());
 }
 
 QStringList defaultOpenPanel(QWidget *parent)

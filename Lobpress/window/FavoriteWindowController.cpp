@@ -17,11 +17,6 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return BSLocalizedString(QString::fromLatin1(key));
-}
-
 /// A field's text is never null: the name rules let a null name pass (no text
 /// given), while an emptied field is a name that must be refused.
 QString fieldText(const QString &value)
@@ -79,17 +74,17 @@ void FavoriteWindowController::loadWindow()
 
 void FavoriteWindowController::windowDidLoad()
 {
-    m_state.title = text("Favorite window title");
-    m_state.favoriteListTitle = text("Favorite list");
-    m_state.settingListTitle = text("Setting list");
-    m_state.nameTitle = text("Name");
-    m_state.commentTitle = text("Comment");
-    m_state.deleteTitle = text("Delete");
-    m_state.importTitle = text("Import");
-    m_state.exportTitle = text("Export");
-    m_state.cancelTitle = text("Cancel");
-    m_state.okTitle = text("OK");
-    m_state.placeholderFormat = text("Placeholder Max chars");
+    m_state.title = BSLocalizedString("Favorite window title");
+    m_state.favoriteListTitle = BSLocalizedString("Favorite list");
+    m_state.settingListTitle = BSLocalizedString("Setting list");
+    m_state.nameTitle = BSLocalizedString("Name");
+    m_state.commentTitle = BSLocalizedString("Comment");
+    m_state.deleteTitle = BSLocalizedString("Delete");
+    m_state.importTitle = BSLocalizedString("Import");
+    m_state.exportTitle = BSLocalizedString("Export");
+    m_state.cancelTitle = BSLocalizedString("Cancel");
+    m_state.okTitle = BSLocalizedString("OK");
+    m_state.placeholderFormat = BSLocalizedString("Placeholder Max chars");
     m_state.classicIconPath = AppPreference::sharedInstance().clasicIcon();
 }
 
@@ -197,7 +192,7 @@ std::optional<QString> FavoriteWindowController::_isSameNameExists(const QString
             counts = QFileInfo(other.path()).absolutePath() == QFileInfo(path).absolutePath();
         }
         if (counts)
-            return text("There is same favorite name").replace(QStringLiteral("%@"), name);
+            return BSLocalizedString("There is same favorite name").replace(QStringLiteral("%@"), name);
     }
     return std::nullopt;
 }
@@ -303,8 +298,9 @@ void FavoriteWindowController::clickedDelete()
     if (!m_state.sheetVisible || row < kFirstFavoriteRow || row >= m_state.rows.size())
         return;
     platform::AlertRequest request = SimpleAlertObject(
-        text("fmtConfirmationOfDeleteFavorite").replace(QStringLiteral("%@"), m_state.rows.at(row).name()), QString());
-    request.buttons = {text("OK"), text("Cancel")};
+        BSLocalizedString("fmtConfirmationOfDeleteFavorite").replace(QStringLiteral("%@"), m_state.rows.at(row).name()),
+        QString());
+    request.buttons = {BSLocalizedString("OK"), BSLocalizedString("Cancel")};
     request.sheet = true;
     request.window = window();
     if (platform::runAlert(request) != platform::AlertFirstButtonReturn)
@@ -329,7 +325,7 @@ void FavoriteWindowController::importFile(const QString &path)
         return;
     const FavoriteFile favorite = FavoriteFile::favoriteFileWithContentsOfFile(path);
     if (favorite.version() == -1) {
-        _beginAlertSheet(text("Fail to loading favorite file"));
+        _beginAlertSheet(BSLocalizedString("Fail to loading favorite file"));
         return;
     }
     const QString name = FavoriteFile::nameWithPath(path);
@@ -377,7 +373,7 @@ void FavoriteWindowController::exportFile(const QString &path)
     favorite.setComment(fieldText(item.comment()));
     if (!favorite.writeToFile(path)) {
         platform::log::writef(QStringLiteral("### ## can't write \"%@\""), {path});
-        _beginAlertSheet(text("msgFailToSaveFavorite"));
+        _beginAlertSheet(BSLocalizedString("msgFailToSaveFavorite"));
     }
 }
 
@@ -396,8 +392,8 @@ void FavoriteWindowController::_sheetDidEnd(int returnCode)
         const lobpress::window::FavoriteChangeResult result = lobpress::window::applyFavoriteChanges(request);
         if (!result.takenNames.isEmpty()) {
             const QString names = QStringLiteral("\"%1\"").arg(result.takenNames.join(QStringLiteral("\", \"")));
-            platform::runAlert(
-                SimpleAlertObject(text("fmtFavoriteNamesTaken").replace(QStringLiteral("%@"), names), QString()));
+            platform::runAlert(SimpleAlertObject(
+                BSLocalizedString("fmtFavoriteNamesTaken").replace(QStringLiteral("%@"), names), QString()));
         }
     }
 

@@ -10,11 +10,6 @@ namespace {
 
 const QString kCaptionSuffix = QStringLiteral(":");
 
-QString text(const char *key)
-{
-    return BSLocalizedString(QString::fromLatin1(key));
-}
-
 } // namespace
 
 JobNameWinController &JobNameWinController::sharedInstance()
@@ -35,13 +30,13 @@ void JobNameWinController::loadWindow()
 
 void JobNameWinController::windowDidLoad()
 {
-    m_state.autoTitle = text("Auto");
-    m_state.inputTitle = text("Input");
-    m_state.caption = text("Job name") + kCaptionSuffix;
-    m_state.okTitle = text("OK");
-    m_state.cancelTitle = text("Cancel");
-    m_state.title = text("Job name setting");
-    m_state.placeholderFormat = text("Placeholder Max chars");
+    m_state.autoTitle = BSLocalizedString("Auto");
+    m_state.inputTitle = BSLocalizedString("Input");
+    m_state.caption = BSLocalizedString("Job name") + kCaptionSuffix;
+    m_state.okTitle = BSLocalizedString("OK");
+    m_state.cancelTitle = BSLocalizedString("Cancel");
+    m_state.title = BSLocalizedString("Job name setting");
+    m_state.placeholderFormat = BSLocalizedString("Placeholder Max chars");
     restoreValues(kAuto, QString());
 }
 
@@ -97,8 +92,8 @@ void JobNameWinController::sheetOk()
     const qsizetype length = m_state.jobName.size();
     if (m_state.selectedTag != AutoTag && (length == 0 || length > kMaxJobNameLength)) {
         platform::AlertRequest request;
-        request.buttons = {text("OK")};
-        request.informativeText = text("1 to 255 byte alart");
+        request.buttons = {BSLocalizedString("OK")};
+        request.informativeText = BSLocalizedString("1 to 255 byte alart");
         request.sheet = true;
         request.window = window();
         platform::runAlert(request);

@@ -10,11 +10,6 @@ namespace {
 
 const QString kColumnTitlePrefix = QStringLiteral("Order column title ");
 
-QString text(const char *key)
-{
-    return BSLocalizedString(QString::fromLatin1(key));
-}
-
 // The launcher's build lists paths last first: its callers hand them over in
 // reverse, and Add's files are shown the same way.
 QStringList inTableOrder(QStringList paths)
@@ -56,13 +51,13 @@ void PrintOrderWinController::windowDidLoad()
     for (const QString &identifier : PrintOrderTableDelegate::columnIdentifiers())
         titles.append(BSLocalizedString(kColumnTitlePrefix + identifier));
     m_delegate.setColumnTitles(titles);
-    m_state.addTitle = text("Order Add");
-    m_state.deleteTitle = text("Order Delete");
-    m_state.cancelTitle = text("Cancel");
-    m_state.okTitle = text("OK");
-    m_state.upTitle = text("Order Upward");
-    m_state.downTitle = text("Order Downward");
-    m_state.title = text("Order widow title");
+    m_state.addTitle = BSLocalizedString("Order Add");
+    m_state.deleteTitle = BSLocalizedString("Order Delete");
+    m_state.cancelTitle = BSLocalizedString("Cancel");
+    m_state.okTitle = BSLocalizedString("OK");
+    m_state.upTitle = BSLocalizedString("Order Upward");
+    m_state.downTitle = BSLocalizedString("Order Downward");
+    m_state.title = BSLocalizedString("Order widow title");
     emit changed();
 }
 

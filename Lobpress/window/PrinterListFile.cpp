@@ -39,7 +39,7 @@ private:
 PrinterListFile::Result refused(const char *reasonKey, const QString &path)
 {
     PrinterListFile::Result result;
-    result.error = BSLocalizedString(QString::fromLatin1(reasonKey)).replace(QStringLiteral("%@"), path);
+    result.error = BSLocalizedString(reasonKey).replace(QStringLiteral("%@"), path);
     return result;
 }
 

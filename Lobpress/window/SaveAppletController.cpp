@@ -18,11 +18,6 @@ namespace lobpress::window {
 
 namespace {
 
-QString text(const char *key)
-{
-    return BSLocalizedString(QString::fromLatin1(key));
-}
-
 /// The droplet's name is one item in its folder: no separator, not "." or "..".
 bool isUsableName(const QString &name)
 {
@@ -41,7 +36,7 @@ QString firstFolder()
 
 void alertFailToSaveApplet()
 {
-    ExceptionAlert(platform::Exception(text("Error"), text("msgFailToSaveApplet")));
+    ExceptionAlert(platform::Exception(BSLocalizedString("Error"), BSLocalizedString("msgFailToSaveApplet")));
 }
 
 } // namespace
@@ -55,14 +50,14 @@ SaveAppletController &SaveAppletController::sharedInstance()
 SaveAppletController::SaveAppletController(platform::UserDefaults &defaults, QObject *parent)
     : QObject(parent), m_defaults(defaults)
 {
-    m_state.title = text("Save Applet");
-    m_state.nameTitle = text("Save As");
-    m_state.folderTitle = text("Where");
-    m_state.browseTitle = text("Browse...");
-    m_state.saveTitle = text("Save");
-    m_state.cancelTitle = text("Cancel");
-    m_state.printWithoutSettingsWindowTitle = text("Direct print without displaying settings window.");
-    m_state.passPrintOrderDlgTitle = text("Print without order settings window.");
+    m_state.title = BSLocalizedString("Save Applet");
+    m_state.nameTitle = BSLocalizedString("Save As");
+    m_state.folderTitle = BSLocalizedString("Where");
+    m_state.browseTitle = BSLocalizedString("Browse...");
+    m_state.saveTitle = BSLocalizedString("Save");
+    m_state.cancelTitle = BSLocalizedString("Cancel");
+    m_state.printWithoutSettingsWindowTitle = BSLocalizedString("Direct print without displaying settings window.");
+    m_state.passPrintOrderDlgTitle = BSLocalizedString("Print without order settings window.");
 }
 
 SaveAppletController::~SaveAppletController()
@@ -84,7 +79,7 @@ void SaveAppletController::saveApplet(QObject *caller, std::function<AppletSourc
     clickedPrintWithoutSettingsWindow(m_state.isPrintWithoutSettingsWindow);
 
     m_state.requiredFileType = isDropletApplicationBundle() ? kDropletFileType : QString();
-    m_state.name = text("Untitled");
+    m_state.name = BSLocalizedString("Untitled");
     m_state.folder = m_lastFolder.isEmpty() ? firstFolder() : m_lastFolder;
     updateSaveEnabled();
     m_state.visible = true;
@@ -154,9 +149,10 @@ void SaveAppletController::savePanelOk()
     const QString path = filename();
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
         platform::AlertRequest request;
-        request.messageText = text("fmtAppletAlreadyExists").replace(QLatin1String("%@"), QFileInfo(path).fileName());
-        request.informativeText = text("msgAppletReplace");
-        request.buttons = {text("Replace"), text("Cancel")};
+        request.messageText =
+            BSLocalizedString("fmtAppletAlreadyExists").replace(QLatin1String("%@"), QFileInfo(path).fileName());
+        request.informativeText = BSLocalizedString("msgAppletReplace");
+        request.buttons = {BSLocalizedString("Replace"), BSLocalizedString("Cancel")};
         request.sheet = true;
         request.window = m_view;
         if (platform::runAlert(request) != platform::AlertFirstButtonReturn)
@@ -229,8 +225,8 @@ void SaveAppletController::checkDroplet(const QString &path)
     const bool written = QFileInfo::exists(path);
     if (!written) {
         platform::log::writef(QStringLiteral("### ## the droplet maker did not write \"%@\""), {path});
-        SimpleAlert(text("Error"),
-                    text("fmtAppletNotWritten").replace(QLatin1String("%@"), QFileInfo(path).fileName()));
+        SimpleAlert(BSLocalizedString("Error"),
+                    BSLocalizedString("fmtAppletNotWritten").replace(QLatin1String("%@"), QFileInfo(path).fileName()));
     }
     emit dropletChecked(path, written);
 }

@@ -39,8 +39,7 @@ ComOrvanelKV2R4_PluginNoEmptyFieldEditor::ComOrvanelKV2R4_PluginNoEmptyFieldEdit
 
 QString ComOrvanelKV2R4_PluginNoEmptyFieldEditor::emptyFieldMessage() const
 {
-    return fillPlaceholders(BSLocalizedString(QString::fromLatin1(kMessageKey)),
-                            {LimitFormatter::fieldTitle(delegate())});
+    return fillPlaceholders(BSLocalizedString(kMessageKey), {LimitFormatter::fieldTitle(delegate())});
 }
 
 ComOrvanelKV2R4_PluginMailAddressFieldEditor::ComOrvanelKV2R4_PluginMailAddressFieldEditor(QObject *parent)
@@ -49,5 +48,5 @@ ComOrvanelKV2R4_PluginMailAddressFieldEditor::ComOrvanelKV2R4_PluginMailAddressF
 
 QString ComOrvanelKV2R4_PluginMailAddressFieldEditor::emptyFieldMessage() const
 {
-    return BSLocalizedString(QString::fromLatin1(kMessageKey));
+    return BSLocalizedString(kMessageKey);
 }

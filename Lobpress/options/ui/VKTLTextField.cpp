@@ -301,7 +301,7 @@ void VKTLTextField::validate()
 void VKTLTextField::errorMsg()
 {
     const char *format = unitInfo(m_unit).cFormat;
-    const QString message = fillPlaceholders(BSLocalizedString(QString::fromLatin1(kRangeMessageKey)),
+    const QString message = fillPlaceholders(BSLocalizedString(kRangeMessageKey),
                                              {printNumber(format, m_minValue), printNumber(format, m_maxValue)});
     EditingEndCheck::showSheet(this, message, false);
 }

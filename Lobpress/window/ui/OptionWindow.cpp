@@ -38,11 +38,6 @@ namespace {
 /// The document icon's side.
 constexpr int kFileIconSide = 32;
 
-QString localized(const char *key)
-{
-    return BSLocalizedString(QString::fromLatin1(key));
-}
-
 } // namespace
 
 OptionWindow::OptionWindow(OptionWinController &controller, QWidget *parent)
@@ -94,8 +89,8 @@ OptionWindow::~OptionWindow()
 void OptionWindow::setUpSaveMenu()
 {
     auto *saveMenu = new QMenu(m_ui->_saveSettingsButton);
-    m_saveSettingsAction = saveMenu->addAction(localized("Save Settings"));
-    m_saveAppletAction = saveMenu->addAction(localized("Save Applet"));
+    m_saveSettingsAction = saveMenu->addAction(BSLocalizedString("Save Settings"));
+    m_saveAppletAction = saveMenu->addAction(BSLocalizedString("Save Applet"));
     m_ui->_saveSettingsButton->setMenu(saveMenu);
     connect(saveMenu, &QMenu::aboutToShow, this, &OptionWindow::validateMenuItems);
     connect(m_saveSettingsAction, &QAction::triggered, &m_controller, &OptionWinController::saveOptSetting);
@@ -130,25 +125,25 @@ void OptionWindow::clickedDistinationSetting()
 
 void OptionWindow::setUpTexts()
 {
-    setTitleString(m_ui->_captionFile, localized("File"));
-    setTitleString(m_ui->_captionPrinter, localized("Printer"));
-    setTitleString(m_ui->_captionProfileSettings, localized("Profile Settings"));
-    m_ui->_JobNameButton->setText(QStringLiteral("%1...").arg(localized("Job name")));
-    m_ui->_setDestinationButton->setText(localized("Recipient Settings..."));
-    m_ui->_browseFavoriteButton->setText(localized("Favorites..."));
-    m_ui->_downloadButton->setText(localized("Retrieve..."));
-    m_ui->_downloadSpotColorButton->setText(localized("Spot Color..."));
-    m_ui->_printOrderButton->setText(localized("Print Order Settings..."));
-    m_ui->_versionInfoButton->setText(localized("version info..."));
-    m_ui->_saveSettingsButton->setText(localized("Save Settings etc"));
-    m_ui->_cancelButton->setText(localized("Cancel"));
-    m_ui->_isSameSettingForNext->setText(localized("Print the following files with the same settings"));
-    m_ui->_isSaveToFile->setText(localized("Output to File"));
-    m_ui->_isUseServerSetting->setText(localized("Use settings in file or server"));
-    m_ui->_isPrintWithoutSettingsWindow->setText(localized("Direct print without displaying settings window."));
-    m_ui->_isPassPrintOrderDlg->setText(localized("Print without order settings window."));
-    m_ui->_viewStyle->setItemText(0, localized("Tabs"));
-    m_ui->_viewStyle->setItemText(1, localized("Tree"));
+    setTitleString(m_ui->_captionFile, BSLocalizedString("File"));
+    setTitleString(m_ui->_captionPrinter, BSLocalizedString("Printer"));
+    setTitleString(m_ui->_captionProfileSettings, BSLocalizedString("Profile Settings"));
+    m_ui->_JobNameButton->setText(QStringLiteral("%1...").arg(BSLocalizedString("Job name")));
+    m_ui->_setDestinationButton->setText(BSLocalizedString("Recipient Settings..."));
+    m_ui->_browseFavoriteButton->setText(BSLocalizedString("Favorites..."));
+    m_ui->_downloadButton->setText(BSLocalizedString("Retrieve..."));
+    m_ui->_downloadSpotColorButton->setText(BSLocalizedString("Spot Color..."));
+    m_ui->_printOrderButton->setText(BSLocalizedString("Print Order Settings..."));
+    m_ui->_versionInfoButton->setText(BSLocalizedString("version info..."));
+    m_ui->_saveSettingsButton->setText(BSLocalizedString("Save Settings etc"));
+    m_ui->_cancelButton->setText(BSLocalizedString("Cancel"));
+    m_ui->_isSameSettingForNext->setText(BSLocalizedString("Print the following files with the same settings"));
+    m_ui->_isSaveToFile->setText(BSLocalizedString("Output to File"));
+    m_ui->_isUseServerSetting->setText(BSLocalizedString("Use settings in file or server"));
+    m_ui->_isPrintWithoutSettingsWindow->setText(BSLocalizedString("Direct print without displaying settings window."));
+    m_ui->_isPassPrintOrderDlg->setText(BSLocalizedString("Print without order settings window."));
+    m_ui->_viewStyle->setItemText(0, BSLocalizedString("Tabs"));
+    m_ui->_viewStyle->setItemText(1, BSLocalizedString("Tree"));
 }
 
 QPushButton *OptionWindow::printButton() const
