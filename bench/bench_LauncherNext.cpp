@@ -33,7 +33,7 @@
 #include "Lobgate/core/PrinterListHandOff.h"
 #include "Lobgate/ui/LobgateWindow.h"
 #include "Lobgate/ui/LobgateWiring.h"
-#include "Lobpress/shell/DocumentSender.h"
+#include "platform/sessionbus/DocumentSender.h"
 #include "Lobpress/ui/ShellApplication.h"
 #include "Lobpress/window/ui/OptionWindow.h"
 #include "platform/Bundle.h"

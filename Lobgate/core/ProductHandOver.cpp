@@ -1,6 +1,6 @@
 #include "Lobgate/core/ProductHandOver.h"
 
-#include "Lobpress/shell/DocumentSender.h"
+#include "platform/sessionbus/DocumentSender.h"
 #include "platform/Bundle.h"
 #include "platform/script/ScriptCompiler.h"
 #include "platform/script/ScriptRunner.h"

@@ -1,6 +1,6 @@
 #include "Lobpress/shell/LobpressAppDelegate.h"
 
-#include "Lobpress/shell/DropCommand.h"
+#include "platform/sessionbus/DropCommand.h"
 #include "Lobpress/shell/MenuActions.h"
 
 #include "Common/Alerts.h"

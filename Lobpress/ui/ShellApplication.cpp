@@ -2,10 +2,10 @@
 
 #include "Lobpress/plugins/PanePlugInMgr.h"
 #include "Lobpress/plugins/ui/PanePlugInControls.h"
-#include "Lobpress/shell/DocumentSender.h"
+#include "platform/sessionbus/DocumentSender.h"
 #include "Lobpress/shell/LobpressAppDelegate.h"
 #include "Lobpress/shell/ShellServiceAdapters.h"
-#include "Lobpress/shell/SingleInstance.h"
+#include "platform/sessionbus/SingleInstance.h"
 #include "Lobpress/ui/ProgressWindow.h"
 #include "Lobpress/ui/ShellWindow.h"
 #include "Lobpress/window/AboutPanelController.h"

@@ -1,6 +1,6 @@
 #include "droplet-maker/lib/DropletDictionary.h"
 
-#include "Lobpress/shell/DropCommand.h"
+#include "platform/sessionbus/DropCommand.h"
 
 namespace lobforge {
 

@@ -1,6 +1,6 @@
 #pragma once
 // What a droplet's script may say to Lobpress: the "drop files" command with the
-// terms Lobpress's scripting side understands (Lobpress/shell/DropCommand.h).
+// terms Lobpress's scripting side understands (platform/sessionbus/DropCommand.h).
 
 #include "platform/script/ScriptCompiler.h"
 

@@ -1,6 +1,6 @@
 #include "droplet-maker/lib/DropletRuntime.h"
 
-#include "Lobpress/shell/DocumentSender.h"
+#include "platform/sessionbus/DocumentSender.h"
 #include "droplet-maker/lib/ClassicPath.h"
 #include "droplet-maker/lib/DropletDictionary.h"
 #include "droplet-maker/lib/DropletWriter.h"

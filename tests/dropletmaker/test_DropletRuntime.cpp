@@ -11,7 +11,7 @@
 
 #include "DropletScriptText.h"
 #include "Common/TextUtilities.h"
-#include "Lobpress/shell/DocumentSender.h"
+#include "platform/sessionbus/DocumentSender.h"
 #include "droplet-maker/lib/ClassicPath.h"
 #include "droplet-maker/lib/DesktopEntry.h"
 #include "droplet-maker/lib/DropletRuntime.h"

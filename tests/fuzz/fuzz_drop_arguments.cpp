@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include "Lobpress/shell/DocumentSender.h"
+#include "platform/sessionbus/DocumentSender.h"
 #include "platform/Plist.h"
 
 #include <QVariantList>

@@ -6,7 +6,7 @@
 #include "Lobgate/core/LauncherOpenScript.h"
 #include "Lobgate/core/PrinterListHandOff.h"
 #include "Lobgate/core/ProductHandOver.h"
-#include "Lobpress/shell/DocumentSender.h"
+#include "platform/sessionbus/DocumentSender.h"
 #include "platform/Bundle.h"
 #include "support/TestEnvironment.h"
 

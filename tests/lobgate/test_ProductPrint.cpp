@@ -20,7 +20,7 @@
 #include "Lobgate/ui/LobgateWiring.h"
 #include "LobgateTestSupport.h"
 #include "PrivateProduct.h"
-#include "Lobpress/shell/DocumentSender.h"
+#include "platform/sessionbus/DocumentSender.h"
 #include "Lobpress/window/PrintOrderWinController.h"
 #include "Lobpress/window/ui/PrintOrderWindow.h"
 #include "Lobwire/ChooserSheetConroller.h"

@@ -4,10 +4,10 @@
 // its documents over and exits. Run under scripts/with-session-bus.sh; without a
 // session bus the bus tests skip.
 
-#include "Lobpress/shell/DocumentSender.h"
+#include "platform/sessionbus/DocumentSender.h"
 #include "Lobpress/shell/LobpressAppDelegate.h"
 #include "ShellStandIns.h"
-#include "Lobpress/shell/SingleInstance.h"
+#include "platform/sessionbus/SingleInstance.h"
 
 #include "SpinUntil.h"
 #include "TestEnvironment.h"

@@ -1,6 +1,6 @@
-#include "Lobpress/shell/SingleInstance.h"
+#include "platform/sessionbus/SingleInstance.h"
 
-#include "Lobpress/shell/DropCommand.h"
+#include "platform/sessionbus/DropCommand.h"
 #include "platform/SystemLog.h"
 
 #include <QDBusArgument>

@@ -1,7 +1,7 @@
-#include "Lobpress/shell/DocumentSender.h"
+#include "platform/sessionbus/DocumentSender.h"
 
-#include "Lobpress/shell/DropCommand.h"
-#include "Lobpress/shell/SingleInstance.h"
+#include "platform/sessionbus/DropCommand.h"
+#include "platform/sessionbus/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
