@@ -1,40 +1,30 @@
-// The print-order window: its rows, buttons, Up/Down, row drags, Add and Delete,
-// sorting and the 1/0 report to its caller, driven through the real window
-// (PrintOrderWindow) on the offscreen platform.
+// The print-order controller without a window: its rows, the buttons' state, Up and
+// Down, row drops, Add and Delete, sorting and the 1/0 report to its caller. The
+// window that shows it is tested in test_PrintOrderWindow.cpp.
 
 #include "Lobpress/window/PrintOrderWinController.h"
-#include "Lobpress/window/ui/PrintOrderWindow.h"
 
 #include "TestEnvironment.h"
 
-#include <QDir>
 #include <QFile>
-#include <QHeaderView>
+#include <QFileInfo>
 #include <QMimeData>
-#include <QPushButton>
 #include <QSignalSpy>
-#include <QTableView>
-#include <QTest>
 #include <QTimer>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString kRenders = QStringLiteral(LOBPRESS_BINARY_DIR "/tests/window/renders");
-
 /// Three documents whose sizes differ: a.pdf 30 bytes, b.ps 10, c.txt 20.
-class PrintOrderTest : public ::testing::Test
+class PrintOrderControllerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        folder = testenv::freshDirectory(QStringLiteral("print-order"));
+        folder = testenv::freshDirectory(QStringLiteral("print-order-controller"));
         a = write(QStringLiteral("a.pdf"), 30);
         b = write(QStringLiteral("b.ps"), 10);
         c = write(QStringLiteral("c.txt"), 20);
-        controller.setWindowFactory([this] { return std::make_unique<PrintOrderWindow>(controller); });
     }
 
     QString write(const QString &name, int size)
@@ -46,96 +36,82 @@ protected:
         return path;
     }
 
-    /// Opens the window over a, b, c; the callback records its codes.
+    /// Opens the run over a, b, c; the callback records its codes.
     void open(QObject *caller = nullptr)
     {
         controller.modalWindow(caller, [this](int code) { codes.append(code); }, {a, b, c});
-        window = qobject_cast<PrintOrderWindow *>(controller.window());
-        ASSERT_NE(window, nullptr);
     }
 
     QStringList order() const { return *controller.editedFilePathArray(); }
-    QTableView *table() const { return window->orderTable(); }
-    void selectRows(const QList<int> &rows)
+    QStringList names() const
     {
-        table()->clearSelection();
-        for (const int row : rows)
-            table()->selectionModel()->select(table()->model()->index(row, 0),
-                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QStringList result;
+        for (const QString &path : order())
+            result.append(QFileInfo(path).fileName());
+        return result;
     }
+    PrintOrderTableDelegate &rows() { return controller.tableDelegate(); }
+    void selectRows(const QList<int> &selected)
+    {
+        controller.selectionModel().clear();
+        for (const int row : selected)
+            controller.selectionModel().select(rows().index(row, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    const PrintOrderWinController::WindowState &state() const { return controller.windowState(); }
 
     QString folder, a, b, c;
     PrintOrderWinController controller;
-    PrintOrderWindow *window = nullptr;
     QList<int> codes;
 };
 
-TEST_F(PrintOrderTest, RowsShowEachDocumentAndAMissingOneKeepsOnlyItsName)
+TEST_F(PrintOrderControllerTest, OpensModalWithItsTextsAndNoViewAndReportsOkOnce)
+{
+    QSignalSpy changed(&controller, &PrintOrderWinController::changed);
+    open();
+    EXPECT_EQ(controller.window(), nullptr) << "no view factory, no view";
+    EXPECT_TRUE(controller.isWindowLoaded());
+    EXPECT_TRUE(state().visible);
+    EXPECT_TRUE(state().modal);
+    EXPECT_TRUE(controller.isRunning());
+    EXPECT_GE(changed.count(), 1);
+    const std::pair<QString, const char *> texts[] = {
+        {state().title, "Print Order"}, {state().okTitle, "OK"},         {state().cancelTitle, "Cancel"},
+        {state().addTitle, "Add..."},   {state().deleteTitle, "Delete"},
+    };
+    for (const auto &[shown, expected] : texts)
+        EXPECT_EQ(shown, QString::fromUtf8(expected));
+    EXPECT_TRUE(controller.selectedRows().isEmpty()) << "nothing selected at the start";
+
+    controller.clickedOK();
+    EXPECT_FALSE(state().visible);
+    EXPECT_FALSE(state().modal);
+    EXPECT_FALSE(controller.isRunning());
+    EXPECT_EQ(codes, QList<int>{PrintOrderWinController::OKCode});
+}
+
+TEST_F(PrintOrderControllerTest, RowsShowEachDocumentAndAMissingOneKeepsOnlyItsName)
 {
     const QString missing = folder + QStringLiteral("/gone.pdf");
     controller.modalWindow(nullptr, nullptr, {a, missing});
-    window = qobject_cast<PrintOrderWindow *>(controller.window());
-    ASSERT_NE(window, nullptr);
-    const QAbstractItemModel *model = table()->model();
-    const auto cell = [&](int row, int column) { return model->index(row, column).data().toString(); };
+    const auto cell = [&](int row, int column) { return rows().index(row, column).data().toString(); };
 
     EXPECT_EQ(cell(0, PrintOrderTableDelegate::FileNameColumn), QStringLiteral("a.pdf"));
     EXPECT_FALSE(cell(0, PrintOrderTableDelegate::UpdateTimeColumn).isEmpty());
     EXPECT_FALSE(cell(0, PrintOrderTableDelegate::FileTypeColumn).isEmpty());
     EXPECT_EQ(cell(0, PrintOrderTableDelegate::FileSizeColumn), QStringLiteral("30"));
     EXPECT_EQ(cell(0, PrintOrderTableDelegate::FolderPathColumn), folder);
-    EXPECT_FALSE(model->index(0, 0).data(Qt::DecorationRole).isNull()) << "the document's icon";
 
     EXPECT_EQ(cell(1, PrintOrderTableDelegate::FileNameColumn), QStringLiteral("gone.pdf"));
     for (int column = PrintOrderTableDelegate::UpdateTimeColumn; column < PrintOrderTableDelegate::ColumnCount;
          ++column)
         EXPECT_TRUE(cell(1, column).isEmpty()) << "column " << column;
-    EXPECT_EQ(model->index(5, 0).data(), QVariant()) << "no row there";
-
-    EXPECT_EQ(model->headerData(PrintOrderTableDelegate::FileSizeColumn, Qt::Horizontal).toString(),
+    EXPECT_EQ(rows().index(5, 0).data(), QVariant()) << "no row there";
+    EXPECT_EQ(rows().headerData(PrintOrderTableDelegate::FileSizeColumn, Qt::Horizontal).toString(),
               QStringLiteral("Size"));
-    EXPECT_EQ(model->headerData(PrintOrderTableDelegate::FileSizeColumn, Qt::Horizontal, Qt::UserRole),
-              QStringLiteral("fileSize"));
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Print Order"));
-    EXPECT_GE(window->minimumWidth(), PrintOrderWinController::kMinimumWidth);
-    EXPECT_GE(window->minimumHeight(), PrintOrderWinController::kMinimumHeight);
 }
 
-TEST_F(PrintOrderTest, RunsApplicationModalAndRendersItsRows)
-{
-    open();
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
-    EXPECT_TRUE(controller.isRunning());
-    EXPECT_EQ(table()->selectionModel()->selectedRows().size(), 0) << "nothing selected at the start";
-    selectRows({1});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ASSERT_TRUE(QDir().mkpath(kRenders));
-    EXPECT_TRUE(window->grab().save(kRenders + QStringLiteral("/PrintOrderWindow.png")));
-
-    QTest::mouseClick(window->okButton(), Qt::LeftButton);
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(controller.isRunning());
-    EXPECT_EQ(codes, QList<int>{PrintOrderWinController::OKCode});
-}
-
-TEST_F(PrintOrderTest, EscapeAndTheCloseBoxCancel)
-{
-    const std::function<void()> ways[] = {
-        [this] { QTest::keyClick(window, Qt::Key_Escape); },
-        [this] { window->close(); },
-    };
-    for (const auto &cancel : ways) {
-        codes.clear();
-        open();
-        cancel();
-        EXPECT_EQ(codes, QList<int>{PrintOrderWinController::CancelCode});
-        EXPECT_FALSE(window->isVisible());
-        EXPECT_FALSE(controller.isRunning());
-    }
-}
-
-TEST_F(PrintOrderTest, ButtonsFollowTheSelection)
+TEST_F(PrintOrderControllerTest, ButtonsFollowTheSelection)
 {
     struct Case
     {
@@ -151,48 +127,44 @@ TEST_F(PrintOrderTest, ButtonsFollowTheSelection)
         selectRows(test.selection);
         SCOPED_TRACE(::testing::Message()
                      << "selection of " << test.selection.size() << " from " << test.selection.value(0, -1));
-        EXPECT_EQ(window->upButton()->isEnabled(), test.up);
-        EXPECT_EQ(window->downButton()->isEnabled(), test.down);
-        EXPECT_EQ(window->deleteButton()->isEnabled(), test.del);
-        EXPECT_TRUE(window->addButton()->isEnabled());
-        EXPECT_TRUE(window->okButton()->isEnabled());
+        EXPECT_EQ(state().upEnabled, test.up);
+        EXPECT_EQ(state().downEnabled, test.down);
+        EXPECT_EQ(state().deleteEnabled, test.del);
+        EXPECT_TRUE(state().addEnabled);
+        EXPECT_TRUE(state().okEnabled);
     }
 }
 
-TEST_F(PrintOrderTest, UpAndDownSwapNeighboursAndFollowTheRow)
+TEST_F(PrintOrderControllerTest, UpAndDownSwapNeighboursAndFollowTheRow)
 {
     struct Case
     {
         int row;
         bool up;
-        QList<int> expected; // indexes into a, b, c
+        QStringList expected;
         int selectedAfter;
     };
     const Case cases[] = {
-        {1, true, {1, 0, 2}, 0},  {1, false, {0, 2, 1}, 2},
-        {2, true, {0, 2, 1}, 1},  {0, true, {0, 1, 2}, 0}, // the first row cannot go up
-        {2, false, {0, 1, 2}, 2},                          // nor the last one down
+        {1, true, {QStringLiteral("b.ps"), QStringLiteral("a.pdf"), QStringLiteral("c.txt")}, 0},
+        {1, false, {QStringLiteral("a.pdf"), QStringLiteral("c.txt"), QStringLiteral("b.ps")}, 2},
+        {2, true, {QStringLiteral("a.pdf"), QStringLiteral("c.txt"), QStringLiteral("b.ps")}, 1},
+        {0, true, {QStringLiteral("a.pdf"), QStringLiteral("b.ps"), QStringLiteral("c.txt")}, 0},  // first stays
+        {2, false, {QStringLiteral("a.pdf"), QStringLiteral("b.ps"), QStringLiteral("c.txt")}, 2}, // last stays
     };
     for (const Case &test : cases) {
         open();
         selectRows({test.row});
-        QPushButton *button = test.up ? window->upButton() : window->downButton();
-        if (button->isEnabled())
-            QTest::mouseClick(button, Qt::LeftButton);
-        else
-            test.up ? controller.clickedUp() : controller.clickedDown(); // the action itself does nothing either
-        const QStringList paths{a, b, c};
-        QStringList expected;
-        for (const int index : test.expected)
-            expected.append(paths.at(index));
+        QSignalSpy scrolled(&controller, &PrintOrderWinController::scrollToRow);
+        test.up ? controller.clickedUp() : controller.clickedDown();
         SCOPED_TRACE(::testing::Message() << "row " << test.row << (test.up ? " up" : " down"));
-        EXPECT_EQ(order(), expected);
+        EXPECT_EQ(names(), test.expected);
         EXPECT_EQ(controller.selectedRows(), QList<int>{test.selectedAfter});
+        EXPECT_EQ(scrolled.count(), test.selectedAfter == test.row ? 0 : 1) << "the view follows a moved row";
         controller.clickedCancel();
     }
 }
 
-TEST_F(PrintOrderTest, DroppedRowsMoveAsOneBlock)
+TEST_F(PrintOrderControllerTest, DroppedRowsMoveAsOneBlock)
 {
     struct Case
     {
@@ -209,28 +181,23 @@ TEST_F(PrintOrderTest, DroppedRowsMoveAsOneBlock)
     };
     for (const Case &test : cases) {
         open();
-        QAbstractItemModel *model = table()->model();
         QModelIndexList dragged;
         for (const int row : test.dragged)
-            dragged.append(model->index(row, 0));
-        std::unique_ptr<QMimeData> data(model->mimeData(dragged));
-        ASSERT_TRUE(model->canDropMimeData(data.get(), Qt::MoveAction, test.dropRow, 0, QModelIndex()));
-        EXPECT_TRUE(model->dropMimeData(data.get(), Qt::MoveAction, test.dropRow, 0, QModelIndex()));
-        QStringList names;
-        for (const QString &path : order())
-            names.append(QFileInfo(path).fileName());
+            dragged.append(rows().index(row, 0));
+        std::unique_ptr<QMimeData> data(rows().mimeData(dragged));
+        ASSERT_TRUE(rows().canDropMimeData(data.get(), Qt::MoveAction, test.dropRow, 0, QModelIndex()));
+        EXPECT_TRUE(rows().dropMimeData(data.get(), Qt::MoveAction, test.dropRow, 0, QModelIndex()));
         SCOPED_TRACE(::testing::Message() << "drop at " << test.dropRow);
-        EXPECT_EQ(names, test.expected);
+        EXPECT_EQ(names(), test.expected);
         EXPECT_EQ(controller.selectedRows(), test.selectedAfter);
         controller.clickedCancel();
     }
 }
 
-TEST_F(PrintOrderTest, DropsThatAreNotOurRowDragsAreRefusedAndMoveNothing)
+TEST_F(PrintOrderControllerTest, DropsThatAreNotOurRowDragsAreRefusedAndMoveNothing)
 {
     open();
-    QAbstractItemModel *model = table()->model();
-    std::unique_ptr<QMimeData> ours(model->mimeData({model->index(0, 0)}));
+    std::unique_ptr<QMimeData> ours(rows().mimeData({rows().index(0, 0)}));
     PrintOrderTableDelegate otherTable;
     otherTable.setItems(PrintOrderTableDelegate::filePathArrayToItemsArray({a, b, c}));
     std::unique_ptr<QMimeData> theirs(otherTable.mimeData({otherTable.index(0, 0)}));
@@ -238,8 +205,6 @@ TEST_F(PrintOrderTest, DropsThatAreNotOurRowDragsAreRefusedAndMoveNothing)
     garbage.setData(QString::fromLatin1(PrintOrderTableDelegate::kRowsMimeType), QByteArray("\x01\x02", 2));
     QMimeData text;
     text.setText(QStringLiteral("0"));
-    PrintOrderTableDelegate bigger;
-    bigger.setItems(PrintOrderTableDelegate::filePathArrayToItemsArray({a, b, c, a, b}));
 
     struct Case
     {
@@ -249,7 +214,7 @@ TEST_F(PrintOrderTest, DropsThatAreNotOurRowDragsAreRefusedAndMoveNothing)
         QModelIndex parent;
     };
     const Case cases[] = {
-        {"onto a row", ours.get(), -1, model->index(1, 0)},
+        {"onto a row", ours.get(), -1, rows().index(1, 0)},
         {"another table's rows", theirs.get(), 2, {}},
         {"a clipboard that is no row list", &garbage, 2, {}},
         {"plain text", &text, 2, {}},
@@ -258,114 +223,76 @@ TEST_F(PrintOrderTest, DropsThatAreNotOurRowDragsAreRefusedAndMoveNothing)
     const QStringList before = order();
     for (const Case &test : cases) {
         SCOPED_TRACE(test.what);
-        EXPECT_FALSE(model->canDropMimeData(test.data, Qt::MoveAction, test.row, 0, test.parent));
-        EXPECT_FALSE(model->dropMimeData(test.data, Qt::MoveAction, test.row, 0, test.parent));
+        EXPECT_FALSE(rows().canDropMimeData(test.data, Qt::MoveAction, test.row, 0, test.parent));
+        EXPECT_FALSE(rows().dropMimeData(test.data, Qt::MoveAction, test.row, 0, test.parent));
         EXPECT_EQ(order(), before);
     }
     // A drag that names rows the table no longer has (rows deleted meanwhile).
-    std::unique_ptr<QMimeData> stale(model->mimeData({model->index(2, 0)}));
+    std::unique_ptr<QMimeData> stale(rows().mimeData({rows().index(2, 0)}));
     selectRows({2});
     controller.clickedDelete();
-    EXPECT_FALSE(model->dropMimeData(stale.get(), Qt::MoveAction, 0, 0, {}));
+    EXPECT_FALSE(rows().dropMimeData(stale.get(), Qt::MoveAction, 0, 0, {}));
     EXPECT_EQ(order(), (QStringList{a, b}));
 }
 
-TEST_F(PrintOrderTest, RowsDraggedOverTheTableLandBetweenTheRowsUnderThePointer)
-{
-    // The offscreen platform carries no real drag, so the table gets the drag's
-    // events themselves, with the clipboard its own rows make.
-    open();
-    QTableView *view = table();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    QWidget *viewport = view->viewport();
-    const auto dragOver = [&](const QList<int> &rows, const QPoint &at, const QMimeData *data = nullptr) {
-        QModelIndexList indexes;
-        for (const int row : rows)
-            indexes.append(view->model()->index(row, 0));
-        std::unique_ptr<QMimeData> own(data ? nullptr : view->model()->mimeData(indexes));
-        const QMimeData *carried = data ? data : own.get();
-        QDragEnterEvent enter(at, Qt::MoveAction, carried, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &enter);
-        QDragMoveEvent move(at, Qt::MoveAction, carried, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &move);
-        if (!move.isAccepted())
-            return false;
-        QDropEvent drop(QPointF(at), Qt::MoveAction, carried, Qt::LeftButton, Qt::NoModifier);
-        drop.setAccepted(false); // as the platform hands it over: the table accepts what it takes
-        QApplication::sendEvent(viewport, &drop);
-        return drop.isAccepted();
-    };
-    const QRect last = view->visualRect(view->model()->index(2, 0));
-    EXPECT_TRUE(dragOver({0}, QPoint(last.center().x(), last.bottom() + last.height())));
-    EXPECT_EQ(order(), (QStringList{b, c, a})) << "below the last row";
-    EXPECT_EQ(controller.selectedRows(), QList<int>{2});
-
-    const QRect first = view->visualRect(view->model()->index(0, 0));
-    EXPECT_TRUE(dragOver({1, 2}, QPoint(first.center().x(), first.top() + 1)));
-    EXPECT_EQ(order(), (QStringList{c, a, b})) << "above the first row, as a block";
-    EXPECT_EQ(controller.selectedRows(), (QList<int>{0, 1}));
-
-    QMimeData text;
-    text.setText(QStringLiteral("/etc/passwd"));
-    EXPECT_FALSE(dragOver({}, first.center(), &text)) << "text from elsewhere is no row drag";
-    EXPECT_EQ(order(), (QStringList{c, a, b}));
-}
-
-TEST_F(PrintOrderTest, DeleteAndAddEditTheRows)
+TEST_F(PrintOrderControllerTest, DeleteAndAddEditTheRows)
 {
     open();
     std::optional<QStringList> chosen;
-    controller.setOpenPanel([&] { return chosen; }); // the file dialog's answer
+    controller.setOpenPanel([&] { return chosen; }); // the file chooser's answer
 
     selectRows({0, 2});
-    QTest::mouseClick(window->deleteButton(), Qt::LeftButton);
+    controller.clickedDelete();
     EXPECT_EQ(order(), QStringList{b});
     EXPECT_TRUE(controller.selectedRows().isEmpty());
 
     chosen = QStringList{a, b};
     selectRows({0});
-    QTest::mouseClick(window->addButton(), Qt::LeftButton);
+    controller.clickedAdd();
     EXPECT_EQ(order(), (QStringList{b, a, b})) << "appended; the same document may come twice";
     EXPECT_TRUE(controller.selectedRows().isEmpty());
 
     chosen.reset(); // the chooser was cancelled
-    QTest::mouseClick(window->addButton(), Qt::LeftButton);
+    controller.clickedAdd();
     EXPECT_EQ(order().size(), 3);
 
-    selectRows({1});
-    QTest::keyClick(table(), Qt::Key_Backspace);
-    EXPECT_EQ(order().size(), 3) << "only forward delete removes rows";
-    QTest::keyClick(table(), Qt::Key_Delete);
+    struct Key
+    {
+        int key;
+        bool used;
+        int rowsAfter;
+    };
+    const Key keys[] = {{Qt::Key_Backspace, false, 3}, {Qt::Key_Delete, true, 2}};
+    for (const Key &test : keys) {
+        selectRows({1});
+        EXPECT_EQ(controller.keyDown(test.key), test.used) << "only forward delete removes rows";
+        EXPECT_EQ(order().size(), test.rowsAfter);
+    }
     EXPECT_EQ(order(), (QStringList{b, b}));
 
     selectRows({0, 1});
-    QTest::keyClick(table(), Qt::Key_Delete);
+    controller.clickedDelete();
     EXPECT_EQ(order(), QStringList{});
-    EXPECT_FALSE(window->okButton()->isEnabled()) << "nothing to print";
-    QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(state().okEnabled) << "nothing to print";
+    EXPECT_FALSE(state().deleteEnabled);
+    controller.clickedCancel();
     EXPECT_EQ(codes, QList<int>{PrintOrderWinController::CancelCode});
 }
 
-TEST_F(PrintOrderTest, ClickingAColumnHeaderSortsAndTheSortedOrderIsPrinted)
+TEST_F(PrintOrderControllerTest, SortingByAColumnIsTheNewOrderAndTheSelectionFollows)
 {
     open();
-    selectRows({0}); // a.pdf: the selection follows it
-    QHeaderView *header = table()->horizontalHeader();
-    const int x = header->sectionViewportPosition(PrintOrderTableDelegate::FileSizeColumn)
-                  + header->sectionSize(PrintOrderTableDelegate::FileSizeColumn) / 2;
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
+    selectRows({0}); // a.pdf
+    controller.sortByColumn(PrintOrderTableDelegate::FileSizeColumn, Qt::AscendingOrder);
     EXPECT_EQ(order(), (QStringList{b, c, a})) << "10, 20, 30 bytes";
     EXPECT_EQ(controller.selectedRows(), QList<int>{2});
-
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
-    EXPECT_EQ(order(), (QStringList{a, c, b})) << "a second click sorts the other way";
-
-    QTest::mouseClick(window->okButton(), Qt::LeftButton);
-    EXPECT_EQ(codes, QList<int>{PrintOrderWinController::OKCode});
+    controller.sortByColumn(PrintOrderTableDelegate::FileSizeColumn, Qt::DescendingOrder);
+    EXPECT_EQ(order(), (QStringList{a, c, b}));
+    controller.clickedOK();
     EXPECT_EQ(controller.editedFilePathArray(), (QStringList{a, c, b}));
 }
 
-TEST_F(PrintOrderTest, TheCallerHearsOnceBeforeTheRunEndsAndNotAfterItHasGone)
+TEST_F(PrintOrderControllerTest, TheCallerHearsOnceBeforeTheRunEndsAndNotAfterItHasGone)
 {
     EXPECT_EQ(controller.editedFilePathArray(), std::nullopt) << "no rows before the first run";
 
@@ -380,8 +307,7 @@ TEST_F(PrintOrderTest, TheCallerHearsOnceBeforeTheRunEndsAndNotAfterItHasGone)
                 callersList = *controller.editedFilePathArray();
         },
         callersList);
-    controller.selectionModel().select(controller.tableDelegate().index(0, 0),
-                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectRows({0});
     controller.clickedDown();
     controller.clickedCancel();
     EXPECT_TRUE(runningWhenCalled) << "the callback runs inside the modal run";
@@ -398,17 +324,19 @@ TEST_F(PrintOrderTest, TheCallerHearsOnceBeforeTheRunEndsAndNotAfterItHasGone)
     EXPECT_FALSE(controller.isRunning());
 }
 
-TEST_F(PrintOrderTest, BlockingRunReturnsTheCodeOnceTheWindowHasClosed)
+TEST_F(PrintOrderControllerTest, BlockingRunReturnsTheCodeOnceTheRunHasEnded)
 {
-    QTimer::singleShot(0, &controller, [this] {
-        window = qobject_cast<PrintOrderWindow *>(controller.window());
-        QTest::mouseClick(window->okButton(), Qt::LeftButton);
-    });
-    int heard = -1;
-    EXPECT_EQ(controller.runModalWindow(nullptr, [&](int code) { heard = code; }, {c, a}),
-              PrintOrderWinController::OKCode);
-    EXPECT_EQ(heard, PrintOrderWinController::OKCode);
-    EXPECT_EQ(controller.editedFilePathArray(), (QStringList{c, a}));
+    const int codesGiven[] = {PrintOrderWinController::OKCode, PrintOrderWinController::CancelCode};
+    for (const int code : codesGiven) {
+        QTimer::singleShot(0, &controller, [this, code] {
+            code == PrintOrderWinController::OKCode ? controller.clickedOK() : controller.clickedCancel();
+        });
+        int heard = -1;
+        EXPECT_EQ(controller.runModalWindow(nullptr, [&](int given) { heard = given; }, {c, a}), code);
+        EXPECT_EQ(heard, code);
+        EXPECT_FALSE(controller.isRunning());
+        EXPECT_EQ(controller.editedFilePathArray(), (QStringList{c, a}));
+    }
 }
 
 } // namespace
