@@ -76,8 +76,8 @@ QVariant storedDefault(const QString &key)
 void forgetHandOffKeys()
 {
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
-    defaults.removeObject(AppPreference::kAppletPathKey);
-    defaults.removeObject(AppPreference::kAppletScriptKey);
+    defaults.removeObject(QStringLiteral("Applet path"));
+    defaults.removeObject(QStringLiteral("Applet script"));
     defaults.synchronize();
 }
 
@@ -127,7 +127,7 @@ TEST_F(DropletHandOff, WithoutADropletMakerNothingHappens)
     AppPreference::sharedInstance().makeDroplet(m_root + QStringLiteral("/Drop.app"), QStringLiteral("on open"));
     platform::Bundle::setMainBundlePath(QString());
     EXPECT_FALSE(QFileInfo::exists(handOffFolder(m_temporary)));
-    EXPECT_FALSE(storedDefault(AppPreference::kAppletPathKey).isValid());
+    EXPECT_FALSE(storedDefault(QStringLiteral("Applet path")).isValid());
     EXPECT_TRUE(log.lines().isEmpty());
 }
 
@@ -210,7 +210,7 @@ TEST_F(DropletHandOff, ScriptWithoutAFormInTheEncodingFails)
     platform::log::Capture log;
     EXPECT_TRUE(raisesFailToSaveApplet([&] { prefs._makeDropletWithMaker(makeFakeMaker(m_root), droplet, script); }));
     EXPECT_TRUE(log.contains(QStringLiteral("### ## fail to save applet \"%1\"").arg(droplet)));
-    EXPECT_FALSE(storedDefault(AppPreference::kAppletScriptKey).isValid());
+    EXPECT_FALSE(storedDefault(QStringLiteral("Applet script")).isValid());
 }
 
 // The temporary folder is not usable (here a file stands in its place) while the
@@ -229,7 +229,7 @@ TEST_F(DropletHandOff, UnusableTemporaryFolderFailsWithoutFallingBackToResources
     EXPECT_TRUE(log.contains(QStringLiteral("### ## fail to update \"%1/path.txt\"").arg(handOffFolder(notAFolder))));
     EXPECT_TRUE(log.contains(QStringLiteral("### ## fail to save applet \"%1\"").arg(droplet)));
     EXPECT_TRUE(QDir(maker + QStringLiteral("/Contents/Resources")).isEmpty());
-    EXPECT_FALSE(storedDefault(AppPreference::kAppletPathKey).isValid());
+    EXPECT_FALSE(storedDefault(QStringLiteral("Applet path")).isValid());
 }
 
 // A folder planted under the hand-off folder's name (here a link to another
@@ -265,7 +265,7 @@ TEST_F(DropletHandOff, MakerGoneLeavesTheScriptAtTheDropletPath)
     prefs._makeDropletWithMaker(m_root + QStringLiteral("/Gone/Lobforge.app"), droplet, QStringLiteral("-- é"));
     EXPECT_EQ(contentsOf(droplet), QByteArray("-- \x8E"));
     EXPECT_FALSE(QFileInfo::exists(handOffFolder(m_temporary)));
-    EXPECT_FALSE(storedDefault(AppPreference::kAppletPathKey).isValid());
+    EXPECT_FALSE(storedDefault(QStringLiteral("Applet path")).isValid());
     if (fileTypeCode(droplet).isEmpty())
         GTEST_SKIP() << "no user extended attributes on this file system";
     EXPECT_EQ(fileTypeCode(droplet), QStringLiteral("TEXT"));

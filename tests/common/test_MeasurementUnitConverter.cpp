@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kUnitKey = QString::fromLatin1(MeasurementUnitConverter::kMeasurementUnitKey);
+const QString kUnitKey = QStringLiteral("MeasurementUnit");
 
 // A bundle whose only resource is the given unit table.
 QString makeBundle(const QString &name, const QVariantMap &table)

@@ -50,7 +50,7 @@ TEST(LauncherPreferenceWinTest, TheSelectedProductsListWithTwoLineNames)
     AppPreference::sharedInstance().saveDestinationInfoList({destination(QStringLiteral("Other"), QStringLiteral("X"))},
                                                             QStringLiteral("destinations_http00002"));
     AppPreference::sharedInstance().saveDestinationInfoList({destination(QStringLiteral("Main"), QStringLiteral("Y"))},
-                                                            AppPreference::kDestinationsHttpKey);
+                                                            QStringLiteral("destinations_http"));
 
     PreferenceWinController controller;
     controller.showWindow();

@@ -15,8 +15,8 @@
 
 namespace choosertest {
 
-inline const QString kHttpKey = AppPreference::kDestinationsHttpKey;
-inline const QString kPapKey = AppPreference::kDestinationsPapKey;
+inline const QString kHttpKey = QStringLiteral("destinations_http");
+inline const QString kPapKey = QStringLiteral("destinations_pap");
 
 /// An HTTP destination: its display name, printer and server.
 inline DestinationInfoPtr httpDestination(const QString &name, const QString &printer = QStringLiteral("PrinterA"),

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kUnitKey = QString::fromLatin1(MeasurementUnitConverter::kMeasurementUnitKey);
+const QString kUnitKey = QStringLiteral("MeasurementUnit");
 
 DestinationInfoPtr httpDestination(const QString &name, const QString &server)
 {
@@ -49,8 +49,8 @@ protected:
     static void clearStored()
     {
         platform::UserDefaults &defaults = platform::UserDefaults::standard();
-        defaults.removeObject(AppPreference::kDestinationsHttpKey);
-        defaults.removeObject(AppPreference::kDestinationsPapKey);
+        defaults.removeObject(QStringLiteral("destinations_http"));
+        defaults.removeObject(QStringLiteral("destinations_pap"));
         defaults.removeObject(kUnitKey);
         MeasurementUnitConverter::resetSharedConverter();
     }
@@ -70,7 +70,7 @@ protected:
 TEST_F(PreferenceWinControllerTest, LoadsTitlesToolbarAndStoredDestinations)
 {
     // No AppleTalk list stored at all, two HTTP destinations.
-    storeList(AppPreference::kDestinationsHttpKey,
+    storeList(QStringLiteral("destinations_http"),
               {httpDestination(QStringLiteral("Office"), QStringLiteral("10.0.0.5")),
                httpDestination(QStringLiteral("Print room"), QStringLiteral("fe80::1"))});
     PreferenceWinController controller;
@@ -105,16 +105,16 @@ TEST_F(PreferenceWinControllerTest, LoadsTitlesToolbarAndStoredDestinations)
 
     // The list is read once per window: later changes to the defaults are not seen,
     // and the window writes nothing back.
-    storeList(AppPreference::kDestinationsHttpKey, {});
+    storeList(QStringLiteral("destinations_http"), {});
     controller.showWindow();
     EXPECT_EQ(controller.windowState().destinations.size(), 2);
-    EXPECT_EQ(platform::UserDefaults::standard().arrayForKey(AppPreference::kDestinationsHttpKey).size(), 0);
+    EXPECT_EQ(platform::UserDefaults::standard().arrayForKey(QStringLiteral("destinations_http")).size(), 0);
 }
 
 TEST_F(PreferenceWinControllerTest, BothStoredListsAppleTalkFirst)
 {
-    storeList(AppPreference::kDestinationsPapKey, {httpDestination(QStringLiteral("Old"), QStringLiteral("10.0.0.1"))});
-    storeList(AppPreference::kDestinationsHttpKey,
+    storeList(QStringLiteral("destinations_pap"), {httpDestination(QStringLiteral("Old"), QStringLiteral("10.0.0.1"))});
+    storeList(QStringLiteral("destinations_http"),
               {httpDestination(QStringLiteral("New"), QStringLiteral("10.0.0.2"))});
     PreferenceWinController controller;
     controller.loadWindow();

@@ -26,7 +26,7 @@
 
 namespace {
 
-const QString kUnitKey = QString::fromLatin1(MeasurementUnitConverter::kMeasurementUnitKey);
+const QString kUnitKey = QStringLiteral("MeasurementUnit");
 
 void render(QWidget *window, const QString &name)
 {
@@ -52,10 +52,10 @@ protected:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         platform::UserDefaults &defaults = platform::UserDefaults::standard();
-        defaults.removeObject(AppPreference::kDestinationsPapKey);
+        defaults.removeObject(QStringLiteral("destinations_pap"));
         defaults.removeObject(kUnitKey);
         defaults.setObject(
-            AppPreference::kDestinationsHttpKey,
+            QStringLiteral("destinations_http"),
             QVariantList{httpDestination(QStringLiteral("Office"), QStringLiteral("10.0.0.5"))->toDictionary()});
         MeasurementUnitConverter::resetSharedConverter();
         controller.setWindowFactory([](PreferenceWinController &c) { return std::make_unique<PreferenceWindow>(c); });
@@ -68,7 +68,7 @@ protected:
     void TearDown() override
     {
         platform::UserDefaults &defaults = platform::UserDefaults::standard();
-        defaults.removeObject(AppPreference::kDestinationsHttpKey);
+        defaults.removeObject(QStringLiteral("destinations_http"));
         defaults.removeObject(kUnitKey);
         MeasurementUnitConverter::resetSharedConverter();
         QLocale::setDefault(QLocale::system());

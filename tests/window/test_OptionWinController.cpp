@@ -41,7 +41,7 @@ protected:
 
     QVariantMap dropArguments(const QVariantMap &extra) const
     {
-        QVariantMap arguments{{Controller::kToPrinterKey, kServerLine}};
+        QVariantMap arguments{{QStringLiteral("toPrinter"), kServerLine}};
         for (auto it = extra.cbegin(); it != extra.cend(); ++it)
             arguments.insert(it.key(), it.value());
         return arguments;
@@ -231,8 +231,8 @@ TEST_F(OptionWinControllerTest, JobNameRulesForTheJobAndForCancel)
 
 TEST_F(OptionWinControllerTest, CheckBoxesComeFromTheDefaultsAndPrintTurnsSave)
 {
-    defaults->setObject(Controller::kWriteToFileKey, true);
-    defaults->setObject(Controller::kUseServerSettingKey, true);
+    defaults->setObject(QStringLiteral("isWriteToFile"), true);
+    defaults->setObject(QStringLiteral("isUseServerSetting"), true);
     start({handOff(kServerLine.toUtf8()), document(QStringLiteral("a.pdf"))});
     EXPECT_TRUE(state().saveToFile);
     EXPECT_TRUE(state().useServerSetting);
@@ -354,7 +354,7 @@ TEST_P(OptionWinDirectRunTest, QueuesWithoutTheWindowInThePrintOrder)
         return result;
     };
     controller->loadAppleScriptArguments(dropArguments(
-        {{Controller::kPrintWithoutDlgKey, true}, {Controller::kPassPrintOrderDlgKey, c.passPrintOrder}}));
+        {{QStringLiteral("isPrintWithoutDlg"), true}, {QStringLiteral("isPassPrintOrderDlg"), c.passPrintOrder}}));
     start(docs);
     if (c.printOrderAnswer >= 0) {
         ASSERT_TRUE(printOrder.isOpen()) << "the print order comes first";
@@ -381,9 +381,9 @@ INSTANTIATE_TEST_SUITE_P(Droplet, OptionWinDirectRunTest,
 
 TEST_F(OptionWinControllerTest, DirectRunWithServerSettingsQueuesJobsWithoutOptions)
 {
-    controller->loadAppleScriptArguments(dropArguments({{Controller::kPrintWithoutDlgKey, true},
-                                                        {Controller::kPassPrintOrderDlgKey, true},
-                                                        {Controller::kUseServerSettingKey, true}}));
+    controller->loadAppleScriptArguments(dropArguments({{QStringLiteral("isPrintWithoutDlg"), true},
+                                                        {QStringLiteral("isPassPrintOrderDlg"), true},
+                                                        {QStringLiteral("isUseServerSetting"), true}}));
     start({document(QStringLiteral("a.pdf")), document(QStringLiteral("b.pdf"))});
     ASSERT_EQ(queue.jobs.size(), 2);
     for (const auto &job : queue.jobs) {
@@ -395,7 +395,7 @@ TEST_F(OptionWinControllerTest, DirectRunWithServerSettingsQueuesJobsWithoutOpti
 TEST_F(OptionWinControllerTest, DirectRunThatFailsTheCheckStopsAndShowsTheWindow)
 {
     const QString a = document(QStringLiteral("a.pdf"));
-    controller->loadAppleScriptArguments(dropArguments({{Controller::kPrintWithoutDlgKey, true}}));
+    controller->loadAppleScriptArguments(dropArguments({{QStringLiteral("isPrintWithoutDlg"), true}}));
     host.consistent = false;
     start({a});
     EXPECT_TRUE(queue.jobs.isEmpty());
@@ -411,7 +411,7 @@ TEST_F(OptionWinControllerTest, DropCommandOptionsAndProfileAreRestoredWhenTheWi
 {
     const QString plist = xmlDescription({{QStringLiteral("no such tag"), QStringLiteral("1")}});
     controller->loadAppleScriptArguments(dropArguments(
-        {{Controller::kPrintOptionKey, plist}, {Controller::kProfileNameKey, QStringLiteral("missing")}}));
+        {{QStringLiteral("printOption"), plist}, {QStringLiteral("profileName"), QStringLiteral("missing")}}));
     start({document(QStringLiteral("a.pdf"))});
     ASSERT_FALSE(host.restored.isEmpty());
     EXPECT_TRUE(host.restored.last().has_value()) << "the argument's options, even when none convert";
@@ -421,10 +421,10 @@ TEST_F(OptionWinControllerTest, DropCommandOptionsAndProfileAreRestoredWhenTheWi
 
 TEST_F(OptionWinControllerTest, EachDropletRunOffersItsOwnDestination)
 {
-    controller->loadAppleScriptArguments(dropArguments({{Controller::kPrintWithoutDlgKey, true}}));
+    controller->loadAppleScriptArguments(dropArguments({{QStringLiteral("isPrintWithoutDlg"), true}}));
     start({document(QStringLiteral("a.pdf"))});
     controller->loadAppleScriptArguments(
-        {{Controller::kToPrinterKey, kOtherServerLine}, {Controller::kPrintWithoutDlgKey, true}});
+        {{QStringLiteral("toPrinter"), kOtherServerLine}, {QStringLiteral("isPrintWithoutDlg"), true}});
     start({document(QStringLiteral("b.pdf"))});
     ASSERT_EQ(queue.jobs.size(), 2);
     EXPECT_EQ(queue.jobs[0].destination->nbpZone(), QStringLiteral("127.0.0.1:8631"));
@@ -445,7 +445,7 @@ TEST_F(OptionWinControllerTest, ClosingTheWindowEndsTheRun)
 
 TEST_F(OptionWinControllerTest, PrintOrderEmptiedAtTheStartOfADropletRunEndsItWithoutWindow)
 {
-    controller->loadAppleScriptArguments(dropArguments({{Controller::kPrintWithoutDlgKey, true}}));
+    controller->loadAppleScriptArguments(dropArguments({{QStringLiteral("isPrintWithoutDlg"), true}}));
     start({document(QStringLiteral("a.pdf")), document(QStringLiteral("b.pdf"))});
     ASSERT_TRUE(printOrder.isOpen());
     printOrder.finish(1, {});
@@ -490,7 +490,7 @@ TEST_F(OptionWinControllerTest, DropletProfileBackslashIsTheYenSignOnAJapaneseSy
         if (japanese)
             services.preferences = &japanesePreferences;
         Controller droplet(services);
-        droplet.loadAppleScriptArguments(dropArguments({{Controller::kProfileNameKey, QStringLiteral("Cyan\\K")}}));
+        droplet.loadAppleScriptArguments(dropArguments({{QStringLiteral("profileName"), QStringLiteral("Cyan\\K")}}));
         QStringList paths{document(QStringLiteral("a.pdf"))};
         droplet.startToShowWindow(paths);
         const PopupState &popup = droplet.windowState().profilePopup;
@@ -507,12 +507,12 @@ TEST_F(OptionWinControllerTest, DropletProfileBackslashIsTheYenSignOnAJapaneseSy
 // read as a dictionary: the run then restores none of them, never the saved ones.
 TEST_F(OptionWinControllerTest, DropletOptionTextThatIsNoDictionaryRestoresAnEmptyOne)
 {
-    defaults->setObject(Controller::kPrintOptionKey, QVariantMap{{QStringLiteral("Copies"), QStringLiteral("7")}});
+    defaults->setObject(QStringLiteral("printOption"), QVariantMap{{QStringLiteral("Copies"), QStringLiteral("7")}});
     const QString texts[] = {QStringLiteral("not a property list"), QString(),
                              QStringLiteral("<plist version=\"1.0\"><array/></plist>")};
     for (const QString &text : texts) {
         host.restored.clear();
-        controller->loadAppleScriptArguments(dropArguments({{Controller::kPrintOptionKey, text}}));
+        controller->loadAppleScriptArguments(dropArguments({{QStringLiteral("printOption"), text}}));
         start({document(QStringLiteral("a.pdf"))});
         ASSERT_FALSE(host.restored.isEmpty()) << text.toStdString();
         ASSERT_TRUE(host.restored.last().has_value()) << text.toStdString();

@@ -71,7 +71,7 @@ TEST_P(OptionWinSaveSettingsTest, WritesTheKeysToDiskAndKeepsTheOptionsWhileServ
 {
     const SaveCase &c = GetParam();
     const QVariantMap earlier{{QStringLiteral("Copies"), QStringLiteral("5")}};
-    defaults->setObject(Controller::kPrintOptionKey, earlier);
+    defaults->setObject(QStringLiteral("printOption"), earlier);
     start({handOff(), document(QStringLiteral("a.pdf")), document(QStringLiteral("b.pdf"))});
     selectProfile(kProfileTitle);
     controller->clickedUseServerSetting(c.useServerSetting);
@@ -82,22 +82,22 @@ TEST_P(OptionWinSaveSettingsTest, WritesTheKeysToDiskAndKeepsTheOptionsWhileServ
     controller->saveOptSetting();
 
     const auto saved = readAgain();
-    EXPECT_EQ(saved->boolForKey(Controller::kUseServerSettingKey), c.useServerSetting);
-    EXPECT_EQ(saved->boolForKey(Controller::kSameSettingForNextKey), c.sameSettingForNext);
-    EXPECT_EQ(saved->boolForKey(Controller::kWriteToFileKey), c.writeToFile);
-    EXPECT_EQ(saved->stringForKey(Controller::kDefaultProfileKey), kProfileTitle);
-    const QVariantMap destination = saved->objectForKey(Controller::kDefaultDestinationKey).toMap();
+    EXPECT_EQ(saved->boolForKey(QStringLiteral("isUseServerSetting")), c.useServerSetting);
+    EXPECT_EQ(saved->boolForKey(QStringLiteral("isSameSettingForNext")), c.sameSettingForNext);
+    EXPECT_EQ(saved->boolForKey(QStringLiteral("isWriteToFile")), c.writeToFile);
+    EXPECT_EQ(saved->stringForKey(QStringLiteral("defaultProfile")), kProfileTitle);
+    const QVariantMap destination = saved->objectForKey(QStringLiteral("defaultDestination")).toMap();
     EXPECT_EQ(destination.value(QStringLiteral("nbpZone")), QStringLiteral("127.0.0.1:8631"));
     EXPECT_EQ(destination.value(QStringLiteral("nbpObject")), QStringLiteral("LobpressPrinter"));
     EXPECT_FALSE(destination.contains(QStringLiteral("password"))) << "no password in the defaults";
 
-    const QVariantMap options = saved->objectForKey(Controller::kPrintOptionKey).toMap();
+    const QVariantMap options = saved->objectForKey(QStringLiteral("printOption")).toMap();
     if (c.useServerSetting) {
         EXPECT_EQ(options, earlier) << "the options saved before stay";
     } else {
         EXPECT_EQ(options.value(QStringLiteral("Copies")), QStringLiteral("3"));
-        EXPECT_EQ(options.value(Controller::kSpecificJobNameKey), QStringLiteral("Auto"));
-        EXPECT_TRUE(options.contains(Controller::kJobNameKey)) << "the window's values keep the name";
+        EXPECT_EQ(options.value(QStringLiteral("OVSpecificJobName")), QStringLiteral("Auto"));
+        EXPECT_TRUE(options.contains(QStringLiteral("JobName"))) << "the window's values keep the name";
     }
 }
 
@@ -175,7 +175,7 @@ TEST_F(OptionWinSettingsTest, SaveAppletReadsTheWindowWhenTheDropletIsWritten)
     EXPECT_EQ(source.destinationText, kServerLine);
     ASSERT_TRUE(source.printOption);
     EXPECT_EQ(source.printOption->value(QStringLiteral("Copies")), QStringLiteral("9"));
-    EXPECT_TRUE(source.printOption->contains(Controller::kSpecificJobNameKey));
+    EXPECT_TRUE(source.printOption->contains(QStringLiteral("OVSpecificJobName")));
     EXPECT_TRUE(source.writeToFile);
     EXPECT_FALSE(source.useServerSetting);
     EXPECT_FALSE(source.sameSettingForNext);
@@ -197,9 +197,9 @@ TEST_F(OptionWinSettingsTest, SaveAppletWithAPasswordThatCannotBeEncryptedOpensN
 
     // Save Settings keeps no such password either, and tells why.
     const QVariantMap earlier{{QStringLiteral("Copies"), QStringLiteral("2")}};
-    defaults->setObject(Controller::kPrintOptionKey, earlier);
+    defaults->setObject(QStringLiteral("printOption"), earlier);
     controller->saveOptSetting();
-    EXPECT_EQ(readAgain()->objectForKey(Controller::kPrintOptionKey).toMap(), earlier);
+    EXPECT_EQ(readAgain()->objectForKey(QStringLiteral("printOption")).toMap(), earlier);
     EXPECT_EQ(alerts.requests().size(), 2u);
 }
 

@@ -329,7 +329,7 @@ TEST_F(OptionWindowTest, SaveMenuItemsAreValidatedAndSaveSettingsWritesTheDefaul
     start({handOff(), document(QStringLiteral("a.pdf"))});
     QTest::mouseClick(view->saveToFileBox(), Qt::LeftButton);
     view->saveSettingsAction()->trigger();
-    EXPECT_TRUE(platform::UserDefaults(domain).boolForKey(Controller::kWriteToFileKey));
+    EXPECT_TRUE(platform::UserDefaults(domain).boolForKey(QStringLiteral("isWriteToFile")));
 }
 
 } // namespace

@@ -243,9 +243,9 @@ TEST_F(OptionWindowPrintRoad, DirectDropCommandQueuesWithoutTheWindow)
     QByteArray bytes;
     const QString doc = document(QStringLiteral("direct.pdf"), 4, &bytes);
     controller->loadAppleScriptArguments(
-        {{OptionWinController::kToPrinterKey,
+        {{QStringLiteral("toPrinter"),
           QStringLiteral("%1\thttp\tLobpressPrinter\t0\t0\tDroplet server").arg(server.address())},
-         {OptionWinController::kPrintWithoutDlgKey, true}});
+         {QStringLiteral("isPrintWithoutDlg"), true}});
     QStringList collected{doc};
     controller->startToShowWindow(collected);
     EXPECT_FALSE(window->isVisible());

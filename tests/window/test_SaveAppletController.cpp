@@ -98,8 +98,8 @@ TEST_F(SaveAppletControllerTest, BoxesStartFromTheirLastStatesAndTheSkipOrderBox
         bool lastDirect, lastPass;
     };
     for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
-        defaults->setObject(Controller::kLastPrintWithoutDlgKey, c.lastDirect);
-        defaults->setObject(Controller::kLastPassPrintOrderDlgKey, c.lastPass);
+        defaults->setObject(QStringLiteral("last_IsPrintWithoutDlg"), c.lastDirect);
+        defaults->setObject(QStringLiteral("last_isPassPrintOrderDlg"), c.lastPass);
         open();
         EXPECT_EQ(state().isPrintWithoutSettingsWindow, c.lastDirect);
         EXPECT_EQ(state().isPassPrintOrderDlg, c.lastPass) << "kept while disabled";
@@ -179,7 +179,7 @@ TEST_F(SaveAppletControllerTest, CancelReadsNothingAndKeepsTheLastStates)
     controller->savePanelCancel();
     EXPECT_FALSE(state().visible);
     EXPECT_EQ(sourceReads, 0);
-    EXPECT_FALSE(defaults->hasKey(Controller::kLastPrintWithoutDlgKey));
+    EXPECT_FALSE(defaults->hasKey(QStringLiteral("last_IsPrintWithoutDlg")));
 }
 
 TEST_F(SaveAppletControllerTest, SaveHandsTheScriptOfTheWindowAsItIsThenToTheMaker)
@@ -192,8 +192,8 @@ TEST_F(SaveAppletControllerTest, SaveHandsTheScriptOfTheWindowAsItIsThenToTheMak
     ASSERT_TRUE(saveAndWaitForMaker());
 
     EXPECT_EQ(sourceReads, 1);
-    EXPECT_TRUE(defaults->boolForKey(Controller::kLastPrintWithoutDlgKey));
-    EXPECT_TRUE(defaults->boolForKey(Controller::kLastPassPrintOrderDlgKey));
+    EXPECT_TRUE(defaults->boolForKey(QStringLiteral("last_IsPrintWithoutDlg")));
+    EXPECT_TRUE(defaults->boolForKey(QStringLiteral("last_isPassPrintOrderDlg")));
 
     DropletScriptInput expected;
     expected.profileTitle = QStringLiteral("Proof \"A\"");
@@ -270,7 +270,7 @@ TEST_F(SaveAppletControllerTest, HandOffThatFailsIsShownAsTheException)
     EXPECT_EQ(alerts.requests().front().messageText, BSLocalizedString(QStringLiteral("Error")));
     EXPECT_TRUE(
         alerts.requests().front().informativeText.contains(BSLocalizedString(QStringLiteral("msgFailToSaveApplet"))));
-    EXPECT_TRUE(defaults->boolForKey(Controller::kLastPrintWithoutDlgKey)) << "kept before the hand-off";
+    EXPECT_TRUE(defaults->boolForKey(QStringLiteral("last_IsPrintWithoutDlg"))) << "kept before the hand-off";
     EXPECT_EQ(checked.count(), 0) << "no maker was started";
     EXPECT_FALSE(state().visible);
 }
