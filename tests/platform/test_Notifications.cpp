@@ -1,20 +1,15 @@
 #include "platform/NotificationQueue.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QtCore/qtestsupport_core.h>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace platform;
 
 namespace {
-void spin(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+/// Bound of a wait for the event loop to deliver; the wait ends as soon as it has.
+constexpr int kBoundMs = 5000;
 } // namespace
 
 TEST(NotificationCenter, FiltersByNameAndSenderAndIsReentrant)
@@ -70,15 +65,20 @@ TEST(NotificationQueue, CoalescesABurstAndWaitsForModalSessions)
     for (int i = 0; i < 3; ++i)
         queue.enqueueWhenIdle({QStringLiteral("Start"), nullptr, {}});
     EXPECT_EQ(starts, 0); // never delivered synchronously
-    spin(50);
-    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return queue.pendingCount() == 0; }, kBoundMs));
+    EXPECT_EQ(starts, 1) << "a burst is delivered once";
 
     {
         ModalSession modal;
         queue.enqueueWhenIdle({QStringLiteral("Start"), nullptr, {}});
-        spin(80);
+        // Started after the queue's own idle timer, this one fires after the queue has
+        // looked once: the modal session kept the notification waiting.
+        bool looked = false;
+        QTimer::singleShot(0, [&looked] { looked = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return looked; }, kBoundMs));
         EXPECT_EQ(starts, 1);
+        EXPECT_EQ(queue.pendingCount(), 1);
     }
-    spin(80);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return queue.pendingCount() == 0; }, kBoundMs));
     EXPECT_EQ(starts, 2);
 }

@@ -7,7 +7,7 @@
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QtCore/qtestsupport_core.h>
 #include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
@@ -17,15 +17,11 @@ namespace {
 
 /// Generous bound for a shell script to run; the wait ends as soon as it has.
 constexpr int kExitWaitMs = 20000;
-constexpr int kSliceMs = 50;
 
 /// Serves events until `done` holds or the bound has passed.
 bool waitFor(const std::function<bool()> &done)
 {
-    const QDeadlineTimer deadline(kExitWaitMs);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, kSliceMs);
-    return done();
+    return QTest::qWaitFor(done, kExitWaitMs);
 }
 
 QString script(const QString &folder, const QString &name, const QByteArray &body)

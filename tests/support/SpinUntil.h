@@ -1,26 +1,17 @@
 #pragma once
-// The way tests wait on another program, a timer or a queued call: this thread's
-// events are served until the condition holds, within a bound (never a fixed pause).
+// The one way tests wait on another program, a timer or a queued call:
+// QTest::qWaitFor, which serves this thread's events (deferred deletes included)
+// until the condition holds, within a bound (never a fixed pause). spinUntil is its
+// name for the tests that wait with a bound of their own.
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
+#include <QtCore/qtestsupport_core.h>
 
 namespace testenv {
 
-/// How long one pass of the event loop may wait for an event.
-inline constexpr int kSpinPollMs = 20;
-
 /// True once the condition holds; false when the bound has passed first.
-template <typename Predicate> bool spinUntil(Predicate done, int boundMs, int pollMs = kSpinPollMs)
+template <typename Predicate> bool spinUntil(Predicate done, int boundMs)
 {
-    QDeadlineTimer deadline(boundMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, pollMs);
-    }
-    return true;
+    return QTest::qWaitFor(done, boundMs);
 }
 
 } // namespace testenv
