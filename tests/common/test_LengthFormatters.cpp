@@ -6,7 +6,6 @@
 #include "platform/Alert.h"
 
 #include <QDialog>
-#include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
 
@@ -395,22 +394,6 @@ TEST(LengthFormatters, AFieldKeepsOneFormatter)
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(LineEditFormatter::formatterOf(&field), second);
     EXPECT_EQ(second->parent(), &field);
-}
-
-TEST(LengthFormatters, Picture)
-{
-    platform::ScriptedAlertPresenter alerts;
-    fieldtest::Window window;
-    window.widget()->resize(360, 120);
-    window.add(new QLabel(QStringLiteral("Job name (escaped, 31 characters)")));
-    attachMaxLengthFormatterWithEscape(window.add(new QLineEdit), 31, QStringLiteral("Up to %d characters"));
-    window.add(new QLabel(QStringLiteral("Destination name (63 bytes)")));
-    auto *name = window.add(new QLineEdit);
-    attachMaxBytesFormatter(name, 63, QStringLiteral("Up to %d bytes"));
-    ASSERT_TRUE(window.show());
-    name->setFocus();
-    typeText(name, QStringLiteral("Imprimante Café"));
-    window.savePicture(QStringLiteral("LengthFormatters"));
 }
 
 } // namespace

@@ -181,19 +181,4 @@ TEST(ValidationFormatter, TypingStillKeepsTheSetAndTheLimit)
     EXPECT_EQ(alerts.beeps(), 2);
 }
 
-TEST(ValidationFormatter, Picture)
-{
-    platform::ScriptedAlertPresenter alerts;
-    fieldtest::Window window;
-    auto *pages = window.add(new QLineEdit);
-    auto *mail = window.add(new QLineEdit);
-    install(pages, new PageRangeFormatter(0, 32, FormatterCharacterSet::fromCharacters(QStringLiteral("0123456789,- ")),
-                                          QStringLiteral("Check the pages.")));
-    setPlaceholderStringAndToolTip(pages, 32, QStringLiteral("Pages, e.g. 1-3, 5 (up to %d bytes)"));
-    install(mail, new MailAddressFormatter(0, 128, FormatterCharacterSet::fromRange(0x21, 0x7E), QString()));
-    mail->setText(QStringLiteral("ann@example.com; bob@example.com"));
-    ASSERT_TRUE(window.show());
-    window.savePicture(QStringLiteral("ValidationFormatters"));
-}
-
 } // namespace

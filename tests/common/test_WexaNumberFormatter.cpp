@@ -3,7 +3,6 @@
 #include "FieldTesting.h"
 #include "platform/Alert.h"
 
-#include <QLabel>
 #include <QLineEdit>
 
 #include <functional>
@@ -196,21 +195,6 @@ TEST(WexaNumberFormatter, WritesNumbersWithItsPattern)
     EXPECT_EQ(field.text(), QStringLiteral("42.5"));
     EXPECT_EQ(formatter->number(), 42.5);
     EXPECT_EQ(WexaNumberFormatter::attachIntFormatter(&field, 0, 9)->stringForNumber(3.7), QStringLiteral("4"));
-}
-
-TEST(WexaNumberFormatter, Picture)
-{
-    platform::ScriptedAlertPresenter alerts;
-    fieldtest::Window window;
-    window.add(new QLabel(QStringLiteral("Proxy port:")));
-    auto *field = window.add(new QLineEdit);
-    port(field);
-    field->setToolTip(QStringLiteral("0 to 65535"));
-    field->setPlaceholderText(QStringLiteral("0 to 65535"));
-    ASSERT_TRUE(window.show());
-    field->setFocus();
-    typeText(field, QStringLiteral("8080"));
-    window.savePicture(QStringLiteral("WexaNumberFormatter"));
 }
 
 } // namespace

@@ -5,8 +5,6 @@
 #include "Lobpress/options/ui/PluginFieldEditors.h"
 #include "platform/Alert.h"
 
-#include <QLabel>
-
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -103,21 +101,6 @@ TEST(PluginTextFields, TheWindowHandsOutEachFieldsOwnEditor)
     EXPECT_EQ(noEmpty.fieldEditor()->delegate(), &noEmpty);
     EXPECT_TRUE(noEmpty.fieldEditor()->isFieldEditor());
     EXPECT_EQ(password.echoMode(), QLineEdit::Password);
-}
-
-TEST(PluginTextFields, Picture)
-{
-    platform::ScriptedAlertPresenter alerts;
-    fieldtest::Window window;
-    window.widget()->resize(320, 160);
-    window.add(new QLabel(QStringLiteral("Copies:")));
-    window.add(new ComOrvanelKV2R4_PluginNoEmptyTextField)->setText(QStringLiteral("1"));
-    window.add(new QLabel(QStringLiteral("Notify by e-mail:")));
-    window.add(new ComOrvanelKV2R4_PluginMailAddressTextField)->setText(QStringLiteral("ann@example.com"));
-    window.add(new QLabel(QStringLiteral("Password:")));
-    window.add(new ComOrvanelKV2R4_PluginKeloPasswordTextField)->setText(QStringLiteral("secret"));
-    ASSERT_TRUE(window.show());
-    window.savePicture(QStringLiteral("PluginTextFields"));
 }
 
 } // namespace

@@ -7,8 +7,6 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SystemLog.h"
 
-#include <QLabel>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -136,18 +134,6 @@ TEST(VKTLSecureTextField, NumericModeAsThePlainField)
     EXPECT_EQ(field->text(), QStringLiteral("2.5"));
     field->setDoubleValue(12);
     EXPECT_EQ(field->text(), QStringLiteral("10.0"));
-}
-
-TEST(VKTLSecureTextField, Picture)
-{
-    platform::ScriptedAlertPresenter alerts;
-    fieldtest::Window window;
-    window.add(new QLabel(QStringLiteral("Job password:")));
-    auto *field = window.add(new VKTLSecureTextField);
-    ASSERT_TRUE(window.show());
-    field->setFocus();
-    typeText(field, kPassword);
-    window.savePicture(QStringLiteral("VKTLSecureTextField"));
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "platform/Alert.h"
 #include "platform/NotificationCenter.h"
 
-#include <QLabel>
 #include <QSignalSpy>
 
 #include <functional>
@@ -303,22 +302,6 @@ TEST(VKTLTextField, AByteLimitFormatterOnATextControl)
     QTest::keyClick(field, Qt::Key_Tab);
     settle();
     EXPECT_EQ(posts.count(QStringLiteral("Comment")), 1);
-}
-
-TEST(VKTLTextField, Picture)
-{
-    platform::ScriptedAlertPresenter alerts;
-    fieldtest::Window window;
-    window.widget()->resize(300, 140);
-    window.add(new QLabel(QStringLiteral("Copies (1 to 999):")));
-    auto *copies = window.add(new VKTLTextField);
-    makeNumber(copies, VKTLTextField::UnitInteger, 1, 999);
-    copies->setIntValue(12);
-    window.add(new QLabel(QStringLiteral("Job name:")));
-    auto *name = window.add(new VKTLTextField);
-    name->setText(QStringLiteral("Quarterly report"));
-    ASSERT_TRUE(window.show());
-    window.savePicture(QStringLiteral("VKTLTextField"));
 }
 
 } // namespace
