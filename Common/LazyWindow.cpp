@@ -34,6 +34,8 @@ void LazyWindow::deleteView()
 
 void LazyWindow::make()
 {
+    // One view at a time, and only for a window that counts as loaded.
+    Q_ASSERT(m_loaded && !m_view);
     if (!m_factory)
         return;
     m_view = m_factory().release();

@@ -129,6 +129,8 @@ void AboutPanelController::windowWillClose()
 
 void AboutPanelController::stopModalWithCode(int code)
 {
+    // The panel shows exactly while its modal run lasts.
+    Q_ASSERT(m_running == m_state.visible);
     if (!m_running)
         return;
     m_running = false;

@@ -43,6 +43,7 @@ void JobNameWinController::windowDidLoad()
 void JobNameWinController::showSheet(QObject *parent, DidEnd didEnd)
 {
     loadWindow();
+    Q_ASSERT(isWindowLoaded());
     jobNameBackup = m_state.jobName;
     tagBackup = m_state.selectedTag;
     _didEndSelector = std::move(didEnd);
@@ -89,6 +90,7 @@ void JobNameWinController::restoreValues(const std::optional<QString> &mode, con
 
 void JobNameWinController::sheetOk()
 {
+    Q_ASSERT(m_state.sheetVisible);
     const qsizetype length = m_state.jobName.size();
     if (m_state.selectedTag != AutoTag && (length == 0 || length > kMaxJobNameLength)) {
         platform::AlertRequest request;
@@ -104,6 +106,7 @@ void JobNameWinController::sheetOk()
 
 void JobNameWinController::sheetCancel()
 {
+    Q_ASSERT(m_state.sheetVisible);
     if (jobNameBackup)
         m_state.jobName = *jobNameBackup;
     m_state.selectedTag = tagBackup;
@@ -141,5 +144,6 @@ void JobNameWinController::setJobNameText(const QString &shown)
 
 void JobNameWinController::updateFieldEnabling()
 {
+    Q_ASSERT(m_state.selectedTag == NoTag || m_state.selectedTag == AutoTag || m_state.selectedTag == InputTag);
     m_state.jobNameEnabled = m_state.selectedTag != AutoTag;
 }

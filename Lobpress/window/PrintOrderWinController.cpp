@@ -129,6 +129,10 @@ void PrintOrderWinController::_updateEnabledStates()
     // confirmed (its caller then closes).
     m_state.okEnabled = buildVariant().isLauncher() || count > 0;
     m_state.deleteEnabled = selected > 0;
+    // The selection names rows the table has, so every button acts on real rows.
+    Q_ASSERT(rows.isEmpty() || (rows.front() >= 0 && rows.back() < count));
+    Q_ASSERT(!m_state.upEnabled || (row > 0 && row < count));
+    Q_ASSERT(!m_state.downEnabled || row + 1 < count);
     emit changed();
 }
 
@@ -217,6 +221,9 @@ void PrintOrderWinController::clickedCancel()
 
 void PrintOrderWinController::_endRun(int code)
 {
+    // OK and Cancel belong to an open run; its caller hears of it once.
+    Q_ASSERT(m_isModalWindow && m_state.visible);
+    Q_ASSERT(code == OKCode || code == CancelCode);
     // Closed first, then the caller hears of it, then the modal run stops: the
     // caller's callback still runs inside the run, as callers of the blocking form expect.
     m_state.visible = false;
