@@ -416,7 +416,7 @@ void AddDestinationController::_printerListDidEnd(quint64 requestId, const HttpP
         return;
     case HttpPrinterListOutcome::Kind::Failed:
         platform::beep();
-        WarningAlert(text("msgHttpCantGetPrinterList"));
+        WarningAlert(text(outcome.noReply ? "msgHttpCantGetPrinterList" : httpauth::kNoSuitablePrinterMessage));
         return;
     case HttpPrinterListOutcome::Kind::Printers: break;
     }
@@ -447,7 +447,7 @@ void AddDestinationController::_launcherPrinterListDidEnd(const HttpPrinterListO
         return;
     case adddestination::LauncherPrinters::Kind::NoSuitablePrinter:
         platform::beep();
-        WarningAlert(text("msgHttpCantGetPrinterList"));
+        WarningAlert(text(httpauth::kNoSuitablePrinterMessage));
         return;
     case adddestination::LauncherPrinters::Kind::Printers: break;
     }
