@@ -411,7 +411,8 @@ void AddDestinationController::_printerListDidEnd(quint64 requestId, const HttpP
         return;
     case HttpPrinterListOutcome::Kind::Failed:
         platform::beep();
-        WarningAlert(BSLocalizedString("msgHttpCantGetPrinterList"));
+        WarningAlert(
+            BSLocalizedString(outcome.noReply ? "msgHttpCantGetPrinterList" : httpauth::kNoSuitablePrinterMessage));
         return;
     case HttpPrinterListOutcome::Kind::Printers: break;
     }
@@ -442,7 +443,7 @@ void AddDestinationController::_launcherPrinterListDidEnd(const HttpPrinterListO
         return;
     case adddestination::LauncherPrinters::Kind::NoSuitablePrinter:
         platform::beep();
-        WarningAlert(BSLocalizedString("msgHttpCantGetPrinterList"));
+        WarningAlert(BSLocalizedString(httpauth::kNoSuitablePrinterMessage));
         return;
     case adddestination::LauncherPrinters::Kind::Printers: break;
     }

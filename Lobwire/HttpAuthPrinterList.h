@@ -43,6 +43,10 @@ Q_DECLARE_METATYPE(HttpPrinterListOutcome)
 
 namespace httpauth {
 
+/// The alert of a request whose printer list was read but held no printer of this
+/// application (the address and the proxy were right, so the text does not blame them).
+inline constexpr char kNoSuitablePrinterMessage[] = "msgHttpNoSuitablePrinter";
+
 /// The product code in front of every printer name of the list.
 inline constexpr qsizetype kProductCodeLength = 5;
 

@@ -302,11 +302,13 @@ void HttpAuthWinController::_updateAfterThreadExit(quint64 requestId, const Http
         return;
     case HttpPrinterListOutcome::Kind::Failed:
         platform::beep();
-        // The launcher tells a server that gave nothing back from one whose list
-        // held no printer it can use.
-        WarningAlert(BSLocalizedString(buildVariant().isLauncher() && outcome.noReply
-                                           ? "msgNetworkHasBeenDisconnectedDuringTransfer"
-                                           : "msgHttpCantGetPrinterList"));
+        // A server that gave nothing back is told from one whose list held no
+        // printer this program can use.
+        if (!outcome.noReply)
+            WarningAlert(BSLocalizedString(httpauth::kNoSuitablePrinterMessage));
+        else
+            WarningAlert(BSLocalizedString(buildVariant().isLauncher() ? "msgNetworkHasBeenDisconnectedDuringTransfer"
+                                                                       : "msgHttpCantGetPrinterList"));
         return;
     case HttpPrinterListOutcome::Kind::Printers: break;
     }

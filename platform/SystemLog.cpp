@@ -1,9 +1,17 @@
 #include "platform/SystemLog.h"
+#include "platform/SystemLog_p.h"
 
+#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <syslog.h>
+#include <unistd.h>
 #include <vector>
 
 namespace platform::log {
@@ -18,24 +26,131 @@ namespace {
 QMutex g_capturesMutex;
 std::vector<Capture::Private *> g_captures;
 
-void openOnce()
+/// The facility and level of every line (what syslog(3) is given as well).
+constexpr int kPriority = LOG_USER | LOG_NOTICE;
+
+struct SinkState
 {
-    static const bool opened = [] {
-        // LOBPRESS_LOG_STDERR=1 copies every line to standard error as well, for
-        // machines without a syslog daemon and for watching a run from a terminal.
-        const int flags = qEnvironmentVariableIntValue("LOBPRESS_LOG_STDERR") ? LOG_PID | LOG_PERROR : LOG_PID;
-        openlog(nullptr, flags, LOG_USER);
-        return true;
-    }();
-    (void)opened;
+    QMutex mutex;
+    bool chosen = false;
+    detail::SinkChoice choice;
+    QString systemLogSocket = detail::kSystemLogSocket;
+    QString journalSocket = detail::kJournalSocket;
+    int journalFd = -1;
+};
+
+SinkState &sinkState()
+{
+    static SinkState state;
+    return state;
+}
+
+bool copyToStandardError()
+{
+    // LOBPRESS_LOG_STDERR=1 copies every line to standard error as well, for
+    // watching a run from a terminal.
+    static const bool copy = qEnvironmentVariableIntValue("LOBPRESS_LOG_STDERR") != 0;
+    return copy;
+}
+
+QString tag()
+{
+    return QString::fromLocal8Bit(program_invocation_short_name);
+}
+
+void writeStandardError(const QByteArray &line)
+{
+    const QByteArray text = tag().toLocal8Bit() + '[' + QByteArray::number(qint64(::getpid())) + "]: " + line + '\n';
+    qsizetype done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(STDERR_FILENO, text.constData() + done, size_t(text.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += n;
+    }
+}
+
+/// Sends one datagram to the journal's socket; false when it could not go.
+bool sendToJournal(SinkState &state, const QString &line)
+{
+    if (state.journalFd < 0)
+        state.journalFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (state.journalFd < 0)
+        return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(state.choice.socketPath);
+    if (path.size() >= qsizetype(sizeof(address.sun_path)))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const QByteArray bytes = detail::datagram(tag(), ::getpid(), line);
+    return ::sendto(state.journalFd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL,
+                    reinterpret_cast<const sockaddr *>(&address), socklen_t(sizeof(address)))
+           == ssize_t(bytes.size());
+}
+
+void writeToSink(const QString &line)
+{
+    SinkState &state = sinkState();
+    QMutexLocker lock(&state.mutex);
+    if (!state.chosen) {
+        state.choice = detail::chooseSink(state.systemLogSocket, state.journalSocket);
+        state.chosen = true;
+        if (state.choice.sink == detail::Sink::SystemLog)
+            openlog(nullptr, copyToStandardError() ? LOG_PID | LOG_PERROR : LOG_PID, LOG_USER);
+    }
+    const QByteArray bytes = line.toUtf8();
+    switch (state.choice.sink) {
+    case detail::Sink::SystemLog: syslog(kPriority, "%s", bytes.constData()); return;
+    case detail::Sink::JournalSocket:
+        // A journal gone since the start leaves standard error.
+        if (!sendToJournal(state, line) || copyToStandardError())
+            writeStandardError(bytes);
+        return;
+    case detail::Sink::StandardError: writeStandardError(bytes); return;
+    }
 }
 } // namespace
 
+namespace detail {
+
+SinkChoice chooseSink(const QString &systemLogSocket, const QString &journalSocket)
+{
+    const auto isSocket = [](const QString &path) {
+        struct stat info
+        {};
+        return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISSOCK(info.st_mode);
+    };
+    if (isSocket(systemLogSocket))
+        return {Sink::SystemLog, systemLogSocket};
+    if (isSocket(journalSocket))
+        return {Sink::JournalSocket, journalSocket};
+    return {Sink::StandardError, QString()};
+}
+
+QByteArray datagram(const QString &tag, qint64 pid, const QString &line)
+{
+    return '<' + QByteArray::number(kPriority) + '>' + tag.toUtf8() + '[' + QByteArray::number(pid)
+           + "]: " + line.toUtf8();
+}
+
+void setSocketPathsForTesting(const QString &systemLogSocket, const QString &journalSocket)
+{
+    SinkState &state = sinkState();
+    QMutexLocker lock(&state.mutex);
+    const bool restore = systemLogSocket.isEmpty() && journalSocket.isEmpty();
+    state.systemLogSocket = restore ? kSystemLogSocket : systemLogSocket;
+    state.journalSocket = restore ? kJournalSocket : journalSocket;
+    state.chosen = false;
+}
+
+} // namespace detail
+
 void write(const QString &line)
 {
-    openOnce();
-    const QByteArray bytes = line.toUtf8();
-    syslog(LOG_NOTICE, "%s", bytes.constData());
+    writeToSink(line);
     QMutexLocker lock(&g_capturesMutex);
     for (auto *c : g_captures) {
         QMutexLocker inner(&c->mutex);

@@ -1,7 +1,9 @@
 #pragma once
 // The system log. Lines go to syslog(3) exactly as given (the callers carry the
-// "### ## " style prefixes themselves). Tests install a capture to read them;
-// LOBPRESS_LOG_STDERR=1 copies the lines to standard error.
+// "### ## " style prefixes themselves); without a system log socket they go to the
+// journal's socket, and without that to standard error (SystemLog_p.h). Tests
+// install a capture to read them; LOBPRESS_LOG_STDERR=1 copies the lines to
+// standard error.
 
 #include <QString>
 #include <QStringList>

@@ -6,6 +6,10 @@
 #   scripts/run-local-print-server.sh [--port 8631] [--spool DIR] [--printer NAME]
 #                                     [--iot-type N] [-- PROGRAM [DOCUMENT...]]
 #
+# NAME is the printer as the server lists it, its product code in front (default
+# 00001LobpressPrinter, the code of Lobpress and of the launcher's first product); the
+# hand-off file names it as the printer dialogs keep it, without the code. The port
+# defaults to LOBPRESS_SERVER_PORT, else 8631.
 # Without PROGRAM the server runs until Ctrl-C. With it, PROGRAM is started with the
 # hand-off file followed by the documents (e.g. build/Lobpress.app/Contents/MacOS/Lobpress
 # report.pdf), and the server stops when PROGRAM ends. Either way the hand-off file
@@ -14,9 +18,9 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-port=8631
+port=${LOBPRESS_SERVER_PORT:-8631}
 spool="${XDG_DATA_HOME:-$HOME/.local/share}/lobpress-print-server"
-printer=LobpressPrinter
+printer=00001LobpressPrinter
 iot_type=0
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -25,7 +29,7 @@ while [ $# -gt 0 ]; do
     --printer) printer=${2:?}; shift 2 ;;
     --iot-type) iot_type=${2:?}; shift 2 ;;
     --) shift; break ;;
-    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
     *) echo "unknown option: $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -54,7 +58,10 @@ trap stop EXIT
 handoff_dir=${LOBPRESS_VAR_TMP:-/var/tmp}
 tmp=$(mktemp "$handoff_dir/.__VKTL_PRINTER_LIST__XXXXXX")
 name="$handoff_dir/__VKTL_PRINTER_LIST__$(date +%Y%m%d%H%M%S)$(( $(date +%N | sed 's/^0*//;s/^$/0/') / 100000000 ))"
-printf '%s\t%s\t%s\t%s\t%s\t%s' "127.0.0.1:$port" http "$printer" "$iot_type" 0 "Local print server" > "$tmp"
+# A product code in front (five digits) is not part of the name the dialogs keep.
+logical=$printer
+[[ "$printer" =~ ^[0-9]{5}(.+)$ ]] && logical=${BASH_REMATCH[1]}
+printf '%s\t%s\t%s\t%s\t%s\t%s' "127.0.0.1:$port" http "$logical" "$iot_type" 0 "Local print server" > "$tmp"
 mv "$tmp" "$name"
 handoff=$name tmp=""
 

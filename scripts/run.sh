@@ -6,16 +6,32 @@
 # printer-list hand-off file naming that server, followed by the documents. When
 # Lobpress quits, the server stops and the hand-off file is removed.
 #
-#   scripts/run.sh [DOCUMENT...]
-#   scripts/run.sh --launcher [DOCUMENT...]   the launcher Lobgate instead: add the
-#       local print server (127.0.0.1:8631) in its chooser, drop documents, Next
+#   scripts/run.sh [--port N] [DOCUMENT...]
+#   scripts/run.sh --launcher [--port N] [DOCUMENT...]   the launcher Lobgate instead:
+#       add the local print server (127.0.0.1:N) in its chooser, drop documents, Next
+#
+# The server listens on port 8631 unless --port or LOBPRESS_SERVER_PORT names another.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(dirname "$here")
 build="$top/build"
 
-if [ "${1:-}" = "--launcher" ]; then
-  shift
+launcher_run=0
+port=${LOBPRESS_SERVER_PORT:-8631}
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --launcher) launcher_run=1; shift ;;
+    --port) port=${2:?--port takes a port number}; shift 2 ;;
+    --) shift; break ;;
+    *) break ;;
+  esac
+done
+if ! [[ "$port" =~ ^[0-9]+$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
+  echo "the port must be a number from 1 to 65535: $port" >&2
+  exit 2
+fi
+
+if [ "$launcher_run" = 1 ]; then
   "$here/setup.sh" --target Lobgate "$build" -DLOBPRESS_TESTS=OFF -DLOBPRESS_BENCH=OFF
   "$here/make-encryption-key.sh"
   export LOBPRESS_LOG_STDERR=${LOBPRESS_LOG_STDERR:-1}
@@ -26,8 +42,8 @@ if [ "${1:-}" = "--launcher" ]; then
   fi
   docs=()
   for d in "$@"; do docs+=("$(realpath -- "$d")"); done
-  # The server's printer carries the first product's code, as the launcher expects.
-  "$here/run-local-print-server.sh" --printer 00001LobpressPrinter &
+  echo "In Lobgate: \"Setting the destination\", Add, server address 127.0.0.1:$port."
+  "$here/run-local-print-server.sh" --port "$port" &
   server=$!
   trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true' EXIT
   "${wrap[@]}" "$build/Lobgate.app/Contents/MacOS/Lobgate" "${docs[@]}" || true
@@ -47,4 +63,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 docs=()
 for d in "$@"; do docs+=("$(realpath -- "$d")"); done
-exec "${launcher[@]}" "$here/run-local-print-server.sh" -- "$app" "${docs[@]}"
+exec "${launcher[@]}" "$here/run-local-print-server.sh" --port "$port" -- "$app" "${docs[@]}"

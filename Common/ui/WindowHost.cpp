@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
+
 QWidget *windowForSheetParent(QObject *caller)
 {
     if (!caller)
@@ -31,6 +33,28 @@ void centerWindow(QWidget *window, const QWidget *over)
         window->move(area.center() - window->rect().center());
 }
 
+void keepOnScreen(QWidget *window)
+{
+    if (!window)
+        return;
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The frame is known once the window has been shown; before that it is the inside.
+    const QRect inside = window->geometry();
+    const QRect frame = window->frameGeometry();
+    const QSize frameExtra = frame.size() - inside.size();
+    const QSize room = area.size() - frameExtra;
+    if (inside.width() > room.width() || inside.height() > room.height())
+        window->resize(inside.size().boundedTo(room).expandedTo(window->minimumSize()));
+    const QRect wanted = window->frameGeometry();
+    const int x = std::clamp(wanted.left(), area.left(), std::max(area.left(), area.right() + 1 - wanted.width()));
+    const int y = std::clamp(wanted.top(), area.top(), std::max(area.top(), area.bottom() + 1 - wanted.height()));
+    if (x != wanted.left() || y != wanted.top())
+        window->move(window->pos() + QPoint(x - wanted.left(), y - wanted.top()));
+}
+
 void showOrHide(QWidget *window, bool visible, const std::function<void()> &prepare)
 {
     if (!window || visible == window->isVisible())
@@ -41,6 +65,7 @@ void showOrHide(QWidget *window, bool visible, const std::function<void()> &prep
     }
     if (prepare)
         prepare();
+    keepOnScreen(window);
     window->show();
     window->raise();
     window->activateWindow();

@@ -12,8 +12,12 @@ class QWidget;
 QWidget *windowForSheetParent(QObject *caller);
 /// Centres a top-level widget on its screen (or on `over` when given).
 void centerWindow(QWidget *window, const QWidget *over = nullptr);
+/// Moves (and when it is larger, shrinks) a top-level window so that it lies whole
+/// on the available area of its screen, frame included.
+void keepOnScreen(QWidget *window);
 /// Shows (raised and active) or hides a top-level window as its controller's state
-/// says; `prepare` runs just before the window is shown.
+/// says; `prepare` runs just before the window is shown, and the window is then kept
+/// on its screen.
 void showOrHide(QWidget *window, bool visible, const std::function<void()> &prepare = {});
 /// Shows a sheet window-modal on the caller's window (application-modal when the
 /// caller has none), centred on it, or hides it, as its controller's state says.

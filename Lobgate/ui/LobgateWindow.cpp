@@ -3,6 +3,7 @@
 #include "Common/BundleSupport.h"
 #include "Common/ui/ControlHelpers.h"
 #include "Common/ui/PopupStateView.h"
+#include "Common/ui/WindowKeys.h"
 #include "Lobgate/core/LobgateController.h"
 #include "Lobgate/ui/DragAndDropView.h"
 #include "platform/Bundle.h"
@@ -63,6 +64,8 @@ LobgateWindow::LobgateWindow(lobgate::LobgateController &controller, QWidget *pa
     connect(m_ui->_nextButton, &QPushButton::clicked, &m_controller, &lobgate::LobgateController::clickedNextButton);
     connect(m_ui->_closeButton, &QPushButton::clicked, &m_controller, &lobgate::LobgateController::cancelButton);
     connect(m_ui->actionPerformClose, &QAction::triggered, &m_controller, &lobgate::LobgateController::cancelButton);
+    // Return presses Next and Escape Close (Ctrl+W is the menu's Close).
+    installWindowKeys(this, {m_ui->_nextButton, m_ui->_closeButton, {}, nullptr});
     connect(m_ui->actionChooseFiles, &QAction::triggered, this, &LobgateWindow::chooseFiles);
     connect(m_ui->actionTerminate, &QAction::triggered, qApp, &QCoreApplication::quit);
     connect(&m_controller, &lobgate::LobgateController::changed, this, &LobgateWindow::refresh);

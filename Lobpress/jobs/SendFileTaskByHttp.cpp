@@ -10,6 +10,8 @@
 #include "platform/SystemLog.h"
 #include "platform/SystemVersion.h"
 
+#include <QFileInfo>
+
 #include <atomic>
 
 namespace {
@@ -159,7 +161,10 @@ void SendFileTaskByHttp::step()
         m_phase = kFinish;
         m_delay = kPhaseDelay;
         break;
-    case kFinish: _finishJob(m_isCanceled); break;
+    case kFinish:
+        _logJobResult();
+        _finishJob(m_isCanceled);
+        break;
     default:
         platform::log::write(
             QStringLiteral("### ## unknown phase=%1 progress=%2").arg(m_phase).arg(curProgress(), 0, 'f', 6));
@@ -304,6 +309,20 @@ void SendFileTaskByHttp::_jobEnd()
 {
     _setStatusCaption(QStringLiteral("strJobEnd"));
     m_srcFile.reset();
+}
+
+void SendFileTaskByHttp::_logJobResult() const
+{
+    const QString result = m_isCanceled  ? QStringLiteral("cancelled")
+                           : hasFailed() ? QStringLiteral("failed")
+                                         : QStringLiteral("sent");
+    const DestinationInfoPtr destination = m_jobInfo ? m_jobInfo->destination() : nullptr;
+    const QString document = m_jobInfo ? QFileInfo(m_jobInfo->srcFilePath()).fileName() : QString();
+    // One arg() call: a name holding "%1" stays as it is.
+    platform::log::write(QStringLiteral("job %1: document \"%2\" to \"%3\" (server %4, printer \"%5\")")
+                             .arg(result, document, destination ? destination->httpDestinationName() : QString(),
+                                  destination ? destination->nbpZone() : QString(),
+                                  destination ? destination->nbpObject() : QString()));
 }
 
 void SendFileTaskByHttp::_cancelJob()

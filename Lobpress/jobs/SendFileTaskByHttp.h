@@ -71,6 +71,9 @@ private:
     void _sendEndCmd();
     void _jobEnd();
     void _cancelJob();
+    /// One log line per job: its result, document, destination and printer (never
+    /// a password or a proxy login).
+    void _logJobResult() const;
     void step();
     void failStep(const platform::Exception &exception);
 

@@ -6,6 +6,8 @@
 #include "Common/ui/LineEditFormatter.h"
 #include "Common/ui/PlaceholderText.h"
 #include "Common/ui/WexaNumberFormatter.h"
+#include "Common/ui/WindowHost.h"
+#include "Common/ui/WindowKeys.h"
 #include "Lobwire/HttpAuthWinController.h"
 #include "Lobwire/ui/DestinationIcons.h"
 #include "ui_AddDestination.h"
@@ -71,6 +73,8 @@ AddDestinationWindow::AddDestinationWindow(AddDestinationController &controller,
     connect(m_ui->_isUseAuthentication, &QCheckBox::clicked, &controller,
             &AddDestinationController::clickedUserAuthentication);
     connect(m_ui->_addButton, &QPushButton::clicked, this, &AddDestinationWindow::addClicked);
+    // Return adds; Escape and Ctrl+W close the window, as its close box does.
+    installWindowKeys(this, {m_ui->_addButton, nullptr, [this] { close(); }, nullptr});
     connect(m_ui->_defaultBrowser, &QTableWidget::itemSelectionChanged, this, [this] {
         if (!m_refreshing)
             m_controller.selectBrowserRow(
@@ -292,13 +296,7 @@ void AddDestinationWindow::refresh()
     }
     m_refreshing = false;
 
-    if (state.visible && !isVisible()) {
-        show();
-        raise();
-        activateWindow();
-    } else if (!state.visible && isVisible()) {
-        hide();
-    }
+    showOrHide(this, state.visible);
 }
 
 void AddDestinationWindow::refreshBrowser()

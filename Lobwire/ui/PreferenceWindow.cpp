@@ -3,6 +3,7 @@
 #include "Common/BundleSupport.h"
 #include "Common/ui/ControlHelpers.h"
 #include "Common/ui/WindowHost.h"
+#include "Common/ui/WindowKeys.h"
 #include "Lobwire/PreferenceWinController.h"
 #include "platform/Bundle.h"
 #include "ui_Preference.h"
@@ -56,6 +57,8 @@ PreferenceWindow::PreferenceWindow(PreferenceWinController &controller, QWidget 
 {
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("Preference"));
+    // Escape and Ctrl+W close the window, as its close box does.
+    installWindowKeys(this, {nullptr, nullptr, [this] { close(); }, nullptr});
 
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(PreferenceWinController::kToolbarIdentifier);

@@ -7,7 +7,30 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace platform {
+
+namespace {
+
+/// How far a line of an alert's text may run before it wraps: about the width the
+/// desktop's own message boxes give their text.
+constexpr int kMaxTextWidth = 480;
+
+/// Lets the label be as wide as its longest line (up to the limit), so that a short
+/// text stays on one line instead of wrapping in a narrow column.
+void widenForText(QLabel *label)
+{
+    if (!label)
+        return;
+    int widest = 0;
+    for (const QString &line : label->text().split(u'\n'))
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+    label->setMinimumWidth(
+        std::min(kMaxTextWidth, widest + label->contentsMargins().left() + label->contentsMargins().right()));
+}
+
+} // namespace
 
 int MessageBoxPresenter::runModal(const AlertRequest &request)
 {
@@ -28,6 +51,8 @@ int MessageBoxPresenter::runModal(const AlertRequest &request)
     // QMessageBox applies the text format to the main text only.
     if (auto *informative = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
         informative->setTextFormat(Qt::PlainText);
+    widenForText(box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")));
+    widenForText(box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")));
     const QStringList titles = request.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : request.buttons;
     QList<QAbstractButton *> buttons;
     for (int i = 0; i < titles.size(); ++i) {

@@ -1,10 +1,11 @@
 #pragma once
-// What the launcher's end-to-end test and its benchmark share: a private copy of the
-// built Lobgate.app whose product application runs under a bus identifier of the
-// caller's own with a program of the caller's as its executable (so that runs side
-// by side never meet on the bus, and the launcher starts that program exactly as it
-// starts the product), documents dropped on the drop area as the window system
-// delivers them, and waits that serve events until their condition holds.
+// What the end-to-end tests and the launcher's benchmark share: a private copy of a
+// built application bundle (Lobpress.app itself, or Lobgate.app with its product
+// application) that runs under a bus identifier of the caller's own with a program
+// of the caller's as its executable (so that runs side by side never meet on the
+// bus, and the program starts exactly as the application does), documents dropped on
+// the drop area as the window system delivers them, and waits that serve events
+// until their condition holds.
 
 #include "Lobgate/ui/DragAndDropView.h"
 #include "platform/Plist.h"
@@ -54,25 +55,27 @@ struct PrivateLauncher
     QString productExecutable; ///< the copied product's executable (the caller's program)
 };
 
-/// Lobgate.app (`source`) mirrored below `folder` (folders made, files linked, so
-/// modes and owners stay), the copied product's Info.plist under `identifier`, its
-/// executable `program`.
-inline PrivateLauncher privateLauncher(const QString &source, const QString &folder, const QString &identifier,
-                                       const QString &program)
+/// The tree `source` mirrored at `target` (folders made, files linked, so modes and
+/// owners stay).
+inline bool mirrorTree(const QString &source, const QString &target)
 {
-    const QString launcher = folder + QStringLiteral("/Lobgate.app");
     QDirIterator it(source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo entry(it.next());
-        const QString target = launcher + u'/' + QDir(source).relativeFilePath(entry.filePath());
-        const bool done = entry.isDir() && !entry.isSymLink() ? QDir().mkpath(target)
-                                                              : linkOrCopy(entry.filePath(), target);
+        const QString path = target + u'/' + QDir(source).relativeFilePath(entry.filePath());
+        const bool done = entry.isDir() && !entry.isSymLink() ? QDir().mkpath(path)
+                                                              : linkOrCopy(entry.filePath(), path);
         if (!done)
-            return {};
+            return false;
     }
-    const QString product = launcher + QStringLiteral("/Contents/Resources/OV Lobsuite for ") + kCopiedProduct
-                            + QStringLiteral(".app");
-    const QString info = product + QStringLiteral("/Contents/Info.plist");
+    return true;
+}
+
+/// The mirrored application bundle `app` under `identifier` with `program` as its
+/// executable; answers the executable's path (empty when it could not be placed).
+inline QString placeProgram(const QString &app, const QString &identifier, const QString &program)
+{
+    const QString info = app + QStringLiteral("/Contents/Info.plist");
     std::optional<QVariantMap> dictionary = platform::plist::readDictionary(info);
     // The link goes first: writing through it would change the built bundle.
     if (!dictionary || !QFile::remove(info))
@@ -80,9 +83,23 @@ inline PrivateLauncher privateLauncher(const QString &source, const QString &fol
     dictionary->insert(QStringLiteral("CFBundleIdentifier"), identifier);
     if (!platform::plist::writeFile(info, *dictionary))
         return {};
-    const QString executable = product + QStringLiteral("/Contents/MacOS/")
+    const QString executable = app + QStringLiteral("/Contents/MacOS/")
                                + dictionary->value(QStringLiteral("CFBundleExecutable")).toString();
-    if (!linkOrCopy(program, executable))
+    return linkOrCopy(program, executable) ? executable : QString();
+}
+
+/// Lobgate.app (`source`) mirrored below `folder`, the copied product's Info.plist
+/// under `identifier`, its executable `program`.
+inline PrivateLauncher privateLauncher(const QString &source, const QString &folder, const QString &identifier,
+                                       const QString &program)
+{
+    const QString launcher = folder + QStringLiteral("/Lobgate.app");
+    if (!mirrorTree(source, launcher))
+        return {};
+    const QString product = launcher + QStringLiteral("/Contents/Resources/OV Lobsuite for ") + kCopiedProduct
+                            + QStringLiteral(".app");
+    const QString executable = placeProgram(product, identifier, program);
+    if (executable.isEmpty())
         return {};
     return {launcher, executable};
 }

@@ -3,6 +3,7 @@
 // changed with Up, and Next handing the hand-off file first and the documents
 // after it to the selected product's application.
 
+#include "support/KeyboardTesting.h"
 #include "Common/AppPreference.h"
 #include "Lobgate/core/LauncherDefaults.h"
 #include "Lobgate/core/LobgateController.h"
@@ -165,8 +166,11 @@ TEST(LobgateWindowTest, ChooseProductDropReorderAndNext)
     EXPECT_EQ(controller.filePathList(), (QStringList{first, second}));
     window.grab().save(renderPath(QStringLiteral("LobgateWindow-ready")));
 
-    // Next: the product's application gets the hand-off file, then the documents.
-    QTest::mouseClick(window.nextButton(), Qt::LeftButton);
+    // Return presses Next: the product's application gets the hand-off file, then the
+    // documents.
+    EXPECT_TRUE(window.nextButton()->isDefault());
+    window.productPopup()->setFocus();
+    QTest::keyClick(window.productPopup(), Qt::Key_Return);
     ASSERT_EQ(scripts.size(), 1);
     EXPECT_EQ(terminated, 1);
     const auto script = readOpenScript(scripts.first());
@@ -181,6 +185,21 @@ TEST(LobgateWindowTest, ChooseProductDropReorderAndNext)
     EXPECT_EQ(handOff.readAll(), added->toString().toUtf8());
     EXPECT_TRUE(handOff.fileName().size() > 0);
     EXPECT_FALSE(added->toString().contains(QStringLiteral("00002")));
+}
+
+TEST(LobgateWindowTest, EscapePressesClose)
+{
+    LobgateController controller;
+    LauncherScope scope(QStringLiteral(LOBGATE_BUNDLE_DIR), [&controller] { return controller.selectedProductCode(); });
+    LobgateWindow window(controller);
+    controller.awakeFromNib();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.productPopup()->setFocus();
+    EXPECT_EQ(testenv::controlsTabMisses(&window), QStringList{});
+    window.productPopup()->setFocus();
+    QTest::keyClick(window.productPopup(), Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST(LobgateWindowTest, DropWithoutDelegateChangesNothing)

@@ -80,7 +80,8 @@ protected:
         if (!QDBusConnection::sessionBus().isConnected())
             GTEST_SKIP() << "no D-Bus session bus (run under scripts/with-session-bus.sh)";
         ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
-        // The server names its printers with the product's code in front.
+        // The server as a user starts it, for this product: its list names the printer
+        // with the product's code in front; jobs name it without.
         server.setPrinters({kCopiedProductCode + kPrinter});
         m_dir = testenv::freshDirectory(QStringLiteral("product-print"));
         m_identifier = QStringLiteral("com.orvanel.test.Lobsuite.p%1").arg(::getpid());
@@ -180,9 +181,6 @@ TEST_F(ProductPrintTest, NextHandsOverAndPrintInTheProductSendsBothDocuments)
     emit window.productPopup()->activated(productIndex);
     ASSERT_EQ(controller.selectedProductCode(), kCopiedProductCode);
     ASSERT_NO_FATAL_FAILURE(addDestinationThroughChooser(window, server));
-    // Jobs name the logical printer, the name without the product's code; the test
-    // server takes jobs only for the names it is told.
-    server.setPrinters({kCopiedProductCode + kPrinter, kPrinter});
     ASSERT_EQ(window.printerPopup()->currentText(), kDestinationName);
     ASSERT_TRUE(window.nextButton()->isEnabled());
 

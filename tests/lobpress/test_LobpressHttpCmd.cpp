@@ -190,6 +190,43 @@ TEST_F(PrintServerTest, ServerRefusalsAndFailures)
     }
 }
 
+TEST_F(PrintServerTest, PrintersAreListedWithTheirProductCodeAndTakeJobsWithOrWithoutIt)
+{
+    // As a production server: the list names each printer with its product's code in
+    // front, and a job may name it as listed or as the printer dialogs keep it.
+    struct Case
+    {
+        const char *name;
+        QStringList printers; // empty: the server as it starts
+        QString listed;       // Y_PRINTER
+        QString jobPrinter;
+        int result; // Y_RESULT of LP_ISSTART and LP_START
+    };
+    const QString info = QStringLiteral("/Lobpress local printer");
+    const Case cases[] = {
+        {"as started, short name", {}, "00001LobpressPrinter" + info, "LobpressPrinter", 0},
+        {"as started, listed name", {}, "00001LobpressPrinter" + info, "00001LobpressPrinter", 0},
+        {"as started, part of the name", {}, "00001LobpressPrinter" + info, "Printer", 2},
+        {"as started, code cut short", {}, "00001LobpressPrinter" + info, "1LobpressPrinter", 2},
+        {"no code in the list", {"LobpressPrinter"}, "LobpressPrinter" + info, "LobpressPrinter", 0},
+        {"letters are no code", {"ABCDEQueue"}, "ABCDEQueue" + info, "Queue", 2},
+        {"a code alone names nothing", {"00001"}, "00001" + info, "", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.printers.isEmpty())
+            QFile::remove(server.spoolDirectory() + QStringLiteral("/printers.txt"));
+        else
+            server.setPrinters(c.printers);
+        EXPECT_EQ(value(send(QStringLiteral("LP_GETPRINTERLIST"), QString()), QStringLiteral("Y_PRINTER")), c.listed);
+        const QString printer = QStringLiteral("X_PRINTER=")
+                                + QString::fromLatin1(QUrl::toPercentEncoding(c.jobPrinter));
+        EXPECT_EQ(value(send(QStringLiteral("LP_ISSTART"), printer), QStringLiteral("Y_RESULT")).toInt(), c.result);
+        const auto started = send(QStringLiteral("LP_START"), printer + QStringLiteral("&X_CLIENT=MacOS_X/10.6.8"));
+        EXPECT_EQ(value(started, QStringLiteral("Y_RESULT")).toInt(), c.result);
+    }
+}
+
 TEST_F(PrintServerTest, UnreachableSilentAndSplitReplies)
 {
     {

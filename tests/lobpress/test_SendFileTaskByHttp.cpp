@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <sys/stat.h>
 
 inline void PrintTo(const QStringList &list, std::ostream *os)
@@ -418,6 +420,40 @@ TEST_F(HttpJobTest, EmptyingTheQueueWhileSendingKeepsTheRunningJob)
     EXPECT_TRUE(server.document(server.sessions().front()) == document);
     EXPECT_EQ(server.jobState(server.sessions().front()), QStringLiteral("ended"));
     EXPECT_TRUE(controller.jobList().empty());
+}
+
+TEST_F(HttpJobTest, EachJobLeavesOneLogLineWithItsResultAndNoSecret)
+{
+    destination->setHttpDestinationName(QStringLiteral("Press room"));
+    destination->setIsUseProxy(false);
+    destination->setUserName(QStringLiteral("alice"));
+    destination->setPassword(QStringLiteral("s3cret-pw"));
+    const QString expected = QStringLiteral("job %1: document \"report 1.pdf\" to \"Press room\" (server %2, printer "
+                                            "\"LobpressPrinter\")");
+    const struct
+    {
+        const char *name;
+        QJsonObject rule; // for LP_START; empty: the server's own answer
+        const char *result;
+    } cases[] = {
+        {"sent", {}, "sent"},
+        {"refused by the server", {{"action", "error"}}, "failed"},
+    };
+    const QString path = writeDocument(QStringLiteral("report 1.pdf"), patterned(1000));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRules();
+        if (!c.rule.isEmpty())
+            server.setRule(QStringLiteral("LP_START"), c.rule);
+        completions = 0;
+        platform::log::Capture log;
+        run({path});
+        ASSERT_TRUE(finished());
+        const QStringList jobLines = log.lines().filter(QRegularExpression(QStringLiteral("^job ")));
+        EXPECT_EQ(jobLines, QStringList{expected.arg(QString::fromLatin1(c.result), server.address())})
+            << log.lines().join(u'\n').toStdString();
+        EXPECT_FALSE(log.containsPart(QStringLiteral("s3cret-pw")));
+    }
 }
 
 TEST_F(HttpJobTest, AbortWhileSendingCancelsTheSessionWithoutEnding)

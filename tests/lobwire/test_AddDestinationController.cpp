@@ -343,7 +343,9 @@ TEST(AddDestinationControllerTest, ServerWithoutASuitablePrinterOrUnreachableLea
     server.setPrinters({"99999Other"});
     const QString unreachable = QStringLiteral("127.0.0.1:%1").arg(testenv::freePort());
 
-    for (const QString &address : {server.address(), unreachable}) {
+    const std::pair<QString, const char *> cases[] = {{server.address(), "msgHttpNoSuitablePrinter"},
+                                                      {unreachable, "msgHttpCantGetPrinterList"}};
+    for (const auto &[address, message] : cases) {
         SCOPED_TRACE(address.toStdString());
         platform::ScriptedAlertPresenter alerts;
         Window window;
@@ -352,7 +354,7 @@ TEST(AddDestinationControllerTest, ServerWithoutASuitablePrinterOrUnreachableLea
         window.controller.addDestination();
         const AddDestinationController::WindowState &state = window.controller.windowState();
         ASSERT_TRUE(waitFor([&] { return !alerts.requests().empty(); }));
-        EXPECT_EQ(alerts.requests().front().informativeText, localized("msgHttpCantGetPrinterList"));
+        EXPECT_EQ(alerts.requests().front().informativeText, localized(message));
         EXPECT_EQ(alerts.beeps(), 1);
         EXPECT_TRUE(window.receiver.added.isEmpty());
         EXPECT_EQ(state.tab, Tab::Http);

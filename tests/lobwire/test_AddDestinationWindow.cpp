@@ -10,10 +10,13 @@
 
 #include "Lobwire/ui/AddDestinationWindow.h"
 #include "platform/Alert.h"
+#include "support/KeyboardTesting.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -150,6 +153,31 @@ TEST(AddDestinationWindowTest, HttpTabFindsAPrinterOnTheLocalPrintServerAndAddsI
     EXPECT_EQ(ui.added.front()->httpDestinationName(), QStringLiteral("Office"));
     EXPECT_TRUE(ui.window->serverAddressEdit()->isEnabled());
     EXPECT_EQ(ui.window->tabView()->currentWidget()->objectName(), AddDestinationController::kHttpTabIdentifier);
+}
+
+TEST(AddDestinationWindowTest, ReturnAddsTheLocalServerAndEscapeOrCtrlWCloses)
+{
+    const NoSystemProxy noProxy;
+    PrintServer server; // its printers as a user starts it
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    for (const testenv::KeyPress &closing : testenv::kCloseKeys) {
+        SCOPED_TRACE(closing.name);
+        WindowUnderTest ui;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(ui.window));
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(ui.window->frameGeometry()));
+        ui.clickToolbarItem(AddDestinationController::kHttpTabIdentifier);
+        ui.window->destinationNameEdit()->setFocus();
+        EXPECT_EQ(testenv::controlsTabMisses(ui.window), QStringList{});
+        WindowUnderTest::type(ui.window->destinationNameEdit(), QStringLiteral("Local"));
+        WindowUnderTest::type(ui.window->serverAddressEdit(), server.address());
+        QTest::keyClick(ui.window->serverAddressEdit(), Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return !ui.added.isEmpty(); }));
+        EXPECT_EQ(ui.added.front()->nbpObject(), QStringLiteral("00001LobpressPrinter"));
+
+        QTest::keyClick(ui.window->serverAddressEdit(), closing.key, closing.modifiers);
+        EXPECT_FALSE(ui.window->isVisible());
+        EXPECT_FALSE(ui.controller.windowState().visible);
+    }
 }
 
 TEST(AddDestinationWindowTest, SeveralPrintersAreOfferedOnTheSelectPrinterTab)

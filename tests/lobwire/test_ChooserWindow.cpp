@@ -215,19 +215,36 @@ TEST_F(ChooserWindowTest, ADestinationAddedFromThePrintServerIsReorderedDeletedA
     EXPECT_EQ(stored.at(1).toMap().value(DestinationInfo::kNbpObject), QStringLiteral("PrinterB"));
 }
 
+TEST_F(ChooserWindowTest, TheLocalPrintServerAsItStartsIsAddedByItsOneLobpressPrinter)
+{
+    // No printer list set: the server lists what it lists when a user starts it.
+    open({});
+    HttpAuthWindow *window = addThroughTheDialog(QStringLiteral("Local"), server.address());
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitFor([&] { return !dialog.isRunning(); }));
+    EXPECT_TRUE(alerts.requests().empty());
+    EXPECT_EQ(shownNames(), QStringList{"Local"});
+    ASSERT_EQ(chooser.destinationsByHttp().size(), 1);
+    EXPECT_EQ(chooser.destinationsByHttp().front()->nbpObject(), QStringLiteral("LobpressPrinter"));
+    EXPECT_EQ(chooser.destinationsByHttp().front()->nbpZone(), server.address());
+}
+
 TEST_F(ChooserWindowTest, AServerThatGivesNoPrinterLeavesTheListAsItWas)
 {
     const struct
     {
         const char *name;
         std::function<QString()> address;
+        const char *message;
     } cases[] = {
-        {"nothing listens at the address", [] { return QStringLiteral("127.0.0.1:%1").arg(testenv::freePort()); }},
+        {"nothing listens at the address", [] { return QStringLiteral("127.0.0.1:%1").arg(testenv::freePort()); },
+         "msgHttpCantGetPrinterList"},
         {"no printer the application supports",
          [this] {
              server.setPrinters({QStringLiteral("99999Other")});
              return server.address();
-         }},
+         },
+         "msgHttpNoSuitablePrinter"},
     };
     open({httpDestination("Office")});
     for (const auto &c : cases) {
@@ -236,7 +253,7 @@ TEST_F(ChooserWindowTest, AServerThatGivesNoPrinterLeavesTheListAsItWas)
         HttpAuthWindow *window = addThroughTheDialog(QStringLiteral("Lab"), c.address());
         ASSERT_TRUE(window);
         ASSERT_TRUE(waitFor([&] { return !alerts.requests().empty(); }));
-        EXPECT_EQ(alerts.requests().front().informativeText, localized("msgHttpCantGetPrinterList"));
+        EXPECT_EQ(alerts.requests().front().informativeText, localized(c.message));
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->settingNameEdit()->text(), QStringLiteral("Lab")); // as typed
         QTest::mouseClick(window->cancelButton(), Qt::LeftButton);

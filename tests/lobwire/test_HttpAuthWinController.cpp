@@ -350,18 +350,19 @@ TEST_F(HttpAuthRun, AFailedRequestAlertsAndKeepsTheDialogAsTyped)
         std::function<void(PrintServer &)> setUp;
         QString address; // empty: the server's
         const char *logLine;
+        const char *message = "msgHttpCantGetPrinterList";
     };
     const Case cases[] = {
         {"no printer of this application",
          [](PrintServer &s) {
              s.setPrinters({"99999Other", "12345X"});
          },
-         "", "### ## no suitable printer"},
+         "", "### ## no suitable printer", "msgHttpNoSuitablePrinter"},
         {"an empty list",
          [](PrintServer &s) {
              s.setRule("LP_GETPRINTERLIST", {{"action", "raw"}, {"body", "Y_RESULT=0\n"}});
          },
-         "", "### ## no suitable printer"},
+         "", "### ## no suitable printer", "msgHttpNoSuitablePrinter"},
         {"the server answers an error status",
          [](PrintServer &s) {
              s.setRule("LP_GETPRINTERLIST", {{"action", "status"}, {"status", 500}});
@@ -386,7 +387,7 @@ TEST_F(HttpAuthRun, AFailedRequestAlertsAndKeepsTheDialogAsTyped)
         controller.okButton();
         ASSERT_TRUE(waitFor([&] { return !controller.windowState().requestRunning; }));
         ASSERT_EQ(alerts.requests().size(), 1u);
-        EXPECT_EQ(alerts.requests().front().informativeText, localized("msgHttpCantGetPrinterList"));
+        EXPECT_EQ(alerts.requests().front().informativeText, localized(c.message));
         EXPECT_EQ(alerts.beeps(), 1);
         EXPECT_TRUE(log.contains(QString::fromLatin1(c.logLine))) << log.lines().join('\n').toStdString();
         // Open for correction, everything as typed, the caller's record untouched.

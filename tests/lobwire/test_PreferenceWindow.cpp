@@ -3,6 +3,7 @@
 // window hands over, Add opens that window, the unit popup stores the unit. The
 // window leaves its pictures in the build folder.
 
+#include "support/KeyboardTesting.h"
 #include "Common/AppPreference.h"
 #include "Common/BundleSupport.h"
 #include "Common/DestinationInfo.h"
@@ -154,4 +155,18 @@ TEST_F(PreferenceWindowTest, UnitPageStoresTheChosenUnit)
 
     clickToolbarItem(QStringLiteral("PreferencesDistination"));
     EXPECT_EQ(window->tabView()->currentWidget()->objectName(), QStringLiteral("PreferencesDistination"));
+}
+
+TEST_F(PreferenceWindowTest, EscapeAndCtrlWCloseTheWindowFromAnyControl)
+{
+    for (const testenv::KeyPress &closing : testenv::kCloseKeys) {
+        SCOPED_TRACE(closing.name);
+        controller.showWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        window->destinationTable()->setFocus();
+        EXPECT_EQ(testenv::controlsTabMisses(window), QStringList{});
+        QTest::keyClick(window->destinationTable(), closing.key, closing.modifiers);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_FALSE(controller.windowState().visible);
+    }
 }

@@ -1,6 +1,7 @@
 #include "platform/widgets/MessageBoxPresenter.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
@@ -40,4 +41,47 @@ TEST(MessageBoxPresenter, ShowsBothTextsAsPlainTextAndAnswersTheClickedButton)
     EXPECT_EQ(shownInformative, request.informativeText);
     EXPECT_EQ(messageFormat, Qt::PlainText);
     EXPECT_EQ(informativeFormat, Qt::PlainText);
+}
+
+// An alert is as wide as its text needs, up to the width of a desktop message box:
+// a line of text stays one line, a long one wraps in a wide column.
+TEST(MessageBoxPresenter, TheTextGetsTheWidthItNeedsBeforeItWraps)
+{
+    const struct
+    {
+        const char *name;
+        QString informative;
+        int maxLines;
+    } cases[] = {
+        {"one short line", QStringLiteral("The document was sent."), 1},
+        {"one sentence", QStringLiteral("The printer name is not valid on the print server."), 1},
+        {"two sentences",
+         QStringLiteral("The printer list could not be read from the server. Check the server address "
+                        "and the proxy settings."),
+         2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBoxPresenter presenter;
+        int lines = 0;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+            ASSERT_TRUE(label);
+            lines = label->height() / label->fontMetrics().lineSpacing();
+            const QString folder = QStringLiteral(LOBPRESS_BINARY_DIR "/tests/platform/renders");
+            QDir().mkpath(folder);
+            box->grab().save(folder
+                             + QStringLiteral("/Alert-%1.png").arg(QString::fromLatin1(c.name).replace(u' ', u'-')));
+            box->buttons().front()->click();
+        });
+        AlertRequest request;
+        request.style = AlertStyle::Warning;
+        request.messageText = QStringLiteral("Http Error");
+        request.informativeText = c.informative;
+        presenter.runModal(request);
+        EXPECT_GE(lines, 1);
+        EXPECT_LE(lines, c.maxLines);
+    }
 }

@@ -13,6 +13,7 @@
 #include "platform/Alert.h"
 #include "platform/SettingsFolders.h"
 #include "platform/UserDefaults.h"
+#include "support/KeyboardTesting.h"
 #include "support/TestEnvironment.h"
 
 #include <QCheckBox>
@@ -42,8 +43,10 @@ struct PanesHost : FakeHost
 {
     QMap<QString, QWidget *> pages;
     bool tree = false;
-    QStringList tabPaneNames() override { return {QStringLiteral("Basic"), QStringLiteral("Finishing")}; }
-    QString panelName(const QString &paneName) override { return paneName + QStringLiteral(" settings"); }
+    QStringList names{QStringLiteral("Basic"), QStringLiteral("Finishing")};
+    QStringList tabPaneNames() override { return names; }
+    QString suffix = QStringLiteral(" settings");
+    QString panelName(const QString &paneName) override { return paneName + suffix; }
     QWidget *panelView(const QString &paneName) override
     {
         if (!pages.contains(paneName))
@@ -149,6 +152,49 @@ TEST_F(OptionWindowTest, ClicksReachTheRoad)
     EXPECT_FALSE(view->isVisible());
     EXPECT_TRUE(queue.jobs.isEmpty());
     EXPECT_EQ(owner.quits, 1);
+}
+
+TEST_F(OptionWindowTest, ReturnPrintsEscapeCancelsAndCtrlTabTurnsThePanesFromAnyControl)
+{
+    const QString a = document(QStringLiteral("a.pdf"));
+    start({handOff(), a, document(QStringLiteral("b.pdf"))});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    view->sameSettingForNextBox()->setFocus();
+    EXPECT_EQ(testenv::controlsTabMisses(view.get()), QStringList{});
+    view->sameSettingForNextBox()->setFocus();
+    EXPECT_TRUE(view->printButton()->isDefault());
+
+    QTest::keyClick(view->sameSettingForNextBox(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(view->tabView()->currentIndex(), 1);
+    QTest::keyClick(view->sameSettingForNextBox(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(view->tabView()->currentIndex(), 0);
+
+    QTest::keyClick(view->sameSettingForNextBox(), Qt::Key_Return);
+    EXPECT_EQ(queue.paths(), QStringList{a});
+    ASSERT_TRUE(view->isVisible()) << "the window comes back for the second document";
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(owner.quits, 1);
+}
+
+TEST_F(OptionWindowTest, TheWindowOpensWideEnoughForAllItsTabs)
+{
+    host.names = {QStringLiteral("Page"),      QStringLiteral("Sheets"),         QStringLiteral("Layout"),
+                  QStringLiteral("Finishing"), QStringLiteral("Front position"), QStringLiteral("Back position"),
+                  QStringLiteral("Quality"),   QStringLiteral("Color"),          QStringLiteral("Forms and memos"),
+                  QStringLiteral("Job")};
+    host.suffix.clear();
+    start({handOff(), document(QStringLiteral("a.pdf"))});
+    ASSERT_TRUE(view->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QTabBar *bar = view->tabView()->tabBar();
+    ASSERT_EQ(bar->count(), 10);
+    const QRect shown = bar->rect();
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_TRUE(shown.contains(bar->tabRect(i))) << bar->tabText(i).toStdString();
+    const QString renders = QStringLiteral(LOBPRESS_BINARY_DIR "/tests/window/renders");
+    QDir().mkpath(renders);
+    EXPECT_TRUE(view->grab().save(renders + QStringLiteral("/OptionWindow-ten-tabs.png")));
 }
 
 TEST_F(OptionWindowTest, PrintStaysDisabledWithoutDocumentAndTheCloseBoxEndsTheRun)
@@ -271,6 +317,12 @@ TEST_F(OptionWindowTest, OptionClickShowsTheFavoritePopupAndRunsTheSaveFavoriteS
     start({handOff(), document(QStringLiteral("a.pdf"))});
     EXPECT_FALSE(view->favoritePopup()->isVisible());
     ASSERT_TRUE(view->setDestinationButton()->isEnabled());
+    const auto laidOut = [this] {
+        QCoreApplication::sendPostedEvents();
+        view->layout()->activate();
+    };
+    laidOut();
+    const int settingWidth = view->setDestinationButton()->width();
 
     QTest::mouseClick(view->setDestinationButton(), Qt::LeftButton);
     EXPECT_EQ(chooser.shows, 1) << "a plain click opens the destination chooser";
@@ -293,6 +345,10 @@ TEST_F(OptionWindowTest, OptionClickShowsTheFavoritePopupAndRunsTheSaveFavoriteS
     EXPECT_EQ(view->favoritePopup()->currentText(), BSLocalizedString(Controller::kFavoriteEditedFormatKey)
                                                         .replace(QStringLiteral("%@"), QStringLiteral("Weekly")));
     EXPECT_NE(view->favoritePopup()->currentText(), QStringLiteral("Weekly"));
+    // The popup shows its whole title, and the button above it keeps its width.
+    laidOut();
+    EXPECT_GE(view->favoritePopup()->width(), view->favoritePopup()->sizeHint().width());
+    EXPECT_EQ(view->setDestinationButton()->width(), settingWidth);
     render(view.get(), "OptionWindowFavorites");
     const int index = view->favoritePopup()->currentIndex();
     emit view->favoritePopup()->activated(index);

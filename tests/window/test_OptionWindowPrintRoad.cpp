@@ -63,8 +63,9 @@ class OptionWindowPrintRoad : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The server as a user starts it: it lists "00001LobpressPrinter" and takes jobs
+        // for the name the hand-off file gives, without the product code.
         ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
-        server.setPrinters({QStringLiteral("LobpressPrinter")});
         installSmallWindows();
         controller = &lobpress::window::installOptionWindow();
         controller->setRunOwner(&owner);

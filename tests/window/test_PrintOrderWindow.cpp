@@ -91,6 +91,8 @@ TEST_F(PrintOrderWindowTest, TheTableShowsTheControllersRowsWithIconsUnderItsTit
 
 TEST_F(PrintOrderWindowTest, RunsApplicationModalAndRendersItsRows)
 {
+    // A size of six digits shows whole, as does every date and kind.
+    b = write(QStringLiteral("b.ps"), 140429);
     open();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
@@ -100,6 +102,10 @@ TEST_F(PrintOrderWindowTest, RunsApplicationModalAndRendersItsRows)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     ASSERT_TRUE(QDir().mkpath(kRenders));
     EXPECT_TRUE(window->grab().save(kRenders + QStringLiteral("/PrintOrderWindow.png")));
+    for (const int column : {PrintOrderTableDelegate::UpdateTimeColumn, PrintOrderTableDelegate::FileTypeColumn,
+                             PrintOrderTableDelegate::FileSizeColumn})
+        EXPECT_GE(table()->horizontalHeader()->sectionSize(column), table()->sizeHintForColumn(column))
+            << "column " << column;
 
     QTest::mouseClick(window->okButton(), Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());

@@ -5,6 +5,8 @@
 #include "Common/BundleSupport.h"
 #include "Common/ui/ControlHelpers.h"
 #include "Common/ui/PopupStateView.h"
+#include "Common/ui/WindowHost.h"
+#include "Common/ui/WindowKeys.h"
 #include "Lobpress/plugins/LoadingProgress.h"
 #include "Lobpress/plugins/PanePlugInMgr.h"
 #include "Lobpress/plugins/ui/DataSource.h"
@@ -24,6 +26,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -37,6 +40,8 @@ namespace {
 
 /// The document icon's side.
 constexpr int kFileIconSide = 32;
+/// Room beside the tabs for the tab widget's frame and the style's tab overlap.
+constexpr int kTabBarAllowance = 8;
 
 } // namespace
 
@@ -56,6 +61,8 @@ OptionWindow::OptionWindow(OptionWinController &controller, QWidget *parent)
     m_ui->_viewStyle->setItemData(0, TabsStyle);
     m_ui->_viewStyle->setItemData(1, TreeStyle);
     m_ui->_setDestinationButton->installEventFilter(this);
+    // Return prints, Escape cancels, Ctrl+Tab turns the option tabs from any control.
+    installWindowKeys(this, {m_ui->_printButton, m_ui->_cancelButton, {}, m_ui->_tabView});
 
     connect(m_ui->_printButton, &QPushButton::clicked, &m_controller, &OptionWinController::printButton);
     connect(m_ui->_cancelButton, &QPushButton::clicked, &m_controller, &OptionWinController::cancelButton);
@@ -330,12 +337,26 @@ void OptionWindow::refresh()
     m_ui->_jobName->setText(state.jobName);
 
     if (state.visible && !isVisible()) {
+        widenForTabs();
+        keepOnScreen(this);
         show();
         raise();
         activateWindow();
     } else if (!state.visible && isVisible()) {
         hide(); // Print hides the window without closing it
     }
+}
+
+void OptionWindow::widenForTabs()
+{
+    // Every pane's tab in view, no scroll arrows: the window opens as wide as its tab
+    // bar needs (its screen permitting).
+    if (QLayout *top = layout())
+        top->activate();
+    const int needed = m_ui->_tabView->tabBar()->sizeHint().width() + width() - m_ui->_tabView->width()
+                       + kTabBarAllowance;
+    if (needed > width())
+        resize(needed, height());
 }
 
 void OptionWindow::closeEvent(QCloseEvent *event)

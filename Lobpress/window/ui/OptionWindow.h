@@ -76,6 +76,7 @@ protected:
 
 private:
     void refresh();
+    void widenForTabs();
     void buildPaneTabs();
     void setUpTexts();
     void setUpSaveMenu();

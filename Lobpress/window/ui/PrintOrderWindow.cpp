@@ -11,12 +11,9 @@
 
 namespace {
 
-/// The starting widths of the columns that do not fit their contents; the folder
-/// column takes what is left.
+/// The starting width of the name column; the date, kind and size columns fit
+/// their contents, and the folder column takes what is left.
 constexpr int kNameColumnWidth = 140;
-constexpr int kDateColumnWidth = 250;
-constexpr int kKindColumnWidth = 120;
-constexpr int kSizeColumnWidth = 50;
 
 } // namespace
 
@@ -43,9 +40,9 @@ PrintOrderWindow::PrintOrderWindow(PrintOrderWinController &controller, QWidget 
     header->setSortIndicatorShown(true);
     header->setSortIndicator(-1, Qt::AscendingOrder);
     header->resizeSection(PrintOrderTableDelegate::FileNameColumn, kNameColumnWidth);
-    header->resizeSection(PrintOrderTableDelegate::FileTypeColumn, kKindColumnWidth);
-    header->resizeSection(PrintOrderTableDelegate::UpdateTimeColumn, kDateColumnWidth);
-    header->resizeSection(PrintOrderTableDelegate::FileSizeColumn, kSizeColumnWidth);
+    for (const int column : {PrintOrderTableDelegate::UpdateTimeColumn, PrintOrderTableDelegate::FileTypeColumn,
+                             PrintOrderTableDelegate::FileSizeColumn})
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     connect(header, &QHeaderView::sortIndicatorChanged, &controller, &PrintOrderWinController::sortByColumn);
 
     connect(m_ui->_okButton, &QPushButton::clicked, &controller, &PrintOrderWinController::clickedOK);
