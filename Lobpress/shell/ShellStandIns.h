@@ -17,6 +17,7 @@ public:
     void startToShowWindow(QStringList &filePathList) override;
     void loadAppleScriptArguments(const QVariantMap &arguments) override;
     bool isShown() const override { return false; }
+    bool isRunActive() const override { return false; }
 
     const QList<QStringList> &runs() const { return m_runs; }
     const QList<QVariantMap> &scriptArguments() const { return m_scriptArguments; }
