@@ -172,7 +172,7 @@ private:
 struct RunOwner : lobpress::window::OptionRunOwner
 {
     int quits = 0;
-    void removeAllPathObjects() override {}
+    void runEnded() override {}
     void quitAppIfNeed() override { ++quits; }
 };
 

@@ -8,6 +8,7 @@
 #include "platform/SystemLog.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QTimer>
 
 namespace {
@@ -37,10 +38,11 @@ ProgressWinController::~ProgressWinController()
 
 void ProgressWinController::addJobInfo(const QString &path, const DestinationInfoPtr &destination,
                                        const std::optional<QVariantMap> &printOption, bool useServerSetting,
-                                       bool saveToFile)
+                                       bool saveToFile, quint64 run)
 {
     auto job = std::make_shared<taskInfo>();
     job->copyFromParam(path, destination, printOption, useServerSetting, saveToFile);
+    job->setRun(run);
     m_jobList.push_back(std::move(job));
 }
 
@@ -55,12 +57,29 @@ void ProgressWinController::startJobs(QObject *target, Completion selector)
     _startOneTask();
 }
 
-void ProgressWinController::freeAllJobs()
+std::size_t ProgressWinController::firstWaitingJob() const
 {
     // The running job (a task has been started for it) is the task's to read until
     // the task has ended; _closeProgressWindow removes it then.
-    const bool running = m_connection != nullptr && !m_jobList.empty();
-    m_jobList.erase(m_jobList.begin() + (running ? 1 : 0), m_jobList.end());
+    return (m_connection != nullptr && !m_jobList.empty()) ? 1 : 0;
+}
+
+void ProgressWinController::eraseJobsOfRun(std::size_t from, quint64 run)
+{
+    if (from >= m_jobList.size())
+        return;
+    const auto ofRun = [run](const std::shared_ptr<taskInfo> &job) { return job->run() == run; };
+    m_jobList.erase(std::remove_if(m_jobList.begin() + qsizetype(from), m_jobList.end(), ofRun), m_jobList.end());
+}
+
+void ProgressWinController::freeAllJobs()
+{
+    m_jobList.erase(m_jobList.begin() + qsizetype(firstWaitingJob()), m_jobList.end());
+}
+
+void ProgressWinController::freeJobsOfRun(quint64 run)
+{
+    eraseJobsOfRun(firstWaitingJob(), run);
 }
 
 QString ProgressWinController::titleFileName() const
@@ -209,10 +228,14 @@ void ProgressWinController::_startOneTask()
 
     const taskInfo &job = *m_jobList.front();
     if (job.isSaveToFile() && !SaveFileTask::chooseSaveFile(job.srcFilePath())) {
-        // The user cancelled the save panel: the run ends here, and its completion
-        // still runs so that a run started by documents can quit.
-        m_jobList.clear();
-        _callTaskEndNotify();
+        // The user cancelled the save panel: that run ends here. Other runs' jobs
+        // go on; once none is left the completion still runs, so that a run
+        // started by documents can quit.
+        eraseJobsOfRun(0, job.run());
+        if (!m_jobList.empty())
+            _startOneTask();
+        else
+            _callTaskEndNotify();
         return;
     }
     // Set now, not when the task reports in: a second start must not run this job
@@ -263,6 +286,7 @@ void ProgressWinController::_callTaskEndNotify()
 
 void ProgressWinController::_freeNextJobs()
 {
-    if (m_jobList.size() > 1)
-        m_jobList.erase(m_jobList.begin() + 1, m_jobList.end());
+    // Another run's documents were not part of what failed or was aborted.
+    if (!m_jobList.empty())
+        eraseJobsOfRun(1, m_jobList.front()->run());
 }

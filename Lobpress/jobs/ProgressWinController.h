@@ -53,9 +53,13 @@ public:
     ProgressWinController();
     ~ProgressWinController() override;
 
-    /// Appends a job. Jobs may be appended while the queue runs.
+    /// Names no run: jobs appended without one belong together.
+    static constexpr quint64 kNoRun = 0;
+
+    /// Appends a job of \a run. Jobs may be appended while the queue runs.
     void addJobInfo(const QString &path, const DestinationInfoPtr &destination,
-                    const std::optional<QVariantMap> &printOption, bool useServerSetting, bool saveToFile);
+                    const std::optional<QVariantMap> &printOption, bool useServerSetting, bool saveToFile,
+                    quint64 run = kNoRun);
     /// Starts the queue unless a job is running. A given target and selector replace
     /// the previous pair; a null target or selector keeps it. The selector is not
     /// performed once the target has been destroyed.
@@ -63,6 +67,8 @@ public:
     /// Drops every job that has not started; a running job stays with its task
     /// until it has ended.
     void freeAllJobs();
+    /// Drops the jobs of \a run that have not started; other runs' jobs stay queued.
+    void freeJobsOfRun(quint64 run);
     bool isSending() const { return m_isSending; }
     /// The queued jobs; index 0 is the running one.
     const std::vector<std::shared_ptr<taskInfo>> &jobList() const { return m_jobList; }
@@ -103,7 +109,11 @@ private:
     void _startOneTask();
     void _closeProgressWindow();
     void _callTaskEndNotify();
+    /// Drops the queued jobs after the running one that belong to its run.
     void _freeNextJobs();
+    /// The index of the first job that may be dropped: 1 while a task holds job 0.
+    std::size_t firstWaitingJob() const;
+    void eraseJobsOfRun(std::size_t from, quint64 run);
     std::unique_ptr<TaskConnection> startTaskFor(const taskInfo &job);
 
     WindowState m_window;

@@ -39,6 +39,10 @@ public:
     const QVariantMap &printOption() const { return m_printOption; }
     bool isServerSettingPriority() const { return m_isServerSettingPriority; }
     bool isSaveToFile() const { return m_isSaveToFile; }
+    /// The run of the option window that queued the job (0: none named); the queue
+    /// drops a run's jobs without touching those of other runs.
+    quint64 run() const { return m_run; }
+    void setRun(quint64 run) { m_run = run; }
 
     /// The option string: "KEY=VALUE" entries each followed by \a separator, then the
     /// job-name ("JJN=...&") and user-name ("JUN=...") entries when the options do not
@@ -63,4 +67,5 @@ private:
     QVariantMap m_printOption;
     bool m_isServerSettingPriority = false;
     bool m_isSaveToFile = false;
+    quint64 m_run = 0;
 };

@@ -129,6 +129,13 @@ void LobpressAppDelegate::removeAllPathObjects()
         g_sharedDelegate->removeAllPathObjectsImpl();
 }
 
+void LobpressAppDelegate::runEnded()
+{
+    // Documents that arrived while the run could not take them start the next one.
+    if (g_sharedDelegate && !g_sharedDelegate->m_filePathList.isEmpty())
+        g_sharedDelegate->promptToProcess();
+}
+
 // --- start-up ---------------------------------------------------------------
 
 void LobpressAppDelegate::applicationWillFinishLaunching()
@@ -343,6 +350,7 @@ void LobpressAppDelegate::doScriptCommand(const QVariantMap &arguments)
             return;
     }
     m_services.optionWindow->loadAppleScriptArguments(arguments);
+    m_dropPending = true;
     promptToProcess();
 }
 
@@ -381,18 +389,25 @@ void LobpressAppDelegate::shouldStartNewOperation()
         m_idleTimer->deleteLater();
         m_idleTimer = nullptr;
     }
+    m_dropPending = false;
     m_services.optionWindow->startToShowWindow(m_filePathList);
 }
 
 bool LobpressAppDelegate::isUifShown() const
 {
-    return m_services.optionWindow->isShown() || m_services.jobQueue->isSending();
+    // A run counts from its start, its print-order window included, and so does a
+    // drop whose run is about to start: its arguments are not to be taken over.
+    return m_services.optionWindow->isShown() || m_services.optionWindow->isRunActive() || m_dropPending
+           || m_services.jobQueue->isSending();
 }
 
 void LobpressAppDelegate::quitIfNeed()
 {
-    if (m_isAutoQuit)
-        m_host.terminate();
+    // Quitting now would drop documents the user has asked for since.
+    if (!m_isAutoQuit || !m_filePathList.isEmpty() || m_services.optionWindow->isRunActive()
+        || m_services.jobQueue->isSending())
+        return;
+    m_host.terminate();
 }
 
 // --- menu actions -----------------------------------------------------------

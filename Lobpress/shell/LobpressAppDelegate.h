@@ -72,10 +72,14 @@ public:
     void awakeFromNib();
     /// The process-wide delegate, or null.
     static LobpressAppDelegate *sharedDelegate();
-    /// The option window's calls: terminate when the run was the launch's purpose,
-    /// and empty the collected list. Both do nothing while no delegate is set.
+    /// The option window's calls: terminate when the run was the launch's purpose
+    /// (not while documents wait for their run, a run is in progress or jobs are
+    /// being sent), empty the collected list, and hear that a run has ended (the
+    /// documents that waited for it then start theirs). All do nothing while no
+    /// delegate is set.
     static void quitAppIfNeed();
     static void removeAllPathObjects();
+    static void runEnded();
 
     // Application life cycle, in the order the program drives it.
     void applicationWillFinishLaunching();
@@ -140,6 +144,9 @@ private:
     bool m_isResignedActiveAfterFinishLaunching = false;
     QTimer *m_idleTimer = nullptr;
     bool m_observing = false;
+    /// A drop command's arguments are with the option window and its run has not
+    /// started yet: a second drop now would take them over.
+    bool m_dropPending = false;
 };
 
 } // namespace lobpress

@@ -17,14 +17,18 @@ class OptionWindowEntry
 {
 public:
     virtual ~OptionWindowEntry() = default;
-    /// Starts a run over the collected documents. The list is the shell's own:
-    /// the window may take the printer-list hand-off file out of it, and empties it
-    /// through LobpressAppDelegate::removeAllPathObjects() when the run ends.
+    /// Starts a run over the collected documents. The list is the shell's own: the
+    /// window takes out of it the documents it starts a run with or that join the
+    /// run in progress; what it leaves waits for the next run, which the shell
+    /// prompts when it hears that the run has ended.
     virtual void startToShowWindow(QStringList &filePathList) = 0;
     /// The drop command's whole argument dictionary, for the next run.
     virtual void loadAppleScriptArguments(const QVariantMap &arguments) = 0;
     /// True while the option window is loaded and visible.
     virtual bool isShown() const = 0;
+    /// True from the start of a run until it has queued its last document or ended,
+    /// also while no window of it is visible (the print order of a droplet's run).
+    virtual bool isRunActive() const = 0;
 };
 
 /// The job queue (ProgressWinController).

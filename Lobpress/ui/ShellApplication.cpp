@@ -6,6 +6,7 @@
 #include "Lobpress/shell/LobpressAppDelegate.h"
 #include "Lobpress/shell/ShellServiceAdapters.h"
 #include "platform/sessionbus/SingleInstance.h"
+#include "Lobpress/ui/OptionWindowSeam.h"
 #include "Lobpress/ui/ProgressWindow.h"
 #include "Lobpress/ui/ShellWindow.h"
 #include "Lobpress/window/AboutPanelController.h"
@@ -57,33 +58,10 @@ public:
     void runModal() override { AboutPanelController::showModal(); }
 };
 
-/// The option window as the delegate starts its runs, and the delegate as the
-/// option window ends them.
 class PreferencesPanelSeam : public PreferencesPanel
 {
 public:
     void showPreferencePanel() override { PreferenceWinController::sharedInstance().showWindow(); }
-};
-
-class OptionWindowSeam : public OptionWindowEntry, public window::OptionRunOwner
-{
-public:
-    explicit OptionWindowSeam(window::OptionWinController &controller) : m_controller(controller)
-    {
-        m_controller.setRunOwner(this);
-    }
-    ~OptionWindowSeam() override { m_controller.setRunOwner(nullptr); }
-    void startToShowWindow(QStringList &filePathList) override { m_controller.startToShowWindow(filePathList); }
-    void loadAppleScriptArguments(const QVariantMap &arguments) override
-    {
-        m_controller.loadAppleScriptArguments(arguments);
-    }
-    bool isShown() const override { return m_controller.isShown(); }
-    void removeAllPathObjects() override { LobpressAppDelegate::removeAllPathObjects(); }
-    void quitAppIfNeed() override { LobpressAppDelegate::quitAppIfNeed(); }
-
-private:
-    window::OptionWinController &m_controller;
 };
 
 int fail(const QString &message)

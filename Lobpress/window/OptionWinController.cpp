@@ -14,6 +14,7 @@
 
 #include <QChar>
 #include <QScopedValueRollback>
+#include <utility>
 
 namespace lobpress::window {
 
@@ -71,11 +72,21 @@ OptionWinController::~OptionWinController()
 
 void OptionWinController::loadAppleScriptArguments(const QVariantMap &arguments)
 {
-    m_appleScriptArguments = arguments;
+    m_nextArguments = arguments;
 }
 
 void OptionWinController::startToShowWindow(QStringList &filePathList)
 {
+    if (m_runActive) {
+        joinRun(filePathList);
+        return;
+    }
+    // From here the run owns its documents and its drop-command arguments: what
+    // arrives later is collected anew and cannot change them.
+    ++m_runSerial;
+    m_runActive = true;
+    m_appleScriptArguments = std::exchange(m_nextArguments, std::nullopt);
+
     const qsizetype count = filePathList.size();
     if (!m_state.loaded) {
         m_services.loadingProgress->setMaxValue(kLoadingProgressSteps);
@@ -93,7 +104,7 @@ void OptionWinController::startToShowWindow(QStringList &filePathList)
     if (!handOff && (m_appleScriptArguments || m_popupFromArguments))
         buildPrinterPopup();
 
-    m_filePathArray = filePathList;
+    m_filePathArray = std::exchange(filePathList, QStringList());
     m_indexOfCurrentFile = 0;
     m_queuedPaths.clear();
     m_state.sameSettingForNext = false;
@@ -103,6 +114,12 @@ void OptionWinController::startToShowWindow(QStringList &filePathList)
         const bool withoutWindow = boolValueForKey(kPrintWithoutDlgKey);
         if (withoutWindow) {
             restoreDestinationInfoToUi();
+            const DestinationInfoPtr destination =
+                m_state.destinationPopup.representedObjectOfSelectedItem().value<DestinationInfoPtr>();
+            if (!destination || destination->nbpZone().isEmpty()) {
+                refuseRunWithoutDestination();
+                return;
+            }
             restorePrintOptionValues(std::nullopt);
             m_services.loadingProgress->close();
         }
@@ -122,6 +139,48 @@ void OptionWinController::startToShowWindow(QStringList &filePathList)
     }
     notify();
     forEachFilePath();
+}
+
+void OptionWinController::joinRun(QStringList &arrivals)
+{
+    // Documents join a run that prints as they would be printed: one without
+    // drop-command arguments, whose settings are the window's. A droplet's run keeps
+    // to its own documents; the others wait for the run after it.
+    if (arrivals.isEmpty() || m_appleScriptArguments || m_nextArguments
+        || PrinterListFile::isPrinterListPath(arrivals.constFirst()))
+        return;
+    const qsizetype before = m_filePathArray.size();
+    m_filePathArray += std::exchange(arrivals, QStringList());
+    if (m_state.visible && m_indexOfCurrentFile >= before) {
+        // The window showed no document: it takes the first one that arrived.
+        forEachFilePath();
+        return;
+    }
+    // The document on show stays with the settings the user has made for it.
+    const bool isMulti = m_filePathArray.size() > 1;
+    m_state.sameSettingEnabled = isMulti;
+    m_state.sameSettingVisible = isMulti;
+    updateFilesInfoCaptions(std::nullopt);
+    notify();
+}
+
+void OptionWinController::refuseRunWithoutDestination()
+{
+    platform::log::write(QStringLiteral("### ## direct print refused: the drop command names no destination"));
+    m_services.loadingProgress->close();
+    WarningAlert(BSLocalizedString(kNoDestinationMessageKey));
+    clearForNext();
+    notify();
+    endRun(true);
+}
+
+void OptionWinController::endRun(bool quitIfNeed)
+{
+    if (!m_services.runOwner)
+        return;
+    m_services.runOwner->runEnded();
+    if (quitIfNeed)
+        m_services.runOwner->quitAppIfNeed();
 }
 
 void OptionWinController::takePrinterListFile(QStringList &filePathList)
@@ -160,14 +219,16 @@ void OptionWinController::forEachFilePath()
         }
     }
     m_services.jobQueue->startJobs([this] { completeToSendJobs(); });
-    if (m_services.runOwner)
-        m_services.runOwner->removeAllPathObjects();
     clearForNext();
     notify();
+    endRun(false); // quitting waits for the queue
 }
 
 bool OptionWinController::queueWithoutWindow(const QString &path)
 {
+    // The document queued is the one the captions, and so the panes' file type,
+    // describe: not one that an earlier run showed.
+    m_captionPath = path;
     m_fileType = m_services.fileTypes->fileTypeFromPath(path);
     const GatheredValues gathered = gatherPrintOptionValues(true);
     if (!gathered.conversionError.isEmpty()) {
@@ -225,7 +286,8 @@ void OptionWinController::addJobInfo(const QString &path, const std::optional<QV
 {
     const DestinationInfoPtr destination =
         m_state.destinationPopup.representedObjectOfSelectedItem().value<DestinationInfoPtr>();
-    m_services.jobQueue->addJobInfo(path, destination, printOption, m_state.useServerSetting, m_state.saveToFile);
+    m_services.jobQueue->addJobInfo(path, destination, printOption, m_state.useServerSetting, m_state.saveToFile,
+                                    m_runSerial);
     m_queuedPaths.append(path);
 }
 
@@ -269,15 +331,13 @@ void OptionWinController::closeWindow()
 
 void OptionWinController::windowWillClose()
 {
-    // Closing drops the whole run, the jobs of its earlier documents included.
+    // Closing drops the whole run, the jobs of its earlier documents included, and
+    // only this run: the queue may still be sending the jobs of runs before it.
     m_state.visible = false;
-    m_services.jobQueue->freeAllJobs();
-    if (m_services.runOwner)
-        m_services.runOwner->removeAllPathObjects();
+    m_services.jobQueue->freeJobsOfRun(m_runSerial);
     clearForNext();
     notify();
-    if (m_services.runOwner)
-        m_services.runOwner->quitAppIfNeed();
+    endRun(true);
 }
 
 void OptionWinController::completeToSendJobs()
@@ -294,6 +354,7 @@ void OptionWinController::clearForNext()
     m_indexOfCurrentFile = 0;
     m_fileType = 0;
     m_cancelButtonRestDic.reset();
+    m_runActive = false;
     ++m_runSerial;
 }
 

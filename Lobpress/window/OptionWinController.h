@@ -51,6 +51,8 @@ public:
     static inline const QString kJobNameKey = QStringLiteral("JobName");
     static inline const QString kJobNameModeAuto = QStringLiteral("Auto");
     static inline const QString kJobNameModeInput = QStringLiteral("Input");
+    /// The message of a direct run whose drop command names no destination.
+    static inline const QString kNoDestinationMessageKey = QStringLiteral("msgNoDestinationForDirectPrint");
 
     /// What the window shows.
     struct WindowState
@@ -110,12 +112,21 @@ public:
     void setRunOwner(OptionRunOwner *owner) { m_services.runOwner = owner; }
 
     // --- entry points ---------------------------------------------------------------
-    /// Starts a run over the collected list; a printer-list hand-off file at its head
-    /// is taken out of it.
+    /// Starts a run over the collected list and takes its documents out of it (a
+    /// printer-list hand-off file at its head is read, never printed). While a run
+    /// is in progress the documents join it when they would be printed as it prints
+    /// (a run without drop-command arguments); otherwise they stay in the list for
+    /// the run after it.
     void startToShowWindow(QStringList &filePathList);
-    /// Keeps the drop command's arguments for the next run (replacing any held).
+    /// Keeps the drop command's arguments for the next run (replacing any held);
+    /// a run in progress keeps its own.
     void loadAppleScriptArguments(const QVariantMap &arguments);
     bool isShown() const { return m_state.loaded && m_state.visible; }
+    /// From the start of a run until its last document is queued or the window
+    /// closes, the print-order window of a droplet run's start included.
+    bool isRunActive() const { return m_runActive; }
+    /// The number of the run in progress, which its jobs carry.
+    quint64 currentRun() const { return m_runSerial; }
 
     // --- the user's actions -------------------------------------------------------------
     void printButton();
@@ -190,6 +201,11 @@ signals:
 
 private:
     void loadWindow();
+    void joinRun(QStringList &arrivals);
+    /// A direct run whose arguments name no destination: told and ended, nothing queued.
+    void refuseRunWithoutDestination();
+    /// The run is over: the owner hears of it, and quits when the run was its purpose.
+    void endRun(bool quitIfNeed);
     void forEachFilePath();
     void showOptionDlg(const QString &path, bool isMulti);
     /// The part of showing that keeps the panes' values as they are.
@@ -231,7 +247,11 @@ private:
     int m_indexOfCurrentFile = 0;
     int m_fileType = 0;
     std::optional<QVariantMap> m_cancelButtonRestDic;
+    /// The drop command's arguments of the run in progress.
     std::optional<QVariantMap> m_appleScriptArguments;
+    /// The drop command's arguments waiting for the next run.
+    std::optional<QVariantMap> m_nextArguments;
+    bool m_runActive = false;
     QString m_prevSelectedProfileName;
 
     /// The documents of this run queued so far, in queueing order.
@@ -243,8 +263,9 @@ private:
     qint32 m_lastIotSubType = 0;
     /// The popup was last built from drop-command arguments.
     bool m_popupFromArguments = false;
-    /// Counts the runs that ended, so a modal window that ends after its run was
-    /// dropped does not carry on with the next one.
+    /// Changes when a run starts and when it ends, so a modal window that ends after
+    /// its run was dropped does not carry on with the next one; while a run is in
+    /// progress it is the run's number, which its jobs carry.
     quint64 m_runSerial = 0;
     /// The title of the favorite last chosen in the favorite popup; null: none.
     QString m_lastFavoriteTitle;

@@ -69,12 +69,14 @@ class OptionJobQueue
 {
 public:
     virtual ~OptionJobQueue() = default;
+    /// Appends a job of the run numbered `run`.
     virtual void addJobInfo(const QString &path, const DestinationInfoPtr &destination,
-                            const std::optional<QVariantMap> &printOption, bool useServerSetting, bool saveToFile) = 0;
+                            const std::optional<QVariantMap> &printOption, bool useServerSetting, bool saveToFile,
+                            quint64 run) = 0;
     /// Starts the queue unless it is sending; `completed` runs once it is empty.
     virtual void startJobs(std::function<void()> completed) = 0;
-    /// Drops every job that has not started.
-    virtual void freeAllJobs() = 0;
+    /// Drops the jobs of `run` that have not started; other runs' jobs stay.
+    virtual void freeJobsOfRun(quint64 run) = 0;
 };
 
 /// The configuration service (AppPreference) and its popups.
@@ -208,8 +210,9 @@ class OptionRunOwner
 {
 public:
     virtual ~OptionRunOwner() = default;
-    /// Empties the delegate's collected documents.
-    virtual void removeAllPathObjects() = 0;
+    /// The run has ended. A run takes its documents out of the collected list when
+    /// it starts; what arrived meanwhile and waited may now start the next run.
+    virtual void runEnded() = 0;
     /// Quits when the application was started for this run.
     virtual void quitAppIfNeed() = 0;
 };

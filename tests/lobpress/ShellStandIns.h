@@ -29,6 +29,7 @@ public:
                                  .arg(QStringList(arguments.keys()).join(QStringLiteral(", "))));
     }
     bool isShown() const override { return false; }
+    bool isRunActive() const override { return false; }
 
     const QList<QStringList> &runs() const { return m_runs; }
     const QList<QVariantMap> &scriptArguments() const { return m_scriptArguments; }

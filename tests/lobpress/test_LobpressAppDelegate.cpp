@@ -58,10 +58,12 @@ public:
     void startToShowWindow(QStringList &list) override { runs.append(list); }
     void loadAppleScriptArguments(const QVariantMap &arguments) override { scriptArguments.append(arguments); }
     bool isShown() const override { return shown; }
+    bool isRunActive() const override { return running; }
 
     QList<QStringList> runs;
     QList<QVariantMap> scriptArguments;
     bool shown = false;
+    bool running = false;
 };
 
 class FakeJobQueue : public JobQueueState
@@ -436,6 +438,7 @@ TEST_F(LobpressAppDelegateTest, DropCommandThatIsIgnoredOnlySetsAutoQuit)
     {
         const char *name;
         bool windowShown;
+        bool runActive; ///< e.g. the print order of a droplet's run is up
         bool sending;
         bool hasList;
         bool resignedActive;
@@ -443,10 +446,11 @@ TEST_F(LobpressAppDelegateTest, DropCommandThatIsIgnoredOnlySetsAutoQuit)
         bool autoQuit;
     };
     const Case cases[] = {
-        {"option window shown", true, false, true, false, 1, true},
-        {"job being sent", false, true, true, false, 1, true},
-        {"no filePathList", false, false, false, false, 0, true},
-        {"no filePathList after resigning active", false, false, false, true, 0, false},
+        {"option window shown", true, false, false, true, false, 1, true},
+        {"run in progress without its window", false, true, false, true, false, 1, true},
+        {"job being sent", false, false, true, true, false, 1, true},
+        {"no filePathList", false, false, false, false, false, 0, true},
+        {"no filePathList after resigning active", false, false, false, false, true, 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -457,6 +461,7 @@ TEST_F(LobpressAppDelegateTest, DropCommandThatIsIgnoredOnlySetsAutoQuit)
         if (c.resignedActive)
             delegate->applicationWillResignActive();
         optionWindow.shown = c.windowShown;
+        optionWindow.running = c.runActive;
         jobQueue.sending = c.sending;
         QVariantMap arguments = dropArguments(QStringList{doc});
         if (!c.hasList)
@@ -488,6 +493,51 @@ TEST_F(LobpressAppDelegateTest, DocumentArrivingDuringARunStartsItOverFromTheFir
     ASSERT_EQ(optionWindow.runs.size(), 2);
     EXPECT_EQ(optionWindow.runs.last(), (QStringList{a, b}));
     EXPECT_FALSE(delegate->isAutoQuit()) << "documents after launching do not make the program quit";
+}
+
+TEST_F(LobpressAppDelegateTest, ASecondDropBeforeTheFirstRunStartsBeepsAndKeepsTheFirstsArguments)
+{
+    launch();
+    const QString a = document(QStringLiteral("a.pdf"));
+    const QString b = document(QStringLiteral("b.pdf"));
+    delegate->doScriptCommand(dropArguments(QStringList{a}));
+    delegate->doScriptCommand(dropArguments(QStringList{b}));
+    EXPECT_EQ(alerts.beeps(), 1);
+    settle();
+    ASSERT_EQ(optionWindow.runs.size(), 1);
+    EXPECT_EQ(optionWindow.runs.first(), QStringList{a});
+    EXPECT_EQ(optionWindow.scriptArguments.size(), 1);
+}
+
+TEST_F(LobpressAppDelegateTest, DocumentsThatWaitedStartTheNextRunAndHoldTheQuit)
+{
+    const QString a = document(QStringLiteral("a.pdf"));
+    launch({a});
+    settle();
+    ASSERT_EQ(optionWindow.runs.size(), 1);
+    ASSERT_TRUE(delegate->isAutoQuit());
+
+    // The recording window leaves the document in the list, as a run that cannot
+    // take it does: the run's end starts the next one, and quitting waits for it.
+    LobpressAppDelegate::runEnded();
+    LobpressAppDelegate::quitAppIfNeed();
+    EXPECT_EQ(host.terminations, 0);
+    settle();
+    EXPECT_EQ(optionWindow.runs.size(), 2);
+
+    LobpressAppDelegate::removeAllPathObjects();
+    LobpressAppDelegate::runEnded();
+    settle();
+    EXPECT_EQ(optionWindow.runs.size(), 2) << "nothing waited";
+    optionWindow.running = true;
+    LobpressAppDelegate::quitAppIfNeed();
+    optionWindow.running = false;
+    jobQueue.sending = true;
+    LobpressAppDelegate::quitAppIfNeed();
+    EXPECT_EQ(host.terminations, 0) << "not while a run is in progress or jobs are sent";
+    jobQueue.sending = false;
+    LobpressAppDelegate::quitAppIfNeed();
+    EXPECT_EQ(host.terminations, 1);
 }
 
 TEST_F(LobpressAppDelegateTest, ChooseFilesTakesThePanelsPathsUnchecked)

@@ -262,6 +262,8 @@ TEST_P(CancelTest, AbortEndsTheRunningJobAndDropsTheRestContinueGoesOn)
     options.steps = 40;
     options.delay = 0.01f;
     addJobs({"/doc/one.pdf", "/doc/two.pdf", "/doc/three.pdf"});
+    // A job of another run is not part of what the user aborts.
+    controller.addJobInfo("/doc/other.pdf", DestinationInfo::create(), QVariantMap(), false, false, 7);
     start();
     ASSERT_TRUE(waitFor([&] { return controller.windowState().progress >= 2; }));
 
@@ -277,10 +279,12 @@ TEST_P(CancelTest, AbortEndsTheRunningJobAndDropsTheRestContinueGoesOn)
     EXPECT_EQ(completions, 1);
     const QStringList events = log.snapshot();
     if (c.jobsDropped) {
-        EXPECT_EQ(events, (QStringList{"start /doc/one.pdf", "cancel /doc/one.pdf", "end /doc/one.pdf"}));
+        EXPECT_EQ(events, (QStringList{"start /doc/one.pdf", "cancel /doc/one.pdf", "end /doc/one.pdf",
+                                       "start /doc/other.pdf", "end /doc/other.pdf"}));
     } else {
         EXPECT_EQ(events, (QStringList{"start /doc/one.pdf", "end /doc/one.pdf", "start /doc/two.pdf",
-                                       "end /doc/two.pdf", "start /doc/three.pdf", "end /doc/three.pdf"}));
+                                       "end /doc/two.pdf", "start /doc/three.pdf", "end /doc/three.pdf",
+                                       "start /doc/other.pdf", "end /doc/other.pdf"}));
     }
 }
 
@@ -371,6 +375,34 @@ TEST_F(ProgressWinControllerTest, ACancelledSavePanelStillEndsTheRun)
     EXPECT_EQ(completions, 1) << "a run started by documents must still be able to quit";
     EXPECT_EQ(started, 0);
     EXPECT_FALSE(controller.isSending());
+    EXPECT_TRUE(controller.jobList().empty());
+}
+
+TEST_F(ProgressWinControllerTest, DroppingARunsJobsKeepsTheOtherRuns)
+{
+    controller.addJobInfo("/doc/a1.pdf", DestinationInfo::create(), QVariantMap(), false, false, 1);
+    controller.addJobInfo("/doc/b1.pdf", DestinationInfo::create(), QVariantMap(), false, false, 2);
+    controller.addJobInfo("/doc/a2.pdf", DestinationInfo::create(), QVariantMap(), false, false, 1);
+    controller.freeJobsOfRun(1);
+    ASSERT_EQ(controller.jobList().size(), 1u);
+    EXPECT_EQ(controller.jobList().front()->srcFilePath(), QStringLiteral("/doc/b1.pdf"));
+}
+
+TEST_F(ProgressWinControllerTest, ACancelledSavePanelEndsOnlyItsOwnRun)
+{
+    ScriptedSavePanel panel;
+    SaveFileTask::setSavePanel(&panel);
+    controller.addJobInfo("/doc/one.pdf", DestinationInfo::create(), QVariantMap(), false, true, 1);
+    controller.addJobInfo("/doc/other.pdf", DestinationInfo::create(), QVariantMap(), false, false, 2);
+    controller.addJobInfo("/doc/two.pdf", DestinationInfo::create(), QVariantMap(), false, true, 1);
+    start();
+    SaveFileTask::setSavePanel(nullptr);
+    EXPECT_EQ(panel.runs, 1);
+    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    settle(controller);
+    EXPECT_EQ(log.snapshot(), (QStringList{"start /doc/other.pdf", "end /doc/other.pdf"}))
+        << "the other run's job is sent";
+    EXPECT_EQ(completions, 1);
     EXPECT_TRUE(controller.jobList().empty());
 }
 

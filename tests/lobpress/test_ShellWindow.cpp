@@ -25,6 +25,7 @@ public:
     void startToShowWindow(QStringList &) override {}
     void loadAppleScriptArguments(const QVariantMap &) override {}
     bool isShown() const override { return shown; }
+    bool isRunActive() const override { return false; }
     bool shown = false;
 };
 

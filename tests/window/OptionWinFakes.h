@@ -35,8 +35,11 @@ struct FakeHost : OptionValuesHost
     QVariantMap defaults{{QStringLiteral("Copies"), QStringLiteral("1")}};
     std::function<void()> edited;
 
-    std::optional<QVariantMap> gatherPrintOptionValues(int, int, bool useServerSetting, bool, bool) override
+    QList<int> gatheredFileTypes;
+
+    std::optional<QVariantMap> gatherPrintOptionValues(int, int fileType, bool useServerSetting, bool, bool) override
     {
+        gatheredFileTypes.append(fileType);
         if (useServerSetting)
             return std::nullopt;
         return values;
@@ -84,6 +87,7 @@ struct FakeQueue : OptionJobQueue
         std::optional<QVariantMap> options;
         bool useServerSetting = false;
         bool saveToFile = false;
+        quint64 run = 0;
     };
     QList<Job> jobs;
     int starts = 0;
@@ -91,19 +95,20 @@ struct FakeQueue : OptionJobQueue
     std::function<void()> completed;
 
     void addJobInfo(const QString &path, const DestinationInfoPtr &destination,
-                    const std::optional<QVariantMap> &printOption, bool useServerSetting, bool saveToFile) override
+                    const std::optional<QVariantMap> &printOption, bool useServerSetting, bool saveToFile,
+                    quint64 run) override
     {
-        jobs.append({path, destination, printOption, useServerSetting, saveToFile});
+        jobs.append({path, destination, printOption, useServerSetting, saveToFile, run});
     }
     void startJobs(std::function<void()> done) override
     {
         ++starts;
         completed = std::move(done);
     }
-    void freeAllJobs() override
+    void freeJobsOfRun(quint64 run) override
     {
         ++frees;
-        jobs.clear();
+        jobs.removeIf([run](const Job &job) { return job.run == run; });
     }
     QStringList paths() const
     {
@@ -214,9 +219,9 @@ struct FakeFavorites : SharedFavorites
 
 struct FakeOwner : OptionRunOwner
 {
-    int removes = 0;
+    int ends = 0;
     int quits = 0;
-    void removeAllPathObjects() override { ++removes; }
+    void runEnded() override { ++ends; }
     void quitAppIfNeed() override { ++quits; }
 };
 

@@ -18,6 +18,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -183,7 +184,7 @@ TEST_F(OptionWinControllerTest, PrintQueuesTheDocumentToTheHandedOffDestinationA
     ASSERT_TRUE(queue.jobs[0].destination);
     EXPECT_EQ(queue.jobs[0].destination->nbpZone(), QStringLiteral("127.0.0.1:8631"));
     EXPECT_EQ(queue.starts, 1);
-    EXPECT_EQ(owner.removes, 1);
+    EXPECT_EQ(owner.ends, 1);
     EXPECT_EQ(owner.quits, 0) << "quitting waits for the queue";
     queue.completed();
     EXPECT_EQ(owner.quits, 1);
@@ -284,7 +285,7 @@ TEST_F(OptionWinControllerTest, CancelOnTheSecondOfThreeDropsTheRunAndQuits)
     EXPECT_EQ(queue.frees, 1);
     EXPECT_TRUE(queue.jobs.isEmpty()) << "the first document's job is dropped too";
     EXPECT_EQ(queue.starts, 0);
-    EXPECT_EQ(owner.removes, 1);
+    EXPECT_EQ(owner.ends, 1);
     EXPECT_EQ(owner.quits, 1);
     EXPECT_TRUE(controller->filePathArray().isEmpty());
     ASSERT_GE(host.restored.size(), 2);
@@ -522,3 +523,109 @@ TEST_F(OptionWinControllerTest, DropletOptionTextThatIsNoDictionaryRestoresAnEmp
 }
 
 } // namespace
+
+// --- runs that meet ------------------------------------------------------------------
+
+struct NoDestinationCase
+{
+    const char *name;
+    std::optional<QString> toPrinter; ///< nullopt: the command carries none
+    int documents;
+};
+
+void PrintTo(const NoDestinationCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class OptionWinNoDestinationTest : public OptionWinControllerTest,
+                                   public ::testing::WithParamInterface<NoDestinationCase>
+{};
+
+TEST_P(OptionWinNoDestinationTest, DirectRunIsRefusedWithAMessageBeforeAnythingIsQueued)
+{
+    const NoDestinationCase &c = GetParam();
+    QVariantMap arguments{{Controller::kPrintWithoutDlgKey, true}};
+    if (c.toPrinter)
+        arguments.insert(Controller::kToPrinterKey, *c.toPrinter);
+    controller->loadAppleScriptArguments(arguments);
+    QStringList docs;
+    for (int i = 0; i < c.documents; ++i)
+        docs << document(QStringLiteral("doc%1.pdf").arg(i));
+    start(docs);
+
+    EXPECT_TRUE(queue.jobs.isEmpty());
+    EXPECT_EQ(queue.starts, 0);
+    EXPECT_TRUE(printOrder.shown.isEmpty()) << "refused before the print order is asked";
+    EXPECT_FALSE(controller->isShown());
+    EXPECT_FALSE(controller->isRunActive());
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    const auto &alert = alerts.requests().front();
+    EXPECT_TRUE((alert.messageText + alert.informativeText).contains(QStringLiteral("names no destination")))
+        << (alert.messageText + alert.informativeText).toStdString();
+    EXPECT_EQ(owner.ends, 1);
+    EXPECT_EQ(owner.quits, 1) << "a droplet that launched the program lets it quit";
+}
+
+INSTANTIATE_TEST_SUITE_P(Droplet, OptionWinNoDestinationTest,
+                         ::testing::Values(NoDestinationCase{"NoPrinterArgument", std::nullopt, 1},
+                                           NoDestinationCase{"EmptyPrinterText", QStringLiteral(""), 2},
+                                           NoDestinationCase{
+                                               "PrinterWithoutAddress",
+                                               QStringLiteral("\thttp\tLobpressPrinter\t0\t0\tNo address"), 1}),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+TEST_F(OptionWinControllerTest, DirectRunGathersForItsOwnDocumentsFileType)
+{
+    // An earlier run showed a PNG document; the droplet's run queues a PDF.
+    const QString png = document(QStringLiteral("shown.png"),
+                                 QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, '\0'));
+    const QString pdf = document(QStringLiteral("direct.pdf"));
+    const int pngType = fileTypes.fileTypeFromPath(png);
+    const int pdfType = fileTypes.fileTypeFromPath(pdf);
+    ASSERT_NE(pngType, pdfType);
+    start({handOff(), png});
+    controller->cancelButton();
+
+    host.gatheredFileTypes.clear();
+    controller->loadAppleScriptArguments(dropArguments({{Controller::kPrintWithoutDlgKey, true}}));
+    start({pdf});
+    ASSERT_EQ(queue.paths(), QStringList{pdf});
+    ASSERT_FALSE(host.gatheredFileTypes.isEmpty());
+    EXPECT_EQ(host.gatheredFileTypes.last(), pdfType);
+}
+
+TEST_F(OptionWinControllerTest, DocumentsArrivingMidRunJoinItOnceOrWaitForTheNext)
+{
+    const QString a = document(QStringLiteral("a.pdf"));
+    const QString b = document(QStringLiteral("b.pdf"));
+    const QString c = document(QStringLiteral("c.pdf"));
+    start({handOff(), a, b});
+    controller->printButton();
+    ASSERT_EQ(state().fileName, QStringLiteral("b.pdf"));
+
+    QStringList arrivals{c};
+    controller->startToShowWindow(arrivals);
+    EXPECT_TRUE(arrivals.isEmpty()) << "the run takes the document";
+    EXPECT_EQ(controller->filePathArray(), (QStringList{a, b, c}));
+    EXPECT_EQ(state().fileName, QStringLiteral("b.pdf")) << "the document on show stays";
+    controller->clickedIsSameSettingForNext(true);
+    controller->printButton();
+    EXPECT_EQ(queue.paths(), (QStringList{a, b, c})) << "each document once";
+    EXPECT_FALSE(controller->isRunActive());
+    const QSet<quint64> runs{queue.jobs[0].run, queue.jobs[1].run, queue.jobs[2].run};
+    EXPECT_EQ(runs.size(), 1) << "one run";
+
+    // A droplet's run keeps to its own documents and arguments.
+    controller->loadAppleScriptArguments(dropArguments({}));
+    start({a});
+    ASSERT_TRUE(controller->isShown());
+    controller->loadAppleScriptArguments({{Controller::kPrintWithoutDlgKey, true}});
+    arrivals = QStringList{c};
+    controller->startToShowWindow(arrivals);
+    EXPECT_EQ(arrivals, QStringList{c}) << "waits for the next run";
+    EXPECT_FALSE(controller->appleScriptArguments()->contains(Controller::kPrintWithoutDlgKey));
+    controller->printButton();
+    EXPECT_EQ(owner.ends, 2);
+    EXPECT_EQ(queue.jobs.size(), 4);
+}

@@ -39,9 +39,9 @@ constexpr int kJobTimeoutMs = 60000;
 
 struct RunOwner : lobpress::window::OptionRunOwner
 {
-    int removes = 0;
+    int ends = 0;
     int quits = 0;
-    void removeAllPathObjects() override { ++removes; }
+    void runEnded() override { ++ends; }
     void quitAppIfNeed() override { ++quits; }
 };
 

@@ -143,9 +143,11 @@ void PlugInHostValues::observeOptionEdits(std::function<void()> edited)
 // --- job queue ------------------------------------------------------------------------
 
 void SharedJobQueue::addJobInfo(const QString &path, const DestinationInfoPtr &destination,
-                                const std::optional<QVariantMap> &printOption, bool useServerSetting, bool saveToFile)
+                                const std::optional<QVariantMap> &printOption, bool useServerSetting, bool saveToFile,
+                                quint64 run)
 {
-    ProgressWinController::sharedInstance().addJobInfo(path, destination, printOption, useServerSetting, saveToFile);
+    ProgressWinController::sharedInstance().addJobInfo(path, destination, printOption, useServerSetting, saveToFile,
+                                                       run);
 }
 
 void SharedJobQueue::startJobs(std::function<void()> completed)
@@ -154,9 +156,9 @@ void SharedJobQueue::startJobs(std::function<void()> completed)
         &m_target, [completed = std::move(completed)](ProgressWinController *) { completed(); });
 }
 
-void SharedJobQueue::freeAllJobs()
+void SharedJobQueue::freeJobsOfRun(quint64 run)
 {
-    ProgressWinController::sharedInstance().freeAllJobs();
+    ProgressWinController::sharedInstance().freeJobsOfRun(run);
 }
 
 // --- configuration and file types ---------------------------------------------------------

@@ -44,9 +44,10 @@ class SharedJobQueue : public OptionJobQueue
 {
 public:
     void addJobInfo(const QString &path, const DestinationInfoPtr &destination,
-                    const std::optional<QVariantMap> &printOption, bool useServerSetting, bool saveToFile) override;
+                    const std::optional<QVariantMap> &printOption, bool useServerSetting, bool saveToFile,
+                    quint64 run) override;
     void startJobs(std::function<void()> completed) override;
-    void freeAllJobs() override;
+    void freeJobsOfRun(quint64 run) override;
 
 private:
     QObject m_target; // the queue's completion target, alive as long as this
