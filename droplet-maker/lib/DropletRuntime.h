@@ -1,7 +1,7 @@
 #pragma once
 // The droplet program: runs the droplet's compiled script with the documents it
 // was given. The script's "tell application" names Lobpress by its path; its
-// commands go to that Lobpress over the session bus (Lobpress/shell/DocumentSender),
+// commands go to that Lobpress over the session bus (platform/sessionbus/DocumentSender),
 // which starts it first when it is not running.
 
 #include "platform/script/ScriptRunner.h"

@@ -9,7 +9,7 @@
 #include "Lobpress/jobs/ProgressWinController.h"
 #include "Lobpress/shell/LobpressAppDelegate.h"
 #include "Lobpress/shell/ShellServiceAdapters.h"
-#include "Lobpress/shell/ShellStandIns.h"
+#include "ShellStandIns.h"
 #include "Lobpress/ui/OptionWindowSeam.h"
 #include "Lobpress/window/JobNameWinController.h"
 #include "Lobpress/window/OptionWinController.h"
