@@ -530,7 +530,11 @@ TEST_F(ProductPanesTest, TheTrayAndPunchPopupsFollowTheDestinationsServer)
          {"LeftHoles2", "RightHoles2"},
          2},
         {"finishers that cannot punch", [&] { answerWith("getPrePostDeviceList.xml"); }, serverTrays, {}, 2},
-        {"another destination without a server", [&] { destination = QString(); }, {}, {"LeftHoles2", "LeftHoles3"}, 0},
+        {"another destination without a server",
+         [&] { destination = QString(); },
+         {},
+         {"LeftHoles2", "RightHoles2", "LeftHoles3"},
+         0},
         {"a server that never answers",
          [&] {
              destination = QStringLiteral("127.0.0.1");
@@ -538,7 +542,7 @@ TEST_F(ProductPanesTest, TheTrayAndPunchPopupsFollowTheDestinationsServer)
              server.setControl({{"mode", "silent"}});
          },
          {},
-         {"LeftHoles2", "LeftHoles3"},
+         {"LeftHoles2", "RightHoles2", "LeftHoles3"},
          1},
     };
     for (const Case &c : cases) {
