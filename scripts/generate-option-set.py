@@ -363,6 +363,11 @@ TEXTS = {"JobName": (127, None), "JobUserName": (63, "ASCII"), "AuthJobUserId": 
          "LogicalPageRange": (255, "NUMOFPAGE")}
 TEXT_BYTES = 255
 PASSWORD_BYTES = 32
+# Entry-field classes of text controls: a value the job needs may not be left
+# empty; the mail address has its own field; every password is a password field.
+NO_EMPTY_FIELD = "ComOrvanelKV2R4_PluginNoEmptyTextField"
+FIELD_CLASSES = {"MailAddress": "ComOrvanelKV2R4_PluginMailAddressTextField", "AuthJobUserId": NO_EMPTY_FIELD}
+PASSWORD_FIELD = "ComOrvanelKV2R4_PluginKeloPasswordTextField"
 
 # English texts. A keyword or choice not named here reads as its words ("PaperSize" -> "Paper size").
 TITLES = {
@@ -577,12 +582,15 @@ def description(kw, beside=False):
         d.update(control_type="TextField_number", min=low, max=high, default=default,
                  desc_text="%@ - %@")
     elif kind == "Password":
-        d.update(control_type="SecureTextField_text", max_byte=PASSWORD_BYTES, text_type="ASCII")
+        d.update(control_type="SecureTextField_text", max_byte=PASSWORD_BYTES, text_type="ASCII",
+                 text_field_class=PASSWORD_FIELD)
     elif kind == "Text":
         limit, check = TEXTS.get(kw, (TEXT_BYTES, None))
         d.update(control_type="TextField_text", max_byte=limit, default="")
         if check:
             d["text_type"] = check
+        if kw in FIELD_CLASSES:
+            d["text_field_class"] = FIELD_CLASSES[kw]
     else:
         values, default = choices_of(kw)
         d.update(control_type="PopupButton", default=default,

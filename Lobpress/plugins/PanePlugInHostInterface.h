@@ -7,6 +7,7 @@
 // Texts: a null QString stands for "none" (nil); option values are texts.
 
 #include "Common/WebService/PrintService/WebServiceClient.h"
+#include "Lobpress/options/IOTOptionUpdater.h"
 
 #include <QList>
 #include <QString>
@@ -123,6 +124,30 @@ public:
     virtual std::optional<ResourceRows> getDeviceList() = 0;
     virtual std::optional<ResourceRows> getFeederInfoList() = 0;
     virtual std::optional<ResourceRows> getStackerInfoList() = 0;
+
+    // --- device capabilities and popup items (interface version 2) -----------------
+    // The device-capability mapping (IOTOptionUpdater) and the popup-item calls of
+    // the option controls, for a pane's own option controls (those of its
+    // getListVKTLUI(), children included); a control that is no popup control is
+    // left alone.
+    virtual bool isEnableWithDict(const QVariantMap &device, const QStringList &keys) = 0;
+    /// Keeps the positions some present capability allows; hides the popup when none is.
+    virtual bool updatePopupButtonComponent(VKTLControl *control, const QVariantMap &device,
+                                            const QList<QStringList> &keyDevices,
+                                            const QList<QStringList> &keyOptions) = 0;
+    virtual void updatePopupButtonComponent(VKTLControl *control, const QStringList &removeItems) = 0;
+    virtual void getOutputTrayArray(PopupPairs &output, const QVariantList &input) = 0;
+    virtual void getInputSlotArray(PopupPairs &output, const QVariantList &input, const QStringList &preKey,
+                                   const QStringList &suffKey, bool isInputSlot, bool hasTrayInterposer) = 0;
+    virtual void updateInputSlotVKTLUI(VKTLControl *control, const PopupPairs &pairs) = 0;
+    virtual void getStapleOptionsWithKeyDevices(QList<QStringList> &keyDevices, QList<QStringList> &keyOptions) = 0;
+    virtual void getPunchOptionsWithKeyDevices(QList<QStringList> &keyDevices, QList<QStringList> &keyOptions) = 0;
+    virtual void getFoldOptionsWithKeyDevices(QList<QStringList> &keyDevices, QList<QStringList> &keyOptions) = 0;
+    virtual void getCreaseModeOptionsWithKeyDevices(QList<QStringList> &keyDevices, QList<QStringList> &keyOptions) = 0;
+    /// Replaces a popup control's items by the pairs (texts localized by the control).
+    virtual void setPopupButtonArray(VKTLControl *control, const PopupPairs &pairs) = 0;
+    /// Rebuilds a popup control's items from its own choices without these values.
+    virtual void removePopupButtonArray(VKTLControl *control, const QStringList &values) = 0;
 
 protected:
     ~PanePlugInHostInterface() = default;

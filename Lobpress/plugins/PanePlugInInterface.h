@@ -34,8 +34,10 @@ namespace lobpress::plugins {
 
 class PanePlugInHostInterface;
 
-/// Raised whenever a class of this header changes its layout or its virtual table.
-inline constexpr std::uint32_t kPanePlugInInterfaceVersion = 1;
+/// Raised whenever a class of this header or of PanePlugInHostInterface.h changes
+/// its layout or its virtual table. 2: the host's device-capability and popup-item
+/// calls. A bundle built for another version is refused before anything of it runs.
+inline constexpr std::uint32_t kPanePlugInInterfaceVersion = 2;
 
 /// Root of every principal class a factory creates. The host owns what the factory
 /// answers and deletes it through this destructor.

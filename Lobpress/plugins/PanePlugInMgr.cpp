@@ -5,6 +5,7 @@
 #include "Lobpress/options/EncryptionLibrary.h"
 #include "Lobpress/plugins/BundleTrust.h"
 #include "Lobpress/plugins/PlugInBundle.h"
+#include "Lobpress/plugins/PlugInCall.h"
 #include "platform/Bundle.h"
 #include "platform/Exception.h"
 #include "platform/Plist.h"
@@ -39,6 +40,10 @@ const QChar kRoleSeparator = QLatin1Char('+');
 
 const QString kNoPanesTreeLine = QStringLiteral("### Error: panesTreeDictionary does not loaded.");
 const QString kNoTableReason = QStringLiteral("## plug-in table is nil");
+
+// Steps of loading named in the log when plug-in code throws.
+const char *const kFactoryStep = LOBPRESS_PLUGIN_FACTORY_SYMBOL;
+const char *const kConstructionStep = "creating its principal class";
 
 // Items of the "dependency" dictionary other than "mainKeyword", in key order.
 QList<QVariantMap> dependencyItems(const QVariantMap &item)
@@ -234,6 +239,8 @@ const PlugInBundle *PanePlugInMgr::openBundle(const QString &bundlePath)
     PlugInBundle::Opened opened = PlugInBundle::open(plugInsFolder(), bundlePath, installingUser);
     if (opened.failure == PlugInBundle::Failure::Untrusted)
         platform::log::write(QStringLiteral("### ## plug-in refused: ") + opened.reason);
+    if (opened.failure == PlugInBundle::Failure::Threw)
+        platform::log::write(kPlugInFailedLine.arg(bundlePath, QLatin1String(kFactoryStep), opened.reason));
     if (!opened.bundle)
         return nullptr;
     return m_bundles.emplace(bundlePath, std::move(opened.bundle)).first->second.get();
@@ -248,18 +255,19 @@ PanePlugInInterface *PanePlugInMgr::_loadPaneControllerAtPath(const QString &bun
     const PlugInBundle *bundle = openBundle(bundlePath);
     if (!bundle)
         return nullptr;
-    std::unique_ptr<PanePlugInInterface> controller = bundle->createPaneController();
+    PlugInBundle::Failure failure = PlugInBundle::Failure::None;
+    QString reason;
+    std::unique_ptr<PanePlugInInterface> controller = bundle->createPaneController(&failure, &reason);
+    if (failure == PlugInBundle::Failure::Threw)
+        platform::log::write(kPlugInFailedLine.arg(bundlePath, QLatin1String(kConstructionStep), reason));
     if (!controller)
         return nullptr;
     bool accepted = false;
-    try {
-        accepted = controller->initializePanel(bundle->bundle(), *this);
-    } catch (const std::exception &e) {
-        platform::log::write(QStringLiteral("### ## plug-in %1 failed to initialize: %2")
-                                 .arg(bundlePath, QString::fromLocal8Bit(e.what())));
-    } catch (...) {
-        platform::log::write(QStringLiteral("### ## plug-in %1 failed to initialize").arg(bundlePath));
-    }
+    callPlugIn(bundlePath, "initializePanel", [&] { accepted = controller->initializePanel(bundle->bundle(), *this); });
+    // The window names every pane by its panelName: a pane that cannot answer it
+    // cannot be shown, so it is skipped here rather than failing the window later.
+    if (accepted)
+        accepted = callPlugIn(bundlePath, "panelName", [&] { controller->panelName(); });
     // A refused instance is gone: nobody may be handed it.
     if (!accepted)
         return nullptr;
@@ -297,9 +305,7 @@ void PanePlugInMgr::retire(PanePlugInInterface *controller)
     // control of a pane that was replaced.
     QList<VKTLControl *> controls = m_registeredControls[controller];
     m_registeredControls.erase(controller);
-    try {
-        controls += controller->getListVKTLUI();
-    } catch (...) {}
+    callPlugIn(QStringLiteral("being replaced"), "getListVKTLUI", [&] { controls += controller->getListVKTLUI(); });
     for (VKTLControl *control : std::as_const(controls))
         m_vktlMgr->removeControl(control);
 
@@ -356,7 +362,47 @@ QWidget *PanePlugInMgr::panelViewOfBundleName(const QString &paneName)
 QString PanePlugInMgr::panelNameOfBundleName(const QString &paneName)
 {
     PanePlugInInterface *controller = m_plugInTable ? m_plugInTable->value(paneName).paneConroller : nullptr;
-    return controller ? controller->panelName() : QString();
+    QString name;
+    if (controller)
+        callPlugIn(paneName, "panelName", [&] { name = controller->panelName(); });
+    return name;
+}
+
+namespace {
+
+void appendWithChildren(QList<VKTLControl *> &all, VKTLControl *control)
+{
+    if (!control || all.contains(control))
+        return;
+    all.append(control);
+    for (VKTLControl *child : control->childControls())
+        appendWithChildren(all, child);
+}
+
+} // namespace
+
+QList<VKTLControl *> PanePlugInMgr::optionControlsOfPane(const QString &paneName)
+{
+    QList<VKTLControl *> all;
+    PanePlugInInterface *controller = paneControllerOfBundleName(paneName);
+    if (!controller)
+        return all;
+    QList<VKTLControl *> controls;
+    if (!callPlugIn(paneName, "getListVKTLUI", [&] { controls = controller->getListVKTLUI(); }))
+        return all;
+    for (VKTLControl *control : std::as_const(controls))
+        appendWithChildren(all, control);
+    return all;
+}
+
+QVariantMap PanePlugInMgr::profileUiInformationsOfPane(const QString &paneName)
+{
+    QVariantMap informations;
+    auto *pane = dynamic_cast<PaneProfileInformations *>(m_plugInTable ? m_plugInTable->value(paneName).paneConroller
+                                                                       : nullptr);
+    if (pane)
+        callPlugIn(paneName, "profileUiInformations", [&] { informations = pane->profileUiInformations(); });
+    return informations;
 }
 
 PanePlugInInterface *PanePlugInMgr::paneControllerOfBundleName(const QString &paneName)
@@ -397,10 +443,12 @@ void PanePlugInMgr::requireTable() const
 
 void PanePlugInMgr::willShowAllBundle()
 {
+    m_showingRound.emplace();
     if (m_plugInTable)
-        for (const PlugInEntry &entry : std::as_const(*m_plugInTable))
-            if (auto *pane = dynamic_cast<PaneWillShow *>(entry.paneConroller))
-                pane->willShow();
+        for (auto it = m_plugInTable->cbegin(); it != m_plugInTable->cend(); ++it)
+            if (auto *pane = dynamic_cast<PaneWillShow *>(it->paneConroller))
+                callPlugIn(it.key(), "willShow", [pane] { pane->willShow(); });
+    m_showingRound.reset();
     m_isInitializedNetworkData = true;
 }
 
@@ -432,7 +480,7 @@ void PanePlugInMgr::updateProfileByBundleName(const QString &paneName, const QSt
     if (profilePath != m_currentProfilePath)
         m_currentProfilePath = profilePath;
     if (auto *pane = dynamic_cast<PaneProfileInformations *>(controller))
-        pane->profileUiInformations();
+        callPlugIn(paneName, "profileUiInformations", [pane] { pane->profileUiInformations(); });
 }
 
 void PanePlugInMgr::_setProfilePath(const QString &profilePath)

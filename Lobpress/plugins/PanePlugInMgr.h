@@ -77,6 +77,11 @@ public:
     std::optional<QVariantMap> panesTreeDictionary();
     QWidget *panelViewOfBundleName(const QString &paneName);
     QString panelNameOfBundleName(const QString &paneName);
+    /// The option controls of a pane, each followed by its children, depth first
+    /// (its view is built first); empty for an unknown pane or one that throws.
+    QList<VKTLControl *> optionControlsOfPane(const QString &paneName);
+    /// The pane's profile item information; empty when it has none or throws.
+    QVariantMap profileUiInformationsOfPane(const QString &paneName);
     /// The controller's view; null for no controller or when it throws.
     QWidget *safeInvokePanelViewFor(PanePlugInInterface *paneController);
     bool getTabTreeView() const { return m_uiTabTreeView; }
@@ -196,6 +201,22 @@ public:
     std::optional<ResourceRows> getFeederInfoList() override;
     std::optional<ResourceRows> getStackerInfoList() override;
 
+    bool isEnableWithDict(const QVariantMap &device, const QStringList &keys) override;
+    bool updatePopupButtonComponent(VKTLControl *control, const QVariantMap &device,
+                                    const QList<QStringList> &keyDevices,
+                                    const QList<QStringList> &keyOptions) override;
+    void updatePopupButtonComponent(VKTLControl *control, const QStringList &removeItems) override;
+    void getOutputTrayArray(PopupPairs &output, const QVariantList &input) override;
+    void getInputSlotArray(PopupPairs &output, const QVariantList &input, const QStringList &preKey,
+                           const QStringList &suffKey, bool isInputSlot, bool hasTrayInterposer) override;
+    void updateInputSlotVKTLUI(VKTLControl *control, const PopupPairs &pairs) override;
+    void getStapleOptionsWithKeyDevices(QList<QStringList> &keyDevices, QList<QStringList> &keyOptions) override;
+    void getPunchOptionsWithKeyDevices(QList<QStringList> &keyDevices, QList<QStringList> &keyOptions) override;
+    void getFoldOptionsWithKeyDevices(QList<QStringList> &keyDevices, QList<QStringList> &keyOptions) override;
+    void getCreaseModeOptionsWithKeyDevices(QList<QStringList> &keyDevices, QList<QStringList> &keyOptions) override;
+    void setPopupButtonArray(VKTLControl *control, const PopupPairs &pairs) override;
+    void removePopupButtonArray(VKTLControl *control, const QStringList &values) override;
+
     // --- names ------------------------------------------------------------------------
     static QString _composeBundleName(const QString &bundleName, const QString &roleName);
     /// Splits at the first "+": the bundle name, and the role (null without one).
@@ -217,6 +238,15 @@ private:
     void captureDefaultsOnceBuilt();
     void captureDefaults();
     void restoreIntoPanes(const QVariantMap &values);
+    /// One of the server's lists, through the showing round's memory when one runs.
+    std::optional<ResourceRows> serverList(const char *list, const std::function<std::optional<ResourceRows>()> &query);
+
+    /// What the panes asked of the server while they were told the window shows.
+    struct ShowingRound
+    {
+        std::map<QString, std::optional<ResourceRows>> lists;
+        bool quiet = false; ///< a list came back empty: the server is not asked again
+    };
 
     Environment m_env;
     std::unique_ptr<platform::Bundle> m_applicationBundle;
@@ -234,6 +264,7 @@ private:
     bool m_isHiddenDuplex = false;
     bool m_isHiddenCollate = false;
     bool m_isInitializedNetworkData = false;
+    std::optional<ShowingRound> m_showingRound;
 
     int m_panelViewCount = 0;
     PanePlugInControlHost *m_controlHost = nullptr;

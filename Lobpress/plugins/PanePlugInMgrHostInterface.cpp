@@ -4,6 +4,7 @@
 
 #include "Common/BundleSupport.h"
 #include "Lobpress/plugins/PanePlugInControlHost.h"
+#include "Lobpress/plugins/PlugInCall.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 
@@ -189,99 +190,140 @@ void PanePlugInMgr::buildPaneUi(PanePlugInInterface *paneController, const platf
                 announce(notificationCenter(), control);
     } catch (...) {
         // A pane that fails here keeps what it registered; the window goes on.
+        logPlugInFailure(bundle ? bundle->bundlePath() : QStringLiteral("(no bundle)"), "buildPaneUi");
     }
 }
 
 // --------------------------------------------------- server resource lists
 
+std::optional<ResourceRows> PanePlugInMgr::serverList(const char *list,
+                                                      const std::function<std::optional<ResourceRows>()> &query)
+{
+    if (!m_showingRound)
+        return query();
+    // While the panes are told the window shows, each list is asked once, and a
+    // server that answered nothing is not asked again: the window waits for one
+    // time-out at most, whatever the panes ask.
+    ShowingRound &round = *m_showingRound;
+    if (round.quiet)
+        return destinationAddress().isNull() ? std::nullopt : std::optional<ResourceRows>(ResourceRows());
+    const auto known = round.lists.find(QLatin1String(list));
+    if (known != round.lists.end())
+        return known->second;
+    std::optional<ResourceRows> rows = query();
+    if (rows && rows->isEmpty())
+        round.quiet = true;
+    round.lists.emplace(QLatin1String(list), rows);
+    return rows;
+}
+
 std::optional<ResourceRows> PanePlugInMgr::getCalibFileList()
 {
-    return WebServiceClient().getCalibFileList(destinationAddress());
+    return serverList("getCalibFileList", [this] { return WebServiceClient().getCalibFileList(destinationAddress()); });
 }
 
 std::optional<ResourceRows> PanePlugInMgr::getDeviceLinkFileList()
 {
-    return WebServiceClient().getDeviceLinkFileList(destinationAddress());
+    return serverList("getDeviceLinkFileList",
+                      [this] { return WebServiceClient().getDeviceLinkFileList(destinationAddress()); });
 }
 
 std::optional<ResourceRows> PanePlugInMgr::getUserTrcProfileList()
 {
-    return WebServiceClient().getUserTrcProfileList(destinationAddress());
+    return serverList("getUserTrcProfileList",
+                      [this] { return WebServiceClient().getUserTrcProfileList(destinationAddress()); });
 }
 
 std::optional<ResourceRows> PanePlugInMgr::getDensityAdjustProfileList()
 {
-    return WebServiceClient().getDensityAdjustProfileList(destinationAddress());
+    return serverList("getDensityAdjustProfileList",
+                      [this] { return WebServiceClient().getDensityAdjustProfileList(destinationAddress()); });
 }
 
 std::optional<ResourceRows> PanePlugInMgr::getFontList()
 {
-    return WebServiceClient().getFontList(destinationAddress());
+    return serverList("getFontList", [this] { return WebServiceClient().getFontList(destinationAddress()); });
 }
 
 std::optional<ResourceRows> PanePlugInMgr::getImpositionFileList()
 {
-    return WebServiceClient().GetJobResourceList(destinationAddress(), ImpositionResource);
+    return serverList("getImpositionFileList", [this] {
+        return WebServiceClient().GetJobResourceList(destinationAddress(), ImpositionResource);
+    });
 }
 
 std::optional<ResourceRows> PanePlugInMgr::getNormalizerFileList()
 {
-    return WebServiceClient().GetJobResourceList(destinationAddress(), NormalizerResource);
+    return serverList("getNormalizerFileList", [this] {
+        return WebServiceClient().GetJobResourceList(destinationAddress(), NormalizerResource);
+    });
 }
 
 std::optional<ResourceRows> PanePlugInMgr::getTrappingFileList()
 {
-    return WebServiceClient().GetJobResourceList(destinationAddress(), TrappingResource);
+    return serverList("getTrappingFileList",
+                      [this] { return WebServiceClient().GetJobResourceList(destinationAddress(), TrappingResource); });
 }
 
 std::optional<ResourceRows> PanePlugInMgr::getWaterMarkFileList()
 {
-    return WebServiceClient().GetJobResourceList(destinationAddress(), WaterMarkResource);
+    return serverList("getWaterMarkFileList", [this] {
+        return WebServiceClient().GetJobResourceList(destinationAddress(), WaterMarkResource);
+    });
 }
 
 std::optional<ResourceRows> PanePlugInMgr::getFormFileList()
 {
-    return WebServiceClient().GetJobResourceList(destinationAddress(), FormResource);
+    return serverList("getFormFileList",
+                      [this] { return WebServiceClient().GetJobResourceList(destinationAddress(), FormResource); });
 }
 
 std::optional<ResourceRows> PanePlugInMgr::getPagenationFileList()
 {
-    return WebServiceClient().GetJobResourceList(destinationAddress(), PaginationResource);
+    return serverList("getPagenationFileList", [this] {
+        return WebServiceClient().GetJobResourceList(destinationAddress(), PaginationResource);
+    });
 }
 
 std::optional<ResourceRows> PanePlugInMgr::getCustomNoteFileList()
 {
-    return WebServiceClient().GetJobResourceList(destinationAddress(), CustomNoteResource);
+    return serverList("getCustomNoteFileList", [this] {
+        return WebServiceClient().GetJobResourceList(destinationAddress(), CustomNoteResource);
+    });
 }
 
 std::optional<ResourceRows> PanePlugInMgr::getNoteFileList()
 {
-    return WebServiceClient().GetJobResourceList(destinationAddress(), NoteResource);
+    return serverList("getNoteFileList",
+                      [this] { return WebServiceClient().GetJobResourceList(destinationAddress(), NoteResource); });
 }
 
 std::optional<ResourceRows> PanePlugInMgr::getPrePostDeviceList()
 {
-    return WebServiceClient().getPrePostDeviceList(destinationAddress());
+    return serverList("getPrePostDeviceList",
+                      [this] { return WebServiceClient().getPrePostDeviceList(destinationAddress()); });
 }
 
 std::optional<ResourceRows> PanePlugInMgr::getJobFolderList()
 {
-    return WebServiceClient().getJobFolderList(destinationAddress());
+    return serverList("getJobFolderList", [this] { return WebServiceClient().getJobFolderList(destinationAddress()); });
 }
 
 std::optional<ResourceRows> PanePlugInMgr::getDeviceList()
 {
-    return WebServiceClient().getDeviceList(destinationAddress());
+    return serverList("getDeviceList", [this] { return WebServiceClient().getDeviceList(destinationAddress()); });
 }
 
 std::optional<ResourceRows> PanePlugInMgr::getFeederInfoList()
 {
-    return WebServiceClient().getFeederInfoList(destinationAddress());
+    return serverList("getFeederInfoList",
+                      [this] { return WebServiceClient().getFeederInfoList(destinationAddress()); });
 }
 
 std::optional<ResourceRows> PanePlugInMgr::getStackerInfoList()
 {
-    return WebServiceClient().getStackerInfoList(destinationAddress());
+    return serverList("getStackerInfoList",
+                      [this] { return WebServiceClient().getStackerInfoList(destinationAddress()); });
 }
 
 } // namespace lobpress::plugins

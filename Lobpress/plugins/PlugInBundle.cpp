@@ -1,6 +1,7 @@
 #include "Lobpress/plugins/PlugInBundle.h"
 
 #include "Lobpress/plugins/BundleTrust.h"
+#include "Lobpress/plugins/PlugInCall.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -62,13 +63,20 @@ PlugInBundle::Opened PlugInBundle::open(const QString &plugInsFolder, const QStr
         return fail(Failure::CannotLoad, QString::fromLocal8Bit(::dlerror()));
     using FactoryFunction = const LobpressPlugInFactory *(*)();
     auto factoryFunction = reinterpret_cast<FactoryFunction>(::dlsym(plugIn->m_handle, LOBPRESS_PLUGIN_FACTORY_SYMBOL));
-    const LobpressPlugInFactory *factory = factoryFunction ? factoryFunction() : nullptr;
+    const LobpressPlugInFactory *factory = nullptr;
     Opened refused;
-    if (!factory || !factory->create) {
+    try {
+        factory = factoryFunction ? factoryFunction() : nullptr;
+    } catch (...) {
+        refused.failure = Failure::Threw;
+        refused.reason = describeCurrentException();
+    }
+    const bool answered = refused.failure == Failure::None;
+    if (answered && (!factory || !factory->create)) {
         refused.failure = Failure::NoFactory;
         refused.reason =
             QStringLiteral("%1 exports no %2").arg(executable, QLatin1String(LOBPRESS_PLUGIN_FACTORY_SYMBOL));
-    } else if (factory->interfaceVersion != kPanePlugInInterfaceVersion) {
+    } else if (answered && factory->interfaceVersion != kPanePlugInInterfaceVersion) {
         refused.failure = Failure::WrongVersion;
         refused.reason = QStringLiteral("%1 is built for plug-in interface %2, the host speaks %3")
                              .arg(executable)
@@ -85,7 +93,7 @@ PlugInBundle::Opened PlugInBundle::open(const QString &plugInsFolder, const QStr
     return result;
 }
 
-std::unique_ptr<PanePlugInInterface> PlugInBundle::createPaneController(Failure *failure) const
+std::unique_ptr<PanePlugInInterface> PlugInBundle::createPaneController(Failure *failure, QString *reason) const
 {
     const auto fail = [failure](Failure why) {
         if (failure)
@@ -95,7 +103,15 @@ std::unique_ptr<PanePlugInInterface> PlugInBundle::createPaneController(Failure 
     const QString className = m_bundle.objectForInfoDictionaryKey(kPrincipalClassKey).toString();
     if (className.isEmpty())
         return fail(Failure::NoPrincipalClass);
-    std::unique_ptr<PlugInObject> object(m_factory->create(className.toUtf8().constData()));
+    std::unique_ptr<PlugInObject> object;
+    try {
+        object.reset(m_factory->create(className.toUtf8().constData()));
+    } catch (...) {
+        // The plug-in's constructor (or its factory) threw: nothing of it is kept.
+        if (reason)
+            *reason = describeCurrentException();
+        return fail(Failure::Threw);
+    }
     if (!object)
         return fail(Failure::NoPrincipalClass);
     auto *pane = dynamic_cast<PanePlugInInterface *>(object.get());

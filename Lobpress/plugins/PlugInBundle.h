@@ -26,13 +26,14 @@ public:
         WrongVersion, ///< built against another interface version
         NoPrincipalClass,
         NotAPane, ///< the principal class is not a PanePlugInInterface
+        Threw,    ///< the factory or the principal class's constructor threw
     };
 
     struct Opened
     {
         std::unique_ptr<PlugInBundle> bundle;
         Failure failure = Failure::None;
-        QString reason; ///< for the log (Untrusted) and for tests
+        QString reason; ///< for the log (Untrusted, Threw) and for tests
     };
 
     /// Opens and loads the bundle below the PlugIns folder.
@@ -48,8 +49,9 @@ public:
     QString name() const;
 
     /// A new instance of the principal class; null with the failure when there is
-    /// no such class or it is not a pane.
-    std::unique_ptr<PanePlugInInterface> createPaneController(Failure *failure = nullptr) const;
+    /// no such class, it is not a pane or its creation threw (`reason` then says what).
+    std::unique_ptr<PanePlugInInterface> createPaneController(Failure *failure = nullptr,
+                                                              QString *reason = nullptr) const;
 
     /// The shared object's file: Contents/<CFBundleExecutable>.so.
     static QString executablePathOf(const platform::Bundle &bundle);

@@ -26,6 +26,9 @@ LobpressAppDelegate *g_sharedDelegate = nullptr;
 const QString kStartNotification = QString::fromLatin1(ShouldStartNewOperationNotification);
 const QString kAbortJobAndQuitKey = QStringLiteral("msgAbortJobAndQuit");
 const QString kPlaceholder = QStringLiteral("%@");
+// Shown when start-up code throws something that is not an exception class.
+const QString kUnknownStartFailureName = QStringLiteral("NSGenericException");
+const QString kUnknownStartFailureReason = QStringLiteral("unknown exception at start");
 // The open panel starts here with this proposed name, as users of the program know it.
 const QString kOpenPanelProposedName = QStringLiteral("Pictures");
 
@@ -192,8 +195,10 @@ void LobpressAppDelegate::applicationDidFinishLaunching()
     if (!m_filePathList.isEmpty())
         m_isAutoQuit = true;
 
-    try {
-        m_services.plugInHost->loadPlugIns();
+    // The panes are loaded on their own: whatever goes wrong there must not keep
+    // the file types or the pane-building timer from starting.
+    showStartFailure([this] { m_services.plugInHost->loadPlugIns(); });
+    showStartFailure([this] {
         m_services.fileTypes->loadFileTypePlugIns();
         if (!m_idleTimer) {
             m_idleTimer = new QTimer(this);
@@ -203,10 +208,19 @@ void LobpressAppDelegate::applicationDidFinishLaunching()
         }
         m_isResignedActiveAfterFinishLaunching = false;
         m_services.preferences->stringEncodingForServer();
+    });
+}
+
+void LobpressAppDelegate::showStartFailure(const std::function<void()> &step)
+{
+    try {
+        step();
     } catch (const platform::Exception &e) {
         ExceptionAlert(e);
     } catch (const std::exception &e) {
         ExceptionAlert(e);
+    } catch (...) {
+        ExceptionAlert(platform::Exception(kUnknownStartFailureName, kUnknownStartFailureReason));
     }
 }
 
@@ -223,6 +237,8 @@ void LobpressAppDelegate::idleTimerFireMethod()
         // A pane that cannot be built now is built (or reported) when the option
         // window needs it; a repeating failure must not raise an alert every tick.
         platform::log::write(QStringLiteral("### ## pane building stopped: ") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        platform::log::write(QStringLiteral("### ## pane building stopped by an unknown exception"));
     }
     if (!more && m_idleTimer) {
         m_idleTimer->stop();

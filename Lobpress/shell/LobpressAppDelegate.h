@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 class QTimer;
@@ -127,6 +128,8 @@ private:
     void showDocumentsNotFound(const QStringList &paths);
     void showFolderRefused();
     void idleTimerFireMethod();
+    /// Runs one step of start-up, showing whatever it throws.
+    static void showStartFailure(const std::function<void()> &step);
     void shouldStartNewOperation();
     void promptToProcess();
     void addFilePathToList(const QString &path);

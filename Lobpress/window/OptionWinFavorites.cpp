@@ -112,6 +112,9 @@ void OptionWinController::clickedDistinationSetting(bool optionKey)
         if (m_services.destinationChooser)
             m_services.destinationChooser->showSheet([this] {
                 buildPrinterPopup();
+                // The panes follow the new destination's server (its trays and
+                // finishers) as they do when the window shows.
+                m_services.host->willShowAllBundle();
                 // Building the popup disables Print; the document in the window can
                 // still be printed to the destination offered now.
                 updatePrintEnabledByFileName();

@@ -85,8 +85,10 @@ class CountingPlugInHost : public PanePlugInHost
 public:
     bool loadPlugIns() override
     {
-        if (failToLoad)
+        if (failure == Failure::PlatformException)
             platform::raise(QStringLiteral("Plug-in error"), QStringLiteral("msgBrokenPlugIn"));
+        if (failure == Failure::NotAnException)
+            throw 7;
         return true;
     }
     bool loadPanelView() override
@@ -98,7 +100,7 @@ public:
     int panes = 0;
     int built = 0;
     int builtWhileModal = 0;
-    bool failToLoad = false;
+    enum class Failure { None, PlatformException, NotAnException } failure = Failure::None;
 };
 
 class CountingFileTypes : public FileTypeLoader
@@ -212,6 +214,22 @@ protected:
         delegate->applicationDidFinishLaunching();
     }
 
+    /// Loading the panes fails: the alert shows it and the rest of the start goes on.
+    void expectStartSurvives(CountingPlugInHost::Failure failure, const QString &alertTitle)
+    {
+        plugInHost.failure = failure;
+        launch();
+        ASSERT_EQ(alerts.requests().size(), 1u);
+        EXPECT_EQ(alerts.requests()[0].messageText, alertTitle);
+        EXPECT_EQ(fileTypes.loads, 1) << "the file types load whatever the panes did";
+        EXPECT_TRUE(delegate->isIdleTimerRunning()) << "the panes that did load are built";
+
+        const QString doc = document(QStringLiteral("x.pdf"));
+        EXPECT_TRUE(delegate->applicationOpenFile(doc));
+        settle();
+        EXPECT_EQ(optionWindow.runs.size(), 1);
+    }
+
     QVariantMap dropArguments(const QVariant &list)
     {
         return {{QStringLiteral("filePathList"), list},
@@ -288,17 +306,12 @@ TEST_F(LobpressAppDelegateTest, LaunchWithoutDocumentsKeepsRunningAndBuildsEvery
 
 TEST_F(LobpressAppDelegateTest, PlugInFailureIsShownAndTheProgramRunsOn)
 {
-    plugInHost.failToLoad = true;
-    launch();
-    ASSERT_EQ(alerts.requests().size(), 1u);
-    EXPECT_EQ(alerts.requests()[0].messageText, QStringLiteral("Plug-in error"));
-    EXPECT_EQ(fileTypes.loads, 0) << "the rest of the guarded steps are skipped";
-    EXPECT_FALSE(delegate->isIdleTimerRunning());
+    expectStartSurvives(CountingPlugInHost::Failure::PlatformException, QStringLiteral("Plug-in error"));
+}
 
-    const QString doc = document(QStringLiteral("x.pdf"));
-    EXPECT_TRUE(delegate->applicationOpenFile(doc));
-    settle();
-    EXPECT_EQ(optionWindow.runs.size(), 1);
+TEST_F(LobpressAppDelegateTest, PlugInsThrowingSomethingElseAreShownAndTheProgramRunsOn)
+{
+    expectStartSurvives(CountingPlugInHost::Failure::NotAnException, QStringLiteral("NSGenericException"));
 }
 
 TEST_F(LobpressAppDelegateTest, RejectedDocumentsAlertAndAreSkipped)

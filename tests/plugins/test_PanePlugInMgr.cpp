@@ -67,6 +67,7 @@ TEST_F(PanePlugInMgrTest, EveryUsableBundleBelowThePlugInsFolderBecomesAPane)
         {"Throws", "", true}, // registered; it only has no view
         {"NoFactory", "", false},
         {"WrongVersion", "", false},
+        {"EarlierVersion", "", false},
         {"NotAPane", "", false},
         {"Refuses", "", false},
     };
@@ -89,6 +90,49 @@ TEST_F(PanePlugInMgrTest, EveryUsableBundleBelowThePlugInsFolderBecomesAPane)
     EXPECT_TRUE(mgr._bundleForPlugInWithName(QStringLiteral("Nested"))
                     ->bundlePath()
                     .endsWith(QStringLiteral("Outer.bundle/Contents/PlugIns/Nested.bundle")));
+}
+
+TEST_F(PanePlugInMgrTest, PlugInCodeThatThrowsSkipsOnlyItsOwnBundle)
+{
+    struct Case
+    {
+        const char *fixture;
+        const char *step;
+        const char *exception;
+    };
+    // They sort before the good bundles, so loading must go on after each.
+    const Case cases[] = {
+        {"ConstructorThrows", "creating its principal class", "std::bad_alloc"},
+        {"ConstructorThrowsInt", "creating its principal class", "an exception of type int"},
+        {"FactoryThrows", "lobpress_plugin_factory", "this factory is broken"},
+        {"NameThrows", "panelName", "this pane has no name"},
+    };
+    for (const Case &c : cases)
+        app.addPlugIn(QString::fromLatin1(c.fixture));
+    app.addPlugIn(QStringLiteral("Plain"));
+    app.addPlugIn(QStringLiteral("WillShowThrows"));
+
+    platform::log::Capture log;
+    PanePlugInMgr &mgr = makeHost();
+    ASSERT_TRUE(mgr.loadPlugIns());
+    EXPECT_EQ(mgr.paneNames(), QStringList({QStringLiteral("Plain"), QStringLiteral("WillShowThrows")}));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QString line = log.lines().filter(QString::fromLatin1(c.fixture) + QStringLiteral(".bundle")).value(0);
+        EXPECT_TRUE(line.startsWith(QStringLiteral("### ## plug-in "))) << log.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(
+            line.contains(QStringLiteral(" failed in %1: %2").arg(QLatin1String(c.step), QLatin1String(c.exception))))
+            << line.toStdString();
+    }
+
+    // A pane that throws in willShow leaves the others theirs, and the host ready.
+    mgr.willShowAllBundle();
+    EXPECT_TRUE(mgr.isInitializedNetworkData());
+    EXPECT_EQ(viewProperty(mgr, QStringLiteral("Plain"), "willShow"), 1);
+    EXPECT_EQ(viewProperty(mgr, QStringLiteral("WillShowThrows"), "willShow"), 1);
+    EXPECT_TRUE(log.containsPart(QStringLiteral("plug-in WillShowThrows failed in willShow: this pane cannot show")))
+        << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(mgr.panelNameOfBundleName(QStringLiteral("Plain")), QStringLiteral("Plain"));
 }
 
 TEST_F(PanePlugInMgrTest, ABundleNamedInRolesIsOnePanePerRoleAndKnowsItsRole)

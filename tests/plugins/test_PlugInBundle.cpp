@@ -25,7 +25,11 @@ TEST(PlugInBundle, EachBrokenBundleIsRefusedForItsOwnReason)
         {"Plain", Failure::None, Failure::None},
         {"NoFactory", Failure::NoFactory, Failure::None},
         {"WrongVersion", Failure::WrongVersion, Failure::None},
+        {"EarlierVersion", Failure::WrongVersion, Failure::None},
         {"NotAPane", Failure::None, Failure::NotAPane},
+        {"FactoryThrows", Failure::Threw, Failure::None},
+        {"ConstructorThrows", Failure::None, Failure::Threw},
+        {"ConstructorThrowsInt", Failure::None, Failure::Threw},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fixture);

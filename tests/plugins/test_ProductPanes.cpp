@@ -14,6 +14,7 @@
 #include "platform/Alert.h"
 #include "platform/Plist.h"
 #include "platform/SystemLog.h"
+#include "printservice/SoapStandIn.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -84,17 +85,20 @@ const QSet<QString> kPaneKeys = {"ImpositionMode_ImpositionCustomMode",
 // The product's panes as Lobpress loads them, every view built.
 struct Product
 {
-    Product() : host(environment()), controls(host)
+    /// `destination` (not owned) is the current destination's server address.
+    explicit Product(const QString *destination = nullptr) : host(environment(destination)), controls(host)
     {
         host.setControlHost(&controls);
         loaded = host.loadPlugIns();
         while (host.loadPanelView()) {}
     }
 
-    PanePlugInMgr::Environment environment()
+    PanePlugInMgr::Environment environment(const QString *destination)
     {
         PanePlugInMgr::Environment env; // the configuration's panes tree and PPD
         env.applicationBundlePath = testenv::bundleDirectory();
+        if (destination)
+            env.destinationAddress = [destination] { return *destination; };
         env.ruleEngine.alertPresenter = &alerts;
         return env;
     }
@@ -477,6 +481,106 @@ TEST_F(ProductPanesTest, ARestoredTrayThePpdDoesNotOfferBecomesAutomatic)
         EXPECT_EQ(product.host.gatherPrintOptionValues(0, 0, false, false, false)->value("OVInputSlot").toString(),
                   c.shown);
     }
+}
+
+// The values a popup offers, in its order.
+QStringList offeredValues(const ComOrvanelKV2R4_PluginVKTLUI *popup)
+{
+    QStringList values;
+    for (const PopupPair &pair : popup->popupButtonArray())
+        values << pair.value(1);
+    return values;
+}
+
+TEST_F(ProductPanesTest, TheTrayAndPunchPopupsFollowTheDestinationsServer)
+{
+    const QStringList trays{"OVInputSlot",    "BlankPapersFrontTray", "BlankPapersBackTray",
+                            "SeparatorsTray", "CoverPageTray",        "Imposition1stTray"};
+    const auto trayPane = [](const QString &keyword) -> QString {
+        if (keyword == "OVInputSlot")
+            return "Page";
+        return keyword == "Imposition1stTray" ? "Layout" : "Sheets";
+    };
+    SoapStandIn server;
+    const auto answerWith = [&server](const QString &devices) {
+        server.setControl(
+            {{"fixtures", QJsonObject{{"getFeederInfoList", "feeder_press.xml"}, {"getPrePostDeviceList", devices}}}});
+    };
+    QString destination = QStringLiteral("127.0.0.1");
+    Product product(&destination);
+    ASSERT_TRUE(product.loaded);
+    ComOrvanelKV2R4_PluginVKTLUI *punch = product.control("Finishing", "Punch_PunchHoles");
+    ASSERT_TRUE(punch);
+    const int allPunches = punch->popupButton()->count();
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> setUp;
+        QStringList trays;   // empty: the PPD's full choices
+        QStringList punches; // offered among the two-hole and three-hole ones; empty: hidden
+        int requests;        // requests that reached the server while the panes were told
+    };
+    const QStringList serverTrays{"Auto",    "Tray1",           "Tray2",     "Tray3",
+                                  "TrayMSI", "TrayJobSameTray", "TrayStock", "TraySystemSetting"};
+    const Case cases[] = {
+        {"a press with a two-hole punch",
+         [&] { answerWith("prepost_finishers.xml"); },
+         serverTrays,
+         {"LeftHoles2", "RightHoles2"},
+         2},
+        {"finishers that cannot punch", [&] { answerWith("getPrePostDeviceList.xml"); }, serverTrays, {}, 2},
+        {"another destination without a server",
+         [&] { destination = QString(); },
+         {},
+         {"LeftHoles2", "RightHoles2", "LeftHoles3"},
+         0},
+        {"a server that never answers",
+         [&] {
+             destination = QStringLiteral("127.0.0.1");
+             WebServiceClient::setRequestTimeoutForTesting(0.5);
+             server.setControl({{"mode", "silent"}});
+         },
+         {},
+         {"LeftHoles2", "RightHoles2", "LeftHoles3"},
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.setUp();
+        server.clearRequests();
+        product.host.willShowAllBundle();
+        EXPECT_EQ(server.requests().size(), c.requests) << "each list once, and none after a silent one";
+        for (const QString &keyword : trays) {
+            SCOPED_TRACE(keyword.toStdString());
+            ComOrvanelKV2R4_PluginVKTLUI *tray = product.control(trayPane(keyword), keyword);
+            ASSERT_TRUE(tray);
+            const QStringList offered = offeredValues(tray);
+            if (c.trays.isEmpty()) {
+                EXPECT_TRUE(offered.contains("Tray9") && offered.contains("TrayInterposer"))
+                    << offered.join(',').toStdString();
+            } else {
+                EXPECT_EQ(offered, c.trays);
+            }
+        }
+        EXPECT_EQ(punch->isHidden(), c.punches.isEmpty());
+        if (!c.punches.isEmpty()) {
+            const QStringList offered = offeredValues(punch);
+            for (const char *value : {"LeftHoles2", "RightHoles2", "LeftHoles3"}) {
+                EXPECT_EQ(offered.contains(value), c.punches.contains(value)) << value;
+            }
+            EXPECT_TRUE(offered.contains("None"));
+            if (c.punches.contains("LeftHoles3")) {
+                EXPECT_EQ(punch->popupButton()->count(), allPunches);
+            }
+        }
+        if (QLatin1String(c.what) == QLatin1String("a press with a two-hole punch")) {
+            QDir().mkpath(kRenders);
+            for (const char *pane : {"Page", "Finishing"})
+                EXPECT_TRUE(product.view(pane)->grab().save(kRenders + "/" + pane + "-ServerDevices.png"));
+        }
+    }
+    WebServiceClient::setRequestTimeoutForTesting(0);
 }
 
 } // namespace

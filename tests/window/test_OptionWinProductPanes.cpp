@@ -6,13 +6,20 @@
 
 #include "Common/AppPreference.h"
 #include "Common/BundleSupport.h"
+#include "Lobpress/options/ui/ComOrvanelKV2R4_PluginVKTLUI.h"
+#include "Lobpress/options/ui/PluginFieldEditors.h"
+#include "Lobpress/options/ui/PluginTextFields.h"
 #include "Lobpress/plugins/PanePlugInMgr.h"
+#include "Lobpress/plugins/ui/PrintOptionTreeDataSource.h"
+#include "Lobpress/window/FavoriteWindowController.h"
+#include "Lobpress/window/ui/FavoriteWindow.h"
 #include "Lobpress/plugins/ui/PanePlugInControls.h"
 #include "Lobpress/window/OptionWinController.h"
 #include "Lobpress/window/ui/OptionWindow.h"
 #include "Lobpress/window/ui/SmallWindows.h"
 #include "platform/Alert.h"
 #include "platform/NotificationCenter.h"
+#include "support/FieldTesting.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractItemModel>
@@ -67,6 +74,15 @@ protected:
         QStringList collected{document};
         controller->startToShowWindow(collected);
         ASSERT_TRUE(window->isVisible());
+    }
+
+    /// The entry field of the product pane's control for \a mainKeyword.
+    VKTLTextField *textFieldOf(const QString &mainKeyword) const
+    {
+        for (auto *control : window->findChildren<ComOrvanelKV2R4_PluginVKTLUI *>())
+            if (control->mainKeyword() == mainKeyword)
+                return control->textField();
+        return nullptr;
     }
 
     platform::ScriptedAlertPresenter alerts;
@@ -124,6 +140,170 @@ TEST_F(OptionWinProductPanes, TreeStyleListsTheProductsPanesAndRenders)
     QDir().mkpath(renders);
     EXPECT_TRUE(window->grab().save(renders + QStringLiteral("/OptionWindow-ProductPanesTree.png")));
     window->setViewStyle(OptionWindow::TabsStyle);
+}
+
+TEST_F(OptionWinProductPanes, TheJobPanesTextFieldsAreThePlugInClassesAndTheWindowHandsOutTheirEditors)
+{
+    show();
+    struct Case
+    {
+        const char *mainKeyword;
+        const char *className;
+        bool ownEditor;
+    };
+    const Case cases[] = {
+        {"MailAddress", "ComOrvanelKV2R4_PluginMailAddressTextField", true},
+        {"AuthJobUserId", "ComOrvanelKV2R4_PluginNoEmptyTextField", true},
+        {"AuthJobPassword", "ComOrvanelKV2R4_PluginKeloPasswordTextField", false},
+        {"SecurityPrintPassword", "ComOrvanelKV2R4_PluginKeloPasswordTextField", false},
+        {"RscPassword", "ComOrvanelKV2R4_PluginKeloPasswordTextField", false},
+        {"JobName", "VKTLTextField", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mainKeyword);
+        VKTLTextField *field = textFieldOf(QString::fromLatin1(c.mainKeyword));
+        ASSERT_TRUE(field);
+        EXPECT_STREQ(field->metaObject()->className(), c.className);
+        EXPECT_EQ(window->windowWillReturnFieldEditor(field) != nullptr, c.ownEditor);
+    }
+}
+
+TEST_F(OptionWinProductPanes, AnEmptyMailAddressHoldsTheFocusWithASheetOnTheOptionWindow)
+{
+    show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // The address is asked for once mail notification is on.
+    host().setStringValueWithRestoreConfliction(QStringLiteral("True"), QStringLiteral("MailNotifyJobEnd"));
+    VKTLTextField *mail = textFieldOf(QStringLiteral("MailAddress"));
+    ASSERT_TRUE(mail);
+    for (int i = 0; i < window->tabView()->count(); ++i)
+        if (window->tabView()->widget(i)->isAncestorOf(mail))
+            window->tabView()->setCurrentIndex(i);
+    ASSERT_TRUE(mail->isVisible() && mail->isEnabled());
+
+    struct Step
+    {
+        const char *text;
+        bool held;
+    };
+    const Step steps[] = {{"", true}, {"ann@example.com", false}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.text);
+        alerts.clear();
+        mail->setFocus();
+        mail->clear();
+        fieldtest::typeText(mail, QString::fromLatin1(step.text));
+        QTest::keyClick(mail, Qt::Key_Tab);
+        fieldtest::settle();
+        ASSERT_EQ(alerts.requests().size(), step.held ? 1u : 0u);
+        EXPECT_EQ(mail->hasFocus(), step.held);
+        if (step.held) {
+            EXPECT_EQ(
+                alerts.requests()[0].informativeText,
+                BSLocalizedString(QString::fromLatin1(ComOrvanelKV2R4_PluginMailAddressFieldEditor::kMessageKey)));
+            EXPECT_TRUE(alerts.requests()[0].sheet);
+            EXPECT_EQ(alerts.requests()[0].window, window);
+        }
+    }
+
+    // Closing the window with the field empty lets it go without a sheet.
+    alerts.clear();
+    mail->setFocus();
+    mail->clear();
+    QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+    fieldtest::settle();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(alerts.requests().empty());
+}
+
+/// An option row of the option tree, with where it sits.
+struct TreeRow
+{
+    QString text;
+    QModelIndex index;
+    bool differs = false;
+};
+
+QList<TreeRow> optionRows(const lobpress::plugins::PrintOptionTreeDataSource &tree, const QModelIndex &parent,
+                          const QString &mainKeyword)
+{
+    QList<TreeRow> found;
+    for (int row = 0; row < tree.rowCount(parent); ++row) {
+        const QModelIndex index = tree.index(row, 0, parent);
+        const QVariantMap item = tree.itemForIndex(index);
+        if (item.value(QStringLiteral("optionMainKeyword")).toString() == mainKeyword)
+            found.append({index.data().toString(), index, item.value(QStringLiteral("differedWithDefault")).toBool()});
+        found += optionRows(tree, index, mainKeyword);
+    }
+    return found;
+}
+
+TEST_F(OptionWinProductPanes, TheFavoritesManagersTreeShowsTheFavoritesValuesAndOpensWhatDiffers)
+{
+    AppPreference &preferences = AppPreference::sharedInstance();
+    preferences.saveFavoriteOnFavoriteDirectory(QStringLiteral("Five copies"), QString(),
+                                                {{QStringLiteral("PR_COPIES"), 5}});
+    preferences.saveFavoriteOnFavoriteDirectory(QStringLiteral("Poster run"), QString(),
+                                                {{QStringLiteral("JJN"), QStringLiteral("Poster")}});
+    show();
+    FavoriteWindowController &favorites = FavoriteWindowController::sharedInstance();
+    favorites.showSheet(window, QString(), [] {});
+    auto *sheet = qobject_cast<FavoriteWindow *>(favorites.window());
+    ASSERT_TRUE(sheet);
+    lobpress::plugins::PrintOptionTreeDataSource &tree = *sheet->dataSource();
+    QTreeView *view = sheet->treeView();
+
+    struct Case
+    {
+        const char *favorite;
+        const char *mainKeyword;
+        const char *valueText;
+        const char *otherKeyword; // an option left at its default
+    };
+    const Case cases[] = {
+        {"Five copies", "Copies", "5", "JobName"},
+        {"Poster run", "JobName", "Poster", "Copies"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.favorite);
+        int row = -1;
+        for (int i = 0; i < favorites.windowState().rows.size(); ++i)
+            if (favorites.windowState().rows.at(i).name() == QString::fromLatin1(c.favorite))
+                row = i;
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(favorites.selectRow(row));
+        QApplication::processEvents();
+
+        const QList<TreeRow> changed = optionRows(tree, QModelIndex(), QString::fromLatin1(c.mainKeyword));
+        ASSERT_EQ(changed.size(), 1);
+        EXPECT_TRUE(changed[0].text.endsWith(QStringLiteral(": ") + QString::fromLatin1(c.valueText)))
+            << changed[0].text.toStdString();
+        EXPECT_TRUE(changed[0].differs);
+        const QModelIndex pane = changed[0].index.parent();
+        EXPECT_TRUE(tree.itemForIndex(pane).value(QStringLiteral("differedWithDefault")).toBool());
+        for (QModelIndex up = pane; up.isValid(); up = up.parent())
+            EXPECT_TRUE(view->isExpanded(up)) << up.data().toString().toStdString();
+
+        const QList<TreeRow> same = optionRows(tree, QModelIndex(), QString::fromLatin1(c.otherKeyword));
+        ASSERT_EQ(same.size(), 1);
+        EXPECT_FALSE(same[0].differs);
+        for (int top = 0; top < tree.rowCount(); ++top) {
+            const QModelIndex index = tree.index(top, 0);
+            bool leadsToChange = false;
+            for (QModelIndex up = pane; up.isValid(); up = up.parent())
+                leadsToChange = leadsToChange || up == index;
+            EXPECT_EQ(view->isExpanded(index), leadsToChange) << index.data().toString().toStdString();
+        }
+        if (QString::fromLatin1(c.favorite) == QStringLiteral("Five copies")) {
+            sheet->resize(sheet->size().expandedTo(QSize(720, 560)));
+            QApplication::processEvents();
+            const QString renders = QStringLiteral(LOBPRESS_BINARY_DIR "/tests/window/renders");
+            QDir().mkpath(renders);
+            EXPECT_TRUE(sheet->grab().save(renders + QStringLiteral("/Favorite-ProductPanes.png")));
+        }
+    }
+    favorites.sheetCancel();
 }
 
 } // namespace

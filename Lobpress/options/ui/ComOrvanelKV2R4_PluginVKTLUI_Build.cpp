@@ -5,7 +5,8 @@
 
 #include "Lobpress/options/DecimalText.h"
 #include "Lobpress/options/ui/AnalogClockView.h"
-#include "Lobpress/options/ui/VKTLSecureTextField.h"
+#include "Lobpress/options/ui/PluginTextFields.h"
+#include "Common/ui/ControlHelpers.h"
 #include "Common/ui/LengthFormatters.h"
 #include "Lobpress/options/ui/OptionStepper.h"
 #include "platform/Bundle.h"
@@ -243,10 +244,11 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
         }
         const int B = m_isEnableButton ? buttonWidth + kSideButtonReserve - kSideButtonWidth : 0;
         const double below = title == QLatin1String("") ? kRow : 2 * kRow;
-        if (kind == ControlKind::SecureTextFieldText)
-            m_text = new VKTLSecureTextField(this);
-        else
-            m_text = new VKTLTextField(this);
+        m_text = newOptionTextField(d.text(QString::fromLatin1(kTextFieldClassKey)),
+                                    kind == ControlKind::SecureTextFieldText, this);
+        // The field's name in its own messages ("Enter the %@.").
+        if (!title.isEmpty())
+            m_text->setProperty(kRepresentedObjectProperty, QVariantMap{{QStringLiteral("title"), title}});
         m_text->setKeyword(m_keyword);
         row.place(m_text, X, below, W - X - kFieldRightMargin - B, kRow);
         connect(m_text, &VKTLTextField::editingEnded, this, [this] { textAction(); });

@@ -6,8 +6,10 @@
 #include "Lobpress/plugins/panes/PaneResources.h"
 
 #include <QMetaType>
+#include <QStringList>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 
 namespace lobpress::panes {
 
@@ -36,6 +38,34 @@ constexpr int kInitialControlHeight = 72;
 // The paper tray, which the "Page" pane keeps on a tray the product offers.
 const QString kTrayKeyword = QStringLiteral("OVInputSlot");
 const QString kAutomaticTray = QStringLiteral("Auto");
+
+// Popups that follow the server's paper trays (its feeder numbers).
+const QStringList kTrayKeywords{kTrayKeyword,
+                                QStringLiteral("BlankPapersFrontTray"),
+                                QStringLiteral("BlankPapersBackTray"),
+                                QStringLiteral("SeparatorsTray"),
+                                QStringLiteral("CoverPageTray"),
+                                QStringLiteral("Imposition1stTray")};
+// Trays offered after the printer's own: the job's tray, the stock, the printer's setting.
+const QStringList kTraySuffixNumbers{QStringLiteral("20"), QStringLiteral("25"), QStringLiteral("27")};
+// The feeder number of the interposer.
+const QString kInterposerNumber = QStringLiteral("9");
+// The punch popup, pruned by the finishers' capabilities.
+const QString kPunchKeyword = QStringLiteral("Punch_PunchHoles");
+
+// Control-description keys the pane reads for a popup's full choices.
+const QString kMainKeywordKey = QStringLiteral("mainKeyword");
+const QString kChoicesKey = QStringLiteral("choices");
+const QString kChoiceKey = QStringLiteral("choice");
+const QString kChoiceTextKey = QStringLiteral("text");
+
+QStringList valuesOf(const PopupPairs &pairs)
+{
+    QStringList values;
+    for (const PopupPair &pair : pairs)
+        values << pair.value(1);
+    return values;
+}
 
 QWidget *newOptionControl(QWidget *parent)
 {
@@ -149,6 +179,114 @@ QList<VKTLControl *> OptionPane::getListVKTLUI()
         if (VKTLControl *option = controlInterfaceOf(control))
             list << option;
     return list;
+}
+
+QList<VKTLControl *> OptionPane::allControls()
+{
+    QList<VKTLControl *> all;
+    const std::function<void(VKTLControl *)> add = [&](VKTLControl *control) {
+        all << control;
+        for (VKTLControl *child : control->childControls())
+            add(child);
+    };
+    for (VKTLControl *control : getListVKTLUI())
+        add(control);
+    return all;
+}
+
+void OptionPane::willShow()
+{
+    if (!m_view)
+        return;
+    QList<VKTLControl *> trays, finishing;
+    for (VKTLControl *control : allControls()) {
+        if (kTrayKeywords.contains(control->mainKeyword()))
+            trays << control;
+        else if (control->mainKeyword() == kPunchKeyword)
+            finishing << control;
+    }
+    // Only the panes that show such popups ask the server.
+    if (!trays.isEmpty())
+        adaptTrays(trays);
+    if (!finishing.isEmpty())
+        adaptFinishing(finishing);
+}
+
+PopupPairs OptionPane::choicePairsOf(const QString &mainKeyword) const
+{
+    PopupPairs pairs;
+    for (const QVariant &description : m_descriptions) {
+        const QVariantMap one = description.toMap();
+        if (one.value(kMainKeywordKey).toString() != mainKeyword)
+            continue;
+        for (const QVariant &choice : one.value(kChoicesKey).toList())
+            pairs.append(
+                {choice.toMap().value(kChoiceTextKey).toString(), choice.toMap().value(kChoiceKey).toString()});
+        break;
+    }
+    return pairs;
+}
+
+void OptionPane::offerChoices(VKTLControl *control, const PopupPairs &pairs)
+{
+    const QString value = control->getStringValue();
+    m_host->setPopupButtonArray(control, pairs);
+    control->setHidden(false);
+    if (value.isEmpty())
+        control->setDefault();
+    else
+        control->setStringValue(value);
+}
+
+void OptionPane::adaptTrays(const QList<VKTLControl *> &trays)
+{
+    QVariantList feeders;
+    for (const QStringList &row : m_host->getFeederInfoList().value_or(ResourceRows()))
+        if (!row.isEmpty())
+            feeders << QVariant(QStringList{row.first()});
+    if (feeders.isEmpty()) {
+        for (VKTLControl *tray : trays)
+            offerChoices(tray, choicePairsOf(tray->mainKeyword()));
+        return;
+    }
+    const bool interposer = std::any_of(feeders.cbegin(), feeders.cend(), [](const QVariant &entry) {
+        return entry.toStringList().value(0) == kInterposerNumber;
+    });
+    PopupPairs mapped;
+    m_host->getInputSlotArray(mapped, feeders, {}, kTraySuffixNumbers, false, interposer);
+    for (VKTLControl *tray : trays) {
+        // Automatic selection first, then the printer's trays in its order, each
+        // with the pane's own text for it; a tray the option does not know is left out.
+        const PopupPairs all = choicePairsOf(tray->mainKeyword());
+        const auto pairOf = [&all](const QString &value) {
+            const auto found = std::find_if(all.cbegin(), all.cend(),
+                                            [&value](const PopupPair &pair) { return pair.value(1) == value; });
+            return found == all.cend() ? PopupPair() : *found;
+        };
+        PopupPairs pairs;
+        for (const QString &value : QStringList{kAutomaticTray} + valuesOf(mapped))
+            if (const PopupPair pair = pairOf(value); !pair.isEmpty() && !pairs.contains(pair))
+                pairs.append(pair);
+        m_host->updateInputSlotVKTLUI(tray, pairs);
+    }
+}
+
+void OptionPane::adaptFinishing(const QList<VKTLControl *> &popups)
+{
+    // The device list's rows are [capability value, capability name].
+    QVariantMap device;
+    for (const QStringList &row : m_host->getDeviceList().value_or(ResourceRows()))
+        if (row.size() >= 2)
+            device.insert(row.at(1), row.at(0));
+    for (VKTLControl *popup : popups) {
+        // Every position first: the pruning removes from the full list.
+        offerChoices(popup, choicePairsOf(popup->mainKeyword()));
+        if (device.isEmpty())
+            continue;
+        QList<QStringList> keyDevices, keyOptions;
+        m_host->getPunchOptionsWithKeyDevices(keyDevices, keyOptions);
+        m_host->updatePopupButtonComponent(popup, device, keyDevices, keyOptions);
+    }
 }
 
 void OptionPane::writeAutomaticPapaerTraySelection()

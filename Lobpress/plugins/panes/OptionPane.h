@@ -12,6 +12,7 @@
 // the host interface; it creates its option control views by class name, as an
 // interface file would, so it links nothing of the host's but Qt.
 
+#include "Lobpress/options/IOTOptionUpdater.h"
 #include "Lobpress/plugins/PanePlugInInterface.h"
 
 #include <QList>
@@ -23,7 +24,9 @@ class QWidget;
 
 namespace lobpress::panes {
 
-class OptionPane : public plugins::PanePlugInInterface, public plugins::PaneAutomaticTraySelection
+class OptionPane : public plugins::PanePlugInInterface,
+                   public plugins::PaneAutomaticTraySelection,
+                   public plugins::PaneWillShow
 {
 public:
     OptionPane() = default;
@@ -34,11 +37,23 @@ public:
     QString panelName() override;
     QList<VKTLControl *> getListVKTLUI() override;
     void writeAutomaticPapaerTraySelection() override;
+    /// Adapts the pane's tray and finishing popups to the current destination's
+    /// server (its paper trays and finishers); without a server, or when it does not
+    /// answer, they offer the PPD's full choices.
+    void willShow() override;
 
 private:
     /// The layout of this pane: the bundle's own, or its role's.
     QVariantMap layout();
     void buildView();
+    /// The pane's option controls, each followed by its children.
+    QList<VKTLControl *> allControls();
+    void adaptTrays(const QList<VKTLControl *> &trays);
+    void adaptFinishing(const QList<VKTLControl *> &popups);
+    /// The popup's choices as its description lists them: [text key, value].
+    PopupPairs choicePairsOf(const QString &mainKeyword) const;
+    /// Shows the popup with these items, keeping its value (or taking its default).
+    void offerChoices(VKTLControl *control, const PopupPairs &pairs);
 
     const platform::Bundle *m_bundle = nullptr;
     plugins::PanePlugInHostInterface *m_host = nullptr;

@@ -29,6 +29,10 @@ const QStringList kPlainIconPaneSuffixes{QStringLiteral("ColorDetailsCommon_"), 
                                          QStringLiteral("TwoColorPrintingSimulation_")};
 /// Before the name of the plug-in that an item without a text of its own stands for.
 const QString kPlugInRowIndent = QStringLiteral("  ");
+/// An option row: the option's name and its value's text.
+const QString kOptionRowFormat = QStringLiteral("%1: %2");
+/// The keyword an option row stands for (its item's own key; the panes tree has none such).
+const QString kOptionKeywordKey = QStringLiteral("optionMainKeyword");
 
 /// The side of the row icons.
 constexpr int kIconSide = 16;
@@ -154,7 +158,27 @@ void PrintOptionTreeDataSource::buildNodes()
 {
     m_root = std::make_unique<Node>();
     m_root->item = m_treeDictionary;
+    // The values the option rows compare with, asked once per read.
+    m_defaults = m_currentPrintOption ? m_host.defaultSettings() : QVariantMap();
     buildChildren(*m_root);
+}
+
+QVariantList PrintOptionTreeDataSource::_settingTree(const Node &node) const
+{
+    QVariantList rows;
+    const QString bundleName = node.item.value(kBundleNameKey, node.resolved.value(kBundleNameKey)).toString();
+    if (!m_currentPrintOption || bundleName.isEmpty())
+        return rows;
+    const QVariantMap &values = *m_currentPrintOption;
+    for (const PrintOptionTreeHost::OptionRow &option :
+         m_host.optionRowsOfPane(bundleName, values, m_profileDictionary)) {
+        const QString value = values.value(option.mainKeyword, m_defaults.value(option.mainKeyword)).toString();
+        const bool differs = value != m_defaults.value(option.mainKeyword).toString();
+        rows.append(QVariantMap{{kMainAliasKey, kOptionRowFormat.arg(option.mainAlias, option.valueText)},
+                                {kOptionKeywordKey, option.mainKeyword},
+                                {kDifferedWithDefaultKey, differs}});
+    }
+    return rows;
 }
 
 void PrintOptionTreeDataSource::buildChildren(Node &node)
@@ -171,6 +195,19 @@ void PrintOptionTreeDataSource::buildChildren(Node &node)
         childNode->depth = node.depth + 1;
         buildChildren(*childNode);
         node.children.push_back(std::move(childNode));
+    }
+    // A pane's options follow its sub-panes; a pane with a differing option is
+    // marked as differing itself.
+    for (const QVariant &row : _settingTree(node)) {
+        auto optionNode = std::make_unique<Node>();
+        optionNode->item = row.toMap();
+        optionNode->resolved = optionNode->item;
+        optionNode->parent = &node;
+        optionNode->row = int(node.children.size());
+        optionNode->depth = node.depth + 1;
+        if (isDifferedWithDefault(optionNode->item))
+            node.item.insert(kDifferedWithDefaultKey, true);
+        node.children.push_back(std::move(optionNode));
     }
 }
 

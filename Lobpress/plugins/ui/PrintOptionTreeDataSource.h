@@ -34,8 +34,11 @@
 // indentation, its width, and 40 pixels for the icon and margins); it never
 // shrinks below that while the view is narrower.
 //
-// The option values and the profile are kept for the caller (currentPrintOption(),
-// profileDictionary()); they are not shown as rows.
+// Option rows. Once option values are given, every pane's row holds one row per
+// option of that pane (after its sub-panes): the option's name and the display
+// text of its value there ("Copies: 5"; a numbered profile item names the
+// profile's entry). An option whose value is not its default carries the differs
+// icon, and so does its pane; both are opened by every refresh.
 
 #include <QAbstractItemModel>
 #include <QIcon>
@@ -104,6 +107,8 @@ private:
 
     /// Resolves an item as the binding asked (with dependencies or not).
     QVariantMap _resolveItem(const QVariantMap &item);
+    /// The option rows of a pane's item (none without values or pane).
+    QVariantList _settingTree(const Node &node) const;
     void buildNodes();
     void buildChildren(Node &node);
     RowLook rowLook(const Node &node) const;
@@ -123,6 +128,8 @@ private:
     std::unique_ptr<Node> m_root;
     std::optional<QVariantMap> m_currentPrintOption;
     std::optional<QVariantMap> m_profileDictionary;
+    /// The options' defaults at the last read (empty without values).
+    QVariantMap m_defaults;
     bool m_isExpandDependency = false;
     QIcon m_folderIcon;
     QIcon m_normalItemIcon;

@@ -3,6 +3,7 @@
 // narrow interface: tests give a fake host, the application the plug-in host
 // itself (sharedPrintOptionTreeHost()). Main thread only.
 
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 #include <optional>
@@ -14,6 +15,16 @@ class PanePlugInMgr;
 class PrintOptionTreeHost
 {
 public:
+    /// One option of a pane as its row shows it.
+    struct OptionRow
+    {
+        QString mainKeyword;
+        /// The option's name as its pane shows it.
+        QString mainAlias;
+        /// The display text of the value the row was asked for.
+        QString valueText;
+    };
+
     virtual ~PrintOptionTreeHost() = default;
 
     /// The panes tree (the configured resource of the application bundle); nullopt
@@ -29,6 +40,20 @@ public:
     /// Every pane's option values (internal PPD-keyword form); nullopt when none.
     virtual std::optional<QVariantMap> gatherPrintOptionValues(int jobFlag, int fileType, bool useServerSetting,
                                                                bool sameSettingForNext, bool unifiedFileType) = 0;
+    /// The options of the loaded pane `paneName` in the pane's order, with the
+    /// display texts of their values in `values` (internal form; an option it lacks
+    /// shows its default). A numbered profile item's text names the entry of
+    /// `profile`. Empty for a pane that is not loaded or shows no named option.
+    virtual QList<OptionRow> optionRowsOfPane(const QString &paneName, const QVariantMap &values,
+                                              const std::optional<QVariantMap> &profile)
+    {
+        Q_UNUSED(paneName);
+        Q_UNUSED(values);
+        Q_UNUSED(profile);
+        return {};
+    }
+    /// The values the options start with (internal form).
+    virtual QVariantMap defaultSettings() { return {}; }
 };
 
 /// Serves the interface with a plug-in host (not owned).
@@ -44,6 +69,9 @@ public:
                              bool sameSettingForNext) override;
     std::optional<QVariantMap> gatherPrintOptionValues(int jobFlag, int fileType, bool useServerSetting,
                                                        bool sameSettingForNext, bool unifiedFileType) override;
+    QList<OptionRow> optionRowsOfPane(const QString &paneName, const QVariantMap &values,
+                                      const std::optional<QVariantMap> &profile) override;
+    QVariantMap defaultSettings() override;
 
 private:
     PanePlugInMgr &m_host;

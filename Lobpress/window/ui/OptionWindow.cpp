@@ -9,6 +9,7 @@
 #include "Common/ui/WindowKeys.h"
 #include "Lobpress/plugins/LoadingProgress.h"
 #include "Lobpress/plugins/PanePlugInMgr.h"
+#include "Lobpress/options/ui/PluginTextFields.h"
 #include "Lobpress/plugins/ui/DataSource.h"
 #include "Lobpress/window/AboutPanelController.h"
 #include "Common/LazyWindow.h"
@@ -264,6 +265,11 @@ void OptionWindow::setViewStyle(ViewStyle style)
     if (index >= 0)
         m_ui->_viewStyle->setCurrentIndex(index);
     setupViewStylePopupButton();
+}
+
+ComOrvanelKV2R4_PluginFieldEditorBase *OptionWindow::windowWillReturnFieldEditor(QObject *object) const
+{
+    return ::windowWillReturnFieldEditor(object);
 }
 
 void OptionWindow::setupViewStylePopupButton()

@@ -5,8 +5,10 @@
 // host, and forwards the user's actions; closing it by its close box ends the run
 // as Cancel does.
 //
-// The window hands out no field editors of its own: in Qt each text field edits
-// itself, secure fields and the option panes' own-editor fields included.
+// As the window's delegate it hands out the field editors: the panes' no-empty
+// and mail-address fields edit with their own (which hold the focus while the
+// field is empty and show their message as a sheet on this window); every other
+// field, secure fields included, edits with the standard editing.
 
 #include "Lobpress/window/ui/OptionViewStyle.h"
 
@@ -20,6 +22,7 @@ class QCheckBox;
 class QPushButton;
 class QTabWidget;
 class QTreeView;
+class ComOrvanelKV2R4_PluginFieldEditorBase;
 
 namespace Ui {
 class Option;
@@ -69,6 +72,9 @@ public:
     void setViewStyle(ViewStyle style);
     /// Applies the style of the view-style popup's selected item.
     void setupViewStylePopupButton();
+
+    /// The field editor for \a object: a plug-in field's own, else null (standard editing).
+    ComOrvanelKV2R4_PluginFieldEditorBase *windowWillReturnFieldEditor(QObject *object) const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

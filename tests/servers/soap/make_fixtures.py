@@ -130,6 +130,18 @@ def main():
           arr('ary', [entry([('Number', '1')])]), st('HostNotAllowed')))
     write('stacker_status_error.xml', resp('getStackerInfoListResponse', arr('ary', []), st('UnknownUserName')))
 
+    # A production press as the option panes meet it: its paper trays (feeder
+    # numbers), its output trays (destination types) and its finishers'
+    # capabilities, each a string pair of the device dictionary.
+    write('feeder_press.xml', resp('getFeederInfoListResponse',
+          arr('ary', [entry([('Number', n), ('Name', 'Tray %s' % n)]) for n in ('2', '3', '5')]), st('OK')))
+    write('stacker_press.xml', resp('getStackerInfoListResponse',
+          arr('ary', [entry([('Type', t), ('Number', str(i))]) for i, t in enumerate(('9', '10'), 1)]), st('OK')))
+    write('prepost_finishers.xml', resp('getPrePostDeviceResponse',
+          '<dict xsi:type="ns1:PropDict">' + pair('doublePunch', 'true') + pair('triplePunch', 'false')
+          + pair('quadPunch', 'no') + pair('doubleStitch', 'true') + pair('Finisher1', 'Booklet Maker')
+          + '</dict>', st('OK')))
+
     for op in ['getCMYKInputProfileList', 'getRGBInputProfileList', 'getOutputProfileList', 'getColorSubstListData',
                'getSpotColorAllInfoListData', 'getCmsSpotGetAllListData']:
         write(op + '.xml', resp(op + 'Response', arr('resInfo', [entry([('Name', 'x')])]), st('OK')))
