@@ -279,7 +279,7 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
         HW = std::max(HW, std::min(need, W / kMaxHeadShare));
     }
     const auto headLabel = [&](const QString &text) {
-        QLabel *label = makeLabel(this, QFontMetrics(font()).elidedText(text, Qt::ElideRight, HW - kPickerGap));
+        QLabel *label = makeLabel(this, QFontMetrics(font()).elidedText(text, Qt::ElideRight, HW));
         if (label->text() != text)
             label->setToolTip(text);
         return label;
