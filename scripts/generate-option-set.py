@@ -559,6 +559,37 @@ for mode in ("Nup", "Booklet"):
     RULES.append(("ChgPrintPaperSizeType", "NoChange", "ImpositionMode_ImpositionCustomMode", mode, "Off"))
 
 
+
+def restore_cycles(rules):
+    """Chains of rules whose restores undo each other: a restore sets an option,
+    whose own rules then fire and change back a value set earlier in the chain
+    (the user's choice or an earlier restore). The engine would ask round and
+    round; the option set must hold no such chain."""
+    by_source = collections.defaultdict(list)
+    for rule in rules:
+        by_source[(rule[0], rule[1])].append(rule)
+    found = []
+
+    def walk(chain, fixed):
+        _, _, other, _, restore = chain[-1]
+        for rule in by_source[(other, restore)]:
+            _, _, target, target_value, target_restore = rule
+            if fixed.get(target, target_value) != target_value:
+                continue  # the chain's own value does not conflict
+            if target in fixed:
+                found.append(chain + [rule])
+            elif rule not in chain:
+                walk(chain + [rule], dict(fixed, **{target: target_restore}))
+
+    for rule in rules:
+        walk([rule], {rule[0]: rule[1], rule[2]: rule[4]})
+    return found
+
+
+cycles = restore_cycles(RULES)
+assert not cycles, cycles
+
+
 def rows_of(pane):
     for column in pane[3]:
         for row in column:

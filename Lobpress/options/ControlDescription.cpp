@@ -93,9 +93,27 @@ int ControlDescription::integer(const QString &key, int fallback) const
     const QVariant value = m_dict.value(key);
     if (!value.isValid())
         return fallback;
-    if (platform::isNumber(value))
-        return int(value.toLongLong());
-    return int(decimaltext::toInteger(value.toString()));
+    long long wide = 0;
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        wide = decimaltext::integerOfDouble(value.toDouble());
+    else if (platform::isNumber(value))
+        wide = value.toLongLong();
+    else
+        wide = decimaltext::toInteger(value.toString());
+    // A description is a file anyone may have written: a number beyond what the
+    // controls can hold is refused, not wrapped round.
+    return decimaltext::checkedInt(wide, QStringLiteral("%1 \"%2\"").arg(key, variantText(value))).value_or(fallback);
+}
+
+int ControlDescription::blankLineCount() const
+{
+    const QString key = QStringLiteral("blank_line_count");
+    const int count = integer(key, 0);
+    if (count < -controldesc::kMaxBlankLineCount || count > controldesc::kMaxBlankLineCount) {
+        decimaltext::refuseOutOfRange(QStringLiteral("%1 \"%2\"").arg(key, text(key)));
+        return 0;
+    }
+    return count;
 }
 
 QVariantMap ControlDescription::dictionaryEntry(const QString &key) const

@@ -47,6 +47,9 @@ inline constexpr int kParagraphIndent = 18;
 inline constexpr int kSliderDefaultMin = 0;
 inline constexpr int kSliderDefaultMax = 100;
 inline constexpr int kSliderDefaultValue = 50;
+/// More blank rows than a screen holds many times over are a mistake, and their
+/// height would not fit a widget.
+inline constexpr int kMaxBlankLineCount = 1000;
 inline constexpr const char *kDefaultGroupIcon = "group_icon";
 /// The strings table that holds a pane's control texts.
 inline constexpr const char *kStringsTable = "UI";
@@ -101,7 +104,8 @@ public:
     /// Head column width for an already localized head text: 0 without a head text.
     int headWidth(const QString &localizedHead) const;
     int indent() const { return flag(QStringLiteral("isParagraph")) ? controldesc::kParagraphIndent : 0; }
-    int blankLineCount() const { return integer(QStringLiteral("blank_line_count"), 0); }
+    /// "blank_line_count"; a count beyond kMaxBlankLineCount either way is refused (0).
+    int blankLineCount() const;
     QStringList otherControls() const { return textList(QStringLiteral("other_controls")); }
 
     /// The title for a pane: "text_<pane>" when a pane is named and has that entry,

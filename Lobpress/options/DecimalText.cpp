@@ -173,6 +173,30 @@ double toDouble(const QString &text)
     return ok ? v : 0.0;
 }
 
+void refuseOutOfRange(const QString &what)
+{
+    refuse(what);
+}
+
+std::optional<long long> checkedSum(long long a, long long b, const QString &what)
+{
+    long long sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        refuse(what);
+        return std::nullopt;
+    }
+    return sum;
+}
+
+std::optional<int> checkedInt(long long value, const QString &what)
+{
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+        refuse(what);
+        return std::nullopt;
+    }
+    return int(value);
+}
+
 long long toInteger(const QString &text)
 {
     const LeadingSign sign = leadingSignOf(text);

@@ -6,6 +6,7 @@
 // itself is private to the option engine (DecimalText_p.h).
 
 #include <QString>
+#include <optional>
 
 namespace decimaltext {
 
@@ -18,6 +19,14 @@ long long toInteger(const QString &text);
 /// A double cut toward zero; outside the range of long long (or not a number) it
 /// is refused with a log line and gives 0.
 long long integerOfDouble(double value);
+/// Logs that a value (named by `what`) is out of range and refused.
+void refuseOutOfRange(const QString &what);
+/// a + b; a sum outside the range of long long is refused with a log line naming
+/// `what` and gives nothing.
+std::optional<long long> checkedSum(long long a, long long b, const QString &what);
+/// The value as an int; outside the range of int it is refused with a log line
+/// naming `what` and gives nothing.
+std::optional<int> checkedInt(long long value, const QString &what);
 
 enum class Rounding { HalfAwayFromZero, HalfEven };
 

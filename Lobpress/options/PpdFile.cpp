@@ -21,14 +21,21 @@ using KeywordBuffer = std::array<char, PPD_MAX_NAME>;
 
 const char kTrue[] = "True";
 
+/// Whether a LanguageVersion names (simplified) Chinese.
+bool isChinese(const char *languageVersion)
+{
+    const QByteArray language = QByteArray(languageVersion ? languageVersion : "").trimmed();
+    return language.compare("Chinese", Qt::CaseInsensitive) == 0
+           || language.compare("SimplifiedChinese", Qt::CaseInsensitive) == 0;
+}
+
 /// The legacy encoding of a PPD's texts by its LanguageVersion. libcups converts
 /// the encodings it knows to UTF-8 and passes the others (LanguageEncoding None,
 /// as Chinese PPDs declare) through as bytes.
 platform::TextEncoding legacyEncodingOfLanguage(const char *languageVersion)
 {
     const QByteArray language = QByteArray(languageVersion ? languageVersion : "").trimmed();
-    if (language.compare("Chinese", Qt::CaseInsensitive) == 0
-        || language.compare("SimplifiedChinese", Qt::CaseInsensitive) == 0)
+    if (isChinese(languageVersion))
         return platform::TextEncoding::GBK;
     if (language.compare("Japanese", Qt::CaseInsensitive) == 0)
         return platform::TextEncoding::ShiftJIS;
@@ -102,9 +109,19 @@ void PpdFile::attach(ppd_file_s *ppdFile, bool owned)
     // LanguageEncoding line says, ISO Latin-1 when there is none) and then reports
     // "UTF-8" as the file's encoding, so UTF-8 is the only right reading here.
     m_stringEncoding = ppdFile ? platform::TextEncoding::UTF8 : platform::TextEncoding::ASCII;
-    // Deciding per text would misread a short GBK text whose bytes happen to form
-    // UTF-8 ("纸" is U+05BD in UTF-8): the whole file is in one encoding.
-    if (ppdFile && hasTextsOutsideUtf8())
+    if (!ppdFile)
+        return;
+    // The file's own LanguageEncoding line (kept as an attribute) says when its
+    // texts were passed through: "None" with a Chinese LanguageVersion is GBK even
+    // where the bytes also form UTF-8 ("纸" is D6 BD, U+05BD in UTF-8).
+    const ppd_attr_t *declared = ppdFindAttr(ppdFile, "LanguageEncoding", nullptr);
+    if (declared && declared->value && std::strcmp(declared->value, "None") == 0 && isChinese(ppdFile->lang_version)) {
+        m_stringEncoding = platform::TextEncoding::GBK;
+        return;
+    }
+    // Deciding per text would misread a short legacy text whose bytes happen to
+    // form UTF-8: the whole file is in one encoding.
+    if (hasTextsOutsideUtf8())
         m_stringEncoding = legacyEncodingOfLanguage(ppdFile->lang_version);
 }
 

@@ -215,7 +215,9 @@ QVariant PrintOptionConverter::_addNumber(const QVariant &a, const QVariant &b) 
 {
     if (!a.isValid() || a.isNull() || !b.isValid() || b.isNull())
         return {};
-    return QVariant(qlonglong(integerValue(a) + integerValue(b)));
+    const std::optional<long long> sum = decimaltext::checkedSum(
+        integerValue(a), integerValue(b), QStringLiteral("sum of \"%1\" and \"%2\"").arg(text(a), text(b)));
+    return sum ? QVariant(qlonglong(*sum)) : QVariant();
 }
 
 QString PrintOptionConverter::_inputMgrTagKey(const QVariantMap &entry) const

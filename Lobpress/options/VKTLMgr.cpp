@@ -450,6 +450,23 @@ void VKTLMgr::_validateMainKeyword(const QString &mainKeyword, const QString &op
             m_droppedPosts.insert(mainKeyword);
         return;
     }
+    const bool outermost = m_validating.isEmpty();
+    if (outermost)
+        beginCascade(mainKeyword);
+    struct EndCascade
+    {
+        VKTLMgr &mgr;
+        bool outermost;
+        ~EndCascade()
+        {
+            if (outermost) {
+                mgr.m_cascadeStart.clear();
+                mgr.m_cascadeValues.clear();
+            }
+        }
+    } endCascade{*this, outermost};
+    if (!optionKeyword.isNull())
+        m_cascadeValues[mainKeyword].insert(optionKeyword);
     QString value = optionKeyword;
     for (int round = 1;; ++round) {
         m_validating.insert(mainKeyword);
@@ -459,15 +476,22 @@ void VKTLMgr::_validateMainKeyword(const QString &mainKeyword, const QString &op
             const QString keyword;
             ~Leave() { set.remove(keyword); }
         } leave{m_validating, mainKeyword};
+        const bool enabledBefore = isPrimaryEnabled(mainKeyword);
         validateOnce(mainKeyword, value);
 
         const bool dropped = m_droppedPosts.remove(mainKeyword);
-        if (m_pendingValues.contains(mainKeyword))
+        if (m_pendingValues.contains(mainKeyword)) {
             value = m_pendingValues.take(mainKeyword);
-        else if (dropped && changedSinceAccepted(mainKeyword))
+        } else if (dropped && changedSinceAccepted(mainKeyword)) {
             value = QString();
-        else
+        } else if (dropped && isPrimaryEnabled(mainKeyword) != enabledBefore) {
+            // The value stayed, but the cascade enabled or disabled the keyword
+            // after its conditions had spread the old state: validating the
+            // settled value applies them again.
+            value = QString();
+        } else {
             break;
+        }
         if (round == kMaxValidationRounds) {
             // Cooperations that set each other back and forth never settle.
             platform::log::write(QStringLiteral("### # \"%1\" still changes after %2 validations; left as \"%3\"")
@@ -476,6 +500,64 @@ void VKTLMgr::_validateMainKeyword(const QString &mainKeyword, const QString &op
             break;
         }
     }
+}
+
+void VKTLMgr::beginCascade(const QString &mainKeyword)
+{
+    m_cascadeStart.clear();
+    m_cascadeValues.clear();
+    for (auto it = m_mainKeywordAndControls.cbegin(); it != m_mainKeywordAndControls.cend(); ++it) {
+        if (it->isEmpty())
+            continue;
+        const VKTLControl *primary = it->first();
+        QString value = primary->getStringValue();
+        // The changed option's last consistent value is its accepted one.
+        if (it.key() == mainKeyword && !primary->getOldValue().isNull())
+            value = primary->getOldValue();
+        if (value.isNull())
+            continue;
+        m_cascadeStart.insert(it.key(), value);
+        m_cascadeValues[it.key()].insert(value);
+    }
+}
+
+bool VKTLMgr::restoreUndoesCascade(const QString &mainKeyword, const ConflictInfo &info) const
+{
+    for (const QString &keyword : info.restoreKeyList) {
+        if (keyword == mainKeyword)
+            continue; // an option may restore itself; that is its own new value
+        const QString value = info.restoreDict.value(keyword);
+        if (getStringValue(keyword) != value && m_cascadeValues.value(keyword).contains(value))
+            return true;
+    }
+    return false;
+}
+
+void VKTLMgr::endUndoingCascade(const QString &mainKeyword, const ConflictInfo &info, QStringList &names)
+{
+    const QString start = m_cascadeStart.value(mainKeyword);
+    platform::log::write(QStringLiteral("### # the conflict rules of \"%1\" undo each other; the last consistent "
+                                        "values are set again")
+                             .arg(mainKeyword));
+    _alertDialogMessage(unrestorableMessage(mainKeyword, info, start), translate(vktltext::kOK));
+    // Every option goes back to where the change found it, as accepted, and its
+    // rules are applied again for that value.
+    for (auto it = m_cascadeStart.cbegin(); it != m_cascadeStart.cend(); ++it) {
+        const bool changed = getStringValue(it.key()) != it.value();
+        setStringValue(it.key(), it.value());
+        updateOldValue(it.key());
+        if (changed && it.key() != mainKeyword)
+            appendOnce(names, it.key());
+    }
+    // Nothing is left to undo: the rest of this change settles.
+    for (auto it = m_cascadeStart.cbegin(); it != m_cascadeStart.cend(); ++it)
+        m_cascadeValues[it.key()] = {it.value()};
+}
+
+bool VKTLMgr::isPrimaryEnabled(const QString &mainKeyword) const
+{
+    const VKTLControl *primary = primaryControl(mainKeyword);
+    return primary && primary->isEnabled();
 }
 
 bool VKTLMgr::changedSinceAccepted(const QString &mainKeyword) const
@@ -572,6 +654,10 @@ bool VKTLMgr::validateAfterChange(const QString &mainKeyword, QStringList &names
     if (!info)
         return true;
 
+    if (restoreUndoesCascade(mainKeyword, *info)) {
+        endUndoingCascade(mainKeyword, *info, names);
+        return false;
+    }
     const QString message = wholeOption ? wholeOptionMessage(mainKeyword, *info) : conflictMessage(mainKeyword, *info);
     if (_alertDialogMessage(message, translate(vktltext::kYes), translate(vktltext::kNo)) == FirstButton) {
         restoreConflicts(*info, names);
@@ -585,6 +671,8 @@ void VKTLMgr::restoreConflicts(const ConflictInfo &info, QStringList &names)
 {
     for (const QString &keyword : info.restoreKeyList) {
         setStringValue(keyword, info.restoreDict.value(keyword));
+        if (!m_validating.isEmpty())
+            m_cascadeValues[keyword].insert(info.restoreDict.value(keyword));
         appendOnce(names, keyword);
         cooperate(keyword, names);
     }

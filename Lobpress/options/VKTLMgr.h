@@ -151,6 +151,10 @@ public:
 private:
     void validateOnce(const QString &mainKeyword, const QString &optionKeyword);
     bool changedSinceAccepted(const QString &mainKeyword) const;
+    bool isPrimaryEnabled(const QString &mainKeyword) const;
+    void beginCascade(const QString &mainKeyword);
+    bool restoreUndoesCascade(const QString &mainKeyword, const ConflictInfo &info) const;
+    void endUndoingCascade(const QString &mainKeyword, const ConflictInfo &info, QStringList &names);
     VKTLControl *primaryControl(const QString &mainKeyword) const;
     const QList<VKTLControl *> &controls(const QString &mainKeyword) const;
     void addControlRecursively(VKTLControl *control, QSet<VKTLControl *> &visited);
@@ -177,4 +181,10 @@ private:
     /// Keywords notified without a new value while they were being validated.
     QSet<QString> m_droppedPosts;
     mutable std::optional<QVariantMap> m_uiStrings;
+    /// One change with everything it sets off: the values every option had when
+    /// it began (the last consistent ones) and every value a restore or the change
+    /// itself gave an option since. A restore back to one of those undoes what the
+    /// change or an earlier restore did: rules that undo each other.
+    QMap<QString, QString> m_cascadeStart;
+    QMap<QString, QSet<QString>> m_cascadeValues;
 };

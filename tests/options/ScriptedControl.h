@@ -35,7 +35,9 @@ public:
     }
     void setStringValue(const QString &v) override
     {
-        value = v;
+        // As the option control view: no value is no change.
+        if (!v.isNull())
+            value = v;
         ++setCount;
     }
     QString getUnsportValue() const override { return unsportValue; }

@@ -220,6 +220,18 @@ TEST(PpdFileEncoding, UnconvertedTextsAreDecodedByTheLanguage)
     EXPECT_EQ(ppd->defaultOptionChoice(QStringLiteral("PageSize")), QVariant(QStringLiteral("A4")));
 }
 
+TEST(PpdFileEncoding, ChineseTextsAreGbkEvenWhenTheirBytesFormUtf8)
+{
+    // "纸" in GBK is D6 BD, which UTF-8 reads as U+05BD: the declared encoding
+    // and language decide, not whether the bytes happen to decode.
+    auto ppd = PpdFile::initWithContentsOfFile(fixture("chinese-gbk-utf8-bytes.ppd"));
+    ASSERT_TRUE(ppd);
+    EXPECT_EQ(ppd->stringEncoding(), platform::TextEncoding::GBK);
+    EXPECT_EQ(ppd->mainAlias(QStringLiteral("PageSize")), QStringLiteral("纸"));
+    EXPECT_EQ(ppd->optionAliases(QStringLiteral("PageSize")),
+              QStringList({QStringLiteral("A4 纸"), QStringLiteral("Legal")}));
+}
+
 TEST(PpdFileExtTest, SyntheticOptionDescriptions)
 {
     struct Case

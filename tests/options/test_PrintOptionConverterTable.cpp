@@ -187,6 +187,15 @@ TEST_F(ConvertTableTest, SmallHelpers)
     EXPECT_FALSE(conv()._suffixNumber("Tray").isValid());
     EXPECT_FALSE(conv()._addNumber(QVariant(), 1).isValid());
     EXPECT_EQ(conv()._addNumber("4", qlonglong(5)), QVariant(qlonglong(9)));
+    {
+        // Sums beyond 64 bits are refused, whichever way they leave the range.
+        platform::log::Capture log;
+        EXPECT_FALSE(conv()._addNumber("9223372036854775807", 10).isValid());
+        EXPECT_FALSE(conv()._addNumber(qlonglong(-9223372036854775807LL - 1), "-1").isValid());
+        EXPECT_EQ(conv()._addNumber("9223372036854775797", 10), QVariant(qlonglong(9223372036854775807LL)));
+        EXPECT_EQ(log.lines().size(), 2);
+        EXPECT_TRUE(log.containsPart(QStringLiteral("\"9223372036854775807\" and \"10\" out of range, refused")));
+    }
     const QVariantMap table = conv().convertTable();
     EXPECT_EQ(conv()._findMainKeyword(table, "COUNT"), QStringLiteral("Count"));
     EXPECT_TRUE(conv()._findMainKeyword(table, "NOPE").isEmpty());

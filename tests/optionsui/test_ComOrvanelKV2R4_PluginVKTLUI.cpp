@@ -324,6 +324,34 @@ TEST_F(OptionControlRoundTrip, SliderWithoutChoicesRunsFrom0To100At50)
     EXPECT_EQ(c.getStringValue(), QStringLiteral("50"));
 }
 
+TEST_F(OptionControlRoundTrip, ExtremeNumbersFromTheDescriptionStayInRange)
+{
+    platform::log::Capture log;
+    ComOrvanelKV2R4_PluginVKTLUI &widest = build(QString(),
+                                                 dict({
+                                                     {QStringLiteral("mainKeyword"), QStringLiteral("OVLevel")},
+                                                     {QStringLiteral("control_type"), QStringLiteral("Slider")},
+                                                     {QStringLiteral("min"), QStringLiteral("-2147483648")},
+                                                     {QStringLiteral("max"), QStringLiteral("2147483647")},
+                                                     {QStringLiteral("default"), QStringLiteral("99999999999")},
+                                                 }));
+    EXPECT_EQ(widest.slider()->minimum(), -2147483647 - 1);
+    EXPECT_EQ(widest.slider()->maximum(), 2147483647);
+    EXPECT_EQ(widest.slider()->tickInterval(), 429496729);
+    EXPECT_EQ(widest.slider()->value(), 50) << "a value beyond an int is refused";
+    EXPECT_TRUE(log.containsPart(QStringLiteral("slider value \"99999999999\" out of range, refused")));
+
+    ComOrvanelKV2R4_PluginVKTLUI &blank = build(QString(),
+                                                dict({
+                                                    {QStringLiteral("mainKeyword"), QStringLiteral("OVNote")},
+                                                    {QStringLiteral("control_type"), QStringLiteral("PopupButton")},
+                                                    {QStringLiteral("text"), QStringLiteral("Note")},
+                                                    {QStringLiteral("blank_line_count"), 2147483647},
+                                                }));
+    EXPECT_EQ(blank.getControlHeight(), blank.height()) << "no blank rows beyond the range";
+    EXPECT_LT(blank.height(), 200);
+}
+
 TEST_F(OptionControlRoundTrip, DatePickersFollowEachOther)
 {
     ComOrvanelKV2R4_PluginVKTLUI &c = build(QStringLiteral("Release"));

@@ -3,6 +3,7 @@
 
 #include "Lobpress/options/ControlDescription.h"
 #include "platform/Bundle.h"
+#include "platform/SystemLog.h"
 #include "TestEnvironment.h"
 
 #include <QDateTime>
@@ -80,6 +81,38 @@ TEST(ControlDescription, FieldLimitsTreatZeroOrLessAsAbsent)
         EXPECT_EQ(d.maxDigit(), c.expectedDigits) << c.digits.toString().toStdString();
         EXPECT_EQ(d.maxByte(), c.expectedBytes) << c.bytes.toString().toStdString();
     }
+}
+
+TEST(ControlDescription, NumbersBeyondTheirRangeAreRefusedWithALogLine)
+{
+    struct Case
+    {
+        QString key;
+        QVariant value;
+        int expected;
+        bool refused;
+    };
+    const Case cases[] = {
+        {QStringLiteral("max"), QStringLiteral("2147483647"), 2147483647, false},
+        {QStringLiteral("min"), QStringLiteral("-2147483648"), -2147483647 - 1, false},
+        {QStringLiteral("max"), QStringLiteral("2147483648"), 7, true},
+        {QStringLiteral("max"), qlonglong(-2147483649LL), 7, true},
+        {QStringLiteral("max"), 1e12, 7, true},
+        {QStringLiteral("max"), QStringLiteral("99999999999999999999"), 0, true}, // beyond 64 bits: read as 0
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString());
+        platform::log::Capture log;
+        EXPECT_EQ(one(c.key, c.value).integer(c.key, 7), c.expected);
+        EXPECT_EQ(log.lines().size(), c.refused ? 1 : 0);
+    }
+
+    platform::log::Capture log;
+    EXPECT_EQ(one(QStringLiteral("blank_line_count"), 2).blankLineCount(), 2);
+    EXPECT_EQ(one(QStringLiteral("blank_line_count"), 2147483647).blankLineCount(), 0);
+    EXPECT_EQ(one(QStringLiteral("blank_line_count"), QStringLiteral("-2147483648")).blankLineCount(), 0);
+    EXPECT_EQ(log.lines().size(), 2);
+    EXPECT_TRUE(log.containsPart(QStringLiteral("blank_line_count \"2147483647\" out of range, refused")));
 }
 
 TEST(ControlDescription, TextTypeChoosesTheFieldUnitCaseSensitively)

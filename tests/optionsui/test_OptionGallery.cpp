@@ -1,7 +1,8 @@
-// Every control type as the gallery builds it from the pane's descriptions, at the
-// usual font and at a large one: each renders to a PNG under the build folder,
-// draws something, keeps its widgets inside the height it reports (so it never
-// reaches into its neighbour), gives each widget the height its text needs, and
+// Every control type as the gallery builds it from the pane's descriptions, and the
+// stress pane's long titles, extreme values and many stops, at the usual font and
+// at a large one: each renders to a PNG under the build folder, draws something,
+// keeps every widget inside itself and the height it reports (so it never reaches
+// into its neighbour), gives each widget room and the height its text needs, and
 // has no two widgets on top of each other.
 
 #include "tests/optionsui/gallery/OptionGallery.h"
@@ -9,6 +10,8 @@
 #include "Lobpress/options/ControlDescription.h"
 #include "Lobpress/options/ui/ComOrvanelKV2R4_PluginVKTLUI.h"
 #include "platform/Bundle.h"
+#include "platform/SystemLog.h"
+#include "LayoutChecks.h"
 #include "TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -28,6 +31,8 @@ namespace {
 constexpr int kGalleryWidth = 460;
 /// Pixels that must differ from the background for a control to count as drawn.
 constexpr int kMinimumInk = 50;
+/// The narrowest field a user can still type into and read.
+constexpr int kUsableFieldWidth = 40;
 
 const QString kRenderFolder = QStringLiteral(LOBPRESS_BINARY_DIR "/tests/optionsui/renders");
 
@@ -49,6 +54,7 @@ int inkPixels(const QImage &image, QRgb background)
 struct FontCase
 {
     const char *name;
+    const char *pane; ///< bundle name in the test data, without ".plugin"
     qreal pointSize;
 };
 
@@ -56,18 +62,22 @@ class OptionGalleryRender : public ::testing::TestWithParam<FontCase>
 {
 protected:
     OptionGalleryRender()
-        : language("LOBPRESS_LANGUAGE", "en"), pane(QStringLiteral(LOBPRESS_TEST_DATA_DIR "/Gallery.plugin"))
+        : language("LOBPRESS_LANGUAGE", "en"),
+          pane(QStringLiteral(LOBPRESS_TEST_DATA_DIR "/") + QLatin1String(GetParam().pane) + QStringLiteral(".plugin"))
     {}
 
     testenv::ScopedEnv language;
     platform::Bundle pane;
+    // The stress pane's values beyond their range are refused with log lines.
+    platform::log::Capture log;
 };
 
-TEST_P(OptionGalleryRender, EveryControlTypeRendersInsideItsRowWithoutOverlap)
+TEST_P(OptionGalleryRender, EveryControlRendersInsideItsRowWithoutOverlap)
 {
     const FontCase fontCase = GetParam();
     const QVariantMap descriptions = readControlDescriptions(&pane);
     ASSERT_FALSE(descriptions.isEmpty());
+    const bool everyType = QLatin1String(fontCase.pane) == QLatin1String("Gallery");
 
     QWidget host;
     QFont font = QApplication::font();
@@ -88,7 +98,7 @@ TEST_P(OptionGalleryRender, EveryControlTypeRendersInsideItsRowWithoutOverlap)
          {ControlKind::CheckBox, ControlKind::TextFieldNumber, ControlKind::TextFieldText,
           ControlKind::SecureTextFieldText, ControlKind::Slider, ControlKind::RadioButton, ControlKind::HRadioButton,
           ControlKind::PopupButton, ControlKind::DatePicker, ControlKind::None})
-        EXPECT_TRUE(kinds.contains(int(k))) << int(k);
+        EXPECT_TRUE(!everyType || kinds.contains(int(k))) << int(k);
 
     const QString folder = kRenderFolder + QLatin1Char('/') + QLatin1String(fontCase.name);
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -112,34 +122,41 @@ TEST_P(OptionGalleryRender, EveryControlTypeRendersInsideItsRowWithoutOverlap)
             views << child;
         for (const ComOrvanelKV2R4_PluginVKTLUI *view : views) {
             SCOPED_TRACE(view->mainKeyword().toStdString());
+            // Every widget shown counts: one squeezed to nothing, or pushed outside
+            // the control, is exactly what a user could not use.
             QList<QWidget *> leaves;
-            for (QWidget *w : view->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-                if (isLeaf(w, view) && !w->isHidden() && !w->geometry().isEmpty())
+            for (QWidget *w : layoutcheck::shownChildren(view)) {
+                if (isLeaf(w, view))
                     leaves << w;
             }
+            layoutcheck::expectCleanLayout(view, leaves, QRect(0, 0, view->width(), view->getControlHeight()));
             for (QWidget *w : std::as_const(leaves)) {
-                const QString what = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ')
-                                     + (qobject_cast<QLabel *>(w) ? qobject_cast<QLabel *>(w)->text() : QString());
-                EXPECT_LE(w->geometry().bottom() + 1, view->getControlHeight())
-                    << what.toStdString() << " reaches below the reported height";
-                EXPECT_LE(w->geometry().right(), view->width() + 1) << what.toStdString() << " is cut off at the right";
-                const bool text = qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)
-                                  || qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w);
-                if (text && !(qobject_cast<QLabel *>(w) && qobject_cast<QLabel *>(w)->text().isEmpty())) {
-                    EXPECT_GE(w->height(), w->sizeHint().height()) << what.toStdString() << " is cut off";
+                const std::string what = layoutcheck::describe(w);
+                const auto *label = qobject_cast<QLabel *>(w);
+                const bool text = label || qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w)
+                                  || qobject_cast<QLineEdit *>(w);
+                if (label && label->wordWrap()) {
+                    EXPECT_GE(w->height(), label->heightForWidth(w->width())) << what << " is cut off";
+                } else if (text && !(label && label->text().isEmpty())) {
+                    EXPECT_GE(w->height(), w->sizeHint().height()) << what << " is cut off";
                 }
-                // Labels and buttons show their whole text (fields and popups may scroll or elide).
-                if (qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)) {
-                    EXPECT_GE(w->width(), w->sizeHint().width()) << what.toStdString() << " is cut off at its end";
+                // Labels and buttons show their whole text, wrapped or elided to
+                // their width (fields and popups may scroll or elide).
+                if ((label && !label->wordWrap()) || qobject_cast<QAbstractButton *>(w)) {
+                    EXPECT_GE(w->width(), w->sizeHint().width()) << what << " is cut off at its end";
+                }
+                if (qobject_cast<QLineEdit *>(w)) {
+                    EXPECT_GE(w->width(), kUsableFieldWidth) << what << " is too narrow to type into";
                 }
             }
-            for (qsizetype i = 0; i < leaves.size(); ++i)
-                for (qsizetype j = i + 1; j < leaves.size(); ++j)
-                    EXPECT_FALSE(leaves[i]->geometry().intersects(leaves[j]->geometry()))
-                        << leaves[i]->metaObject()->className() << " overlaps " << leaves[j]->metaObject()->className();
         }
         // Children never sit on each other or on their parent's own widgets.
         const QList<ComOrvanelKV2R4_PluginVKTLUI *> kids = control->children();
+        for (const ComOrvanelKV2R4_PluginVKTLUI *kid : kids) {
+            EXPECT_GE(kid->x(), 0) << kid->mainKeyword().toStdString() << " starts outside its parent";
+            EXPECT_LE(kid->geometry().right() + 1, control->width())
+                << kid->mainKeyword().toStdString() << " reaches outside its parent";
+        }
         for (qsizetype i = 0; i < kids.size(); ++i) {
             for (qsizetype j = i + 1; j < kids.size(); ++j) {
                 const QRect a = kids[i]->geometry().adjusted(0, 0, 0, kids[i]->getControlHeight() - kids[i]->height());
@@ -156,7 +173,10 @@ std::string fontCaseName(const ::testing::TestParamInfo<FontCase> &fontCase)
     return fontCase.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, OptionGalleryRender, ::testing::Values(FontCase{"regular", 10}, FontCase{"large", 20}),
+INSTANTIATE_TEST_SUITE_P(Fonts, OptionGalleryRender,
+                         ::testing::Values(FontCase{"regular", "Gallery", 10}, FontCase{"large", "Gallery", 20},
+                                           FontCase{"stress_regular", "Stress", 10},
+                                           FontCase{"stress_large", "Stress", 20}),
                          fontCaseName);
 
 TEST(OptionGallery, TopLevelNamesLeaveChildrenOut)

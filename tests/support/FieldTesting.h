@@ -2,7 +2,8 @@
 // Driving line edits as a user would, for the tests of formatters and fields:
 // typing (per code point, as the keyboard sends it), pasting over the selection,
 // committing input-method text, tabbing on, and a shown, active window to do it in.
-// Pictures of the fields go to the build folder, for a person to look at.
+// Pictures of the fields go to the build folder, for a person to look at, once
+// their layout has been checked.
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,6 +13,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include "LayoutChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -81,9 +84,12 @@ public:
 
     QWidget *widget() { return &m_window; }
 
-    /// Saves the window's picture as <build>/test-pictures/<name>.png.
+    /// Saves the window's picture as <build>/test-pictures/<name>.png, after
+    /// checking what the picture is for: every field and label has room, lies
+    /// inside the window and covers none of the others.
     void savePicture(const QString &name)
     {
+        layoutcheck::expectCleanLayout(&m_window, layoutcheck::shownChildren(&m_window));
         const QString dir = QStringLiteral(LOBPRESS_BINARY_DIR "/test-pictures");
         QDir().mkpath(dir);
         const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");

@@ -320,7 +320,8 @@ void ComOrvanelKV2R4_PluginVKTLUI::setStringValue(const QString &v)
         if (v.isNull() || !m_slider)
             break;
         if (const QSignalBlocker quiet(m_slider); m_optionsKey.isEmpty()) {
-            m_slider->setValue(int(decimaltext::toInteger(v)));
+            if (const std::optional<int> position = sliderValueOf(v))
+                m_slider->setValue(*position);
         } else {
             const qsizetype index = m_optionsKey.indexOf(v);
             if (index >= 0)

@@ -44,6 +44,15 @@ QDateTime dateOrNull(const ControlDescription &d, const QString &key)
     return descriptionDate(d.dictionary().value(key));
 }
 
+/// What a check box (or a radio button) needs beside its text: the indicator and
+/// the space after it.
+int checkBoxChrome(const QFont &font)
+{
+    QCheckBox probe(QStringLiteral("x"));
+    probe.setFont(font);
+    return probe.sizeHint().width() - probe.fontMetrics().horizontalAdvance(probe.text());
+}
+
 } // namespace
 
 namespace vktlui {
@@ -134,6 +143,50 @@ int fractionDigits(const QString &text)
     return dot < 0 ? 0 : int(text.size() - dot - 1);
 }
 
+double placeWrappedLabel(const RowPlacer &row, QLabel *label, double x, double below, double width)
+{
+    QString text = label->text();
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    label->setText(text);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const int pixels = std::max(0, int(std::lround(width)));
+    const double need = label->heightForWidth(pixels) / row.scale();
+    const double extra = std::max(0.0, need - kLabelHeight);
+    row.place(label, x, below + extra, width, kLabelHeight + extra);
+    return extra;
+}
+
+QStringList wrapLines(const QString &text, const QFontMetrics &metrics, int width)
+{
+    QStringList lines;
+    QString normalized = text;
+    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QString &paragraph : normalized.split(QLatin1Char('\n'))) {
+        if (metrics.horizontalAdvance(paragraph) <= width) {
+            lines << paragraph;
+            continue;
+        }
+        QString line;
+        for (const QString &word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (line.isEmpty() || metrics.horizontalAdvance(longer) <= width) {
+                line = longer;
+                continue;
+            }
+            lines << metrics.elidedText(line, Qt::ElideRight, width);
+            line = word;
+        }
+        lines << metrics.elidedText(line, Qt::ElideRight, width);
+    }
+    return lines;
+}
+
+std::optional<int> sliderValueOf(const QString &text)
+{
+    return decimaltext::checkedInt(decimaltext::toInteger(text), QStringLiteral("slider value \"%1\"").arg(text));
+}
+
 QRect RowPlacer::rect(double x, double below, double w, double h) const
 {
     const int top = int(std::lround(m_top + m_scale * (below - h)));
@@ -175,6 +228,15 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
     const QString messageName = d.text(QStringLiteral("text_for_message"));
     m_keywordText = messageName.isNull() ? title : localized(messageName);
     m_lineCount = getLineCount(title);
+    const ControlKind kind = d.kind();
+    // A check box shows its title beside the box; where a line is too long for
+    // the width it breaks between words, and the box grows a row per line.
+    QString checkBoxTitle;
+    if (kind == ControlKind::CheckBox) {
+        checkBoxTitle =
+            wrapLines(title, QFontMetrics(font()), W - kIconSize - d.indent() - checkBoxChrome(font())).join(u'\n');
+        m_lineCount = std::max(m_lineCount, int(checkBoxTitle.count(u'\n')) + 1);
+    }
     if (d.has(QStringLiteral("isEnabledIcon")))
         m_isEnableIcon = d.flag(QStringLiteral("isEnabledIcon"));
     if (d.has(QStringLiteral("isEnableSpread")))
@@ -182,7 +244,6 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
     if (d.has(QStringLiteral("isEnabledButton")))
         m_isEnableButton = d.flag(QStringLiteral("isEnabledButton"));
     const QString V = d.initialValue();
-    const ControlKind kind = d.kind();
     const bool ownIcons = m_isEnableIcon
                           && (kind == ControlKind::CheckBox || kind == ControlKind::RadioButton
                               || kind == ControlKind::HRadioButton);
@@ -203,8 +264,7 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
     // Group title row.
     if (d.has(QStringLiteral("groupTitle"))) {
         m_groupTitleText = makeLabel(this, localized(d.text(QStringLiteral("groupTitle"))));
-        row.place(m_groupTitleText, kIconSize, kRow, W - kIconSize, kLabelHeight);
-        row.drop(kRow);
+        row.drop(kRow + placeWrappedLabel(row, m_groupTitleText, kIconSize, kRow, W - kIconSize));
     }
 
     const int I = d.indent();
@@ -213,22 +273,33 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
     // The head column is as wide as the description asks, or as its texts need.
     int HW = d.headWidth(head);
     if (HW != 0) {
+        // The head column grows with its texts, but never so far that it leaves
+        // the field no room; a longer head text is elided.
         const QFontMetrics fm(font());
-        HW = std::max({HW, fm.horizontalAdvance(head) + kPickerGap, fm.horizontalAdvance(headTitle) + kPickerGap});
+        const int need = std::max(fm.horizontalAdvance(head), fm.horizontalAdvance(headTitle)) + kPickerGap;
+        HW = std::max(HW, std::min(need, W / kMaxHeadShare));
     }
+    const auto headLabel = [&](const QString &text) {
+        QLabel *label = makeLabel(this, QFontMetrics(font()).elidedText(text, Qt::ElideRight, HW));
+        if (label->text() != text)
+            label->setToolTip(text);
+        return label;
+    };
     const double X = HW + I + kIconSize;
 
     if (kind != ControlKind::None && kind != ControlKind::CheckBox && kind != ControlKind::TextFieldNumber) {
         if (!title.isEmpty()) {
             if (!headTitle.isEmpty() && HW != 0) {
-                m_headTitleText = makeLabel(this, headTitle);
+                m_headTitleText = headLabel(headTitle);
                 row.place(m_headTitleText, I + kIconSize, kRow, HW, kLabelHeight);
             }
             m_titleText = makeLabel(this, title);
-            row.place(m_titleText, X, kRow, W - X, kLabelHeight);
+            // A long title, or one with "\r" in it, takes the rows it needs and
+            // moves the rest of the control down.
+            row.drop(placeWrappedLabel(row, m_titleText, X, kRow, W - X));
         }
         if (HW != 0) {
-            m_headText = makeLabel(this, head);
+            m_headText = headLabel(head);
             row.place(m_headText, I + kIconSize, title.isEmpty() ? kRow : 2 * kRow, HW, kLabelHeight);
         }
     }
@@ -239,8 +310,20 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
         QPushButton *sideButton = nullptr;
         int buttonWidth = kSideButtonWidth;
         if (m_isEnableButton) {
-            sideButton = new QPushButton(localized(d.text(QStringLiteral("button_text"))), this);
-            buttonWidth = std::max(kSideButtonWidth, sideButton->sizeHint().width());
+            const QString buttonTitle = localized(d.text(QStringLiteral("button_text")));
+            sideButton = new QPushButton(buttonTitle, this);
+            // The button grows with its title up to what leaves the field half the
+            // row (and never less than its minimum); a longer title is elided.
+            const int room = W - int(X) - kFieldRightMargin - (kSideButtonReserve - kSideButtonWidth);
+            const int widest = std::max(kSideButtonWidth, room - std::max(kMinFieldWidth, room / 2));
+            buttonWidth = std::min(std::max(kSideButtonWidth, sideButton->sizeHint().width()), widest);
+            if (sideButton->sizeHint().width() > buttonWidth) {
+                const int chrome = sideButton->sizeHint().width()
+                                   - sideButton->fontMetrics().horizontalAdvance(buttonTitle);
+                sideButton->setText(
+                    sideButton->fontMetrics().elidedText(buttonTitle, Qt::ElideRight, buttonWidth - chrome));
+                sideButton->setToolTip(buttonTitle);
+            }
         }
         const int B = m_isEnableButton ? buttonWidth + kSideButtonReserve - kSideButtonWidth : 0;
         const double below = title == QLatin1String("") ? kRow : 2 * kRow;
@@ -290,33 +373,43 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
         double R = 0;
         if (title != QLatin1String("")) {
             if (!headTitle.isEmpty() && HW != 0) {
-                m_headTitleText = makeLabel(this, headTitle);
+                m_headTitleText = headLabel(headTitle);
                 row.place(m_headTitleText, E + I + kIconSize, kRow, HW, kLabelHeight);
             }
             const double tx = HW + I + E + kIconSize;
             m_titleText = makeLabel(this, title);
-            row.place(m_titleText, tx, kRow, W - tx, kLabelHeight);
-            R = kRow;
+            R = kRow + placeWrappedLabel(row, m_titleText, tx, kRow, W - tx);
         }
         if (HW != 0) {
-            m_headText = makeLabel(this, head);
+            m_headText = headLabel(head);
             row.place(m_headText, E + I + kIconSize, kRow + R, HW, kLabelHeight);
         }
         const double fx = HW + I + E + kIconSize;
+        // In a narrow column (a row shared with other controls) the field gives up
+        // width down to its minimum, so that the stepper stays inside.
+        constexpr double stepperWidth = kRow * 0.75;
+        F = std::max(kMinFieldWidth, std::min(F, int(W - fx - stepperWidth - kPickerGap)));
         m_text = new VKTLTextField(this);
         m_text->setKeyword(m_keyword);
         row.place(m_text, fx, kRow + R, F, kRow);
         m_text->setText(QStringLiteral("1"));
         m_text->setNum(true);
         m_stepper = new OptionStepper(this);
-        row.place(m_stepper, fx + F, kRow + R, kRow * 0.75, kRow);
-        m_descText = makeLabel(this, QString());
+        row.place(m_stepper, fx + F, kRow + R, stepperWidth, kRow);
+        const QString desc = d.text(QStringLiteral("desc_text"));
+        m_descText = makeLabel(this, minText.isEmpty() || maxText.isEmpty() ? desc : fillRange(desc, minText, maxText));
         m_descText->setFont([this] {
             QFont f = font();
             f.setPointSizeF(f.pointSizeF() * 0.85);
             return f;
         }());
-        row.place(m_descText, fx + F + kRow, kRow + R, W - (fx + F + kRow), kRow);
+        // The description goes beside the stepper when it fits there, else on a
+        // row of its own under the field.
+        const double descX = fx + F + kRow;
+        if (m_descText->sizeHint().width() <= W - descX)
+            row.place(m_descText, descX, kRow + R, W - descX, kRow);
+        else
+            placeWrappedLabel(row, m_descText, fx, 2 * kRow + R, W - fx);
         connect(m_text, &VKTLTextField::editingEnded, this, [this] { textAction(); });
         connect(m_text, &QLineEdit::textEdited, this, [this] { controlTextDidChange(); });
         connect(m_stepper, &OptionStepper::stepped, this, [this] { stepperAction(); });
@@ -341,9 +434,6 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
         setFieldText(V.isNull() ? QString(QLatin1String("")) : V);
         m_stepper->setIncrement(stepSize);
         syncStepperFromField();
-
-        const QString desc = d.text(QStringLiteral("desc_text"));
-        m_descText->setText(minText.isEmpty() || maxText.isEmpty() ? desc : fillRange(desc, minText, maxText));
         break;
     }
     case ControlKind::Slider: {
@@ -384,15 +474,27 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
             // One stop gives no spacing to divide: its label sits at the start.
             const int S = count > 1 ? (m_slider->width() - kStopLabelThumbInset) / (count - 1) : 0;
             const QFontMetrics fm(font());
+            QStringList texts;
+            int widest = kStopLabelWidth;
             for (int i = 0; i < count; ++i) {
                 QString text = d.choiceText(i);
                 m_optionsKey << d.choiceValue(i);
                 m_optionsText << text;
                 if (text.size() == 1)
                     text.prepend(QLatin1Char(' '));
-                QLabel *stop = makeLabel(this, text);
-                stop->setGeometry(kSliderLeft + i * S, nextTop,
-                                  std::max(kStopLabelWidth, fm.horizontalAdvance(text) + kPickerGap), labelHeight);
+                texts << text;
+                widest = std::max(widest, fm.horizontalAdvance(text) + kPickerGap);
+            }
+            // Stops closer than their labels are wide get a label only every
+            // `every` stops (the first always), so that the labels never run together.
+            const int every = S > 0 ? std::max(1, (widest + S - 1) / S) : 1;
+            for (int i = 0; i < count; i += every) {
+                QLabel *stop = makeLabel(this, texts.at(i));
+                const int x = kSliderLeft + i * S;
+                stop->setGeometry(
+                    x, nextTop,
+                    std::min(std::max(kStopLabelWidth, fm.horizontalAdvance(texts.at(i)) + kPickerGap), W - x),
+                    labelHeight);
                 m_sliderStopTexts << stop;
             }
             nextTop += labelHeight;
@@ -400,10 +502,13 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
             const int minimum = d.integer(QStringLiteral("min"), controldesc::kSliderDefaultMin);
             const int maximum = std::max(minimum, d.integer(QStringLiteral("max"), controldesc::kSliderDefaultMax));
             m_slider->setRange(minimum, maximum);
-            m_slider->setTickInterval(std::max(1, (maximum - minimum) / kSliderTicks));
-            m_slider->setPageStep(std::max(1, (maximum - minimum) / kSliderTicks));
+            // The span of two ints needs the wider type; a tenth of it fits an int.
+            const int tick = int(std::max<long long>(1, (static_cast<long long>(maximum) - minimum) / kSliderTicks));
+            m_slider->setTickInterval(tick);
+            m_slider->setPageStep(tick);
             const QSignalBlocker quiet(m_slider);
-            m_slider->setValue(V.isNull() ? controldesc::kSliderDefaultValue : int(decimaltext::toInteger(V)));
+            m_slider->setValue(V.isNull() ? controldesc::kSliderDefaultValue
+                                          : sliderValueOf(V).value_or(controldesc::kSliderDefaultValue));
         }
         // A drag acts once, when the knob is let go; keys and clicks on the track at
         // once. Values set from outside change the slider with its signals blocked.
@@ -418,14 +523,19 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
         mini.setPointSizeF(mini.pointSizeF() * 0.75);
         const QString startText = localized(d.text(QStringLiteral("min_icon_text")));
         const QString endText = localized(d.text(QStringLiteral("max_icon_text")));
-        m_sliderStartText = makeLabel(this, startText);
-        m_sliderStartText->setFont(mini);
-        m_sliderStartText->setGeometry(I + 12, nextTop, endMetrics.horizontalAdvance(startText), labelHeight);
-        const int endWidth = endMetrics.horizontalAdvance(endText);
-        m_sliderEndText = makeLabel(this, endText);
-        m_sliderEndText->setFont(mini);
-        m_sliderEndText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_sliderEndText->setGeometry(W - endWidth, nextTop, endWidth, labelHeight);
+        // An end without a text gets no label: there is nothing to show or to place.
+        if (!startText.isEmpty()) {
+            m_sliderStartText = makeLabel(this, startText);
+            m_sliderStartText->setFont(mini);
+            m_sliderStartText->setGeometry(I + 12, nextTop, endMetrics.horizontalAdvance(startText), labelHeight);
+        }
+        if (!endText.isEmpty()) {
+            const int endWidth = endMetrics.horizontalAdvance(endText);
+            m_sliderEndText = makeLabel(this, endText);
+            m_sliderEndText->setFont(mini);
+            m_sliderEndText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_sliderEndText->setGeometry(W - endWidth, nextTop, endWidth, labelHeight);
+        }
         break;
     }
     case ControlKind::RadioButton:
@@ -447,8 +557,14 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
         m_matrix = new QButtonGroup(this);
         m_matrix->setExclusive(true);
         const int cellHeight = n > 0 ? m_matrixView->height() / n : 0;
+        const QFontMetrics fm(font());
+        const int cellTextWidth = W - kIconSize - checkBoxChrome(font());
         for (int i = 0; i < n; ++i) {
-            auto *cell = new QRadioButton(localized(d.choiceText(i)), m_matrixView);
+            // A choice text longer than the row is elided; the whole text is its tip.
+            const QString text = localized(d.choiceText(i));
+            auto *cell = new QRadioButton(fm.elidedText(text, Qt::ElideRight, cellTextWidth), m_matrixView);
+            if (cell->text() != text)
+                cell->setToolTip(text);
             cell->setGeometry(0, i * cellHeight, W - kIconSize, cellHeight);
             m_matrix->addButton(cell, i);
         }
@@ -468,9 +584,7 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
             else if (V == d.choiceValue(1))
                 setIconImage(false);
         }
-        QString buttonTitle = title;
-        buttonTitle.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        m_checkbox = new QCheckBox(buttonTitle, this);
+        m_checkbox = new QCheckBox(checkBoxTitle, this);
         row.place(m_checkbox, I + kIconSize, kRow * m_lineCount, W - kIconSize - I, kRow * m_lineCount);
         setCheckBoxState(V == QLatin1String("True"));
         connect(m_checkbox, &QCheckBox::clicked, this, [this] { checkboxAction(); });

@@ -5,12 +5,16 @@
 
 #include <QRect>
 #include <QString>
+#include <optional>
 
 class QLabel;
 class QFont;
+class QFontMetrics;
 class QDateTime;
 
 namespace vktlui {
+
+class RowPlacer;
 
 /// The nominal row of the description's geometry; every vertical measure scales
 /// with what the widgets need at the current font.
@@ -38,6 +42,11 @@ inline constexpr int kCalendarSize = 155;
 inline constexpr int kClockSize = 130;
 inline constexpr int kChildRowStart = 72;
 inline constexpr int kPickerGap = 4;
+/// The narrowest a text field may become, whatever its neighbours ask for: room
+/// for a few characters and the caret.
+inline constexpr int kMinFieldWidth = 60;
+/// The head column never takes more than this share of the width.
+inline constexpr int kMaxHeadShare = 3;
 
 /// How many times the nominal 24-point row the widgets of this font need.
 double rowScale(const QWidget *view);
@@ -53,6 +62,17 @@ QLabel *makeLabel(QWidget *parent, const QString &text);
 QString fillRange(QString text, const QString &min, const QString &max);
 /// The number of digits after the first "." of a text (0 without one).
 int fractionDigits(const QString &text);
+/// A title in a label that wraps at the given width ("\r" breaks its lines), placed
+/// `below` points under the running top line; answers how many points taller
+/// than one label row it is, which the caller drops the rows below by.
+double placeWrappedLabel(const RowPlacer &row, QLabel *label, double x, double below, double width);
+/// The text broken into lines no wider than `width` (at its "\r", "\n" and
+/// between words); a single word wider than that is elided.
+QStringList wrapLines(const QString &text, const QFontMetrics &metrics, int width);
+
+/// The slider position that a value text names; a number beyond an int is
+/// refused with a log line and gives nothing.
+std::optional<int> sliderValueOf(const QString &text);
 
 /// Places widgets in the description's geometry, measured from the top: a rect
 /// "a points below the running top line, h high" lands at top + s·(a − h).

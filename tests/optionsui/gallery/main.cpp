@@ -2,6 +2,10 @@
 // or writes each control's picture as a PNG.
 //
 // Usage: option_gallery PANE_BUNDLE [--png FOLDER] [NAME...]
+// tests/optionsui/data/Gallery.plugin holds one control of every type;
+// tests/optionsui/data/Stress.plugin long and broken titles, long button and
+// choice texts, numbers at the ends of their range, many slider stops and number
+// fields sharing a row.
 
 #include "tests/optionsui/gallery/OptionGallery.h"
 
