@@ -132,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Gallery, FieldPictures, ::testing::ValuesIn([] {
                                  pictures.push_back(&picture);
                              return pictures;
                          }()),
-                         [](const ::testing::TestParamInfo<const Picture *> &info) {
-                             return std::string(info.param->name);
+                         [](const ::testing::TestParamInfo<const Picture *> &param) {
+                             return std::string(param.param->name);
                          });
 
 } // namespace

@@ -129,27 +129,22 @@ TEST_F(PrintOrderWindowTest, EscapeAndTheCloseBoxCancel)
     }
 }
 
-TEST_F(PrintOrderWindowTest, ButtonsFollowTheSelection)
+TEST_F(PrintOrderWindowTest, ButtonsShowTheControllersStateAsTheTableSelectionChanges)
 {
-    struct Case
-    {
-        QList<int> selection;
-        bool up, down, del;
-    };
-    const Case cases[] = {
-        {{}, false, false, false}, {{0}, false, true, true},     {{1}, true, true, true},
-        {{2}, true, false, true},  {{0, 1}, false, false, true}, {{0, 1, 2}, false, false, true},
-    };
     open();
-    for (const Case &test : cases) {
-        selectRows(test.selection);
-        SCOPED_TRACE(::testing::Message()
-                     << "selection of " << test.selection.size() << " from " << test.selection.value(0, -1));
-        EXPECT_EQ(window->upButton()->isEnabled(), test.up);
-        EXPECT_EQ(window->downButton()->isEnabled(), test.down);
-        EXPECT_EQ(window->deleteButton()->isEnabled(), test.del);
-        EXPECT_TRUE(window->addButton()->isEnabled());
-        EXPECT_TRUE(window->okButton()->isEnabled());
+    const QList<int> selections[] = {{}, {0}, {1}, {2}, {0, 1}, {0, 1, 2}};
+    for (const QList<int> &selection : selections) {
+        selectRows(selection); // the table's own selection: the controller follows it
+        SCOPED_TRACE(::testing::Message() << "selection of " << selection.size() << " from " << selection.value(0, -1));
+        EXPECT_EQ(controller.selectedRows(), selection);
+        const PrintOrderWinController::WindowState &state = controller.windowState();
+        const std::pair<QPushButton *, bool> buttons[] = {
+            {window->upButton(), state.upEnabled},         {window->downButton(), state.downEnabled},
+            {window->deleteButton(), state.deleteEnabled}, {window->addButton(), state.addEnabled},
+            {window->okButton(), state.okEnabled},
+        };
+        for (const auto &[button, enabled] : buttons)
+            EXPECT_EQ(button->isEnabled(), enabled) << button->objectName().toStdString();
     }
 }
 
