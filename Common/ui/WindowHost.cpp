@@ -67,6 +67,8 @@ void showOrHide(QWidget *window, bool visible, const std::function<void()> &prep
         prepare();
     keepOnScreen(window);
     window->show();
+    // Its frame is known now.
+    keepOnScreen(window);
     window->raise();
     window->activateWindow();
 }

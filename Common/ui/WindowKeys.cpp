@@ -98,8 +98,14 @@ void installWindowKeys(QWidget *window, const WindowKeys &keys)
 {
     Q_ASSERT(window && window->isWindow());
     new WindowKeysFilter(window, keys);
-    if (keys.close)
-        addShortcut(window, QKeySequence::Close, keys.close);
+    if (keys.close) {
+        // Ctrl+W on every desktop, with whatever else the platform binds to Close.
+        QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+        if (const QKeySequence ctrlW(Qt::CTRL | Qt::Key_W); !closeKeys.contains(ctrlW))
+            closeKeys.append(ctrlW);
+        for (const QKeySequence &sequence : std::as_const(closeKeys))
+            addShortcut(window, sequence, keys.close);
+    }
     if (QPointer<QTabWidget> tabs = keys.tabs) {
         const auto next = [tabs] {
             if (tabs)

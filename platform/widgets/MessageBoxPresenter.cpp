@@ -26,8 +26,11 @@ void widenForText(QLabel *label)
     int widest = 0;
     for (const QString &line : label->text().split(u'\n'))
         widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
-    label->setMinimumWidth(
-        std::min(kMaxTextWidth, widest + label->contentsMargins().left() + label->contentsMargins().right()));
+    // An average character more: the label's own layout must not wrap the last word.
+    const QMargins margins = label->contentsMargins();
+    label->setMinimumWidth(std::min(kMaxTextWidth, widest + margins.left() + margins.right() + 2 * label->margin()
+                                                       + std::max(0, label->indent())
+                                                       + label->fontMetrics().averageCharWidth()));
 }
 
 } // namespace

@@ -69,7 +69,8 @@ TEST(MessageBoxPresenter, TheTextGetsTheWidthItNeedsBeforeItWraps)
             ASSERT_TRUE(box);
             auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
             ASSERT_TRUE(label);
-            lines = label->height() / label->fontMetrics().lineSpacing();
+            lines = label->fontMetrics().boundingRect(label->contentsRect(), Qt::TextWordWrap, label->text()).height()
+                    / label->fontMetrics().lineSpacing();
             const QString folder = QStringLiteral(LOBPRESS_BINARY_DIR "/tests/platform/renders");
             QDir().mkpath(folder);
             box->grab().save(folder
