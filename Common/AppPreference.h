@@ -169,8 +169,9 @@ public:
     /// Silent when the bundle has no droplet maker; throws platform::Exception
     /// (localized "Error" / "msgFailToSaveApplet") when the hand-off fails.
     /// `makerEnded`, when given, runs on this thread once the maker has ended or
-    /// could not be started, for the caller to look at what it left.
-    void makeDroplet(const QString &dropletPath, const QString &script, std::function<void()> makerEnded = {}) const;
+    /// could not be started: with true only when the maker says it wrote the droplet.
+    using MakerEnded = std::function<void(bool written)>;
+    void makeDroplet(const QString &dropletPath, const QString &script, MakerEnded makerEnded = {}) const;
     /// The script as Mac Japanese bytes with every single-byte 0x5C made 0x80, when
     /// the default C-string encoding is Mac Japanese; nullopt otherwise or when the
     /// text has no Mac Japanese form.
@@ -179,7 +180,7 @@ public:
     /// more, the script (as Script.txt holds it) is written to the droplet path as a
     /// 'TEXT' file of the script editor and opened instead.
     void _makeDropletWithMaker(const QString &makerPath, const QString &dropletPath, const QString &script,
-                               std::function<void()> makerEnded = {}) const;
+                               MakerEnded makerEnded = {}) const;
     /// Script.txt's bytes: the Mac Japanese form, else the default C-string encoding;
     /// nullopt when the text has no form in it.
     std::optional<QByteArray> _scriptBytes(const QString &script) const;

@@ -2,9 +2,11 @@
 // whose paths are left in the user defaults ("Applet path", "Applet script"), and
 // the droplet maker Lobforge, started from our bundle's resources, reads them.
 //
-// The two files live in a folder of this user's own (mode 0700) below the
-// temporary folder: a shared folder under a predictable name would let another
-// user plant or read the script the droplet maker compiles.
+// The two files live in a new folder of this user's own (mode 0700, a name nobody
+// can guess) in the user's runtime folder, or the temporary folder without one: a
+// folder under a predictable name in a shared place could be taken by another user
+// first, to plant or read the script the droplet maker compiles, or to make every
+// save fail. Each save leaves its folder to the maker and removes the one before.
 
 #include "Common/AppPreference.h"
 
@@ -13,7 +15,7 @@
 #include "platform/Bundle.h"
 #include "platform/Exception.h"
 #include "platform/MacJapanese.h"
-#include "platform/SettingsFolders.h"
+#include "platform/SafeFile.h"
 #include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -21,8 +23,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,40 +30,30 @@ namespace {
 
 const QString kDropletMakerName = QStringLiteral("Lobforge");
 const QString kApplicationType = QStringLiteral("app");
-const QString kHandOffFolderFormat = QStringLiteral("lobpress-applet-%1");
+const QString kHandOffFolderPrefix = QStringLiteral("lobpress-applet-");
 const QString kErrorName = QStringLiteral("Error");
 const QString kFailToSaveAppletReason = QStringLiteral("msgFailToSaveApplet");
 /// A script file opened by itself goes to the script editor.
 const QString kScriptFileType = QStringLiteral("'TEXT'");
 const QString kScriptEditorCreator = QStringLiteral("'ToyS'");
 
-constexpr mode_t kPrivateFolderMode = 0700;
-constexpr mode_t kGroupAndOtherBits = 077;
-
 [[noreturn]] void raiseFailToSaveApplet()
 {
     platform::raise(BSLocalizedString(kErrorName), BSLocalizedString(kFailToSaveAppletReason));
 }
 
-// Makes sure the folder is ours alone: created with mode 0700, or already there as
-// a real folder (no link) that this user owns, its group and other bits cleared.
-bool preparePrivateFolder(const QString &path)
+// The hand-off folder of an earlier save, named by the key, goes once a new one is
+// made: only a folder of ours that this code made in the same place.
+void removeEarlierHandOffFolder(const QString &base)
 {
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), kPrivateFolderMode) != 0 && errno != EEXIST) {
-        platform::log::writef(QStringLiteral("### ## fail to create \"%@\" (%@)"),
-                              {path, QString::fromLocal8Bit(std::strerror(errno))});
-        return false;
-    }
-    struct stat info
-    {};
-    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) {
-        platform::log::writef(QStringLiteral("### ## \"%@\" is not a folder of this user"), {path});
-        return false;
-    }
-    if ((info.st_mode & kGroupAndOtherBits) != 0 && ::chmod(native.constData(), kPrivateFolderMode) != 0)
-        return false;
-    return true;
+    const QString pathFile = platform::UserDefaults::standard().stringForKey(AppPreference::kAppletPathKey);
+    if (pathFile.isEmpty())
+        return;
+    const QString earlier = QFileInfo(pathFile).absolutePath();
+    const QFileInfo folder(earlier);
+    if (folder.absolutePath() == QFileInfo(base).absoluteFilePath()
+        && folder.fileName().startsWith(kHandOffFolderPrefix) && !platform::safefile::replaceRefusal(earlier))
+        platform::safefile::removeItem(earlier);
 }
 
 void logIfNotWritable(const QString &path)
@@ -117,8 +107,7 @@ std::optional<QByteArray> AppPreference::_scriptBytes(const QString &script) con
     return platform::encode(script, defaultCStringEncoding());
 }
 
-void AppPreference::makeDroplet(const QString &dropletPath, const QString &script,
-                                std::function<void()> makerEnded) const
+void AppPreference::makeDroplet(const QString &dropletPath, const QString &script, MakerEnded makerEnded) const
 {
     const QString maker = BSPrincipalBundle().pathForResource(kDropletMakerName, kApplicationType);
     if (maker.isEmpty())
@@ -127,7 +116,7 @@ void AppPreference::makeDroplet(const QString &dropletPath, const QString &scrip
 }
 
 void AppPreference::_makeDropletWithMaker(const QString &maker, const QString &dropletPath, const QString &script,
-                                          std::function<void()> makerEnded) const
+                                          MakerEnded makerEnded) const
 {
     if (!QFileInfo::exists(maker)) {
         // The maker went away: leave the script where the droplet was to be, for
@@ -142,14 +131,20 @@ void AppPreference::_makeDropletWithMaker(const QString &maker, const QString &d
         return;
     }
 
-    const QString temporary = platform::folders::temporaryDirectory();
+    const QString base = platform::safefile::privateFolderBase();
     QString folder;
     bool folderReady = true;
-    if (temporary.isEmpty()) {
+    if (base.isEmpty()) {
         folder = platform::Bundle(maker).resourcePath();
     } else {
-        folder = temporary + u'/' + kHandOffFolderFormat.arg(::getuid());
-        folderReady = preparePrivateFolder(folder); // nothing is written into a folder not ours
+        removeEarlierHandOffFolder(base);
+        QString error;
+        folder = platform::safefile::makePrivateFolder(base, kHandOffFolderPrefix, &error);
+        folderReady = !folder.isEmpty();
+        if (!folderReady) {
+            platform::log::writef(QStringLiteral("### ## fail to create a folder in \"%@\" (%@)"), {base, error});
+            folder = base + u'/' + kHandOffFolderPrefix;
+        }
     }
     const QString pathFile = folder + u'/' + kAppletPathFileName;
     const QString scriptFile = folder + u'/' + kAppletScriptFileName;
@@ -180,13 +175,13 @@ void AppPreference::_makeDropletWithMaker(const QString &maker, const QString &d
         raiseFailToSaveApplet();
     }
 
-    // Nothing comes back: the maker reads the two keys, writes the droplet and quits.
-    // A caller that watches learns when it has ended and looks at what it wrote.
+    // The maker reads the two keys, writes the droplet and quits; its exit status
+    // tells a caller that watches whether it wrote the droplet.
     const bool launched = makerEnded ? platform::workspace::launchApplicationWithExitHandler(maker, {}, makerEnded)
                                      : platform::workspace::launchApplication(maker);
     if (!launched) {
         platform::log::writef(QStringLiteral("### ## fail to launch \"%@\""), {maker});
         if (makerEnded)
-            makerEnded();
+            makerEnded(false);
     }
 }

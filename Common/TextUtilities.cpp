@@ -1,5 +1,7 @@
 #include "Common/TextUtilities.h"
 
+#include "Common/ClassicName.h"
+
 #include "platform/Bundle.h"
 #include "platform/Plist.h"
 #include "platform/SystemLog.h"
@@ -234,10 +236,10 @@ QString classicVolumeName(const QString &posixPath)
     const QStorageInfo storage(posixPath);
     const QString root = storage.isValid() ? storage.rootPath() : QStringLiteral("/");
     if (root.isEmpty() || root == QLatin1String("/"))
-        return kRootVolumeName;
+        return classicName(kRootVolumeName);
     if (!storage.name().isEmpty())
-        return storage.name();
-    return QFileInfo(root).fileName();
+        return classicName(storage.name());
+    return classicName(QFileInfo(root).fileName());
 }
 
 QString toClassicPath(const QString &posixPath)
@@ -257,8 +259,10 @@ QString toClassicPath(const QString &posixPath)
     if (relative == QLatin1String("."))
         relative.clear();
     QStringList names{classicVolumeName(canonical)};
-    if (!relative.isEmpty())
-        names += relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (!relative.isEmpty()) {
+        for (const QString &name : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+            names += classicName(name);
+    }
     QString classic = names.join(QLatin1Char(':'));
     if (info.isDir() || relative.isEmpty())
         classic += QLatin1Char(':');

@@ -190,6 +190,21 @@ QString realText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+/// A text element whose carriage returns survive: a reader turns a raw CR (and CR
+/// LF) into LF, so each CR goes as the character reference "&#13;".
+void writeTextElement(QXmlStreamWriter &w, const QString &name, const QString &text)
+{
+    w.writeStartElement(name);
+    qsizetype start = 0;
+    for (qsizetype cr = text.indexOf(u'\r'); cr >= 0; cr = text.indexOf(u'\r', start)) {
+        w.writeCharacters(text.mid(start, cr - start));
+        w.writeEntityReference(QStringLiteral("#13"));
+        start = cr + 1;
+    }
+    w.writeCharacters(text.mid(start));
+    w.writeEndElement();
+}
+
 bool writeValue(QXmlStreamWriter &w, const QVariant &v, QString *error, int depth = 0)
 {
     const bool container = v.typeId() == QMetaType::QVariantMap || v.typeId() == QMetaType::QVariantHash
@@ -205,7 +220,7 @@ bool writeValue(QXmlStreamWriter &w, const QVariant &v, QString *error, int dept
         w.writeStartElement(QStringLiteral("dict"));
         const QVariantMap map = v.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            w.writeTextElement(QStringLiteral("key"), it.key());
+            writeTextElement(w, QStringLiteral("key"), it.key());
             if (!writeValue(w, it.value(), error, depth + 1))
                 return false;
         }
@@ -244,7 +259,7 @@ bool writeValue(QXmlStreamWriter &w, const QVariant &v, QString *error, int dept
     case QMetaType::UChar: w.writeTextElement(QStringLiteral("integer"), QString::number(v.toULongLong())); return true;
     case QMetaType::Double:
     case QMetaType::Float: w.writeTextElement(QStringLiteral("real"), realText(v.toDouble())); return true;
-    case QMetaType::QString: w.writeTextElement(QStringLiteral("string"), v.toString()); return true;
+    case QMetaType::QString: writeTextElement(w, QStringLiteral("string"), v.toString()); return true;
     case QMetaType::QByteArray:
         w.writeTextElement(QStringLiteral("data"), QString::fromLatin1(v.toByteArray().toBase64()));
         return true;

@@ -43,7 +43,7 @@ bool launchApplication(const QString &bundleOrExecutable, const QStringList &arg
 }
 
 bool launchApplicationWithExitHandler(const QString &bundleOrExecutable, const QStringList &arguments,
-                                      std::function<void()> exited)
+                                      std::function<void(bool succeeded)> exited)
 {
     const QString program = executableOf(bundleOrExecutable);
     if (program.isEmpty())
@@ -55,11 +55,12 @@ bool launchApplicationWithExitHandler(const QString &bundleOrExecutable, const Q
     process->setInputChannelMode(QProcess::ForwardedInputChannel);
     process->setProgram(program);
     process->setArguments(arguments);
-    QObject::connect(process, &QProcess::finished, process, [process, exited = std::move(exited)] {
-        process->deleteLater();
-        if (exited)
-            exited();
-    });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, exited = std::move(exited)](int exitCode, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if (exited)
+                             exited(status == QProcess::NormalExit && exitCode == 0);
+                     });
     process->start();
     if (!process->waitForStarted()) {
         delete process;

@@ -17,9 +17,9 @@ bool openPath(const QString &path);
 bool launchApplication(const QString &bundleOrExecutable, const QStringList &arguments = {});
 /// Starts it the same way but as a child of this process (the program sees us as its
 /// parent), and calls `exited` on the calling thread, which runs an event loop, once
-/// it has ended, however it ended. false, and `exited` is never called, when it
-/// cannot be started.
+/// it has ended, however it ended: with true when it exited with status 0, else
+/// false. false, and `exited` is never called, when it cannot be started.
 bool launchApplicationWithExitHandler(const QString &bundleOrExecutable, const QStringList &arguments,
-                                      std::function<void()> exited);
+                                      std::function<void(bool succeeded)> exited);
 
 } // namespace platform::workspace

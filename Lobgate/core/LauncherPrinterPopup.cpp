@@ -20,9 +20,14 @@ void LauncherPrinterPopup::clickedDistinationSetting()
 void LauncherPrinterPopup::buildPrinterPopup()
 {
     try {
-        AppPreference::sharedInstance().buildDestinationInfoListPupup(m_popup, nullptr);
-        // The popup names the row the chooser chose (the destination Next hands
-        // over); without one it keeps the title selected before, if still there.
+        // YES: the title selected before is still there and stays selected, and the
+        // current destination stays what it is.
+        if (AppPreference::sharedInstance().buildDestinationInfoListPupup(m_popup, nullptr)) {
+            emit changed();
+            return;
+        }
+        // Otherwise the popup names the row the chooser chose (the destination Next
+        // hands over), else the first item, and that becomes current.
         if (const DestinationInfoPtr chosen = chosenDestination(launcherSelectedProductCode()))
             m_popup.selectWithTitle(chosen->popupName(), -1);
         selectPrinterPopup(-1);

@@ -31,8 +31,9 @@ public:
     void clickedDistinationSetting();
     /// Fills the popup with the selected product's list (the chooser's end action;
     /// also at start and on a product change, so that it never shows another
-    /// product's list). The product's chosen row is selected, else the title
-    /// selected before when the new list still has it.
+    /// product's list). The title selected before stays selected, and the current
+    /// destination unchanged, when the new list still has it; otherwise the
+    /// product's chosen row (else the first item) is selected and becomes current.
     void buildPrinterPopup();
     /// The user picked the item at `index` (-1: keep the selection): its destination
     /// becomes the current destination.

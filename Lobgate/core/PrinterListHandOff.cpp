@@ -1,5 +1,6 @@
 #include "Lobgate/core/PrinterListHandOff.h"
 
+#include "platform/SafeFile.h"
 #include "platform/SettingsFolders.h"
 
 #include <QFile>
@@ -17,6 +18,9 @@ namespace {
 constexpr mode_t kHandOffMode = 0600;
 constexpr int kMillisecondsPerTenth = 100;
 const QString kTemporarySuffix = QStringLiteral(".XXXXXX");
+/// Names nobody can guess tried after the time-stamped ones, and their length.
+constexpr int kMaxUnpredictableAttempts = 8;
+constexpr int kUnpredictableNameLength = 12;
 
 QString errnoText(int error)
 {
@@ -60,20 +64,6 @@ private:
     int m_fd = -1;
 };
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 } // namespace
 
 PrinterListHandOff::PrinterListHandOff(QString folder, Clock clock)
@@ -98,12 +88,17 @@ PrinterListHandOff::Result PrinterListHandOff::write(const QString &content) con
     if (temporary.fd() < 0)
         return {false, QString(), QStringLiteral("%1: %2").arg(folder, errnoText(errno))};
     // mkstemp's mode is 0600 already; say it again in case a platform widens it.
-    if (::fchmod(temporary.fd(), kHandOffMode) != 0 || !writeAll(temporary.fd(), content.toUtf8())
+    if (::fchmod(temporary.fd(), kHandOffMode) != 0 || !platform::safefile::writeAll(temporary.fd(), content.toUtf8())
         || ::fsync(temporary.fd()) != 0 || !temporary.closeFile())
         return {false, QString(), QStringLiteral("%1: %2").arg(folder, errnoText(errno))};
 
-    for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
-        const QString path = attempt == 1 ? base : base + QStringLiteral("-%1").arg(attempt);
+    // The time-stamped names can be guessed, and made first by another user; past
+    // them come names nobody can guess, so that the names cannot all be taken.
+    for (int attempt = 1; attempt <= kMaxNameAttempts + kMaxUnpredictableAttempts; ++attempt) {
+        const QString path = attempt == 1 ? base
+                             : attempt <= kMaxNameAttempts
+                                 ? base + QStringLiteral("-%1").arg(attempt)
+                                 : base + u'-' + platform::safefile::unpredictableName(kUnpredictableNameLength);
         if (::link(temporary.name().constData(), QFile::encodeName(path).constData()) == 0)
             return {true, path, QString()};
         if (errno != EEXIST)

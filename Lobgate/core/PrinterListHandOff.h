@@ -8,7 +8,8 @@
 // file first, which is then linked under its final name. link() fails when the
 // name exists (a file, a link, anything), so a second write in the same tenth of a
 // second gets its own name (a "-2", "-3" ... suffix) and no file is ever replaced
-// or seen half written.
+// or seen half written. When all those names are taken (another user can make them
+// first), a suffix of random characters follows.
 
 #include <QDateTime>
 #include <QString>
@@ -21,7 +22,7 @@ class PrinterListHandOff
 public:
     /// The file name's prefix (the reader looks for the path prefix ending in "_").
     static inline const QString kFileNamePrefix = QStringLiteral("__VKTL_PRINTER_LIST__");
-    /// Names tried for one time stamp before giving up.
+    /// Time-stamped names tried before names of random characters.
     static constexpr int kMaxNameAttempts = 100;
 
     using Clock = std::function<QDateTime()>;

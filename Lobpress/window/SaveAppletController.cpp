@@ -3,6 +3,7 @@
 #include "Common/Alerts.h"
 #include "Common/AppPreference.h"
 #include "Common/BundleSupport.h"
+#include "Common/DropletEntryPath.h"
 #include "Common/SystemHelpers.h"
 #include "Lobpress/window/DropletScript.h"
 #include "platform/Bundle.h"
@@ -147,7 +148,10 @@ void SaveAppletController::savePanelOk()
     if (!m_state.visible || !m_state.saveEnabled)
         return;
     const QString path = filename();
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+    // The droplet's desktop entry beside it is replaced with it, so either one
+    // already there asks the same question.
+    const auto present = [](const QString &item) { return QFileInfo::exists(item) || QFileInfo(item).isSymLink(); };
+    if (present(path) || present(dropletDesktopEntryPath(path))) {
         platform::AlertRequest request;
         request.messageText =
             BSLocalizedString("fmtAppletAlreadyExists").replace(QLatin1String("%@"), QFileInfo(path).fileName());
@@ -209,9 +213,9 @@ void SaveAppletController::_didEndSaveSheet(int returnCode)
 
     QPointer<SaveAppletController> guard(this);
     try {
-        AppPreference::sharedInstance().makeDroplet(path, *script, [guard, path] {
+        AppPreference::sharedInstance().makeDroplet(path, *script, [guard, path](bool written) {
             if (guard)
-                guard->checkDroplet(path);
+                guard->checkDroplet(path, written);
         });
     } catch (const platform::Exception &exception) {
         ExceptionAlert(exception);
@@ -220,9 +224,11 @@ void SaveAppletController::_didEndSaveSheet(int returnCode)
     }
 }
 
-void SaveAppletController::checkDroplet(const QString &path)
+void SaveAppletController::checkDroplet(const QString &path, bool makerWrote)
 {
-    const bool written = QFileInfo::exists(path);
+    // Something at the path may be an older droplet or another user's item: only the
+    // maker's word says that this droplet was written.
+    const bool written = makerWrote && QFileInfo::exists(path);
     if (!written) {
         platform::log::writef(QStringLiteral("### ## the droplet maker did not write \"%@\""), {path});
         SimpleAlert(BSLocalizedString("Error"),

@@ -109,7 +109,8 @@ private:
     void _updateEnabledStatesOfSaveApplet();
     void updateSaveEnabled();
     void makeDroplet(const AppletSource &source);
-    void checkDroplet(const QString &path);
+    /// Tells the user when the maker did not write the droplet (`makerWrote`).
+    void checkDroplet(const QString &path, bool makerWrote);
     void closeWindow();
 
     platform::UserDefaults &m_defaults;

@@ -1,5 +1,6 @@
 #include "droplet-maker/lib/ClassicPath.h"
 
+#include "Common/ClassicName.h"
 #include "Common/TextUtilities.h"
 
 #include <QStorageInfo>
@@ -20,6 +21,8 @@ QString posixPathFromClassic(const QString &classicPath)
         names.removeLast(); // the final ":" of a folder
     if (names.contains(QString()) || names.contains(QStringLiteral("..")) || names.contains(QStringLiteral(".")))
         return QString();
+    for (QString &name : names)
+        name = classicName(name);
 
     QString root;
     if (volume == classicVolumeName(kRoot)) {

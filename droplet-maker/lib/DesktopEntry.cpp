@@ -1,9 +1,12 @@
 #include "droplet-maker/lib/DesktopEntry.h"
 
+#include "Common/DropletEntryPath.h"
+#include "platform/SafeFile.h"
+#include "platform/SystemLog.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace lobforge {
@@ -11,14 +14,15 @@ namespace lobforge {
 namespace {
 
 const QString kEntrySuffix = QStringLiteral(".desktop");
-const QString kApplicationSuffix = QStringLiteral(".app");
 const QString kApplicationsEntryPrefix = QStringLiteral("lobpress-droplet-");
 /// Enough of the path's hash to tell droplets apart.
 constexpr int kPathHashLength = 16;
-constexpr QFileDevice::Permissions kEntryPermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                       | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                                       | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                                       | QFileDevice::ExeOther;
+/// Executable, so that file managers trust it; writable by the user alone.
+constexpr mode_t kEntryMode = 0755;
+/// What runs a program whose path holds a "%": desktops look for the program
+/// before they turn "%%" back into "%", so the path goes in as an argument.
+const QString kShellProgram = QStringLiteral("sh");
+const QString kRunFirstArgument = QStringLiteral("exec \"$0\" \"$@\"");
 
 /// A value of the desktop entry format: its own escapes for line ends and backslashes.
 QString entryValue(const QString &text)
@@ -41,18 +45,31 @@ QString entryValue(const QString &text)
 
 QString dropletName(const QString &dropletPath)
 {
-    QString name = QFileInfo(dropletPath).fileName();
-    if (name.endsWith(kApplicationSuffix, Qt::CaseInsensitive))
-        name.chop(kApplicationSuffix.size());
-    return name;
+    return QFileInfo(dropletDesktopEntryPath(dropletPath)).fileName().chopped(kEntrySuffix.size());
 }
 
 bool writeEntry(const QString &path, const QByteArray &text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        return false;
-    return QFile::setPermissions(path, kEntryPermissions);
+    QString error;
+    if (platform::safefile::replaceFile(path, text, kEntryMode, &error))
+        return true;
+    platform::log::writef(QStringLiteral("### ## fail to write \"%@\": %@"), {path, error});
+    return false;
+}
+
+/// An argument of the Exec value in double quotes: inside them " ` $ and \ take a
+/// backslash; a literal % is written twice.
+QString quotedExecArgument(const QString &argument)
+{
+    QString quoted;
+    for (const QChar c : argument) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        if (c == u'%')
+            quoted += u'%';
+        quoted += c;
+    }
+    return u'"' + quoted + u'"';
 }
 
 } // namespace
@@ -67,17 +84,10 @@ const QStringList kDropletMimeTypes = {
 
 QString desktopExecLine(const QString &program)
 {
-    // Inside the double quotes of an Exec argument, " ` $ and \ take a backslash;
-    // a literal % is written twice.
-    QString quoted;
-    for (const QChar c : program) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            quoted += u'\\';
-        if (c == u'%')
-            quoted += u'%';
-        quoted += c;
-    }
-    return u'"' + quoted + QStringLiteral("\" %F");
+    if (!program.contains(u'%'))
+        return quotedExecArgument(program) + QStringLiteral(" %F");
+    return kShellProgram + QStringLiteral(" -c ") + quotedExecArgument(kRunFirstArgument) + u' '
+           + quotedExecArgument(program) + QStringLiteral(" %F");
 }
 
 QByteArray desktopEntryText(const QString &name, const QString &program)
@@ -97,8 +107,7 @@ QByteArray desktopEntryText(const QString &name, const QString &program)
 
 QString besideEntryPath(const QString &dropletPath)
 {
-    const QFileInfo info(dropletPath);
-    return info.absolutePath() + u'/' + dropletName(dropletPath) + kEntrySuffix;
+    return dropletDesktopEntryPath(dropletPath);
 }
 
 QString applicationsEntryPath(const QString &dropletPath)

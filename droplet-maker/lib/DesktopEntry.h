@@ -17,7 +17,8 @@ namespace lobforge {
 extern const QStringList kDropletMimeTypes;
 
 /// The Exec value that runs `program` with the documents: the program quoted as
-/// the desktop entry format wants it, then "%F".
+/// the desktop entry format wants it, then "%F". A program whose path holds a "%"
+/// is run by "sh", since desktops look for the program before turning "%%" into "%".
 QString desktopExecLine(const QString &program);
 
 /// The entry's text for a droplet named `name` whose program is `program`.

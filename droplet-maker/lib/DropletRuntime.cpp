@@ -59,6 +59,14 @@ std::optional<platform::script::CompiledScript> dropletScript(const QString &pro
     return platform::script::loadCompiledScript(bytes, error);
 }
 
+QVariantMap dropArgumentsOf(const platform::script::ApplicationCommand &command, QString *error)
+{
+    QVariantMap terms = command.parameters;
+    for (const QString &term : command.switches)
+        terms.insert(term, true);
+    return lobpress::DocumentSender::dropArgumentsFromTerms(command.documents, terms, error);
+}
+
 std::optional<QString> LobpressTarget::send(const platform::script::ApplicationCommand &command)
 {
     const QString path = command.application.startsWith(u'/') ? command.application
@@ -82,12 +90,8 @@ std::optional<QString> LobpressTarget::send(const platform::script::ApplicationC
     } else if (command.command == kOpen) {
         result = sender.sendOpen(command.documents.value_or(QStringList()));
     } else if (command.command == kDropFilesCommand) {
-        QVariantMap terms = command.parameters;
-        for (const QString &term : command.switches)
-            terms.insert(term, true);
         QString error;
-        const QVariantMap arguments = lobpress::DocumentSender::dropArgumentsFromTerms(command.documents, terms,
-                                                                                       &error);
+        const QVariantMap arguments = dropArgumentsOf(command, &error);
         if (arguments.isEmpty())
             return error;
         result = sender.sendDrop(arguments);

@@ -21,6 +21,10 @@ QStringList documentsFromArguments(const QStringList &arguments);
 /// Contents/Resources/Scripts/main.scpt. nullopt, and why, when there is none.
 std::optional<platform::script::CompiledScript> dropletScript(const QString &program, QString *error);
 
+/// The drop command's arguments (Lobpress's dictionary keys) that a "drop files"
+/// command carries; empty, and why in *error, when they are not understood.
+QVariantMap dropArgumentsOf(const platform::script::ApplicationCommand &command, QString *error);
+
 /// Delivers a droplet's commands to the application its tell block names.
 class LobpressTarget : public platform::script::ScriptTarget
 {

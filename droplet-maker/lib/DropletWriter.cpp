@@ -6,15 +6,17 @@
 #include "droplet-maker/lib/HandOffFile.h"
 #include "droplet-maker/lib/ResourceFork.h"
 #include "platform/Plist.h"
+#include "platform/SafeFile.h"
 #include "platform/SystemLog.h"
 #include "platform/TextEncoding.h"
 #include "platform/script/ScriptCompiler.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,7 +32,12 @@ const QString kInfoPlistPath = QStringLiteral("Contents/Info.plist");
 const QString kBundleNameKey = QStringLiteral("CFBundleName");
 const QString kApplicationType = QStringLiteral("'APPL'");
 const QString kDropletCreator = QStringLiteral("'dplt'");
-constexpr mode_t kApplicationMode = 0775;
+/// Not writable by the group: a droplet is a program, and a program others may
+/// change is one this system refuses to run as a plug-in.
+constexpr mode_t kApplicationMode = 0755;
+constexpr mode_t kDocumentMode = 0644;
+/// The private folder, beside the target, in which a droplet is made.
+const QString kStagingPrefix = QStringLiteral(".lobforge-");
 /// The most a template may hold: the droplet program and its resources.
 constexpr qint64 kTemplateLimit = 256 * 1024 * 1024;
 
@@ -45,6 +52,26 @@ bool writeAtomically(const QString &path, const QByteArray &bytes)
 bool setMode(const QString &path, mode_t mode)
 {
     return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+/// Gives the new droplet's items their modes whatever the umask and the template
+/// held: folders and programs 0755, other files 0644; links are left alone.
+bool setTreeModes(const QString &path)
+{
+    struct stat info
+    {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    if (S_ISLNK(info.st_mode))
+        return true;
+    if (!S_ISDIR(info.st_mode))
+        return setMode(path, (info.st_mode & S_IXUSR) ? kApplicationMode : kDocumentMode);
+    if (!setMode(path, kApplicationMode))
+        return false;
+    const QStringList names = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                   | QDir::NoDotAndDotDot);
+    return std::all_of(names.begin(), names.end(),
+                       [&path](const QString &name) { return setTreeModes(path + u'/' + name); });
 }
 
 /// Copies a folder tree; files keep their permission bits, links are copied as links.
@@ -88,20 +115,6 @@ std::optional<QByteArray> compile(const QByteArray &scriptBytes)
 
 } // namespace
 
-bool removeItem(const QString &path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    struct stat info
-    {};
-    if (::lstat(native.constData(), &info) != 0)
-        return errno == ENOENT;
-    if (S_ISDIR(info.st_mode)) {
-        // QDir walks without following links inside; the folder itself is no link here.
-        return QDir(path).removeRecursively();
-    }
-    return ::unlink(native.constData()) == 0;
-}
-
 DropletWriter::DropletWriter(QString resourcesFolder) : m_resources(std::move(resourcesFolder)) {}
 
 QString DropletWriter::bundleTargetPath(const QString &target)
@@ -129,16 +142,39 @@ bool DropletWriter::saveDropletByData(const QString &target, const QByteArray &s
         return false;
     if (m_resources.isEmpty() || !QFileInfo(m_resources).isDir())
         return false;
-    const QString written = isDropletApplicationBundle() ? bundleTargetPath(target) : target;
-    const bool done = isDropletApplicationBundle() ? writeBundle(written, *compiled)
-                                                   : writeSingleFile(written, *compiled);
+    const bool bundle = isDropletApplicationBundle();
+    const QString written = bundle ? bundleTargetPath(target) : target;
+    const QString entry = besideEntryPath(written);
+    // The folder may be shared: what stands at either name must be ours to replace.
+    for (const QString &path : {written, entry}) {
+        if (const std::optional<QString> refusal = platform::safefile::replaceRefusal(path)) {
+            platform::log::writef(QStringLiteral("### ## refuse to replace \"%@\": %@"), {path, *refusal});
+            return false;
+        }
+    }
+    // Made in a private folder beside the target, then moved into place in one step.
+    QString error;
+    const QString staging = platform::safefile::makePrivateFolder(QFileInfo(written).absolutePath(), kStagingPrefix,
+                                                                  &error);
+    if (staging.isEmpty()) {
+        platform::log::writef(QStringLiteral("### ## fail to write \"%@\": %@"), {written, error});
+        return false;
+    }
+    const QString made = staging + u'/' + QFileInfo(written).fileName();
+    bool done = bundle ? writeBundle(made, *compiled) : writeSingleFile(made, *compiled);
+    if (done) {
+        changeFileTypeAndCreator(made, kApplicationType, kDropletCreator);
+        // The droplet itself is the application, whichever form it has.
+        done = setTreeModes(made) && setMode(made, kApplicationMode)
+               && platform::safefile::installItem(made, written, &error);
+        if (!done)
+            platform::log::writef(QStringLiteral("### ## fail to write \"%@\": %@"), {written, error});
+    }
+    platform::safefile::removeItem(staging);
     if (!done)
         return false;
-
-    changeFileTypeAndCreator(written, kApplicationType, kDropletCreator);
-    setMode(written, kApplicationMode);
     // The desktop's counterpart of telling the file manager: entries that run it.
-    const QString program = isDropletApplicationBundle() ? written + u'/' + kDropletProgramPath : written;
+    const QString program = bundle ? written + u'/' + kDropletProgramPath : written;
     if (!writeDesktopEntries(written, program))
         platform::log::writef(QStringLiteral("### ## fail to write the desktop entries of \"%@\""), {written});
     return true;
@@ -147,9 +183,8 @@ bool DropletWriter::saveDropletByData(const QString &target, const QByteArray &s
 bool DropletWriter::writeBundle(const QString &target, const QByteArray &compiled) const
 {
     const QString templatePath = m_resources + u'/' + kBundleTemplateName;
-    if (!removeItem(target) || !QFileInfo(templatePath).isDir() || !copyTree(templatePath, target)) {
+    if (!QFileInfo(templatePath).isDir() || !copyTree(templatePath, target)) {
         platform::log::writef(QStringLiteral("### ## fail %@ -> %@"), {templatePath, target});
-        removeItem(target);
         return false;
     }
     const QString infoPlist = target + u'/' + kInfoPlistPath;
@@ -161,17 +196,13 @@ bool DropletWriter::writeBundle(const QString &target, const QByteArray &compile
     }
     const QString scriptPath = target + u'/' + kCompiledScriptPath;
     done = done && QDir().mkpath(QFileInfo(scriptPath).absolutePath()) && writeAtomically(scriptPath, compiled);
-    done = done && setMode(target + u'/' + kDropletProgramPath, kApplicationMode);
-    if (!done)
-        removeItem(target);
-    return done;
+    return done && setMode(target + u'/' + kDropletProgramPath, kApplicationMode);
 }
 
 bool DropletWriter::writeSingleFile(const QString &target, const QByteArray &compiled) const
 {
     const QString dataTemplate = m_resources + u'/' + kDataForkTemplateName;
     const QString resourceTemplate = m_resources + u'/' + kResourceForkTemplateName;
-    removeItem(target);
     if (!QFileInfo::exists(dataTemplate) || !QFileInfo::exists(resourceTemplate))
         return false;
     if (!mergeForksToOneFile(dataTemplate, resourceTemplate, target)) {

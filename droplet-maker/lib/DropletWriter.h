@@ -4,7 +4,12 @@
 // as Contents/Resources/Scripts/main.scpt; or (before bundles) merges the data and
 // resource fork templates into one file and puts the compiled script in its first
 // 'scpt' resource. Both forms are then marked as applications (HFS type 'APPL',
-// creator 'dplt', mode 0775) and get their desktop entries.
+// creator 'dplt', mode 0755) and get their desktop entries.
+//
+// The target's folder may be shared with other users: the droplet is made in a
+// private folder beside it and moved into place in one step, and a link or another
+// user's item at the droplet's or its desktop entry's name is refused, never
+// followed or replaced.
 
 #include <QByteArray>
 #include <QString>
@@ -25,8 +30,8 @@ public:
 
     /// The text's bytes in the default C-string encoding, then saveDropletByData().
     bool saveDroplet(const QString &target, const QString &script) const;
-    /// Compiles the script bytes and writes the droplet; false (and nothing left at
-    /// the target of a bundle) when any step fails.
+    /// Compiles the script bytes and writes the droplet; false (and whatever was at
+    /// the target left as it was) when any step fails.
     bool saveDropletByData(const QString &target, const QByteArray &scriptBytes) const;
     /// A new file at `newPath` with the data of `dataSource` and, as its resource
     /// fork, the data of `resourceSource`; nothing is left when a step fails.
@@ -42,9 +47,5 @@ private:
 
     QString m_resources;
 };
-
-/// Removes whatever is at the path: a file or link itself, a folder with its
-/// contents (links inside are removed, never followed). true when nothing is left.
-bool removeItem(const QString &path);
 
 } // namespace lobforge

@@ -48,8 +48,7 @@ void MakerController::applicationDidFinishLaunching()
 
     const std::optional<QString> target = pathFile.isEmpty() ? std::nullopt : readText(pathFile, kPathFileLimit);
     const std::optional<QString> script = scriptFile.isEmpty() ? std::nullopt : readText(scriptFile, kScriptFileLimit);
-    if (target && script)
-        DropletWriter(own.resourcePath()).saveDroplet(*target, *script);
+    m_written = target && script && DropletWriter(own.resourcePath()).saveDroplet(*target, *script);
     promptToTerminate();
 }
 
@@ -60,7 +59,7 @@ void MakerController::promptToTerminate()
 
 void MakerController::terminateApp()
 {
-    QCoreApplication::quit();
+    QCoreApplication::exit(m_written ? kExitWritten : kExitNotWritten);
 }
 
 } // namespace lobforge

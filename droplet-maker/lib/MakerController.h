@@ -2,8 +2,9 @@
 // The droplet maker's one run: find the application that launched it, read the
 // droplet's target path and script from the files its user defaults name (or from
 // the fallback files in our own Resources folder), write the droplet, and quit
-// 0.1 s later whatever happened. Nothing is reported back: failures go to the log,
-// and Lobpress looks at the target once we have ended.
+// 0.1 s later whatever happened. Failures go to the log; the exit status tells the
+// launching application whether the droplet was written (kExitWritten) or not
+// (kExitNotWritten), since something else may stand at the target.
 
 #include <QObject>
 #include <QString>
@@ -21,6 +22,8 @@ public:
     static inline const QString kTextType = QStringLiteral("txt");
     /// How long the program lingers after its work.
     static constexpr int kTerminateDelayMs = 100;
+    static constexpr int kExitWritten = 0;
+    static constexpr int kExitNotWritten = 1;
 
     using QObject::QObject;
 
@@ -28,7 +31,11 @@ public:
     void applicationDidFinishLaunching();
     /// Quits the application kTerminateDelayMs later.
     void promptToTerminate();
+    /// Quits with kExitWritten when this run wrote the droplet, else kExitNotWritten.
     void terminateApp();
+
+private:
+    bool m_written = false;
 };
 
 } // namespace lobforge

@@ -63,14 +63,22 @@ QString makeFakeMaker(const QString &folder)
     return maker;
 }
 
-QString handOffFolder(const QString &temporary)
-{
-    return temporary + QStringLiteral("/lobpress-applet-") + QString::number(::getuid());
-}
-
 QVariant storedDefault(const QString &key)
 {
     return platform::UserDefaults::persistentDomainForName(platform::UserDefaults::standard().domain()).value(key);
+}
+
+/// The folder of the last hand-off, as the "Applet path" key names it.
+QString handOffFolder()
+{
+    return QFileInfo(storedDefault(QStringLiteral("Applet path")).toString()).absolutePath();
+}
+
+/// The hand-off folders in a folder.
+QStringList handOffFoldersIn(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("lobpress-applet-*")},
+                                  QDir::AllEntries | QDir::System | QDir::Hidden);
 }
 
 void forgetHandOffKeys()
@@ -107,12 +115,18 @@ protected:
         m_temporary = m_root + QStringLiteral("/tmp");
         ASSERT_TRUE(QDir().mkpath(m_temporary));
         m_tmpdir.set(m_temporary.toUtf8());
+        m_runtime = m_root + QStringLiteral("/run");
+        ASSERT_TRUE(QDir().mkpath(m_runtime));
+        ASSERT_EQ(::chmod(QFile::encodeName(m_runtime).constData(), 0700), 0);
+        m_runtimeEnv.set(m_runtime.toUtf8());
         forgetHandOffKeys();
     }
 
     QString m_root;
     QString m_temporary;
+    QString m_runtime;
     testenv::ScopedEnv m_tmpdir{"TMPDIR", QByteArray()};
+    testenv::ScopedEnv m_runtimeEnv{"XDG_RUNTIME_DIR", QByteArray()};
 };
 
 TEST_F(DropletHandOff, WithoutADropletMakerNothingHappens)
@@ -126,7 +140,7 @@ TEST_F(DropletHandOff, WithoutADropletMakerNothingHappens)
     platform::log::Capture log;
     AppPreference::sharedInstance().makeDroplet(m_root + QStringLiteral("/Drop.app"), QStringLiteral("on open"));
     platform::Bundle::setMainBundlePath(QString());
-    EXPECT_FALSE(QFileInfo::exists(handOffFolder(m_temporary)));
+    EXPECT_TRUE(handOffFoldersIn(m_runtime).isEmpty());
     EXPECT_FALSE(storedDefault(QStringLiteral("Applet path")).isValid());
     EXPECT_TRUE(log.lines().isEmpty());
 }
@@ -146,7 +160,9 @@ TEST_F(DropletHandOff, LeavesPathAndScriptForTheMakerFromTheBundleAndLaunchesIt)
     AppPreference::sharedInstance().makeDroplet(droplet, script);
     platform::Bundle::setMainBundlePath(QString());
 
-    const QString folder = handOffFolder(m_temporary);
+    const QString folder = handOffFolder();
+    EXPECT_EQ(QFileInfo(folder).absolutePath(), m_runtime) << "in the user's runtime folder";
+    EXPECT_EQ(handOffFoldersIn(m_runtime), QStringList{QFileInfo(folder).fileName()});
     const QString pathFile = folder + QStringLiteral("/path.txt");
     const QString scriptFile = folder + QStringLiteral("/Script.txt");
     EXPECT_EQ(contentsOf(pathFile), droplet.toUtf8()) << "no line end";
@@ -182,8 +198,8 @@ TEST_P(DropletEncodings, ScriptTextInTheDefaultCStringEncoding)
 
     const QString droplet = m_root + QStringLiteral("/Drop.app");
     prefs._makeDropletWithMaker(makeFakeMaker(m_root), droplet, c.script);
-    EXPECT_EQ(contentsOf(handOffFolder(m_temporary) + QStringLiteral("/Script.txt")), c.scriptBytes);
-    EXPECT_EQ(contentsOf(handOffFolder(m_temporary) + QStringLiteral("/path.txt")), droplet.toUtf8());
+    EXPECT_EQ(contentsOf(handOffFolder() + QStringLiteral("/Script.txt")), c.scriptBytes);
+    EXPECT_EQ(contentsOf(handOffFolder() + QStringLiteral("/path.txt")), droplet.toUtf8());
 }
 
 INSTANTIATE_TEST_SUITE_P(AppPreference, DropletEncodings,
@@ -220,42 +236,63 @@ TEST_F(DropletHandOff, UnusableTemporaryFolderFailsWithoutFallingBackToResources
     const QString notAFolder = m_root + QStringLiteral("/tmp-file");
     QFile(notAFolder).open(QIODevice::WriteOnly);
     m_tmpdir.set(notAFolder.toUtf8());
+    m_runtimeEnv.set(QByteArray());
     const QString maker = makeFakeMaker(m_root);
     const QString droplet = m_root + QStringLiteral("/Drop.app");
 
     platform::log::Capture log;
     EXPECT_TRUE(raisesFailToSaveApplet(
         [&] { AppPreference::sharedInstance()._makeDropletWithMaker(maker, droplet, QStringLiteral("on open")); }));
-    EXPECT_TRUE(log.contains(QStringLiteral("### ## fail to update \"%1/path.txt\"").arg(handOffFolder(notAFolder))));
+    EXPECT_TRUE(
+        log.lines().first().startsWith(QStringLiteral("### ## fail to create a folder in \"%1\"").arg(notAFolder)));
+    EXPECT_TRUE(log.contains(QStringLiteral("### ## fail to update \"%1/lobpress-applet-/path.txt\"").arg(notAFolder)));
     EXPECT_TRUE(log.contains(QStringLiteral("### ## fail to save applet \"%1\"").arg(droplet)));
     EXPECT_TRUE(QDir(maker + QStringLiteral("/Contents/Resources")).isEmpty());
     EXPECT_FALSE(storedDefault(QStringLiteral("Applet path")).isValid());
 }
 
-// A folder planted under the hand-off folder's name (here a link to another
-// folder) is not taken: nothing is written through it.
-TEST_F(DropletHandOff, PlantedHandOffFolderIsRefused)
+// Folders another user may have made first: the old fixed name in the temporary
+// folder (a link, or a folder of another user), and a runtime folder that is not
+// private. None of them is used, and none stops the save.
+TEST_F(DropletHandOff, FoldersMadeFirstByOthersAreNeitherUsedNorInTheWay)
 {
     const QString elsewhere = m_root + QStringLiteral("/elsewhere");
     ASSERT_TRUE(QDir().mkpath(elsewhere));
-    ASSERT_TRUE(QFile::link(elsewhere, handOffFolder(m_temporary)));
-
-    EXPECT_TRUE(raisesFailToSaveApplet([&] {
+    const QString fixedName = m_temporary + QStringLiteral("/lobpress-applet-") + QString::number(::getuid());
+    ASSERT_TRUE(QFile::link(elsewhere, fixedName));
+    const QString sharedRuntime = m_root + QStringLiteral("/shared-run");
+    ASSERT_TRUE(QDir().mkpath(sharedRuntime));
+    ASSERT_EQ(::chmod(QFile::encodeName(sharedRuntime).constData(), 0777), 0);
+    const QString runtimeLink = m_root + QStringLiteral("/run-link");
+    ASSERT_TRUE(QFile::link(m_runtime, runtimeLink));
+    for (const QString &runtime : {sharedRuntime, runtimeLink, QString()}) {
+        SCOPED_TRACE(runtime.toStdString());
+        m_runtimeEnv.set(runtime.toUtf8());
         AppPreference::sharedInstance()._makeDropletWithMaker(makeFakeMaker(m_root), m_root + QStringLiteral("/D.app"),
                                                               QStringLiteral("on open"));
-    }));
-    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+        const QString folder = handOffFolder();
+        EXPECT_EQ(QFileInfo(folder).absolutePath(), m_temporary);
+        EXPECT_NE(folder, fixedName);
+        EXPECT_EQ(contentsOf(folder + QStringLiteral("/Script.txt")), QByteArray("on open"));
+        EXPECT_TRUE(handOffFoldersIn(sharedRuntime).isEmpty());
+        EXPECT_TRUE(QDir(elsewhere).isEmpty());
+    }
 }
 
-TEST_F(DropletHandOff, OpenFolderOfAnotherTimeIsMadePrivate)
+TEST_F(DropletHandOff, EachSaveHasAFolderOfItsOwnAndTheOneBeforeGoes)
 {
-    ASSERT_EQ(::mkdir(QFile::encodeName(handOffFolder(m_temporary)).constData(), 0777), 0);
-    ::chmod(QFile::encodeName(handOffFolder(m_temporary)).constData(), 0777);
-    AppPreference::sharedInstance()._makeDropletWithMaker(makeFakeMaker(m_root), m_root + QStringLiteral("/D.app"),
+    const QString maker = makeFakeMaker(m_root);
+    AppPreference::sharedInstance()._makeDropletWithMaker(maker, m_root + QStringLiteral("/A.app"),
                                                           QStringLiteral("on open"));
-    EXPECT_EQ(QFileInfo(handOffFolder(m_temporary)).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+    const QString first = handOffFolder();
+    AppPreference::sharedInstance()._makeDropletWithMaker(maker, m_root + QStringLiteral("/B.app"),
+                                                          QStringLiteral("on open"));
+    const QString second = handOffFolder();
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_EQ(handOffFoldersIn(m_runtime), QStringList{QFileInfo(second).fileName()});
+    EXPECT_EQ(QFileInfo(second).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
               QFileDevice::Permissions());
-    EXPECT_EQ(contentsOf(handOffFolder(m_temporary) + QStringLiteral("/Script.txt")), QByteArray("on open"));
 }
 
 TEST_F(DropletHandOff, MakerGoneLeavesTheScriptAtTheDropletPath)
@@ -264,7 +301,7 @@ TEST_F(DropletHandOff, MakerGoneLeavesTheScriptAtTheDropletPath)
     const PreferenceWithEncoding prefs(platform::TextEncoding::MacRoman);
     prefs._makeDropletWithMaker(m_root + QStringLiteral("/Gone/Lobforge.app"), droplet, QStringLiteral("-- é"));
     EXPECT_EQ(contentsOf(droplet), QByteArray("-- \x8E"));
-    EXPECT_FALSE(QFileInfo::exists(handOffFolder(m_temporary)));
+    EXPECT_TRUE(handOffFoldersIn(m_runtime).isEmpty());
     EXPECT_FALSE(storedDefault(QStringLiteral("Applet path")).isValid());
     if (fileTypeCode(droplet).isEmpty())
         GTEST_SKIP() << "no user extended attributes on this file system";

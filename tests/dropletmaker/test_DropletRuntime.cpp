@@ -10,8 +10,11 @@
 // the documents from its arguments, and the application a classic path names.
 
 #include "DropletScriptText.h"
+#include "Common/ClassicName.h"
 #include "Common/TextUtilities.h"
 #include "platform/sessionbus/DocumentSender.h"
+#include "platform/sessionbus/DropCommand.h"
+#include "droplet-maker/lib/DropletDictionary.h"
 #include "droplet-maker/lib/ClassicPath.h"
 #include "droplet-maker/lib/DesktopEntry.h"
 #include "droplet-maker/lib/DropletRuntime.h"
@@ -67,12 +70,21 @@ TEST(DropletRuntime, DocumentsFromPathsAndFileUris)
 
 TEST(DropletRuntime, ClassicPathsBackToPosixPaths)
 {
-    const QString dir = testenv::freshDirectory(QStringLiteral("classic")) + QStringLiteral("/Lob press.app");
-    ASSERT_TRUE(QDir().mkpath(dir));
-    const QString classic = toClassicPath(dir);
-    ASSERT_TRUE(classic.endsWith(QStringLiteral(":Lob press.app:"))) << classic.toStdString();
-    EXPECT_EQ(QFileInfo(lobforge::posixPathFromClassic(classic)).canonicalFilePath(),
-              QFileInfo(dir).canonicalFilePath());
+    const QString root = testenv::freshDirectory(QStringLiteral("classic"));
+    // Any name a Linux file may have comes back: a ":" inside a name included.
+    const QString apps[] = {QStringLiteral("/Lob press.app"), QStringLiteral("/Tools: 2026/Lob:press.app"),
+                            QStringLiteral("/:lead:/trail:/Lobpress.app"), QStringLiteral("/a::b/%20 \\ \"q\"/L.app")};
+    QString classic;
+    for (const QString &app : apps) {
+        const QString dir = root + app;
+        SCOPED_TRACE(dir.toStdString());
+        ASSERT_TRUE(QDir().mkpath(dir));
+        classic = toClassicPath(dir);
+        ASSERT_TRUE(classic.endsWith(u':' + classicName(QFileInfo(dir).fileName()) + u':')) << classic.toStdString();
+        EXPECT_EQ(classic.count(u':'), toClassicPath(root).count(u':') + app.count(u'/'));
+        EXPECT_EQ(QFileInfo(lobforge::posixPathFromClassic(classic)).canonicalFilePath(),
+                  QFileInfo(dir).canonicalFilePath());
+    }
     for (const QString &refused : {QString(), QStringLiteral("/already/posix"), QStringLiteral("No Such Volume:x:"),
                                    QStringLiteral(":relative:"), classic + QStringLiteral("::x"),
                                    toClassicPath(QStringLiteral("/")) + QStringLiteral("tmp:..:etc")})
@@ -87,6 +99,66 @@ TEST(DropletRuntime, ADropletWithoutAScriptSaysSo)
     QString error;
     EXPECT_FALSE(lobforge::dropletScript(program, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("main.scpt"))) << error.toStdString();
+}
+
+/// Records the drop command's arguments instead of delivering them.
+class RecordingTarget : public platform::script::ScriptTarget
+{
+public:
+    std::optional<QString> send(const platform::script::ApplicationCommand &command) override
+    {
+        application = command.application;
+        if (command.command == lobforge::kDropFilesCommand) {
+            QString error;
+            arguments = lobforge::dropArgumentsOf(command, &error);
+            if (arguments.isEmpty())
+                return error;
+        }
+        return std::nullopt;
+    }
+    QString application;
+    QVariantMap arguments;
+};
+
+TEST(DropletRuntime, EveryValueComesBackExactlyFromASavedDroplet)
+{
+    const QString dir = testenv::freshDirectory(QStringLiteral("exact"));
+    // The application in a folder whose name holds ":"; the droplet's name a "%".
+    const QString application = dir + QStringLiteral("/Tools: 2026/Lob:press.app");
+    ASSERT_TRUE(QDir().mkpath(application));
+    const QString document = dir + QStringLiteral("/a.pdf");
+    ASSERT_TRUE(testenv::writeFile(document, "%PDF-1.4\n"));
+    const QString values[] = {
+        QStringLiteral("Draft\rA"),      QStringLiteral("Line\r\nTwo\r\n"), QStringLiteral("\n\r\r\n"),
+        QStringLiteral("100% \"q\" \\"), QStringLiteral("a:b/c\t%F %%"),
+    };
+    for (const QString &value : values) {
+        SCOPED_TRACE(value.toStdString());
+        droplettest::DropletValues script;
+        script.profile = droplettest::escaped(value);
+        script.destination = droplettest::escaped(value);
+        script.options = droplettest::escaped(
+            QString::fromUtf8(*platform::plist::serialize(QVariantMap{{QStringLiteral("Note"), value}})));
+        script.application = toClassicPath(application);
+        script.switches = {QStringLiteral("direct")};
+        const QString droplet = dir + QStringLiteral("/100% Sure.app");
+        ASSERT_TRUE(
+            lobforge::DropletWriter(kLobforgeResources).saveDroplet(droplet, droplettest::dropletScript(script)));
+
+        QString error;
+        const std::optional<platform::script::CompiledScript> saved = lobforge::dropletScript(
+            droplet + QStringLiteral("/Contents/MacOS/droplet"), &error);
+        ASSERT_TRUE(saved) << error.toStdString();
+        RecordingTarget target;
+        ASSERT_FALSE(platform::script::runScript(*saved, {document}, target));
+        EXPECT_EQ(lobforge::posixPathFromClassic(target.application), application);
+        EXPECT_EQ(target.arguments.value(lobpress::drop::ProfileNameKey).toString(), value);
+        EXPECT_EQ(target.arguments.value(lobpress::drop::ToPrinterKey).toString(), value);
+        const std::optional<QVariant> options = platform::plist::parse(
+            target.arguments.value(lobpress::drop::PrintOptionKey).toString().toUtf8());
+        ASSERT_TRUE(options);
+        EXPECT_EQ(options->toMap().value(QStringLiteral("Note")).toString(), value);
+    }
 }
 
 enum class Start { LobpressRunning, LobpressNotRunning, DesktopEntry, SavedFromTheOptionWindow };
@@ -137,7 +209,8 @@ protected:
     /// never meet on the bus): its files linked, its Info.plist its own.
     bool privateLobpress()
     {
-        m_lobpress = m_dir + QStringLiteral("/Lobpress.app");
+        // In a folder whose name holds a ":", which the droplet's classic path keeps.
+        m_lobpress = m_dir + QStringLiteral("/Apps: 2026/Lobpress.app");
         const QString source = testenv::bundleDirectory();
         QDirIterator it(source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -235,7 +308,8 @@ TEST_P(DropletEndToEnd, BothDocumentsReachTheServerWithTheSavedOptionsAndDestina
     }
 
     watchdog.step("saving the droplet");
-    const QString droplet = m_dir + QStringLiteral("/Print Two.app");
+    // A "%" in the droplet's name: its desktop entry must still launch.
+    const QString droplet = m_dir + QStringLiteral("/Print 100% Two.app");
     const QString destination = QStringLiteral("%1\thttp\tLobpressPrinter\t0\t0\tDroplet server").arg(server.address());
     if (start == Start::SavedFromTheOptionWindow)
         ASSERT_NO_FATAL_FAILURE(saveFromTheOptionWindow(droplet, destination));

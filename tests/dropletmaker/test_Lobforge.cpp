@@ -28,6 +28,10 @@ const QString kStandInProgram = QStringLiteral(LOBPRESS_STANDIN_APP "/Contents/M
 const QString kLobforgeApp = QStringLiteral(LOBPRESS_BUNDLE_DIR "/Contents/Resources/Lobforge.app");
 const QString kLobforgeProgram = kLobforgeApp + QStringLiteral("/Contents/MacOS/Lobforge");
 constexpr int kRunTimeoutMs = 60000;
+/// The exit status of a run that wrote no droplet.
+constexpr int kNotWritten = 1;
+/// A user that is not the one running the tests: the other user of a shared folder.
+constexpr uid_t kOtherUser = 54321;
 
 struct ProgramRun
 {
@@ -149,8 +153,10 @@ TEST_F(LobforgeTest, WritesTheDropletBundleFromTheTemplate)
         ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
         EXPECT_EQ(platform::script::loadCompiledScript(stored.readAll()), compiled(script));
 
-        EXPECT_EQ(modeOf(droplet + QStringLiteral("/Contents/MacOS/droplet")), mode_t(0775));
-        EXPECT_EQ(modeOf(droplet), mode_t(0775));
+        // Writable by the user alone: a program others may change is not run here.
+        EXPECT_EQ(modeOf(droplet + QStringLiteral("/Contents/MacOS/droplet")), mode_t(0755));
+        EXPECT_EQ(modeOf(droplet), mode_t(0755));
+        EXPECT_EQ(modeOf(droplet + QStringLiteral("/Contents/Resources/Scripts/main.scpt")), mode_t(0644));
         EXPECT_EQ(fileTypeCode(droplet), QStringLiteral("APPL"));
         EXPECT_EQ(fileCreatorCode(droplet), QStringLiteral("dplt"));
 
@@ -239,7 +245,7 @@ TEST_F(LobforgeTest, RefusesHandOffFilesItMayNotTrust)
         if (::testing::Test::IsSkipped())
             continue;
         const ProgramRun run = runAsChildOfStandIn();
-        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.exitCode, kNotWritten);
         EXPECT_TRUE(run.log.contains(QStringLiteral("### ## fail to read \""))) << run.log.toStdString();
         EXPECT_TRUE(run.log.contains(QLatin1String(c.reason))) << run.log.toStdString();
         EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".app")));
@@ -254,11 +260,98 @@ TEST_F(LobforgeTest, AScriptOutsideTheLanguageWritesNothing)
     ASSERT_TRUE(testenv::writeFile(target + QStringLiteral("/Contents/keep.txt"), "earlier"));
     handOff(target, QStringLiteral("on open (theList)\r\tdo shell script \"touch /tmp/x\"\rend open\r"));
     const ProgramRun run = runAsChildOfStandIn();
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, kNotWritten) << "the droplet there is not this one";
     EXPECT_TRUE(run.log.contains(QStringLiteral("### ## fail to compile script: line 2: unknown statement \"do\"")))
         << run.log.toStdString();
     const QStringList expected{QStringLiteral("Contents"), QStringLiteral("Contents/keep.txt")};
     EXPECT_EQ(filesBelow(target), expected);
+}
+
+/// Runs a shell command as the other user; false when it fails.
+bool asOtherUser(const QString &command)
+{
+    const QString id = QString::number(kOtherUser);
+    return QProcess::execute(QStringLiteral("setpriv"),
+                             {QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id,
+                              QStringLiteral("--clear-groups"), QStringLiteral("sh"), QStringLiteral("-c"), command})
+           == 0;
+}
+
+QString quoted(const QString &path)
+{
+    return u'\'' + QString(path).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+}
+
+// A folder that other users share (sticky, writable by all), as /tmp is: what
+// another user left at the droplet's names is refused, never followed or changed,
+// and the run says that it wrote nothing.
+TEST_F(LobforgeTest, WhatAnotherUserLeftInASharedFolderIsNeverFollowedOrChanged)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "switching to another user needs root";
+    const QString victim = m_dir + QStringLiteral("/victim");
+    const QString important = victim + QStringLiteral("/important.txt");
+    const QString shared = m_dir + QStringLiteral("/shared");
+    const QString droplet = shared + QStringLiteral("/Report.app");
+    const QString entry = shared + QStringLiteral("/Report.desktop");
+    // The other user may pass through the test's folders to the shared one.
+    for (const QString &folder : {QFileInfo(m_dir).absolutePath(), m_dir})
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0711), 0);
+    const struct
+    {
+        const char *name;
+        QString plant;      // run as the other user
+        bool writtenAnyway; // an older droplet of ours with a link inside is replaced
+    } cases[] = {
+        {"link at X.desktop", QStringLiteral("ln -s %1 %2").arg(quoted(important), quoted(entry)), false},
+        {"link at X.app", QStringLiteral("ln -s %1 %2").arg(quoted(victim), quoted(droplet)), false},
+        {"another user's X.app", QStringLiteral("mkdir -p %1/Contents").arg(quoted(droplet)), false},
+        {"a file in place of the folder", QStringLiteral("echo x > %1").arg(quoted(droplet)), false},
+        {"link at X.app/Contents", QStringLiteral("ln -s %1 %2/Contents").arg(quoted(victim), quoted(droplet)), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(victim).removeRecursively();
+        QDir(shared).removeRecursively();
+        ASSERT_TRUE(testenv::writeFile(important, "important"));
+        ASSERT_EQ(::chmod(QFile::encodeName(important).constData(), 0600), 0);
+        ASSERT_TRUE(QDir().mkpath(shared));
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        if (c.writtenAnyway) {
+            // Our older droplet, which other users could write into.
+            ASSERT_TRUE(QDir().mkpath(droplet));
+            ASSERT_EQ(::chmod(QFile::encodeName(droplet).constData(), 0777), 0);
+        }
+        ASSERT_TRUE(asOtherUser(c.plant)) << c.plant.toStdString();
+        const QStringList plantedBefore = filesBelow(shared);
+
+        handOff(droplet, dropletText());
+        const ProgramRun run = runAsChildOfStandIn();
+        EXPECT_EQ(filesBelow(victim), QStringList{QStringLiteral("important.txt")});
+        QFile file(important);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("important"));
+        EXPECT_EQ(modeOf(important), mode_t(0600));
+        if (c.writtenAnyway) {
+            EXPECT_EQ(run.exitCode, 0) << run.log.toStdString();
+            EXPECT_TRUE(QFileInfo(droplet + QStringLiteral("/Contents")).isDir());
+            EXPECT_FALSE(QFileInfo(droplet + QStringLiteral("/Contents")).isSymLink());
+            EXPECT_EQ(modeOf(droplet), mode_t(0755));
+        } else {
+            EXPECT_EQ(run.exitCode, kNotWritten);
+            EXPECT_TRUE(run.log.contains(QStringLiteral("### ## refuse to replace \""))) << run.log.toStdString();
+            EXPECT_EQ(filesBelow(shared), plantedBefore) << "nothing added, nothing taken away";
+        }
+    }
+}
+
+TEST_F(LobforgeTest, AFolderThatCannotBeWrittenInWritesNothing)
+{
+    // Not even root may make anything in /proc.
+    handOff(QStringLiteral("/proc/Report.app"), dropletText());
+    const ProgramRun run = runAsChildOfStandIn();
+    EXPECT_EQ(run.exitCode, kNotWritten);
+    EXPECT_TRUE(run.log.contains(QStringLiteral("### ## fail to write \"/proc/Report.app\""))) << run.log.toStdString();
 }
 
 TEST_F(LobforgeTest, LaunchedBySomethingElseWithoutKeysDoesNothingAndQuits)
@@ -267,14 +360,14 @@ TEST_F(LobforgeTest, LaunchedBySomethingElseWithoutKeysDoesNothingAndQuits)
     // built droplet maker carries no fallback files.
     const QStringList before = filesBelow(m_dir);
     const ProgramRun alone = runProgram(kLobforgeProgram, {});
-    EXPECT_EQ(alone.exitCode, 0);
+    EXPECT_EQ(alone.exitCode, kNotWritten);
     EXPECT_TRUE(alone.log.contains(QStringLiteral("### ## fail to get parent application path")));
     EXPECT_TRUE(alone.log.contains(QStringLiteral("### ## fail to obtaion bundleIdentifier")));
 
     // An application that has no keys in its defaults.
     setHandOffKeys(QString(), QString());
     const ProgramRun standIn = runAsChildOfStandIn();
-    EXPECT_EQ(standIn.exitCode, 0);
+    EXPECT_EQ(standIn.exitCode, kNotWritten);
     EXPECT_FALSE(standIn.log.contains(QStringLiteral("bundleIdentifier"))) << standIn.log.toStdString();
     EXPECT_EQ(filesBelow(m_dir), before);
 }
@@ -319,7 +412,7 @@ TEST_F(LobforgeTest, BeforeBundlesTheDropletIsOneFileWithItsScriptInTheResourceF
     const std::optional<QByteArray> stored = lobforge::firstResource(*fork, lobforge::kScriptResourceType);
     ASSERT_TRUE(stored);
     EXPECT_EQ(platform::script::loadCompiledScript(*stored), compiled(script));
-    EXPECT_EQ(modeOf(target), mode_t(0775));
+    EXPECT_EQ(modeOf(target), mode_t(0755));
     EXPECT_EQ(fileTypeCode(target), QStringLiteral("APPL"));
     EXPECT_EQ(fileCreatorCode(target), QStringLiteral("dplt"));
 }

@@ -203,6 +203,39 @@ TEST(LobgateControllerTest, EachProductKeepsItsOwnListAndRow)
     EXPECT_EQ(lobgate::selectedDstListIndex(QStringLiteral("00003")), 0); // nothing stored
 }
 
+TEST(LobgateControllerTest, ChooserKeepsThePopupsTitleAndCurrentDestinationWhileTheTitleIsThere)
+{
+    Launcher launcher(writeLauncherBundle(QStringLiteral("keep"), kThreeProducts));
+    const QString code = QStringLiteral("00001");
+    const auto a = [&code](const char *name) { return destinationOf(code, QString::fromLatin1(name)); };
+    saveList(code, {a("A1"), a("A2"), a("A3")});
+    storeIndex(code, 1);
+    launcher.controller.awakeFromNib();
+    lobgate::LauncherPrinterPopup &popup = launcher.controller.printerPopup();
+    popup.setChooserOpener([](const std::function<void()> &didEnd) { didEnd(); });
+    popup.selectPrinterPopup(0); // the user picks A1; the chooser's row stays A2
+    ASSERT_EQ(AppPreference::sharedInstance().getDestinationInfo()->httpDestinationName(), QStringLiteral("A1"));
+
+    const struct
+    {
+        const char *name;
+        QList<DestinationInfoPtr> list;
+        QString selected; // empty: nothing selected
+        QString current;
+    } cases[] = {
+        {"the title is still there", {a("A1"), a("A2"), a("A3")}, QStringLiteral("A1"), QStringLiteral("A1")},
+        {"the title is gone: the chooser's row", {a("A3"), a("A2")}, QStringLiteral("A2"), QStringLiteral("A2")},
+        {"an empty list", {}, QString(), QStringLiteral("A2")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        saveList(code, c.list);
+        popup.clickedDistinationSetting(); // the chooser's OK
+        EXPECT_EQ(popup.popup().hasSelection() ? popup.popup().selectedTitle() : QString(), c.selected);
+        EXPECT_EQ(AppPreference::sharedInstance().getDestinationInfo()->httpDestinationName(), c.current);
+    }
+}
+
 TEST(LobgateControllerTest, DropsGoThroughThePrintOrderWindowLastFirst)
 {
     Launcher launcher(writeLauncherBundle(QStringLiteral("drops"), kThreeProducts));

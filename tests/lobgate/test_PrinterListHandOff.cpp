@@ -122,14 +122,19 @@ TEST(PrinterListHandOffTest, FailuresAreReportedAndLeaveNothing)
     const auto missing = atNoon(folder + QStringLiteral("/missing")).write(QStringLiteral("dest"));
     EXPECT_FALSE(missing.ok);
     EXPECT_FALSE(missing.error.isEmpty());
+}
 
-    // Every name taken.
+TEST(PrinterListHandOffTest, NamesTakenFirstByAnotherUserDoNotStopTheWrite)
+{
+    // Every time-stamped name is there before the write.
     const QString full = testenv::freshDirectory(QStringLiteral("full"));
     const QString base = full + QStringLiteral("/__VKTL_PRINTER_LIST__202603041305098");
     ASSERT_TRUE(testenv::writeFile(base, "x"));
     for (int i = 2; i <= PrinterListHandOff::kMaxNameAttempts; ++i)
         ASSERT_TRUE(testenv::writeFile(base + QStringLiteral("-%1").arg(i), "x"));
-    const auto taken = atNoon(full).write(QStringLiteral("dest"));
-    EXPECT_FALSE(taken.ok);
-    EXPECT_EQ(handOffFiles(full).size(), PrinterListHandOff::kMaxNameAttempts);
+    const auto written = atNoon(full).write(QStringLiteral("dest"));
+    ASSERT_TRUE(written.ok) << written.error.toStdString();
+    EXPECT_TRUE(written.path.startsWith(base + u'-'));
+    EXPECT_EQ(contents(written.path), QByteArray("dest"));
+    EXPECT_EQ(handOffFiles(full).size(), PrinterListHandOff::kMaxNameAttempts + 1);
 }

@@ -42,6 +42,25 @@ TEST(Plist, TypesSurviveRoundTrip)
         EXPECT_EQ(map[it.key()], it.value()) << it.key().toStdString();
 }
 
+TEST(Plist, TextComesBackByteForByteWhateverItsLineEnds)
+{
+    const QString texts[] = {
+        QStringLiteral("a\rb"),       QStringLiteral("a\r\nb"),
+        QStringLiteral("a\nb"),       QStringLiteral("\r"),
+        QStringLiteral("\r\r\n\n\r"), QStringLiteral("  \t lead and trail \r "),
+        QStringLiteral("<\r&\r>"),    QString(),
+    };
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const QVariantMap value{{QStringLiteral("value"), text}, {text + QStringLiteral("key"), QStringLiteral("k")}};
+        const auto bytes = plist::serialize(value);
+        ASSERT_TRUE(bytes);
+        const auto back = plist::parse(*bytes);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->toMap(), value);
+    }
+}
+
 TEST(Plist, RejectsMalformedAndNeverResolvesEntities)
 {
     struct Case

@@ -41,21 +41,26 @@ TEST(Workspace, ExitHandlerRunsOnceHoweverTheProgramEnds)
     {
         const char *name;
         QByteArray body;
+        bool succeeded;
     };
     const Case cases[] = {
-        {"ends-well", "printf $PPID > \"$1\"\nexit 0\n"},
-        {"fails", "printf $PPID > \"$1\"\nexit 3\n"},
-        {"killed", "printf $PPID > \"$1\"\nkill -9 $$\n"},
+        {"ends-well", "printf $PPID > \"$1\"\nexit 0\n", true},
+        {"fails", "printf $PPID > \"$1\"\nexit 3\n", false},
+        {"killed", "printf $PPID > \"$1\"\nkill -9 $$\n", false},
     };
     for (const Case &c : cases) {
         const QString program = script(folder, QString::fromLatin1(c.name), c.body);
         const QString parentFile = program + QStringLiteral(".parent");
         int calls = 0;
-        ASSERT_TRUE(platform::workspace::launchApplicationWithExitHandler(program, {parentFile}, [&calls] { ++calls; }))
-            << c.name;
+        bool succeeded = !c.succeeded;
+        ASSERT_TRUE(platform::workspace::launchApplicationWithExitHandler(program, {parentFile}, [&](bool ended) {
+            ++calls;
+            succeeded = ended;
+        })) << c.name;
         EXPECT_TRUE(waitFor([&calls] { return calls > 0; })) << c.name;
         QCoreApplication::processEvents();
         EXPECT_EQ(calls, 1) << c.name;
+        EXPECT_EQ(succeeded, c.succeeded) << c.name;
         QFile parent(parentFile);
         ASSERT_TRUE(parent.open(QIODevice::ReadOnly)) << c.name;
         EXPECT_EQ(parent.readAll().toLongLong(), qint64(::getpid())) << c.name << ": started as our child";
@@ -70,7 +75,7 @@ TEST(Workspace, NothingRunsForWhatCannotBeStarted)
     int calls = 0;
     for (const QString &path :
          {folder + QStringLiteral("/missing"), notExecutable, folder + QStringLiteral("/Empty.app")})
-        EXPECT_FALSE(platform::workspace::launchApplicationWithExitHandler(path, {}, [&calls] { ++calls; }))
+        EXPECT_FALSE(platform::workspace::launchApplicationWithExitHandler(path, {}, [&calls](bool) { ++calls; }))
             << path.toStdString();
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, 0);

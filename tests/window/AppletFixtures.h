@@ -3,10 +3,10 @@
 // stand-in droplet maker, made once per test program and used as the main bundle
 // while a test runs, and the stand-in's switch.
 //
-// The stand-in reads the hand-off the way the real maker does (path.txt and
-// Script.txt in this user's hand-off folder below $TMPDIR), then writes the droplet
-// (a bundle folder holding the script it received), or, with
-// LOBPRESS_TEST_MAKER_WRITES_NOTHING set, ends without writing anything.
+// The stand-in reads the hand-off (path.txt and Script.txt in the newest hand-off
+// folder below $TMPDIR, the test's own), then writes the droplet (a bundle folder
+// holding the script it received), or, with LOBPRESS_TEST_MAKER_WRITES_NOTHING
+// set, ends with a failure status without writing anything.
 
 #include "TestEnvironment.h"
 #include "platform/Bundle.h"
@@ -27,11 +27,6 @@ inline QByteArray contentsOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-inline QString handOffFolder(const QString &temporary)
-{
-    return temporary + QStringLiteral("/lobpress-applet-") + QString::number(::getuid());
 }
 
 /// A copy of the built bundle's Info.plist and resources (the program and the
@@ -60,7 +55,7 @@ inline QString copyOfBundle(const QString &name, bool withMaker)
     const QString program = maker + QStringLiteral("/Contents/MacOS/Lobforge");
     EXPECT_TRUE(testenv::writeFile(program, "#!/bin/sh\n"
                                             "[ -n \"$LOBPRESS_TEST_MAKER_WRITES_NOTHING\" ] && exit 1\n"
-                                            "handoff=\"${TMPDIR:-/tmp}/lobpress-applet-$(id -u)\"\n"
+                                            "handoff=$(ls -dt \"${TMPDIR:-/tmp}\"/lobpress-applet-* | head -n 1)\n"
                                             "target=$(cat \"$handoff/path.txt\")\n"
                                             "mkdir -p \"$target/Contents/Resources\" &&\n"
                                             "cp \"$handoff/Script.txt\" \"$target/Contents/Resources/Script.txt\"\n"));
@@ -83,11 +78,13 @@ inline QString bundleWithoutMaker()
 }
 
 /// While it lives, the main bundle is a copy with the stand-in maker (or none), and the
-/// temporary folder (where the hand-off goes) is one of the test's own.
+/// temporary folder (where the hand-off goes, without a runtime folder) is one of
+/// the test's own.
 class MakerScope
 {
 public:
-    explicit MakerScope(const QString &temporary, bool withMaker = true) : m_tmpdir("TMPDIR", temporary.toUtf8())
+    explicit MakerScope(const QString &temporary, bool withMaker = true)
+        : m_tmpdir("TMPDIR", temporary.toUtf8()), m_runtime("XDG_RUNTIME_DIR", QByteArray())
     {
         platform::Bundle::setMainBundlePath(withMaker ? bundleWithStandInMaker() : bundleWithoutMaker());
     }
@@ -97,6 +94,7 @@ public:
 
 private:
     testenv::ScopedEnv m_tmpdir;
+    testenv::ScopedEnv m_runtime;
 };
 
 } // namespace applet

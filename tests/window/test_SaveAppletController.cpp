@@ -239,20 +239,47 @@ TEST_F(SaveAppletControllerTest, MakerThatWritesNothingIsToldToTheUser)
 {
     applet::MakerScope maker(temporary);
     testenv::ScopedEnv fails("LOBPRESS_TEST_MAKER_WRITES_NOTHING", "1");
+    // What stands at the path (an older droplet, another user's item) is not the
+    // droplet the maker was asked for.
+    for (const bool olderDroplet : {false, true}) {
+        SCOPED_TRACE(olderDroplet ? "an older droplet in place" : "nothing in place");
+        alerts.clear();
+        if (olderDroplet) {
+            ASSERT_TRUE(testenv::writeFile(folder + QStringLiteral("/Lost.app") + applet::kReceivedScript, "old"));
+            alerts.queueAnswer(platform::AlertFirstButtonReturn); // Replace
+        }
+        open();
+        name(QStringLiteral("Lost"));
+        platform::log::Capture log;
+        QSignalSpy checked(controller.get(), &Controller::dropletChecked);
+        controller->savePanelOk();
+        ASSERT_TRUE(checked.count() > 0 || checked.wait(kMakerWaitMs));
+        EXPECT_FALSE(checked.first().at(1).toBool());
+        ASSERT_EQ(alerts.requests().size(), olderDroplet ? 2u : 1u);
+        const platform::AlertRequest &alert = alerts.requests().back();
+        EXPECT_EQ(alert.messageText, BSLocalizedString(QStringLiteral("Error")));
+        EXPECT_TRUE(alert.informativeText.contains(QStringLiteral("\"Lost.app\"")))
+            << alert.informativeText.toStdString();
+        EXPECT_FALSE(alert.informativeText.contains(QStringLiteral("fmtAppletNotWritten"))) << "a text of its own";
+        EXPECT_TRUE(log.lines().contains(
+            QStringLiteral("### ## the droplet maker did not write \"%1\"").arg(folder + QStringLiteral("/Lost.app"))));
+    }
+}
+
+TEST_F(SaveAppletControllerTest, AnEntryBesideTheDropletAsksTheSameQuestion)
+{
+    applet::MakerScope maker(temporary);
+    // Only the desktop entry of an earlier droplet of that name is there: saving
+    // would replace it.
+    ASSERT_TRUE(testenv::writeFile(folder + QStringLiteral("/Proof.desktop"), "[Desktop Entry]\n"));
     open();
-    name(QStringLiteral("Lost"));
-    platform::log::Capture log;
-    QSignalSpy checked(controller.get(), &Controller::dropletChecked);
+    name(QStringLiteral("Proof"));
+    alerts.queueAnswer(platform::AlertSecondButtonReturn); // Cancel
     controller->savePanelOk();
-    ASSERT_TRUE(checked.count() > 0 || checked.wait(kMakerWaitMs));
-    EXPECT_FALSE(checked.first().at(1).toBool());
     ASSERT_EQ(alerts.requests().size(), 1u);
-    const platform::AlertRequest &alert = alerts.requests().front();
-    EXPECT_EQ(alert.messageText, BSLocalizedString(QStringLiteral("Error")));
-    EXPECT_TRUE(alert.informativeText.contains(QStringLiteral("\"Lost.app\""))) << alert.informativeText.toStdString();
-    EXPECT_FALSE(alert.informativeText.contains(QStringLiteral("fmtAppletNotWritten"))) << "a text of its own";
-    EXPECT_TRUE(log.lines().contains(
-        QStringLiteral("### ## the droplet maker did not write \"%1\"").arg(folder + QStringLiteral("/Lost.app"))));
+    EXPECT_TRUE(alerts.requests().front().messageText.contains(QStringLiteral("\"Proof.app\"")));
+    EXPECT_TRUE(state().visible) << "the panel stays for another name";
+    EXPECT_EQ(sourceReads, 0);
 }
 
 TEST_F(SaveAppletControllerTest, HandOffThatFailsIsShownAsTheException)
