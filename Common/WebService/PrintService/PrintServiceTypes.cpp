@@ -103,26 +103,28 @@ std::optional<PrintService_Value> readStringValue(xmlNode *node)
     return PrintService_Value(std::move(*text));
 }
 
-std::optional<PrintService_Value> readTyped(xmlNode *node, const ElementReader &fallback)
+std::optional<QString> typedClassOf(const xmlNode *node)
 {
     registerServiceNamespaces();
     const auto type = soap::attribute(node, "type", soap::kSchemaInstanceNamespace);
     if (!type)
-        return fallback(node);
-    QString className;
+        return std::nullopt;
     const qsizetype colon = type->indexOf(QLatin1Char(':'));
-    if (colon >= 0) {
-        const auto uri = soap::namespaceForPrefix(node, type->left(colon));
-        if (!uri)
-            return std::nullopt;
-        const auto prefix = soap::prefixForNamespace(*uri);
-        if (!prefix)
-            return std::nullopt;
-        className = *prefix + QLatin1Char('_') + type->mid(colon + 1);
-    } else {
-        className = *type;
-    }
-    auto record = makeRecord(className);
+    if (colon < 0)
+        return *type;
+    const auto uri = soap::namespaceForPrefix(node, type->left(colon));
+    const auto prefix = uri ? soap::prefixForNamespace(*uri) : std::nullopt;
+    if (!prefix)
+        return QString(QLatin1String(""));
+    return *prefix + QLatin1Char('_') + type->mid(colon + 1);
+}
+
+std::optional<PrintService_Value> readTyped(xmlNode *node, const ElementReader &fallback)
+{
+    const auto className = typedClassOf(node);
+    if (!className)
+        return fallback(node);
+    auto record = makeRecord(*className);
     if (!record)
         return std::nullopt;
     record->deserializeAttributesFromNode(node);
@@ -245,25 +247,34 @@ void PrintService_PropList::addElementsToNode(xmlNode *node) const
 void PrintService_PropDict::deserializeElementsFromNode(xmlNode *node)
 {
     for (xmlNode *c = node->children; c; c = c->next)
-        if (isElement(c) && nameIs(c, "item"))
-            addItem(readTyped(c, &readRecordValue<PrintService_PropKeyValue>));
+        if (isElement(c))
+            addItem(readItem(c));
+}
+
+std::optional<PrintService_Value> PrintService_PropDict::readItem(xmlNode *child)
+{
+    if (!nameIs(child, "item"))
+        return std::nullopt;
+    return readTyped(child, &readRecordValue<PrintService_PropKeyValue>);
 }
 
 void PrintService_PropArray::deserializeElementsFromNode(xmlNode *node)
 {
-    for (xmlNode *c = node->children; c; c = c->next) {
-        if (!isElement(c))
-            continue;
-        if (nameIs(c, "item")) {
-            // Each item is listed once: by what its type reads it as, else by its
-            // text. A typed item's layout white space is not a value of its own, so
-            // pretty-printed and compact replies read alike.
-            if (auto v = readTyped(c, &readStringValue))
-                addItem(std::move(v));
-            else if (auto text = soap::elementText(c))
-                addItem(PrintService_Value(std::move(*text)));
-        } else if (auto text = soap::elementText(c)) {
-            addItem(PrintService_Value(std::move(*text)));
-        }
+    for (xmlNode *c = node->children; c; c = c->next)
+        if (isElement(c))
+            addItem(readItem(c));
+}
+
+std::optional<PrintService_Value> PrintService_PropArray::readItem(xmlNode *child)
+{
+    if (nameIs(child, "item")) {
+        // Each item is listed once: by what its type reads it as, else by its
+        // text. A typed item's layout white space is not a value of its own, so
+        // pretty-printed and compact replies read alike.
+        if (auto v = readTyped(child, &readStringValue))
+            return v;
     }
+    if (auto text = soap::elementText(child))
+        return PrintService_Value(std::move(*text));
+    return std::nullopt;
 }
