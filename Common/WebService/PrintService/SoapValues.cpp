@@ -4,6 +4,7 @@
 #include <QReadWriteLock>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -14,6 +15,7 @@ SoapObject::~SoapObject() = default;
 
 namespace {
 QReadWriteLock g_registryLock;
+std::atomic<quint64> g_registryGeneration{0};
 QHash<QString, QString> &registry()
 {
     static QHash<QString, QString> map;
@@ -35,6 +37,12 @@ void registerNamespacePrefix(const QString &namespaceUri, const QString &prefix)
 {
     QWriteLocker lock(&g_registryLock);
     registry().insert(namespaceUri, prefix);
+    ++g_registryGeneration;
+}
+
+quint64 namespaceRegistryGeneration()
+{
+    return g_registryGeneration.load();
 }
 
 std::optional<QString> prefixForNamespace(const QString &namespaceUri)
@@ -197,6 +205,10 @@ std::optional<QString> elementText(const xmlNode *node)
 {
     if (!node)
         return std::nullopt;
+    // Most elements hold one text node: read it without a copy in between.
+    const xmlNode *only = node->children;
+    if (only && !only->next && (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE))
+        return fromXml(only->content);
     bool any = false;
     QByteArray bytes;
     for (const xmlNode *c = node->children; c; c = c->next) {

@@ -45,6 +45,8 @@ public:
 void registerNamespacePrefix(const QString &namespaceUri, const QString &prefix);
 /// The prefix registered for the namespace, or nothing.
 std::optional<QString> prefixForNamespace(const QString &namespaceUri);
+/// Changes with every registration, so that readers may keep what they looked up.
+quint64 namespaceRegistryGeneration();
 
 /// libxml2's parser state is set up once per process and torn down only at exit:
 /// other threads may be parsing at any time.
