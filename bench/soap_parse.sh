@@ -1,56 +1,63 @@
 #!/bin/sh
-# Parsing resource replies next to xmllint on the same bytes, in paired rounds
-# (ours, then xmllint, alternating), reported as the median and range of the
-# rounds. Goal: parse time at most 3x xmllint's own parse; peak memory for a
-# hostile reply of empty elements no more than xmllint's.
+# Reading resource replies next to libxml2 alone on the same bytes.
 #
-#   time:   a 10,000-row reply; per round, the median of ITERATIONS parses in
-#           bench_soap_parse against the median of ITERATIONS `xmllint --timing`.
-#   memory: a reply of EMPTY_MB MB of empty elements; peak resident size of
-#           `bench_soap_parse --read` against `xmllint --noout`, one run each.
+#   warm, in one process: bench_soap_parse's paired rounds (ours, libxml2's reader
+#       walk and a SAX walk in turns; each the median of ITERATIONS reads) for a
+#       10,000-row reply and a 200,000-row one. Goals: within 1.2 times the reader
+#       walk (10,000 rows), under 2 times (200,000 rows).
+#   fresh processes: for the 200,000-row reply (about 58 MB) and two hostile replies
+#       of HOSTILE_MB MB (empty elements; <a>x</a> items), ROUNDS paired rounds of
+#       one read each: ours against the reader walk, then `xmllint --stream`,
+#       wall time and peak resident size (/usr/bin/time). Goal: peak memory within
+#       3 times the reply's size.
 #
 # usage: bench/soap_parse.sh [BUILD_DIR]   (default: build; a Release build)
 set -eu
 build=${1:-build}
 bench="$build/bench/bench_soap_parse"
-rounds=${ROUNDS:-7}
+rounds=${ROUNDS:-5}
 iterations=${ITERATIONS:-5}
-empty_mb=${EMPTY_MB:-60}
+hostile_mb=${HOSTILE_MB:-60}
 [ -x "$bench" ] || { echo "build the bench first: cmake --build $build --target bench_soap_parse" >&2; exit 1; }
 command -v xmllint >/dev/null || { echo "xmllint is missing (Debian: libxml2-utils)" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is missing (Debian: time)" >&2; exit 1; }
 
-reply=$(mktemp /tmp/soap-reply-XXXXXX.xml)
-hostile=$(mktemp /tmp/soap-hostile-XXXXXX.xml)
-peak=$(mktemp /tmp/soap-peak-XXXXXX)
-trap 'rm -f "$reply" "$hostile" "$peak"' EXIT
-"$bench" --write "$reply" --iterations 1 >/dev/null
-"$bench" --write "$hostile" --empty-mb "$empty_mb"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "== warm, 10,000 rows"
+"$bench" --rows 10000 --rounds "$rounds" --iterations "$iterations"
+echo "== warm, 200,000 rows"
+"$bench" --rows 200000 --rounds "$rounds" --iterations 1
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-summary() { sort -n | awk '{a[NR]=$1} END {printf "median %s range %s-%s (%d rounds)", a[int((NR+1)/2)], a[1], a[NR], NR}'; }
+dir=$(mktemp -d /tmp/soap-replies-XXXXXX)
+trap 'rm -rf "$dir"' EXIT
+"$bench" --write "$dir/rows.xml" --rows 200000
+"$bench" --write "$dir/empty.xml" --empty-mb "$hostile_mb"
+"$bench" --write "$dir/text.xml" --text-mb "$hostile_mb"
+printf '<a/>' >"$dir/tiny.xml"
 
-ratios=""
-for r in $(seq "$rounds"); do
-    ours=$("$bench" --read "$reply" --iterations "$iterations" | awk '/parse_to_rows_ms/ {print $3}')
-    lint=$(for i in $(seq "$iterations"); do
-        xmllint --noout --timing "$reply" 2>&1 | awk '/^Parsing took/ {print $3}'
-    done | median)
-    ratio=$(awk -v o="$ours" -v l="$lint" 'BEGIN {printf "%.2f", o / l}')
-    echo "round $r: ours ${ours} ms, xmllint ${lint} ms, ratio $ratio"
-    ratios="$ratios $ratio"
+summary() { sort -n | awk '{a[NR]=$1} END {printf "median %s range %s-%s", a[int((NR+1)/2)], a[1], a[NR]}'; }
+# one run: prints "seconds KiB"
+run() { /usr/bin/time -f '%e %M' -o "$dir/t" "$@" >/dev/null 2>&1 || true; tail -1 "$dir/t"; }
+
+echo "== fresh processes; base (a 4-byte reply): $(run "$bench" --read "$dir/tiny.xml" | cut -d' ' -f2) KiB"
+for name in rows empty text; do
+    file="$dir/$name.xml"
+    kib=$(( $(stat -c %s "$file") / 1024 ))
+    : >"$dir/ours"; : >"$dir/reader"; : >"$dir/lint"; : >"$dir/ratio"
+    for r in $(seq "$rounds"); do
+        if [ $((r % 2)) -eq 1 ]; then
+            o=$(run "$bench" --read "$file"); w=$(run "$bench" --read "$file" --walk reader)
+        else
+            w=$(run "$bench" --read "$file" --walk reader); o=$(run "$bench" --read "$file")
+        fi
+        l=$(run xmllint --stream --noout "$file")
+        echo "$o" >>"$dir/ours"; echo "$w" >>"$dir/reader"; echo "$l" >>"$dir/lint"
+        awk -v o="${o% *}" -v w="${w% *}" 'BEGIN {printf "%.2f\n", o / w}' >>"$dir/ratio"
+    done
+    echo "$name ($kib KiB):"
+    echo "  time s:   ours $(cut -d' ' -f1 "$dir/ours" | summary); reader walk $(cut -d' ' -f1 "$dir/reader" | summary);" \
+         "xmllint --stream $(cut -d' ' -f1 "$dir/lint" | summary); ours / reader walk $(summary <"$dir/ratio")"
+    echo "  peak KiB: ours $(cut -d' ' -f2 "$dir/ours" | summary); reader walk $(cut -d' ' -f2 "$dir/reader" | summary);" \
+         "xmllint --stream $(cut -d' ' -f2 "$dir/lint" | summary)"
 done
-echo "time ratio to xmllint parse: $(echo $ratios | tr ' ' '\n' | summary) (goal <= 3)"
-
-ours_kb=""; lint_kb=""
-for r in $(seq "$rounds"); do
-    /usr/bin/time -f %M -o "$peak" "$bench" --read "$hostile" --iterations 1 >/dev/null
-    o=$(tail -1 "$peak")
-    /usr/bin/time -f %M -o "$peak" xmllint --noout "$hostile" >/dev/null 2>&1 || true
-    l=$(tail -1 "$peak")
-    echo "round $r: peak ours ${o} KiB, xmllint ${l} KiB"
-    ours_kb="$ours_kb $o"; lint_kb="$lint_kb $l"
-done
-size_kb=$(( $(stat -c %s "$hostile") / 1024 ))
-echo "hostile reply ${size_kb} KiB; peak ours $(echo $ours_kb | tr ' ' '\n' | summary) KiB;" \
-     "xmllint $(echo $lint_kb | tr ' ' '\n' | summary) KiB"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -309,6 +309,9 @@ TEST(PrintServiceReplies, TreesDenserThanRealRepliesAreRefused)
         {"empty elements", replyOf("<a/>", 200000), false},
         {"empty attributes", replyOf("<a b=\"\" c=\"\" d=\"\" e=\"\"/>", 50000), false},
         {"comments", replyOf("<!---->", 200000), false},
+        // Text and CDATA nodes cost a tree node each as well.
+        {"text in elements", replyOf("<a>x</a>", 100000), false},
+        {"text and CDATA", replyOf("<a>" + QByteArray("x<![CDATA[]]>").repeated(100000) + "</a>", 1), false},
     };
     for (const Case &c : cases) {
         const qsizetype nodes = c.reply.count('<') + c.reply.count('=');

@@ -92,6 +92,10 @@ constexpr char kShortDomain[] = "PrintServiceResponseXML";
     {                                                                                                                 \
         return readResponse<Response>(node);                                                                          \
     }                                                                                                                 \
+    std::shared_ptr<PrintService_ResponseRecord> PrintServiceSoap_##Op::newResponse() const                           \
+    {                                                                                                                 \
+        return std::make_shared<Response>();                                                                          \
+    }                                                                                                                 \
     std::shared_ptr<PrintServiceSoapResponse> PrintServiceSoap::Op##UsingParameters(                                  \
         std::shared_ptr<PrintService_##Op> parameters)                                                                \
     {                                                                                                                 \

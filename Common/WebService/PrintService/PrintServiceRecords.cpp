@@ -45,28 +45,34 @@ void PrintService_ResponseRecord::setField(const char *name, std::shared_ptr<Pri
 
 void PrintService_ResponseRecord::deserializeElementsFromNode(xmlNode *node)
 {
-    for (xmlNode *c = node->children; c; c = c->next) {
-        if (!isElement(c))
-            continue;
-        for (const Field &f : m_fields) {
-            if (!nameIs(c, f.name))
-                continue;
-            switch (f.kind) {
-            case FieldKind::Array:
-            case FieldKind::Dict: {
-                const auto v = f.kind == FieldKind::Array ? readTyped(c, &readRecordValue<PrintService_PropArray>)
-                                                          : readTyped(c, &readRecordValue<PrintService_PropDict>);
-                const auto *r = v ? std::get_if<std::shared_ptr<PrintService_Record>>(&*v) : nullptr;
-                setField(f.name, r ? *r : nullptr);
-                break;
-            }
-            case FieldKind::Status:
-            case FieldKind::Result: m_status = enumFromString(soap::elementText(c).value_or(QString())); break;
-            case FieldKind::BResult: m_bResult = soap::readBoolean(c); break;
-            case FieldKind::NDetail: m_nDetail = soap::readNumber(c); break;
-            }
-            break;
-        }
+    for (xmlNode *c = node->children; c; c = c->next)
+        if (const Field *f = isElement(c) ? fieldNamed(c->name) : nullptr)
+            readField(*f, c);
+}
+
+const PrintService_ResponseRecord::Field *PrintService_ResponseRecord::fieldNamed(const xmlChar *name) const
+{
+    for (const Field &f : m_fields)
+        if (xmlStrEqual(name, xc(f.name)))
+            return &f;
+    return nullptr;
+}
+
+void PrintService_ResponseRecord::readField(const Field &f, xmlNode *c)
+{
+    switch (f.kind) {
+    case FieldKind::Array:
+    case FieldKind::Dict: {
+        const auto v = f.kind == FieldKind::Array ? readTyped(c, &readRecordValue<PrintService_PropArray>)
+                                                  : readTyped(c, &readRecordValue<PrintService_PropDict>);
+        const auto *r = v ? std::get_if<std::shared_ptr<PrintService_Record>>(&*v) : nullptr;
+        setField(f.name, r ? *r : nullptr);
+        break;
+    }
+    case FieldKind::Status:
+    case FieldKind::Result: m_status = enumFromString(soap::elementText(c).value_or(QString())); break;
+    case FieldKind::BResult: m_bResult = soap::readBoolean(c); break;
+    case FieldKind::NDetail: m_nDetail = soap::readNumber(c); break;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "Common/WebService/PrintService/PrintServiceSoap.h"
+#include "Common/WebService/PrintService/ReplyStream_p.h"
 #include "Common/WebService/PrintService/SoapTransport_p.h"
 
 #include "platform/SystemLog.h"
@@ -92,32 +93,16 @@ void PrintServiceSoapOperation::readReply()
         m_response = std::make_shared<PrintServiceSoapResponse>();
     if (!m_responseData || m_responseData->isEmpty())
         return; // completes with an empty response
-    const soap::XmlDocument doc = soap::parseUntrusted(*m_responseData);
-    xmlNode *root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    if (!root) {
+    auto read = printservice::detail::readReplyStream(
+        *m_responseData, names().responseElement, [this] { return newResponse(); },
+        m_binding ? m_binding->itemSink() : nullptr);
+    if (!read.accepted) {
         m_response->error = PrintServiceSoapError{QString::fromLatin1(names().errorDomain), 1,
                                                   QStringLiteral("Errors while parsing returned XML")};
         return;
     }
-    const QByteArray responseElement(names().responseElement);
-    for (xmlNode *body = root->children; body; body = body->next) {
-        if (body->type != XML_ELEMENT_NODE || !xmlStrEqual(body->name, BAD_CAST "Body"))
-            continue;
-        QList<std::shared_ptr<soap::SoapObject>> parts;
-        for (xmlNode *child = body->children; child; child = child->next) {
-            if (child->type != XML_ELEMENT_NODE)
-                continue;
-            std::shared_ptr<soap::SoapObject> part;
-            if (xmlStrEqual(child->name, BAD_CAST responseElement.constData()))
-                part = deserializeResponse(child);
-            else if (child->ns && child->ns->prefix && xmlStrEqual(child->ns->prefix, BAD_CAST "soap")
-                     && xmlStrEqual(child->name, BAD_CAST "Fault"))
-                part = soap::readFault(child);
-            if (part)
-                parts.append(std::move(part));
-        }
-        m_response->bodyParts = std::move(parts);
-    }
+    if (read.bodyParts)
+        m_response->bodyParts = std::move(*read.bodyParts);
     // libxml2's global state stays up: other threads may be parsing right now.
 }
 

@@ -50,6 +50,22 @@ public:
                                                 std::shared_ptr<PrintServiceSoapResponse> response) = 0;
 };
 
+/// Takes the items of a response's list fields while the reply is read, in place of
+/// the record keeping them: a query turns each item into rows at once, so no tree of
+/// the whole list is ever held. The record keeps its list field, without items.
+class PrintServiceItemSink
+{
+public:
+    virtual ~PrintServiceItemSink() = default;
+    /// A response record begins.
+    virtual void beginResponse(const PrintService_ResponseRecord *response) = 0;
+    /// A property field of the response begins; a later one of the same name
+    /// replaces what an earlier one gave. True when the sink takes its items.
+    virtual bool beginField(const PrintService_ResponseRecord *response, const char *field) = 0;
+    virtual void takeItem(const PrintService_ResponseRecord *response, const char *field,
+                          const PrintService_Value &item) = 0;
+};
+
 /// Entry point of the service.
 class PrintService
 {
@@ -88,6 +104,8 @@ public:
     virtual Names names() const = 0;
     /// Reads the response element into the operation's response record.
     virtual std::shared_ptr<PrintService_Record> deserializeResponse(xmlNode *node) const = 0;
+    /// A new, empty response record of the operation.
+    virtual std::shared_ptr<PrintService_ResponseRecord> newResponse() const = 0;
 
     // Events of the exchange, delivered on the calling thread.
     void connectionDidReceiveData(const QByteArray &data);
@@ -120,6 +138,7 @@ private:
         QByteArray envelope() const override;                                                        \
         Names names() const override;                                                                \
         std::shared_ptr<PrintService_Record> deserializeResponse(xmlNode *node) const override;      \
+        std::shared_ptr<PrintService_ResponseRecord> newResponse() const override;                   \
                                                                                                      \
     private:                                                                                         \
         std::shared_ptr<PrintService_##Op> m_parameters;                                             \
@@ -190,6 +209,11 @@ public:
     /// Builds the HTTP request and starts the exchange; returns once it has started.
     void sendHTTPCallUsingBody(const QByteArray &body, const QString &soapAction, PrintServiceSoapOperation *operation);
 
+    /// Where the items of the replies' list fields go instead of their records; not
+    /// owned, null (the default) to keep them in the records.
+    PrintServiceItemSink *itemSink() const { return m_itemSink; }
+    void setItemSink(PrintServiceItemSink *sink) { m_itemSink = sink; }
+
     /// Takes the cookies of a reply's Set-Cookie headers.
     void takeCookiesFromHeaders(const QList<QByteArray> &setCookieValues);
 
@@ -209,4 +233,5 @@ private:
     QString m_authUsername;
     QString m_authPassword;
     std::vector<std::unique_ptr<PrintServiceSoapOperation>> m_asyncOperations;
+    PrintServiceItemSink *m_itemSink = nullptr;
 };

@@ -1,7 +1,9 @@
 #include "Common/WebService/PrintService/PrintServiceTypes.h"
 #include "Common/WebService/PrintService/PrintServiceTypes_p.h"
 
+#include <cstring>
 #include <mutex>
+#include <vector>
 
 using namespace printservice::detail;
 
@@ -103,26 +105,74 @@ std::optional<PrintService_Value> readStringValue(xmlNode *node)
     return PrintService_Value(std::move(*text));
 }
 
-std::optional<PrintService_Value> readTyped(xmlNode *node, const ElementReader &fallback)
+namespace {
+/// The type attribute's text, without a copy when it is one text node (as a parser
+/// makes it); else in `copy`.
+const char *typeText(const xmlNode *node, QByteArray &copy)
+{
+    const xmlAttr *attr = xmlHasNsProp(node, xc("type"), xc(soap::kSchemaInstanceNamespace));
+    if (!attr)
+        return nullptr;
+    const xmlNode *text = attr->children;
+    if (text && !text->next && text->type == XML_TEXT_NODE && text->content)
+        return reinterpret_cast<const char *>(text->content);
+    copy = soap::attribute(node, "type", soap::kSchemaInstanceNamespace).value_or(QString()).toUtf8();
+    return copy.constData();
+}
+
+/// Every typed element of a reply asks for its class, mostly of the same few types:
+/// the class found for a namespace and local name is kept while the registry stays.
+QString classFor(const char *namespaceUri, const char *localName)
+{
+    struct Known
+    {
+        QByteArray uri;
+        QByteArray local;
+        QString className;
+    };
+    thread_local quint64 generation = 0;
+    thread_local std::vector<Known> known;
+    if (const quint64 now = soap::namespaceRegistryGeneration(); now != generation) {
+        known.clear();
+        generation = now;
+    }
+    for (const Known &k : known)
+        if (qstrcmp(k.local.constData(), localName) == 0 && qstrcmp(k.uri.constData(), namespaceUri) == 0)
+            return k.className;
+    const auto registered = soap::prefixForNamespace(QString::fromUtf8(namespaceUri));
+    QString className = registered ? *registered + QLatin1Char('_') + QString::fromUtf8(localName)
+                                   : QString(QLatin1String(""));
+    constexpr size_t kMostKnown = 64; // a reply naming ever new types gains nothing from keeping them
+    if (known.size() < kMostKnown)
+        known.push_back({namespaceUri, localName, className});
+    return className;
+}
+} // namespace
+
+std::optional<QString> typedClassOf(const xmlNode *node)
 {
     registerServiceNamespaces();
-    const auto type = soap::attribute(node, "type", soap::kSchemaInstanceNamespace);
+    QByteArray copy;
+    const char *type = typeText(node, copy);
     if (!type)
+        return std::nullopt;
+    const char *colon = std::strchr(type, ':');
+    if (!colon)
+        return QString::fromUtf8(type);
+    const QByteArray prefix(type, colon - type);
+    const xmlNs *ns = xmlSearchNs(node->doc, const_cast<xmlNode *>(node),
+                                  prefix.isEmpty() ? nullptr : xc(prefix.constData()));
+    if (!ns || !ns->href)
+        return QString(QLatin1String(""));
+    return classFor(reinterpret_cast<const char *>(ns->href), colon + 1);
+}
+
+std::optional<PrintService_Value> readTyped(xmlNode *node, const ElementReader &fallback)
+{
+    const auto className = typedClassOf(node);
+    if (!className)
         return fallback(node);
-    QString className;
-    const qsizetype colon = type->indexOf(QLatin1Char(':'));
-    if (colon >= 0) {
-        const auto uri = soap::namespaceForPrefix(node, type->left(colon));
-        if (!uri)
-            return std::nullopt;
-        const auto prefix = soap::prefixForNamespace(*uri);
-        if (!prefix)
-            return std::nullopt;
-        className = *prefix + QLatin1Char('_') + type->mid(colon + 1);
-    } else {
-        className = *type;
-    }
-    auto record = makeRecord(className);
+    auto record = makeRecord(*className);
     if (!record)
         return std::nullopt;
     record->deserializeAttributesFromNode(node);
@@ -245,25 +295,34 @@ void PrintService_PropList::addElementsToNode(xmlNode *node) const
 void PrintService_PropDict::deserializeElementsFromNode(xmlNode *node)
 {
     for (xmlNode *c = node->children; c; c = c->next)
-        if (isElement(c) && nameIs(c, "item"))
-            addItem(readTyped(c, &readRecordValue<PrintService_PropKeyValue>));
+        if (isElement(c))
+            addItem(readItem(c));
+}
+
+std::optional<PrintService_Value> PrintService_PropDict::readItem(xmlNode *child)
+{
+    if (!nameIs(child, "item"))
+        return std::nullopt;
+    return readTyped(child, &readRecordValue<PrintService_PropKeyValue>);
 }
 
 void PrintService_PropArray::deserializeElementsFromNode(xmlNode *node)
 {
-    for (xmlNode *c = node->children; c; c = c->next) {
-        if (!isElement(c))
-            continue;
-        if (nameIs(c, "item")) {
-            // Each item is listed once: by what its type reads it as, else by its
-            // text. A typed item's layout white space is not a value of its own, so
-            // pretty-printed and compact replies read alike.
-            if (auto v = readTyped(c, &readStringValue))
-                addItem(std::move(v));
-            else if (auto text = soap::elementText(c))
-                addItem(PrintService_Value(std::move(*text)));
-        } else if (auto text = soap::elementText(c)) {
-            addItem(PrintService_Value(std::move(*text)));
-        }
+    for (xmlNode *c = node->children; c; c = c->next)
+        if (isElement(c))
+            addItem(readItem(c));
+}
+
+std::optional<PrintService_Value> PrintService_PropArray::readItem(xmlNode *child)
+{
+    if (nameIs(child, "item")) {
+        // Each item is listed once: by what its type reads it as, else by its
+        // text. A typed item's layout white space is not a value of its own, so
+        // pretty-printed and compact replies read alike.
+        if (auto v = readTyped(child, &readStringValue))
+            return v;
     }
+    if (auto text = soap::elementText(child))
+        return PrintService_Value(std::move(*text));
+    return std::nullopt;
 }

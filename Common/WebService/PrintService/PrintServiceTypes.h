@@ -42,6 +42,9 @@ void registerServiceNamespaces();
 /// Nothing when the type names no class of the service or its prefix is unbound.
 using ElementReader = std::function<std::optional<PrintService_Value>(xmlNode *)>;
 std::optional<PrintService_Value> readTyped(xmlNode *node, const ElementReader &fallback);
+/// The class a typed reading of the element picks: nothing when the element has no
+/// type (its fallback reads it), an empty name when the type names no class.
+std::optional<QString> typedClassOf(const xmlNode *node);
 /// Fallback readers for readTyped.
 std::optional<PrintService_Value> readStringValue(xmlNode *node);
 
@@ -129,6 +132,8 @@ class PrintService_PropDict final : public PrintService_PropList
 public:
     QString className() const override { return QStringLiteral("PrintService_PropDict"); }
     void deserializeElementsFromNode(xmlNode *node) override;
+    /// What one child element of a dictionary adds to its items, if anything.
+    static std::optional<PrintService_Value> readItem(xmlNode *child);
 };
 
 /// A property array: strings, dictionaries and arrays, in reply order.
@@ -137,6 +142,8 @@ class PrintService_PropArray final : public PrintService_PropList
 public:
     QString className() const override { return QStringLiteral("PrintService_PropArray"); }
     void deserializeElementsFromNode(xmlNode *node) override;
+    /// What one child element of an array adds to its items, if anything.
+    static std::optional<PrintService_Value> readItem(xmlNode *child);
 };
 
 // Result enumerations: the position of the text in the list, from 1; 0 for a
@@ -168,6 +175,13 @@ public:
     void deserializeElementsFromNode(xmlNode *node) override;
     void addElementsToNode(xmlNode *node) const override;
 
+    /// The field read from child elements of the name, or null.
+    const Field *fieldNamed(const xmlChar *name) const;
+    /// Reads one child element of the response into its field.
+    void readField(const Field &field, xmlNode *child);
+    /// Sets a property field (a reply read as a stream fills its lists itself).
+    void setField(const char *name, std::shared_ptr<PrintService_Record> value);
+
 protected:
     PrintService_ResponseRecord(QList<Field> fields, Enumeration enumeration)
         : m_fields(std::move(fields)), m_enumeration(enumeration)
@@ -175,7 +189,6 @@ protected:
 
     std::shared_ptr<PrintService_PropArray> arrayField(const char *name) const;
     std::shared_ptr<PrintService_PropDict> dictField(const char *name) const;
-    void setField(const char *name, std::shared_ptr<PrintService_Record> value);
 
 public:
     // Field accessors. A response class reads and writes only the fields it declares;

@@ -1,41 +1,100 @@
 #include "Common/WebService/PrintService/ResourceRowsReader.h"
 
+#include <cstring>
+
 namespace printservice {
+
+void appendEntryRow(ResourceRows &rows, const PrintService_Value &item, const QStringList &keys)
+{
+    const auto entry = asDict(item);
+    if (!entry)
+        return;
+    QStringList row;
+    for (const auto &value : entry->item()) {
+        const auto pair = asPair(value);
+        if (!pair || !pair->key() || !keys.contains(*pair->key()))
+            continue;
+        const QString *text = pair->val() ? asString(*pair->val()) : nullptr;
+        row.append(text ? *text : QString(QLatin1String("")));
+    }
+    rows.append(std::move(row));
+}
 
 void appendEntryRows(ResourceRows &rows, const std::shared_ptr<PrintService_PropArray> &array, const QStringList &keys)
 {
     if (!array)
         return;
     rows.reserve(rows.size() + array->item().size());
-    for (const auto &item : array->item()) {
-        const auto entry = asDict(item);
-        if (!entry)
-            continue;
-        QStringList row;
-        for (const auto &value : entry->item()) {
-            const auto pair = asPair(value);
-            if (!pair || !pair->key() || !keys.contains(*pair->key()))
-                continue;
-            const QString *text = pair->val() ? asString(*pair->val()) : nullptr;
-            row.append(text ? *text : QString(QLatin1String("")));
-        }
-        rows.append(std::move(row));
-    }
+    for (const auto &item : array->item())
+        appendEntryRow(rows, item, keys);
+}
+
+void appendStringPair(ResourceRows &rows, const PrintService_Value &item, const QString &onlyKey)
+{
+    const auto pair = asPair(item);
+    if (!pair || !pair->key() || !pair->val())
+        return;
+    const QString *text = asString(*pair->val());
+    if (!text || (!onlyKey.isNull() && *pair->key() != onlyKey))
+        return;
+    rows.append({*text, *pair->key()});
 }
 
 void appendStringPairs(ResourceRows &rows, const std::shared_ptr<PrintService_PropDict> &dict, const QString &onlyKey)
 {
     if (!dict)
         return;
-    for (const auto &value : dict->item()) {
-        const auto pair = asPair(value);
-        if (!pair || !pair->key() || !pair->val())
-            continue;
-        const QString *text = asString(*pair->val());
-        if (!text || (!onlyKey.isNull() && *pair->key() != onlyKey))
-            continue;
-        rows.append({*text, *pair->key()});
+    for (const auto &value : dict->item())
+        appendStringPair(rows, value, onlyKey);
+}
+
+qsizetype ResourceRowsSink::indexOf(const char *field) const
+{
+    for (qsizetype i = 0; i < m_fields.size(); ++i)
+        if (std::strcmp(m_fields[i].name, field) == 0)
+            return i;
+    return -1;
+}
+
+void ResourceRowsSink::beginResponse(const PrintService_ResponseRecord *response)
+{
+    // A record may take the place of one that a replaced Body let go.
+    m_pending.insert(response, std::vector<Pending>(size_t(m_fields.size())));
+}
+
+bool ResourceRowsSink::beginField(const PrintService_ResponseRecord *response, const char *field)
+{
+    const qsizetype i = indexOf(field);
+    if (i < 0)
+        return false;
+    Pending &pending = m_pending[response][size_t(i)];
+    pending.rows.clear();
+    pending.reader = m_fields[i].makeReader();
+    return true;
+}
+
+void ResourceRowsSink::takeItem(const PrintService_ResponseRecord *response, const char *field,
+                                const PrintService_Value &item)
+{
+    const qsizetype i = indexOf(field);
+    Q_ASSERT(i >= 0 && m_pending.contains(response));
+    Pending &pending = m_pending[response][size_t(i)];
+    pending.reader(pending.rows, item);
+}
+
+void ResourceRowsSink::moveRowsOf(const PrintService_ResponseRecord *response, ResourceRows &rows)
+{
+    auto it = m_pending.find(response);
+    if (it == m_pending.end())
+        return;
+    for (Pending &pending : *it) {
+        if (rows.isEmpty())
+            rows = std::move(pending.rows);
+        else
+            rows.append(std::move(pending.rows));
+        pending.rows = {};
     }
+    m_pending.erase(it);
 }
 
 } // namespace printservice

@@ -4,6 +4,7 @@
 #include <QReadWriteLock>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -14,6 +15,7 @@ SoapObject::~SoapObject() = default;
 
 namespace {
 QReadWriteLock g_registryLock;
+std::atomic<quint64> g_registryGeneration{0};
 QHash<QString, QString> &registry()
 {
     static QHash<QString, QString> map;
@@ -35,6 +37,12 @@ void registerNamespacePrefix(const QString &namespaceUri, const QString &prefix)
 {
     QWriteLocker lock(&g_registryLock);
     registry().insert(namespaceUri, prefix);
+    ++g_registryGeneration;
+}
+
+quint64 namespaceRegistryGeneration()
+{
+    return g_registryGeneration.load();
 }
 
 std::optional<QString> prefixForNamespace(const QString &namespaceUri)
@@ -75,9 +83,11 @@ struct NodeCount
     xmlParserCtxtPtr ctxt = nullptr;
     qsizetype nodes = 0;
     qsizetype limit = 0;
+    bool inText = false;
 
     void add(qsizetype n)
     {
+        inText = false;
         nodes += n;
         if (nodes > limit)
             xmlStopParser(ctxt);
@@ -100,32 +110,73 @@ void countComment(void *self, const xmlChar *)
     static_cast<NodeCount *>(self)->add(1);
 }
 
+void countEnd(void *self, const xmlChar *, const xmlChar *, const xmlChar *)
+{
+    static_cast<NodeCount *>(self)->inText = false;
+}
+
+/// A text node may come in several pieces: it counts once.
+void countText(void *self, const xmlChar *, int)
+{
+    auto *count = static_cast<NodeCount *>(self);
+    if (!count->inText)
+        count->add(1);
+    count->inText = true;
+}
+
+void countCdata(void *self, const xmlChar *, int)
+{
+    static_cast<NodeCount *>(self)->add(1);
+}
+
 /// Whether the reply's tree stays within the node limit, counted by a streaming
 /// pass that builds nothing: a tree node costs libxml2 over a hundred bytes, so a
 /// reply of empty elements would otherwise grow thirty times its size in memory.
-/// Elements, attributes, comments and processing instructions count; text nodes
-/// never outnumber the elements around them.
+/// Every node counts: elements, attributes, text, CDATA, comments and processing
+/// instructions (text alone, as in `<a>x</a>`, costs a node per four bytes as well).
 bool withinNodeLimit(const QByteArray &data)
 {
-    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(data.constData(), int(data.size()));
-    if (!ctxt)
-        return false;
-    xmlCtxtUseOptions(ctxt, kParseOptions);
-    NodeCount count{ctxt, 0, maxNodesFor(data.size())};
-    xmlSAXHandler counter{};
-    counter.initialized = XML_SAX2_MAGIC;
-    counter.startElementNs = countElement;
-    counter.processingInstruction = countNode;
-    counter.comment = countComment;
-    *ctxt->sax = counter;
-    ctxt->userData = &count;
-    xmlParseDocument(ctxt);
-    xmlFreeParserCtxt(ctxt);
+    NodeCount count{nullptr, 0, maxNodesFor(data.size())};
+    const SaxHandlers counter{.startElement = countElement,
+                              .endElement = countEnd,
+                              .text = countText,
+                              .cdata = countCdata,
+                              .comment = countComment,
+                              .processingInstruction = countNode};
     // Whether the reply is well formed is the tree parse's to say.
+    parseStreaming(data, kParseOptions, counter, &count, [&count](xmlParserCtxtPtr ctxt) { count.ctxt = ctxt; });
     return count.nodes <= count.limit;
 }
 
 } // namespace
+
+bool parseStreaming(const QByteArray &data, int options, const SaxHandlers &handlers, void *userData,
+                    const std::function<void(xmlParserCtxtPtr)> &started)
+{
+    ensureParserReady();
+    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(data.constData(), int(data.size()));
+    if (!ctxt)
+        return false;
+    xmlCtxtUseOptions(ctxt, options);
+    xmlSAXHandler sax{};
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = handlers.startElement;
+    sax.endElementNs = handlers.endElement;
+    sax.characters = handlers.text;
+    sax.ignorableWhitespace = handlers.text;
+    sax.cdataBlock = handlers.cdata;
+    sax.comment = handlers.comment;
+    sax.processingInstruction = handlers.processingInstruction;
+    sax.internalSubset = handlers.documentType;
+    *ctxt->sax = sax;
+    ctxt->userData = userData;
+    if (started)
+        started(ctxt);
+    xmlParseDocument(ctxt);
+    const bool wellFormed = ctxt->wellFormed;
+    xmlFreeParserCtxt(ctxt);
+    return wellFormed;
+}
 
 XmlDocument parseUntrusted(const QByteArray &data)
 {
@@ -154,6 +205,10 @@ std::optional<QString> elementText(const xmlNode *node)
 {
     if (!node)
         return std::nullopt;
+    // Most elements hold one text node: read it without a copy in between.
+    const xmlNode *only = node->children;
+    if (only && !only->next && (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE))
+        return fromXml(only->content);
     bool any = false;
     QByteArray bytes;
     for (const xmlNode *c = node->children; c; c = c->next) {

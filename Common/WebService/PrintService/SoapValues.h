@@ -7,7 +7,9 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,10 +23,11 @@ inline constexpr char kSchemaInstanceNamespace[] = "http://www.w3.org/2001/XMLSc
 
 /// Replies larger than this are refused before parsing.
 inline constexpr qsizetype kMaxReplyBytes = 64 * 1024 * 1024;
-/// Tree nodes a reply may hold: every reply gets the allowance, and one more node
-/// for each kMinBytesPerNode bytes. Real replies spend 11 bytes or more on each
-/// element or attribute (a one-digit pair is `<item key="N"><val>1</val></item>`);
-/// a reply of empty elements spends 4, and would cost thirty times its size.
+/// Nodes a reply may hold, every kind counted (text and CDATA included): every reply
+/// gets the allowance, and one more node for each kMinBytesPerNode bytes. Real
+/// replies spend 8 bytes or more on each node (a one-digit pair is
+/// `<item key="N"><val>1</val></item>`, four nodes); a reply of empty elements
+/// spends 4, and as a tree would cost thirty times its size.
 inline constexpr qsizetype kNodeAllowance = 16 * 1024;
 inline constexpr qsizetype kMinBytesPerNode = 8;
 /// The most tree nodes a reply of that size may hold.
@@ -42,6 +45,8 @@ public:
 void registerNamespacePrefix(const QString &namespaceUri, const QString &prefix);
 /// The prefix registered for the namespace, or nothing.
 std::optional<QString> prefixForNamespace(const QString &namespaceUri);
+/// Changes with every registration, so that readers may keep what they looked up.
+quint64 namespaceRegistryGeneration();
 
 /// libxml2's parser state is set up once per process and torn down only at exit:
 /// other threads may be parsing at any time.
@@ -57,6 +62,25 @@ using XmlDocument = std::unique_ptr<xmlDoc, XmlDocDeleter>;
 /// expansion, nothing above kMaxReplyBytes and no tree of more nodes than
 /// maxNodesFor() allows. Null on failure.
 XmlDocument parseUntrusted(const QByteArray &data);
+
+/// Handlers of a streaming pass over a document (libxml2's SAX2 interface); one
+/// left null is not called. Each is handed the pass's user data.
+struct SaxHandlers
+{
+    startElementNsSAX2Func startElement = nullptr;
+    endElementNsSAX2Func endElement = nullptr;
+    charactersSAXFunc text = nullptr; ///< white space as well
+    cdataBlockSAXFunc cdata = nullptr;
+    commentSAXFunc comment = nullptr;
+    processingInstructionSAXFunc processingInstruction = nullptr;
+    internalSubsetSAXFunc documentType = nullptr;
+};
+
+/// A streaming pass over the bytes with the parser options: no tree is built.
+/// \a started is handed the parser's context before the pass begins, so that a
+/// handler may stop it (xmlStopParser). Whether the document was well formed.
+bool parseStreaming(const QByteArray &data, int options, const SaxHandlers &handlers, void *userData,
+                    const std::function<void(xmlParserCtxtPtr)> &started = {});
 
 /// The element's local name.
 QString localName(const xmlNode *node);

@@ -54,20 +54,23 @@ QList<std::shared_ptr<Response>> responsesOf(const std::shared_ptr<PrintServiceS
     return out;
 }
 
-/// The shape every query shares: send \a request through \a call, then take the
-/// responses in order; the first one \a accepts refuses ends the query with the rows
-/// read so far, every other one has \a append add its rows.
-template <class Response, class Request, class Call, class Accepts, class Append>
+/// The shape every query shares: send \a request through \a call, its list fields
+/// turned into rows by \a fields while the reply is read; then take the responses in
+/// order: the first one \a accepts refuses ends the query with the rows so far, every
+/// other one adds its rows.
+template <class Response, class Request, class Call, class Accepts>
 ResourceRows rowsQuery(const QString &address, Call call, const std::shared_ptr<Request> &request, Accepts accepts,
-                       Append append)
+                       QList<ResourceRowsSink::Field> fields)
 {
     ResourceRows rows;
+    ResourceRowsSink sink(std::move(fields));
     auto binding = bindingFor(address);
+    binding->setItemSink(&sink);
     const auto reply = ((*binding).*call)(request);
     for (const auto &response : responsesOf<Response>(reply)) {
         if (!accepts(response))
             break;
-        append(rows, response);
+        sink.moveRowsOf(response.get(), rows);
     }
     return rows;
 }
@@ -78,14 +81,25 @@ auto statusOk(Log log)
     return [log](const auto &response) { return statusPasses(response->status(), log); };
 }
 
+/// A field whose items are read by one stateless function.
+ResourceRowsSink::Field fieldOf(const char *name, ResourceRowsSink::ItemReader reader)
+{
+    return {name, [reader = std::move(reader)] { return reader; }};
+}
+
+/// A field whose entries give one row each: the values of the pairs keyed \a keys.
+ResourceRowsSink::Field entryRows(const char *name, const QStringList &keys)
+{
+    return fieldOf(name,
+                   [keys](ResourceRows &rows, const PrintService_Value &item) { appendEntryRow(rows, item, keys); });
+}
+
 /// The queries that read rows from entries of one array field, under a status test.
-template <class Response, class Request, class Call, class Field>
-ResourceRows entryQuery(const QString &address, Call call, Field field, const QStringList &keys, Log log,
+template <class Response, class Request, class Call>
+ResourceRows entryQuery(const QString &address, Call call, const char *field, const QStringList &keys, Log log,
                         std::shared_ptr<Request> request = std::make_shared<Request>())
 {
-    return rowsQuery<Response>(address, call, request, statusOk(log), [&](ResourceRows &rows, const auto &response) {
-        appendEntryRows(rows, ((*response).*field)(), keys);
-    });
+    return rowsQuery<Response>(address, call, request, statusOk(log), {entryRows(field, keys)});
 }
 
 /// The queries that read, from each dictionary in the reply's array, the string
@@ -94,11 +108,9 @@ template <class Response, class Request, class Call>
 ResourceRows dictArrayQuery(const QString &address, Call call, Log log, const QString &onlyKey)
 {
     return rowsQuery<Response>(address, call, std::make_shared<Request>(), statusOk(log),
-                               [&](ResourceRows &rows, const auto &response) {
-                                   if (const auto ary = response->ary())
-                                       for (const auto &entry : ary->item())
-                                           appendStringPairs(rows, asDict(entry), onlyKey);
-                               });
+                               {fieldOf("ary", [onlyKey](ResourceRows &rows, const PrintService_Value &entry) {
+                                   appendStringPairs(rows, asDict(entry), onlyKey);
+                               })});
 }
 
 std::shared_ptr<PrintService_PropDict> iotIdDict()
@@ -158,7 +170,7 @@ std::optional<ResourceRows> WebServiceClient::getCalibFileList(const QString &ad
 {
     LP_PS_GUARD(address)
     return entryQuery<PrintService_getCalibFileListResponse>(
-        address, &PrintServiceSoap::getCalibFileListUsingParameters, &PrintService_ResponseRecord::arry,
+        address, &PrintServiceSoap::getCalibFileListUsingParameters, "arry",
         {QStringLiteral("FileName"), QStringLiteral("Comment"), QStringLiteral("UpdatedDateTime")}, Log::Yes,
         withIotIdDict<PrintService_getCalibFileList>());
 }
@@ -167,7 +179,7 @@ std::optional<ResourceRows> WebServiceClient::getDeviceLinkFileList(const QStrin
 {
     LP_PS_GUARD(address)
     return entryQuery<PrintService_getDeviceLinkFileListResponse>(
-        address, &PrintServiceSoap::getDeviceLinkFileListUsingParameters, &PrintService_ResponseRecord::arry,
+        address, &PrintServiceSoap::getDeviceLinkFileListUsingParameters, "arry",
         {QStringLiteral("Name"), QStringLiteral("Comment"), QStringLiteral("ModifyTime")}, Log::No,
         withIotIdDict<PrintService_getDeviceLinkFileList>());
 }
@@ -176,7 +188,7 @@ std::optional<ResourceRows> WebServiceClient::getUserTrcProfileList(const QStrin
 {
     LP_PS_GUARD(address)
     return entryQuery<PrintService_getUserTrcProfileListResponse, PrintService_getUserTrcProfileList>(
-        address, &PrintServiceSoap::getUserTrcProfileListUsingParameters, &PrintService_ResponseRecord::resInfo,
+        address, &PrintServiceSoap::getUserTrcProfileListUsingParameters, "resInfo",
         {QStringLiteral("Name"), QStringLiteral("Comment"), QStringLiteral("UpdatedDateTime")}, Log::Yes);
 }
 
@@ -184,7 +196,7 @@ std::optional<ResourceRows> WebServiceClient::getDensityAdjustProfileList(const 
 {
     LP_PS_GUARD(address)
     return entryQuery<PrintService_getDensityAdjustProfileListResponse, PrintService_getDensityAdjustProfileList>(
-        address, &PrintServiceSoap::getDensityAdjustProfileListUsingParameters, &PrintService_ResponseRecord::resInfo,
+        address, &PrintServiceSoap::getDensityAdjustProfileListUsingParameters, "resInfo",
         {QStringLiteral("Name"), QStringLiteral("Comment"), QStringLiteral("UpdatedDateTime")}, Log::Yes);
 }
 
@@ -195,10 +207,7 @@ std::optional<ResourceRows> WebServiceClient::getFontList(const QString &address
     return rowsQuery<PrintService_getFontListResponse>(
         address, &PrintServiceSoap::getFontListUsingParameters, std::make_shared<PrintService_getFontList>(),
         [](const auto &response) { return statusPasses(response->result(), Log::No); },
-        [&](ResourceRows &rows, const auto &response) {
-            appendEntryRows(rows, response->stdFontList(), keys);
-            appendEntryRows(rows, response->optFontList(), keys);
-        });
+        {entryRows("stdFontList", keys), entryRows("optFontList", keys)});
 }
 
 std::optional<ResourceRows> WebServiceClient::GetJobResourceList(const QString &address, qint32 resourceType)
@@ -215,11 +224,8 @@ std::optional<ResourceRows> WebServiceClient::GetJobResourceList(const QString &
                              && (response->status() == PrintService_ResultOK || response->status() == 0))
                           : response->status() == PrintService_ResultOK;
         },
-        [](ResourceRows &rows, const auto &response) {
-            appendEntryRows(rows, response->resInfo(),
-                            {QStringLiteral("JobRecListName"), QStringLiteral("JobRecListComment"),
-                             QStringLiteral("JobRecListDateTimeValue")});
-        });
+        {entryRows("resInfo", {QStringLiteral("JobRecListName"), QStringLiteral("JobRecListComment"),
+                               QStringLiteral("JobRecListDateTimeValue")})});
 }
 
 std::optional<ResourceRows> WebServiceClient::getPrePostDeviceList(const QString &address)
@@ -228,39 +234,35 @@ std::optional<ResourceRows> WebServiceClient::getPrePostDeviceList(const QString
     return rowsQuery<PrintService_getPrePostDeviceResponse>(
         address, &PrintServiceSoap::getPrePostDeviceListUsingParameters,
         std::make_shared<PrintService_getPrePostDeviceList>(), statusOk(Log::No),
-        [](ResourceRows &rows, const auto &response) {
-            const auto dict = response->dict();
-            if (!dict)
-                return;
-            // The current index carries over from paper to paper: a paper that
-            // names no index of its own lists under the last one named. A paper
-            // before any index has none to show and is not listed.
-            std::optional<QString> index;
-            for (const auto &value : dict->item()) {
-                const auto pair = asPair(value);
-                const auto papers = pair && pair->key() == QLatin1String("CustomPaperArray") && pair->val()
-                                        ? asArray(*pair->val())
-                                        : nullptr;
-                if (!papers)
-                    continue;
-                for (const auto &paperValue : papers->item()) {
-                    const auto paper = asDict(paperValue);
-                    if (!paper)
-                        continue;
-                    for (const auto &fieldValue : paper->item()) {
-                        const auto field = asPair(fieldValue);
-                        const QString *text = field && field->val() ? asString(*field->val()) : nullptr;
-                        if (!text)
-                            continue;
-                        if (field->key() == QLatin1String("Index"))
-                            index = *text;
-                        else if (field->key() == QLatin1String("Name") && index)
-                            rows.append({QStringLiteral("%1-%2").arg(*index, *text),
-                                         QString::fromLatin1(kCustomPaperTag).arg(*index)});
-                    }
-                }
-            }
-        });
+        {{"dict", [] {
+              // The current index carries over from paper to paper: a paper that
+              // names no index of its own lists under the last one named. A paper
+              // before any index has none to show and is not listed.
+              return [index = std::optional<QString>()](ResourceRows &rows, const PrintService_Value &value) mutable {
+                  const auto pair = asPair(value);
+                  const auto papers = pair && pair->key() == QLatin1String("CustomPaperArray") && pair->val()
+                                          ? asArray(*pair->val())
+                                          : nullptr;
+                  if (!papers)
+                      return;
+                  for (const auto &paperValue : papers->item()) {
+                      const auto paper = asDict(paperValue);
+                      if (!paper)
+                          continue;
+                      for (const auto &fieldValue : paper->item()) {
+                          const auto field = asPair(fieldValue);
+                          const QString *text = field && field->val() ? asString(*field->val()) : nullptr;
+                          if (!text)
+                              continue;
+                          if (field->key() == QLatin1String("Index"))
+                              index = *text;
+                          else if (field->key() == QLatin1String("Name") && index)
+                              rows.append({QStringLiteral("%1-%2").arg(*index, *text),
+                                           QString::fromLatin1(kCustomPaperTag).arg(*index)});
+                      }
+                  }
+              };
+          }}});
 }
 
 std::optional<ResourceRows> WebServiceClient::getDeviceList(const QString &address)
@@ -269,7 +271,7 @@ std::optional<ResourceRows> WebServiceClient::getDeviceList(const QString &addre
     return rowsQuery<PrintService_getPrePostDeviceResponse>(
         address, &PrintServiceSoap::getPrePostDeviceListUsingParameters,
         std::make_shared<PrintService_getPrePostDeviceList>(), statusOk(Log::Yes),
-        [](ResourceRows &rows, const auto &response) { appendStringPairs(rows, response->dict()); });
+        {fieldOf("dict", [](ResourceRows &rows, const PrintService_Value &pair) { appendStringPair(rows, pair); })});
 }
 
 std::optional<ResourceRows> WebServiceClient::getJobFolderList(const QString &address)
@@ -277,24 +279,19 @@ std::optional<ResourceRows> WebServiceClient::getJobFolderList(const QString &ad
     LP_PS_GUARD(address)
     return rowsQuery<PrintService_GetJobFolderListResponse>(
         address, &PrintServiceSoap::getJobFolderListUsingParameters, std::make_shared<PrintService_getJobFolderList>(),
-        statusOk(Log::No), [](ResourceRows &rows, const auto &response) {
-            const auto dict = response->dict();
-            if (!dict)
+        statusOk(Log::No), {fieldOf("dict", [](ResourceRows &rows, const PrintService_Value &value) {
+            const auto pair = asPair(value);
+            if (!pair || pair->key() != QLatin1String("FolderArray"))
                 return;
-            for (const auto &value : dict->item()) {
-                const auto pair = asPair(value);
-                if (!pair || pair->key() != QLatin1String("FolderArray"))
-                    continue;
-                const QString common = platform::Bundle::main().localizedString(QString::fromUtf8(kCommonFolderKey));
-                rows.append({common, QString(QLatin1String(""))});
-                const auto folders = pair->val() ? asArray(*pair->val()) : nullptr;
-                if (!folders)
-                    continue;
-                for (const auto &folder : folders->item())
-                    if (const QString *name = asString(folder))
-                        rows.append({*name, *name});
-            }
-        });
+            const QString common = platform::Bundle::main().localizedString(QString::fromUtf8(kCommonFolderKey));
+            rows.append({common, QString(QLatin1String(""))});
+            const auto folders = pair->val() ? asArray(*pair->val()) : nullptr;
+            if (!folders)
+                return;
+            for (const auto &folder : folders->item())
+                if (const QString *name = asString(folder))
+                    rows.append({*name, *name});
+        })});
 }
 
 std::optional<ResourceRows> WebServiceClient::getFeederInfoList(const QString &address)

@@ -1,0 +1,158 @@
+// Replies read as a stream: what is refused, what a reader holds while it reads,
+// and how the items of list fields reach a query's rows.
+
+#include "Common/WebService/PrintService/ReplyStream_p.h"
+#include "Common/WebService/PrintService/ResourceRowsReader.h"
+
+#include <gtest/gtest.h>
+
+using namespace printservice;
+using namespace printservice::detail;
+
+namespace {
+
+const QStringList kCalibKeys{QStringLiteral("FileName"), QStringLiteral("Comment"), QStringLiteral("UpdatedDateTime")};
+
+/// A getCalibFileList reply whose response element holds `inner`.
+QByteArray calibReply(const QByteArray &inner)
+{
+    return "<?xml version=\"1.0\"?>\n<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+           "xmlns:n=\"orvanel:vktl\"><e:Body><n:getCalibFileListResponse>"
+           + inner + "</n:getCalibFileListResponse></e:Body></e:Envelope>";
+}
+
+/// `count` calibration entries of three typed pairs, one per line.
+QByteArray entries(int count)
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        out += "<item xsi:type=\"n:PropDict\"><item key=\"FileName\"><val xsi:type=\"xsd:string\">f" + n
+               + ".cal</val></item><item key=\"Comment\"><val>c" + n
+               + "</val></item><item key=\"UpdatedDateTime\"><val>d</val></item></item>\n";
+    }
+    return out;
+}
+
+ReplyRead readCalib(const QByteArray &reply, PrintServiceItemSink *sink = nullptr)
+{
+    return readReplyStream(
+        reply, "getCalibFileListResponse", [] { return std::make_shared<PrintService_getCalibFileListResponse>(); },
+        sink);
+}
+
+} // namespace
+
+TEST(ReplyStream, HostileRepliesAreRefusedAndRealOnesRead)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray reply;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"many entries", calibReply("<arry>" + entries(20000) + "</arry><status>OK</status>"), true},
+        {"one-digit pairs", calibReply(QByteArray("<item key=\"N\"><val>1</val></item>").repeated(100000)), true},
+        // Text costs a node as much as an element does.
+        {"text in elements", calibReply(QByteArray("<a>x</a>").repeated(200000)), false},
+        {"text and CDATA", calibReply("<a>" + QByteArray("x<![CDATA[]]>").repeated(200000) + "</a>"), false},
+        {"empty elements", calibReply(QByteArray("<a/>").repeated(200000)), false},
+        // One entry of a hundred thousand pairs would be held whole.
+        {"one vast entry",
+         calibReply("<arry><item xsi:type=\"n:PropDict\">"
+                    + QByteArray("<item key=\"Comment\"><val>some comment</val></item>").repeated(100000)
+                    + "</item></arry>"),
+         false},
+        // SOAP allows no document type declaration, so no entity can be declared.
+        {"a document type", "<!DOCTYPE e [<!ENTITY x \"y\">]>" + calibReply("<status>OK</status>"), false},
+        {"not well formed", calibReply("<status>OK</status>").chopped(3), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.reply.size()) + " bytes");
+        const ReplyRead read = readCalib(c.reply);
+        EXPECT_EQ(read.accepted, c.accepted);
+        EXPECT_EQ(bool(read.bodyParts), c.accepted);
+        EXPECT_LE(read.mostHeldNodes, maxHeldNodesFor(c.reply.size()));
+    }
+}
+
+TEST(ReplyStream, ListItemsReachTheSinkOneAtATime)
+{
+    ResourceRowsSink sink({{"arry", [] {
+                                return [](ResourceRows &rows, const PrintService_Value &item) {
+                                    appendEntryRow(rows, item, kCalibKeys);
+                                };
+                            }}});
+    const QByteArray reply = calibReply("<arry xsi:type=\"n:PropArray\">" + entries(5000)
+                                        + "</arry><status>OK</status>");
+    const ReplyRead read = readCalib(reply, &sink);
+    ASSERT_TRUE(read.accepted);
+    ASSERT_TRUE(read.bodyParts);
+    ASSERT_EQ(read.bodyParts->size(), 1);
+    const auto response = std::dynamic_pointer_cast<PrintService_getCalibFileListResponse>(read.bodyParts->first());
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status(), PrintService_ResultOK);
+    ASSERT_TRUE(response->arry()); // the field is there, its items went to the sink
+    EXPECT_TRUE(response->arry()->item().isEmpty());
+    // One entry (a dictionary, three pairs, their values and types) at a time.
+    EXPECT_LT(read.mostHeldNodes, 20);
+    ResourceRows rows;
+    sink.moveRowsOf(response.get(), rows);
+    ASSERT_EQ(rows.size(), 5000);
+    EXPECT_EQ(rows.last(), (QStringList{"f4999.cal", "c4999", "d"}));
+
+    // Without a sink the record keeps its items, read by the same rules.
+    const ReplyRead kept = readCalib(reply);
+    ASSERT_TRUE(kept.bodyParts);
+    const auto record = std::dynamic_pointer_cast<PrintService_getCalibFileListResponse>(kept.bodyParts->first());
+    ASSERT_TRUE(record && record->arry());
+    ResourceRows fromRecord;
+    appendEntryRows(fromRecord, record->arry(), kCalibKeys);
+    EXPECT_EQ(fromRecord, rows);
+}
+
+TEST(ReplyStream, ALaterFieldOrBodyReplacesAnEarlierOne)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray reply;
+        QStringList firstColumn;
+    };
+    const QByteArray one = entries(1);
+    const QByteArray second = QByteArray(entries(2)).replace("f0.cal", "second.cal");
+    const Case cases[] = {
+        {"status after the list", calibReply("<arry>" + one + "</arry><status>OK</status>"), {"f0.cal"}},
+        {"two lists: the second",
+         calibReply("<arry>" + one + "</arry><arry>" + second + "</arry>"),
+         {"second.cal", "f1.cal"}},
+        {"a list, then the field typed otherwise",
+         calibReply("<arry>" + one + "</arry><arry xsi:type=\"n:PropDict\"/>"),
+         {}},
+        {"a list typed with an unbound prefix", calibReply("<arry xsi:type=\"q:PropArray\">" + one + "</arry>"), {}},
+        {"a second Body",
+         calibReply("<arry>" + one + "</arry>")
+             .replace("</e:Body>", "</e:Body><e:Body><n:getCalibFileListResponse><arry>" + second
+                                       + "</arry></n:getCalibFileListResponse></e:Body>"),
+         {"second.cal", "f1.cal"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResourceRowsSink sink({{"arry", [] {
+                                    return [](ResourceRows &rows, const PrintService_Value &item) {
+                                        appendEntryRow(rows, item, kCalibKeys);
+                                    };
+                                }}});
+        const ReplyRead read = readCalib(c.reply, &sink);
+        ASSERT_TRUE(read.bodyParts);
+        ASSERT_EQ(read.bodyParts->size(), 1);
+        ResourceRows rows;
+        sink.moveRowsOf(static_cast<const PrintService_ResponseRecord *>(read.bodyParts->first().get()), rows);
+        QStringList firstColumn;
+        for (const QStringList &row : rows)
+            firstColumn.append(row.value(0));
+        EXPECT_EQ(firstColumn, c.firstColumn);
+    }
+}
