@@ -1,5 +1,7 @@
 #include "Common/DestinationInfo.h"
+
 #include "Common/BuildVariant.h"
+#include "Common/NetworkNames.h"
 #include "Common/TextUtilities.h"
 
 #include <QStringList>
@@ -154,10 +156,14 @@ QVariantMap DestinationInfo::toDictionary() const
 
 QString DestinationInfo::toString() const
 {
-    QString text = nbpZone() + kFieldSeparator + nbpType() + kFieldSeparator + nbpObject() + kFieldSeparator
+    // A field never carries a separator (TAB) or a line end of its own: the text
+    // would read back as other fields, or as another record on the next line.
+    using lobpress::withoutControlCharacters;
+    QString text = withoutControlCharacters(nbpZone()) + kFieldSeparator + withoutControlCharacters(nbpType())
+                   + kFieldSeparator + withoutControlCharacters(nbpObject()) + kFieldSeparator
                    + QString::number(iotType()) + kFieldSeparator + QString::number(iotSubType());
     if (isHttpType())
-        text += kFieldSeparator + httpDestinationName();
+        text += kFieldSeparator + withoutControlCharacters(httpDestinationName());
     return text;
 }
 

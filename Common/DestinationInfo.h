@@ -68,7 +68,8 @@ public:
     /// The whole dictionary as held in memory (password included). For the owner only.
     const QVariantMap &dictionary() const { return m_dictionary; }
 
-    /// "zone\ttype\tobject\tiotType\tiotSubType" and, for HTTP records, "\tname".
+    /// "zone\ttype\tobject\tiotType\tiotSubType" and, for HTTP records, "\tname";
+    /// control characters of a field (a TAB, a line end) are left out.
     QString toString() const;
 
     /// Same nbpObject, nbpType and nbpZone (case-sensitive); null gives false. The

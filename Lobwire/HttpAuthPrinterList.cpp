@@ -1,5 +1,6 @@
 #include "Lobwire/HttpAuthPrinterList.h"
 
+#include "Common/NetworkNames.h"
 #include "Lobpress/cgi/LobpressHttpCmd.h"
 #include "Lobpress/cgi/OVHTTPRequest.h"
 #include "platform/Exception.h"
@@ -59,6 +60,10 @@ QStringList parsePrinters(const QString &printerList)
 bool checkName(const QString &entry, const QStringList &supportedPrefixes)
 {
     if (entry.size() <= kProductCodeLength)
+        return false;
+    // A name the server could not mean: it would carry fields of its own into the
+    // record's text form, or fill memory and windows.
+    if (!lobpress::isAcceptableNetworkName(entry))
         return false;
     for (const QString &prefix : supportedPrefixes) {
         if (entry.startsWith(prefix))

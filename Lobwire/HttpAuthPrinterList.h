@@ -64,7 +64,8 @@ QStringList parsePrinters(const QString &printerList);
 
 /// Whether the entry names a printer of this application: it begins with one of the
 /// supported product codes and has a name after the code (a bare code names no
-/// printer that could be printed to).
+/// printer that could be printed to), and it is fit to be a name at all (no control
+/// character, not over kMaxNetworkNameLength).
 bool checkName(const QString &entry, const QStringList &supportedPrefixes);
 
 /// The server address a printer record keeps: the request URL's host (an IPv6

@@ -1,14 +1,18 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/Alert.h"
 #include "platform/Bundle.h"
 #include "platform/Plist.h"
 #include "platform/SystemLog.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStandardPaths>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -18,17 +22,59 @@ QMutex g_standardMutex;
 std::unique_ptr<UserDefaults> g_standard;
 std::vector<std::unique_ptr<UserDefaults>> g_retired; // references handed out stay valid
 
-QVariantMap readDomainFile(const QString &path)
+/// What happens to a domain file that exists but cannot be read.
+enum class Unreadable {
+    Report,   ///< logged only (another program's settings, read for a look)
+    SetAside, ///< renamed beside itself and the user told: ours, about to be rewritten
+};
+
+/// A free name beside the file for its unreadable form: "<file>.unreadable", then
+/// "<file>.unreadable-2" and on.
+QString asidePath(const QString &path)
+{
+    QString aside = path + QStringLiteral(".unreadable");
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = path + QStringLiteral(".unreadable-%1").arg(n);
+    return aside;
+}
+
+/// Tells the user later, on the main thread: never from inside a defaults call,
+/// whose lock a modal alert's event loop could want again.
+void tellSetAside(const QString &path, const QString &aside)
+{
+    AlertRequest request;
+    request.style = AlertStyle::Warning;
+    request.messageText = QStringLiteral("The settings could not be read.");
+    request.informativeText = QStringLiteral("The settings file \"%1\" is damaged. It has been kept as \"%2\", and "
+                                             "the settings start again from their defaults.")
+                                  .arg(path, aside);
+    if (QCoreApplication *application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            application, [request] { runAlert(request); }, Qt::QueuedConnection);
+    else
+        runAlert(request);
+}
+
+/// The file's keys: empty when there is no file, nullopt when it cannot be read.
+std::optional<QVariantMap> readDomainFile(const QString &path, Unreadable unreadable = Unreadable::Report)
 {
     if (!QFileInfo::exists(path))
-        return {};
+        return QVariantMap();
     QString error;
     auto map = plist::readDictionary(path, &error);
-    if (!map) {
-        log::write(QStringLiteral("### fail to read defaults \"%1\" (%2)").arg(path, error));
-        return {};
+    if (map)
+        return map;
+    log::write(QStringLiteral("### fail to read defaults \"%1\" (%2)").arg(path, error));
+    if (unreadable == Unreadable::SetAside) {
+        // Taken as empty, the next save would write only this run's keys over it:
+        // the file is kept for the user instead.
+        const QString aside = asidePath(path);
+        if (QFile::rename(path, aside)) {
+            log::write(QStringLiteral("### unreadable defaults kept as \"%1\"").arg(aside));
+            tellSetAside(path, aside);
+        }
     }
-    return *map;
+    return std::nullopt;
 }
 } // namespace
 
@@ -67,7 +113,7 @@ UserDefaults::UserDefaults(const QString &domain) : d(std::make_unique<Private>(
 {
     d->domain = domain;
     d->path = pathForDomain(domain);
-    d->persistent = readDomainFile(d->path);
+    d->persistent = readDomainFile(d->path, Unreadable::SetAside).value_or(QVariantMap());
 }
 
 UserDefaults::~UserDefaults()
@@ -194,7 +240,8 @@ bool UserDefaults::synchronize()
 {
     QMutexLocker lock(&d->mutex);
     // Merge: what is on disk now (another process may have written), then our changes.
-    QVariantMap merged = readDomainFile(d->path);
+    // A file that cannot be read (kept aside) gives way to what this process holds.
+    QVariantMap merged = readDomainFile(d->path, Unreadable::SetAside).value_or(d->persistent);
     if (!d->dirty) {
         d->persistent = merged;
         return true;
@@ -218,7 +265,7 @@ bool UserDefaults::synchronize()
 
 QVariantMap UserDefaults::persistentDomainForName(const QString &domain)
 {
-    return readDomainFile(pathForDomain(domain));
+    return readDomainFile(pathForDomain(domain)).value_or(QVariantMap());
 }
 
 } // namespace platform

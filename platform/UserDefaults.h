@@ -2,6 +2,8 @@
 // User defaults: one XML plist per domain (bundle identifier) in the user
 // defaults folder, $XDG_CONFIG_HOME/lobpress/defaults/<domain>.plist (moved by
 // LOBPRESS_DEFAULTS_DIR). Registered defaults live in memory only. Saves are atomic.
+// A domain file that cannot be read is never written over: it is renamed beside
+// itself ("<file>.unreadable") and the user is told, on the main thread.
 // Thread-safe: every access takes one lock.
 
 #include <QString>

@@ -71,6 +71,27 @@ TEST(DestinationInfo, TextFormRoundTripsAndWritesSignedIntegers)
     EXPECT_FALSE(DestinationInfo::destinationInfoWithString(QString()));
 }
 
+TEST(DestinationInfo, TextFormFieldsCarryNoSeparatorOrLineEnd)
+{
+    // Names from a hostile server or network: TABs, line ends and escapes inside a
+    // field never reach the text form, which stays one line of six fields.
+    auto info = DestinationInfo::create();
+    info->setNbpZone(QStringLiteral("host\r\nnext"));
+    info->setNbpType(DestinationInfo::kHttpType);
+    info->setNbpObject(QStringLiteral("00001Evil\tInjected\t77\t88\tEvilName"));
+    info->setIotType(4);
+    info->setHttpDestinationName(QStringLiteral("Red\x1b[31m\u2028Name"));
+    const QString text = info->toString();
+    EXPECT_EQ(text, QStringLiteral("hostnext\thttp\t00001EvilInjected7788EvilName\t4\t0\tRed[31mName"));
+
+    const DestinationInfoPtr back = DestinationInfo::destinationInfoWithString(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->nbpObject(), QStringLiteral("00001EvilInjected7788EvilName"));
+    EXPECT_EQ(back->iotType(), 4);
+    EXPECT_EQ(back->iotSubType(), 0);
+    EXPECT_EQ(back->httpDestinationName(), QStringLiteral("Red[31mName"));
+}
+
 TEST(DestinationInfo, SettersIgnoreNullAndGettersDefault)
 {
     DestinationInfo info;

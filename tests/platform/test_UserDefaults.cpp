@@ -1,7 +1,11 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/Alert.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace platform;
 
@@ -48,4 +52,48 @@ TEST(UserDefaults, DomainCannotEscapeTheFolder)
     const QString path = UserDefaults::pathForDomain(QStringLiteral("../../etc/x"));
     EXPECT_TRUE(path.startsWith(UserDefaults::defaultsDirectory() + QStringLiteral("/")));
     EXPECT_FALSE(path.mid(UserDefaults::defaultsDirectory().size() + 1).contains(QLatin1Char('/')));
+}
+
+TEST(UserDefaults, AnUnreadableFileIsKeptAsideAndTheUserTold)
+{
+    const QString domain = QStringLiteral("org.example.defaults-damaged");
+    const QString path = UserDefaults::pathForDomain(domain);
+    const QByteArray damaged = "<?xml version=\"1.0\"?><plist><dict><key>other</key><string>kept";
+    const struct
+    {
+        const char *name;
+        bool loadedFirst; // damaged while the process runs, not before it starts
+    } cases[] = {{"damaged before the start", false}, {"damaged meanwhile", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path + QStringLiteral(".unreadable"));
+        ScriptedAlertPresenter alerts;
+        std::optional<UserDefaults> defaults;
+        if (c.loadedFirst) {
+            defaults.emplace(domain);
+            defaults->setObject(QStringLiteral("other"), QStringLiteral("mine"));
+            ASSERT_TRUE(defaults->synchronize());
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+        file.close();
+        if (!c.loadedFirst)
+            defaults.emplace(domain);
+        defaults->setObject(QStringLiteral("mine"), 1);
+        ASSERT_TRUE(defaults->synchronize());
+
+        // The damaged file is there to recover from; the new one holds what this run had.
+        QFile aside(path + QStringLiteral(".unreadable"));
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), damaged);
+        const QVariantMap disk = UserDefaults::persistentDomainForName(domain);
+        EXPECT_EQ(disk.value(QStringLiteral("mine")).toLongLong(), 1);
+        EXPECT_EQ(disk.contains(QStringLiteral("other")), c.loadedFirst);
+        QCoreApplication::processEvents(); // the alert waits for the event loop
+        ASSERT_EQ(alerts.requests().size(), 1u);
+        EXPECT_TRUE(alerts.requests().front().informativeText.contains(aside.fileName()));
+        defaults.reset();
+        QFile::remove(path);
+    }
 }
