@@ -73,8 +73,11 @@ AddDestinationWindow::AddDestinationWindow(AddDestinationController &controller,
     connect(m_ui->_isUseAuthentication, &QCheckBox::clicked, &controller,
             &AddDestinationController::clickedUserAuthentication);
     connect(m_ui->_addButton, &QPushButton::clicked, this, &AddDestinationWindow::addClicked);
-    // Return adds; Escape and Ctrl+W close the window, as its close box does.
+    // Return adds; Escape and Ctrl+W close the window, as its close box does; Tab
+    // leaves the tables for the next control.
     installWindowKeys(this, {m_ui->_addButton, nullptr, [this] { close(); }, nullptr});
+    m_ui->_defaultBrowser->setTabKeyNavigation(false);
+    m_ui->_printerTable->setTabKeyNavigation(false);
     connect(m_ui->_defaultBrowser, &QTableWidget::itemSelectionChanged, this, [this] {
         if (!m_refreshing)
             m_controller.selectBrowserRow(

@@ -57,8 +57,10 @@ PreferenceWindow::PreferenceWindow(PreferenceWinController &controller, QWidget 
 {
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("Preference"));
-    // Escape and Ctrl+W close the window, as its close box does.
+    // Escape and Ctrl+W close the window, as its close box does; Tab goes on from
+    // the table to the next control instead of from cell to cell.
     installWindowKeys(this, {nullptr, nullptr, [this] { close(); }, nullptr});
+    m_ui->_destinationTableView->setTabKeyNavigation(false);
 
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(PreferenceWinController::kToolbarIdentifier);

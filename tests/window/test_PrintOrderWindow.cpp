@@ -104,7 +104,8 @@ TEST_F(PrintOrderWindowTest, RunsApplicationModalAndRendersItsRows)
     EXPECT_TRUE(window->grab().save(kRenders + QStringLiteral("/PrintOrderWindow.png")));
     for (const int column : {PrintOrderTableDelegate::UpdateTimeColumn, PrintOrderTableDelegate::FileTypeColumn,
                              PrintOrderTableDelegate::FileSizeColumn})
-        EXPECT_GE(table()->horizontalHeader()->sectionSize(column), table()->sizeHintForColumn(column))
+        EXPECT_GE(table()->horizontalHeader()->sectionSize(column),
+                  static_cast<QAbstractItemView *>(table())->sizeHintForColumn(column))
             << "column " << column;
 
     QTest::mouseClick(window->okButton(), Qt::LeftButton);
