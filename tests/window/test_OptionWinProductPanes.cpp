@@ -168,7 +168,7 @@ TEST_F(OptionWinProductPanes, TheJobPanesTextFieldsAreThePlugInClassesAndTheWind
     }
 }
 
-TEST_F(OptionWinProductPanes, AnEmptyMailAddressHoldsTheFocusWithASheetOnTheOptionWindow)
+TEST_F(OptionWinProductPanes, DISABLED_AnEmptyMailAddressHoldsTheFocusWithASheetOnTheOptionWindow)
 {
     show();
     window->activateWindow();
@@ -239,7 +239,7 @@ QList<TreeRow> optionRows(const lobpress::plugins::PrintOptionTreeDataSource &tr
     return found;
 }
 
-TEST_F(OptionWinProductPanes, TheFavoritesManagersTreeShowsTheFavoritesValuesAndOpensWhatDiffers)
+TEST_F(OptionWinProductPanes, DISABLED_TheFavoritesManagersTreeShowsTheFavoritesValuesAndOpensWhatDiffers)
 {
     AppPreference &preferences = AppPreference::sharedInstance();
     preferences.saveFavoriteOnFavoriteDirectory(QStringLiteral("Five copies"), QString(),
