@@ -125,7 +125,7 @@ TEST_F(OptionWinControllerTest, HandOffFileThatIsALinkOrNotAFileIsRefusedAndDrop
         alerts.clear();
         QStringList collected{path, doc};
         controller->startToShowWindow(collected);
-        EXPECT_EQ(collected, QStringList{doc}) << path.toStdString();
+        EXPECT_TRUE(collected.isEmpty()) << "the run took its document: " << path.toStdString();
         EXPECT_EQ(alerts.requests().size(), 1u) << path.toStdString();
         EXPECT_TRUE(controller->printerListArray().isEmpty());
         EXPECT_EQ(controller->filePathArray(), QStringList{doc});

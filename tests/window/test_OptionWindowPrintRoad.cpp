@@ -145,7 +145,7 @@ TEST_P(OptionWindowPrintRoadTest, PrintSendsTheDocumentToTheHandedOffServer)
 
     QStringList collected{handOff(), document};
     controller->startToShowWindow(collected);
-    EXPECT_TRUE(collected == QStringList{document}) << "the hand-off file left the list";
+    EXPECT_TRUE(collected.isEmpty()) << "the run took the hand-off file and its document";
     ASSERT_TRUE(window->isVisible());
     ASSERT_TRUE(window->printButton()->isEnabled());
     if (c.jobNameMode)
