@@ -98,8 +98,9 @@ public:
     std::optional<QList<DestinationInfoPtr>> destinationInfoListForKey(const QString &key) const;
     /// Stores the list's dictionary forms under the key and flushes the defaults.
     /// Passwords go to the credential store; an emptied password (or a dropped
-    /// destination) loses its item. Null entries are skipped.
-    void saveDestinationInfoList(const QList<DestinationInfoPtr> &list, const QString &key);
+    /// destination) loses its item, once the defaults are on disk. Null entries are
+    /// skipped. false when the defaults could not be written (no item is removed).
+    bool saveDestinationInfoList(const QList<DestinationInfoPtr> &list, const QString &key);
 
     // --- current destination -----------------------------------------------------
     DestinationInfoPtr getDestinationInfo() const;

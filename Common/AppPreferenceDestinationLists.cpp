@@ -124,7 +124,7 @@ std::optional<QList<DestinationInfoPtr>> AppPreference::destinationInfoListForKe
     return list;
 }
 
-void AppPreference::saveDestinationInfoList(const QList<DestinationInfoPtr> &list, const QString &key)
+bool AppPreference::saveDestinationInfoList(const QList<DestinationInfoPtr> &list, const QString &key)
 {
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
 
@@ -154,6 +154,10 @@ void AppPreference::saveDestinationInfoList(const QList<DestinationInfoPtr> &lis
         }
     }
 
+    defaults.setObject(key, elements);
+    if (!defaults.synchronize())
+        return false; // the stored list still names them: their items stay
+
     QSet<QString> removed;
     for (const credentials::Attributes &attributes : std::as_const(stale)) {
         const QString identity = itemIdentity(attributes);
@@ -167,7 +171,5 @@ void AppPreference::saveDestinationInfoList(const QList<DestinationInfoPtr> &lis
         removed.insert(identity);
         credentials::remove(attributes);
     }
-
-    defaults.setObject(key, elements);
-    defaults.synchronize();
+    return true;
 }

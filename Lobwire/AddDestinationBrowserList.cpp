@@ -2,6 +2,7 @@
 
 #include "Common/BuildVariant.h"
 #include "Common/IotTypes.h"
+#include "Common/NetworkNames.h"
 
 #include <algorithm>
 
@@ -13,36 +14,62 @@ constexpr quint32 kSubTypeMask = 0xFFFF;
 
 } // namespace
 
+std::optional<int> AddDestinationBrowserList::rowOfId(quint64 rowId) const
+{
+    const auto found = m_rowOfId.constFind(rowId);
+    if (found == m_rowOfId.cend())
+        return std::nullopt;
+    return *found;
+}
+
 std::optional<int> AddDestinationBrowserList::rowOfService(const DnsSdService &service) const
 {
-    const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(),
-                                    [&service](const Row &row) { return row.service == service; });
-    if (found == m_rows.cend())
+    const auto found = m_serviceIds.constFind(service);
+    if (found == m_serviceIds.cend())
         return std::nullopt;
-    return static_cast<int>(found - m_rows.cbegin());
+    return rowOfId(*found);
+}
+
+void AddDestinationBrowserList::append(Row row)
+{
+    if (row.service)
+        m_serviceIds.insert(*row.service, row.id);
+    m_rowOfId.insert(row.id, count());
+    m_rows.push_back(std::move(row));
 }
 
 std::optional<int> AddDestinationBrowserList::addService(const DnsSdService &service)
 {
-    if (rowOfService(service))
+    if (m_serviceIds.contains(service))
         return std::nullopt;
     DestinationInfoPtr record = DestinationInfo::create();
     record->setNbpType(DestinationInfo::kHttpType);
-    record->setHttpDestinationName(service.name);
-    m_rows.push_back(Row{m_nextId++, std::move(record), service});
+    // The service's own name stays its key; the record gets a name fit to show.
+    record->setHttpDestinationName(lobpress::sanitizedNetworkName(service.name));
+    append(Row{m_nextId++, std::move(record), service});
     return count() - 1;
 }
 
 std::optional<int> AddDestinationBrowserList::removeService(const DnsSdService &service)
 {
     const std::optional<int> row = rowOfService(service);
-    if (row)
-        m_rows.erase(m_rows.begin() + *row);
+    if (!row)
+        return std::nullopt;
+    m_serviceIds.remove(service);
+    m_rowOfId.remove(m_rows[*row].id);
+    m_rows.erase(m_rows.begin() + *row);
+    // The rows below move up one (services seldom go: this walk is rare).
+    for (int index = *row; index < count(); ++index)
+        m_rowOfId[m_rows[index].id] = index;
     return row;
 }
 
 std::optional<int> AddDestinationBrowserList::resolveService(const DnsSdService &service, const QString &serverAddress)
 {
+    // An address with control characters or of a huge length names no server: the
+    // row stays without one.
+    if (!lobpress::isAcceptableNetworkName(serverAddress))
+        return std::nullopt;
     const std::optional<int> row = rowOfService(service);
     if (row)
         m_rows[*row].record->setNbpZone(serverAddress);
@@ -54,7 +81,7 @@ QList<quint64> AddDestinationBrowserList::appendRecords(const QList<DestinationI
     QList<quint64> ids;
     for (const DestinationInfo &record : records) {
         ids.append(m_nextId);
-        m_rows.push_back(Row{m_nextId++, std::make_shared<DestinationInfo>(record), std::nullopt});
+        append(Row{m_nextId++, std::make_shared<DestinationInfo>(record), std::nullopt});
     }
     return ids;
 }
@@ -63,13 +90,14 @@ std::optional<int> AddDestinationBrowserList::setDeviceType(quint64 rowId, qint3
 {
     if (code == 0)
         return std::nullopt;
-    const auto found = std::find_if(m_rows.begin(), m_rows.end(), [rowId](const Row &row) { return row.id == rowId; });
-    if (found == m_rows.end())
+    const std::optional<int> row = rowOfId(rowId);
+    if (!row)
         return std::nullopt;
     const auto bits = static_cast<quint32>(code);
-    found->record->setIotType(static_cast<qint32>(bits >> kDeviceTypeShift));
-    found->record->setIotSubType(static_cast<qint32>(bits & kSubTypeMask));
-    return static_cast<int>(found - m_rows.begin());
+    Row &found = m_rows[*row];
+    found.record->setIotType(static_cast<qint32>(bits >> kDeviceTypeShift));
+    found.record->setIotSubType(static_cast<qint32>(bits & kSubTypeMask));
+    return row;
 }
 
 DestinationInfoPtr AddDestinationBrowserList::recordAt(int row) const
@@ -81,9 +109,8 @@ DestinationInfoPtr AddDestinationBrowserList::recordAt(int row) const
 
 DestinationInfoPtr AddDestinationBrowserList::recordWithId(quint64 rowId) const
 {
-    const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(),
-                                    [rowId](const Row &row) { return row.id == rowId; });
-    return found == m_rows.cend() ? nullptr : found->record;
+    const std::optional<int> row = rowOfId(rowId);
+    return row ? m_rows[*row].record : nullptr;
 }
 
 QList<DestinationInfoPtr> AddDestinationBrowserList::records() const
@@ -113,11 +140,17 @@ QVariant AddDestinationBrowserList::objectValue(int row, const QString &column) 
     return {};
 }
 
+AddDestinationBrowserList::RowText AddDestinationBrowserList::rowText(int row) const
+{
+    return RowText{objectValue(row, kNameColumn).toString(), objectValue(row, kTypeColumn).toString(),
+                   objectValue(row, kProtocolColumn).toString()};
+}
+
 QList<AddDestinationBrowserList::RowText> AddDestinationBrowserList::rowTexts() const
 {
     QList<RowText> texts;
+    texts.reserve(count());
     for (int row = 0; row < count(); ++row)
-        texts.append(RowText{objectValue(row, kNameColumn).toString(), objectValue(row, kTypeColumn).toString(),
-                             objectValue(row, kProtocolColumn).toString()});
+        texts.append(rowText(row));
     return texts;
 }

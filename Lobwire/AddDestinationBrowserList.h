@@ -4,10 +4,15 @@
 // service has one row however often it is reported, follows its resolution and
 // loses its row when it goes; a printer's row takes its device type when that
 // arrives. Main thread only: the searches hand their values over first.
+//
+// A network may hold thousands of services: finding a service's or a printer's row
+// is a hash look-up, and each change answers the one row it touched, so that the
+// window updates that row alone.
 
 #include "Common/DestinationInfo.h"
 #include "Lobwire/DnsSdBrowser.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -60,6 +65,8 @@ public:
     /// no column: the record itself. Invalid outside the list.
     QVariant objectValue(int row, const QString &column) const;
     QList<RowText> rowTexts() const;
+    /// The texts of one row (empty outside the list).
+    RowText rowText(int row) const;
 
 private:
     struct Row
@@ -69,7 +76,12 @@ private:
         std::optional<DnsSdService> service;
     };
     std::optional<int> rowOfService(const DnsSdService &service) const;
+    std::optional<int> rowOfId(quint64 rowId) const;
+    void append(Row row);
 
     std::vector<Row> m_rows;
+    /// The row id of each service, and the row of each id.
+    QHash<DnsSdService, quint64> m_serviceIds;
+    QHash<quint64, int> m_rowOfId;
     quint64 m_nextId = 1;
 };

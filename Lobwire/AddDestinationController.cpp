@@ -129,24 +129,18 @@ void AddDestinationController::startSearches()
 {
     m_dnsSd = std::make_unique<DnsSdBrowser>();
     connect(m_dnsSd.get(), &DnsSdBrowser::serviceFound, this, [this](const DnsSdService &service) {
-        if (m_browserList.addService(service))
-            refreshBrowserRows();
+        if (const std::optional<int> row = m_browserList.addService(service))
+            browserRowAdded(*row);
     });
     connect(m_dnsSd.get(), &DnsSdBrowser::serviceRemoved, this, [this](const DnsSdService &service) {
-        const std::optional<int> row = m_browserList.removeService(service);
-        if (!row)
-            return;
-        // The selection stays with its service: gone with it, one up when a row above went.
-        if (m_state.selectedBrowserRow == *row)
-            m_state.selectedBrowserRow = -1;
-        else if (m_state.selectedBrowserRow > *row)
-            --m_state.selectedBrowserRow;
-        refreshBrowserRows();
+        if (const std::optional<int> row = m_browserList.removeService(service))
+            browserRowGone(*row);
     });
     connect(m_dnsSd.get(), &DnsSdBrowser::serviceResolved, this,
             [this](const DnsSdService &service, const QString &hostName, quint16 port) {
-                if (m_browserList.resolveService(service, DnsSdBrowser::serverAddress(hostName, port)))
-                    refreshBrowserRows();
+                if (const std::optional<int> row = m_browserList.resolveService(
+                        service, DnsSdBrowser::serverAddress(hostName, port)))
+                    browserRowUpdated(*row);
             });
     connect(m_dnsSd.get(), &DnsSdBrowser::searchFailed, this, [this](const QString &reason) {
         m_state.searchNote =
@@ -166,8 +160,10 @@ void AddDestinationController::startSearches()
     m_appleTalk = std::make_unique<AppleTalkBrowser>();
     connect(m_appleTalk.get(), &AppleTalkBrowser::printersFound, this,
             [this](const QString &, const QList<DestinationInfo> &printers) {
+                const int first = m_browserList.count();
                 const QList<quint64> rowIds = m_browserList.appendRecords(printers);
-                refreshBrowserRows();
+                for (int row = first; row < m_browserList.count(); ++row)
+                    browserRowAdded(row);
                 for (const quint64 rowId : rowIds) {
                     if (const DestinationInfoPtr record = m_browserList.recordWithId(rowId))
                         m_appleTalk->startDeviceTypeQuery(rowId, *record);
@@ -175,17 +171,40 @@ void AddDestinationController::startSearches()
             });
     connect(m_appleTalk.get(), &AppleTalkBrowser::lookupEnded, this, &AddDestinationController::_threadWillExit);
     connect(m_appleTalk.get(), &AppleTalkBrowser::deviceTypeFound, this, [this](quint64 rowId, qint32 code) {
-        if (m_browserList.setDeviceType(rowId, code))
-            refreshBrowserRows();
+        if (const std::optional<int> row = m_browserList.setDeviceType(rowId, code))
+            browserRowUpdated(*row);
     });
     m_appleTalk->start(types);
 }
 
-void AddDestinationController::refreshBrowserRows()
+// Each search event touches one row: the state and the view follow that row alone
+// (a rebuild of every row per event costs quadratic time on a busy network).
+void AddDestinationController::browserRowAdded(int row)
 {
-    m_state.browserRows = m_browserList.rowTexts();
-    if (m_state.selectedBrowserRow >= m_browserList.count())
+    Q_ASSERT(row == m_state.browserRows.size());
+    m_state.browserRows.append(m_browserList.rowText(row));
+    emit browserRowInserted(row);
+}
+
+void AddDestinationController::browserRowUpdated(int row)
+{
+    Q_ASSERT(row >= 0 && row < m_state.browserRows.size());
+    m_state.browserRows[row] = m_browserList.rowText(row);
+    emit browserRowChanged(row);
+}
+
+void AddDestinationController::browserRowGone(int row)
+{
+    Q_ASSERT(row >= 0 && row < m_state.browserRows.size());
+    m_state.browserRows.removeAt(row);
+    emit browserRowRemoved(row);
+    // The selection stays with its service: gone with it, one up when a row above went.
+    if (m_state.selectedBrowserRow < row)
+        return;
+    if (m_state.selectedBrowserRow == row)
         m_state.selectedBrowserRow = -1;
+    else
+        --m_state.selectedBrowserRow;
     emit changed();
 }
 

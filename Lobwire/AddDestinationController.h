@@ -169,14 +169,22 @@ public:
     void setAppleTalkEnabled(bool enabled) { m_appleTalkEnabled = enabled; }
 
 signals:
+    /// Anything but a browser row changed.
     void changed();
+    /// A row of the browser tab came at the end, changed its texts, or went;
+    /// windowState().browserRows holds the change already.
+    void browserRowInserted(int row);
+    void browserRowChanged(int row);
+    void browserRowRemoved(int row);
     /// The view gives the field the keyboard focus (after an alert about it).
     void makeFirstResponder(AddDestinationController::Field field);
 
 private:
     void windowDidLoad();
     void startSearches();
-    void refreshBrowserRows();
+    void browserRowAdded(int row);
+    void browserRowUpdated(int row);
+    void browserRowGone(int row);
     void _threadWillExit();
     bool _checkEmpty(const QString &text, Field field, const QString &messageKey);
     void _setEnabledHttpControls(bool enabled);

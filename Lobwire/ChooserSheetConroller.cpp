@@ -18,6 +18,7 @@ namespace {
 
 const QString kAppleTalkTitle = QStringLiteral("AppleTalk");
 const QString kHttpTitle = QStringLiteral("HTTP");
+const char *const kSaveFailedKey = "msgFailToSaveDestinations";
 
 QStringList displayNames(const QList<DestinationInfoPtr> &list)
 {
@@ -144,6 +145,7 @@ void ChooserSheetConroller::_sheetWillStart()
 
     AppPreference &preferences = AppPreference::sharedInstance();
     _setDestinationsByHttp(preferences.destinationInfoListForKey(httpDestinationListKey()));
+    m_storedHttp = _destinationsByHttp;
     // The AppleTalk list is read too, so that OK never writes back less than the
     // user defaults hold.
     _setDestinationsByAt(preferences.destinationInfoListForKey(AppPreference::kDestinationsPapKey));
@@ -163,16 +165,31 @@ void ChooserSheetConroller::_sheetDidEnd(int returnCode)
     emit changed();
     if (returnCode != OKReturn)
         return;
-    AppPreference &preferences = AppPreference::sharedInstance();
-    // The AppleTalk list is written only when this run changed it: the mode never
-    // shows, and the stored list must not be replaced by an empty one.
-    if (m_atListChanged)
-        preferences.saveDestinationInfoList(_destinationsByAt, AppPreference::kDestinationsPapKey);
-    preferences.saveDestinationInfoList(_destinationsByHttp, httpDestinationListKey());
     m_atListChanged = false;
     const DidEnd didEnd = std::exchange(_selector, nullptr);
     if (didEnd && !(m_hadParent && !m_parent))
         didEnd();
+}
+
+bool ChooserSheetConroller::saveLists()
+{
+    AppPreference &preferences = AppPreference::sharedInstance();
+    // The AppleTalk list is written only when this run changed it: the mode never
+    // shows, and the stored list must not be replaced by an empty one.
+    bool saved = !m_atListChanged
+                 || preferences.saveDestinationInfoList(_destinationsByAt, AppPreference::kDestinationsPapKey);
+    saved = preferences.saveDestinationInfoList(_destinationsByHttp, httpDestinationListKey()) && saved;
+    if (saved)
+        m_storedHttp = _destinationsByHttp;
+    else
+        tellSaveFailed();
+    return saved;
+}
+
+void ChooserSheetConroller::tellSaveFailed()
+{
+    platform::beep();
+    WarningAlert(text(kSaveFailedKey));
 }
 
 bool ChooserSheetConroller::refusedWhileBusy()
@@ -186,6 +203,9 @@ bool ChooserSheetConroller::refusedWhileBusy()
 void ChooserSheetConroller::sheetOK()
 {
     if (!m_state.sheetVisible || refusedWhileBusy())
+        return;
+    // A list that cannot be stored keeps the sheet open with the user's changes.
+    if (!saveLists())
         return;
     if (buildVariant().isLauncher())
         storeLauncherRow();
@@ -474,11 +494,15 @@ void ChooserSheetConroller::openHttpDialog(const DestinationInfoPtr &record, boo
             }
             self->currentList().append(record);
             self->currentListChanged();
+            if (self->_isHttpMode)
+                self->m_storedHttp.append(record);
         }
         self->reloadDestinations();
         self->_selectionDidChangeInDstList();
-        // Saved now: the sheet's OK is not awaited for adds and edits.
-        AppPreference::sharedInstance().saveDestinationInfoList(self->_destinationsByHttp, httpDestinationListKey());
+        // Saved now: the sheet's OK is not awaited for adds and edits. An edited
+        // record is shared with the stored list, so the edit is in it already.
+        if (!AppPreference::sharedInstance().saveDestinationInfoList(self->m_storedHttp, httpDestinationListKey()))
+            self->tellSaveFailed(); // the sheet keeps it: OK stores it again
         emit self->changed();
     });
 }

@@ -6,7 +6,10 @@
 // windowState() and forwards the user's actions.
 //
 // Adds and edits are saved as soon as the dialog ends with a printer; deletions
-// and the order reach the user defaults with OK only, so Cancel drops them.
+// and the order reach the user defaults with OK only, so Cancel drops them. That
+// early save writes the list as it was stored with the add or edit applied, never
+// the sheet's own list: a deleted destination (and its password) is still there
+// until OK.
 //
 // The sheet also carries an AppleTalk mode (zones, the printers a zone lookup
 // found, and an Add that copies them into the AppleTalk list). Every sheet start
@@ -203,6 +206,9 @@ private:
     void windowDidLoad();
     void _sheetWillStart();
     void _sheetDidEnd(int returnCode);
+    /// OK's save of both lists; false (the user told) when one failed.
+    bool saveLists();
+    void tellSaveFailed();
     void _updateButtonsEnableState(Table table);
     void _selectionDidChangeInDstList();
     void reloadDestinations();
@@ -222,6 +228,9 @@ private:
     QList<DestinationInfoPtr> _nodes;
     QList<DestinationInfoPtr> _destinationsByAt;
     QList<DestinationInfoPtr> _destinationsByHttp;
+    /// The HTTP list as stored: read at sheet start, then each add and edit, which
+    /// are saved at once. Shares its records with _destinationsByHttp.
+    QList<DestinationInfoPtr> m_storedHttp;
     bool _isHttpMode = false;
     int _selectedZone = -1;
     bool _handleZoneSelNotify = false;

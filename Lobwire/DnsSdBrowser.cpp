@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <set>
 #include <tuple>
@@ -103,6 +104,7 @@ struct DnsSdBrowser::Search
             return;
         failed = true;
         platform::log::write(QStringLiteral("### ## DNS-SD search failed: %1").arg(reason));
+        pending.clear();
         resolvers.clear();
         for (const auto &entry : instances) {
             const DnsSdService service = entry.first;
@@ -159,11 +161,27 @@ struct DnsSdBrowser::Search
         if (!first)
             return;
         post([target = owner, service] { emit target->serviceFound(service); });
-        ServiceResolverPtr resolver(avahi_service_resolver_new(client.get(), instance.first, instance.second, name,
-                                                               type, domain, AVAHI_PROTO_UNSPEC, AvahiLookupFlags(0),
-                                                               &Search::resolverEvent, this));
-        if (resolver)
-            resolvers.emplace(service, std::move(resolver));
+        pending.push_back(PendingResolve{service, instance, name, type, domain});
+        startResolvers();
+    }
+
+    /// Starts resolvers for waiting services while fewer than kMaxResolvers run.
+    void startResolvers()
+    {
+        while (!failed && resolvers.size() < kMaxResolvers && !pending.empty()) {
+            const PendingResolve next = std::move(pending.front());
+            pending.pop_front();
+            ServiceResolverPtr resolver(avahi_service_resolver_new(
+                client.get(), next.instance.first, next.instance.second, next.name.constData(), next.type.constData(),
+                next.domain.constData(), AVAHI_PROTO_UNSPEC, AvahiLookupFlags(0), &Search::resolverEvent, this));
+            if (!resolver) {
+                // The service keeps its row without an address; say why.
+                platform::log::write(QStringLiteral("### ## DNS-SD cannot resolve \"%1\": %2")
+                                         .arg(next.service.name, errorText(avahi_client_errno(client.get()))));
+                continue;
+            }
+            resolvers.emplace(next.service, std::move(resolver));
+        }
     }
 
     void instanceWent(const DnsSdService &service, std::pair<int, int> instance)
@@ -176,6 +194,8 @@ struct DnsSdBrowser::Search
             return;
         instances.erase(found);
         resolvers.erase(service);
+        std::erase_if(pending, [&service](const PendingResolve &waiting) { return waiting.service == service; });
+        startResolvers();
         post([target = owner, service] { emit target->serviceRemoved(service); });
     }
 
@@ -196,6 +216,7 @@ struct DnsSdBrowser::Search
         }
         // A service that cannot be resolved keeps its row without an address.
         search->resolvers.erase(found); // frees the resolver: avahi allows it from its callback
+        search->startResolvers();
     }
 
     struct ServiceLess
@@ -204,6 +225,14 @@ struct DnsSdBrowser::Search
         {
             return std::tie(a.name, a.type, a.domain) < std::tie(b.name, b.type, b.domain);
         }
+    };
+
+    /// A found service waiting for its resolver, with what avahi needs to start it.
+    struct PendingResolve
+    {
+        DnsSdService service;
+        std::pair<int, int> instance;
+        QByteArray name, type, domain;
     };
 
     DnsSdBrowser *owner;
@@ -220,6 +249,8 @@ struct DnsSdBrowser::Search
     DomainBrowserPtr domainBrowser;
     std::vector<ServiceBrowserPtr> serviceBrowsers;
     std::map<DnsSdService, ServiceResolverPtr, ServiceLess> resolvers;
+    /// Found services whose resolver has not started yet, in the order found.
+    std::deque<PendingResolve> pending;
 };
 
 DnsSdBrowser::DnsSdBrowser(QObject *parent) : QObject(parent)

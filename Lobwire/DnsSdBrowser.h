@@ -9,6 +9,10 @@
 // when its first instance appears, removed when its last one goes. When the daemon
 // cannot be reached (no daemon, no system bus) or goes away, searchFailed() says
 // why; services found before are reported removed first.
+//
+// Avahi gives each client a bounded number of objects (1024 by default) and
+// refuses more: a network of thousands of services is resolved a few at a time
+// (kMaxResolvers in flight, in the order found), never all at once.
 
 #include <QHash>
 #include <QMetaType>
@@ -39,6 +43,8 @@ class DnsSdBrowser : public QObject
 public:
     /// The port an HTTP server listens on unless its service says otherwise.
     static constexpr quint16 kDefaultHttpPort = 80;
+    /// The resolvers that run at one time.
+    static constexpr size_t kMaxResolvers = 16;
 
     explicit DnsSdBrowser(QObject *parent = nullptr);
     /// Stops the search (its thread is joined) before anything it uses goes.

@@ -1,7 +1,9 @@
 #include "Lobwire/FavoriteItem.h"
 
+#include "Common/AppPreference.h"
 #include "Common/BundleSupport.h"
 #include "Common/TextUtilities.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 
@@ -147,7 +149,12 @@ std::optional<QString> FavoriteItem::checkName(const QString &text)
 
 std::optional<QString> FavoriteItem::checkComment(const QString &text)
 {
-    if (!text.isNull() && lengthByBytes(text) > kMaxCommentLength)
+    if (text.isNull())
+        return std::nullopt;
+    // Counted as the favorite file holds it (the server encoding), where the
+    // comment is one line: a line end would end it there.
+    const auto bytes = platform::encode(text, AppPreference::sharedInstance().stringEncodingForServer());
+    if (!bytes || bytes->size() > kMaxCommentLength || text.contains(u'\n') || text.contains(u'\r'))
         return BSLocalizedString(kInvalidCommentKey);
     return std::nullopt;
 }

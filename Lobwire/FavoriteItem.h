@@ -20,7 +20,8 @@ public:
     static inline const QString kCommentKey = QStringLiteral("comment");
     static inline const QString kPathKey = QStringLiteral("path");
 
-    /// The longest name and comment, in bytes of the default C-string encoding.
+    /// The longest name (bytes of the default C-string encoding) and comment
+    /// (bytes of the favorite file's encoding, the server encoding).
     static constexpr int kMaxNameLength = 27;
     static constexpr int kMaxCommentLength = 255;
 
@@ -59,7 +60,8 @@ public:
     /// nullopt for a valid name (a null text counts as valid), else the localized
     /// message ("Invalid favorite name", "Invalid favorite name2").
     static std::optional<QString> checkName(const QString &text);
-    /// nullopt for a valid comment, else the localized "Invalid favorite comment".
+    /// nullopt for a valid comment, else the localized "Invalid favorite comment":
+    /// too long, a line end, or a character the favorite file cannot hold.
     static std::optional<QString> checkComment(const QString &text);
 
 private:

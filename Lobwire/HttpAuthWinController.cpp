@@ -96,6 +96,14 @@ void HttpAuthWinController::openHttpAuthWin(const DestinationInfoPtr &record, co
     m_state.nameEnabled = forAdd;
     const DestinationInfo empty;
     const DestinationInfo &from = record ? *record : empty;
+    // The working record starts each run with the caller's printer and nothing of
+    // an earlier run: an OK in the select-printer window without a row keeps that
+    // printer, never one of another server chosen before.
+    m_httpDestination = DestinationInfo();
+    m_httpDestination.setNbpObject(from.nbpObject());
+    m_httpDestination.setNbpType(from.nbpType());
+    if (buildVariant().isLauncher())
+        m_httpDestination.setNbpProduct(from.nbpProduct());
     m_state.settingName = typed(from.httpDestinationName());
     m_state.serverAddress = typed(from.nbpZone());
     m_state.useProxy = from.isUseProxy();
@@ -355,16 +363,17 @@ bool HttpAuthWinController::_takeProductPrinters(QList<DestinationInfo> &printer
 void HttpAuthWinController::selectPrinterRow(int row)
 {
     m_state.selectedPrinterRow = row >= 0 && row < m_printers.size() ? row : -1;
-    // Without a chosen printer the record would keep no printer at all.
-    m_state.selectPrinterOkEnabled = m_state.selectedPrinterRow >= 0;
     emit changed();
 }
 
 void HttpAuthWinController::okButtonFromSub()
 {
-    if (!m_state.selectPrinterVisible || m_state.selectedPrinterRow < 0)
+    if (!m_state.selectPrinterVisible)
         return;
-    m_httpDestination = m_printers.at(m_state.selectedPrinterRow);
+    // Without a chosen row the working record stays as it is: an edit keeps its
+    // printer, and the typed settings are taken all the same.
+    if (m_state.selectedPrinterRow >= 0)
+        m_httpDestination = m_printers.at(m_state.selectedPrinterRow);
     m_state.selectPrinterVisible = false;
     _printerSelectDlgResult = OKCode;
     _endSession(_printerSelectDlgResult);

@@ -200,13 +200,17 @@ FavoriteChangeResult applyFavoriteChanges(const FavoriteChangeRequest &request)
         // A file without a comment line has the empty comment; a comment typed for
         // it is a change like any other.
         const QString rowComment = item.comment().isNull() ? QString() : item.comment();
-        const bool commentChanged = reads && rowComment != favorite.comment();
+        const auto listed = request.listedComments.constFind(path);
+        const QString before = listed != request.listedComments.cend() ? *listed : favorite.comment();
+        const bool commentChanged = reads && rowComment != before;
 
         if (isPathInsideFolders(path, request.favoriteFolders)) {
             if (commentChanged) {
                 favorite.setComment(rowComment.isNull() ? QStringLiteral("") : rowComment);
-                if (!favorite.writeToFile(path))
+                if (!favorite.writeToFile(path)) {
                     platform::log::writef(QStringLiteral("### ## can't write \"%@\""), {path});
+                    result.unwrittenNames.append(item.name());
+                }
             }
             if (nameChanged)
                 renames.push_back(
@@ -255,6 +259,8 @@ FavoriteChangeResult applyFavoriteChanges(const FavoriteChangeRequest &request)
              taken ? QStringLiteral("a file of that name is there") : QStringLiteral("write failed")});
         if (taken)
             result.takenNames.append(import.name);
+        else
+            result.unwrittenNames.append(import.name);
     }
     return result;
 }

@@ -14,6 +14,7 @@
 
 #include "Lobwire/FavoriteItem.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,11 @@ struct FavoriteChangeRequest
     QList<FavoriteItem> rows;
     /// The rows deleted in the sheet.
     QList<FavoriteItem> removed;
+    /// The comment each file had when the sheet listed it, by path: a row's comment
+    /// is written only when it differs from this one (what the user changed), so a
+    /// comment changed on disk meanwhile stays. A path without an entry is
+    /// compared with the file as it is now.
+    QHash<QString, QString> listedComments;
 };
 
 struct FavoriteChangeResult
@@ -40,9 +46,12 @@ struct FavoriteChangeResult
     QStringList takenNames;
     /// The files moved to the Trash.
     QStringList trashed;
+    /// The names of the favorites whose comment could not be written.
+    QStringList unwrittenNames;
 };
 
-/// Carries out the changes; failures other than taken names are logged only.
+/// Carries out the changes; failures other than taken names and unwritten comments
+/// are logged only.
 FavoriteChangeResult applyFavoriteChanges(const FavoriteChangeRequest &request);
 
 /// Whether the path lies inside one of the folders (resolved, so "/a/b2" is not

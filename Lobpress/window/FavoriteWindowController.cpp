@@ -24,6 +24,15 @@ QString fieldText(const QString &value)
     return value.isNull() ? QStringLiteral("") : value;
 }
 
+/// One alert naming the favorites that OK could not carry out; none for no names.
+void tellNames(const char *formatKey, const QStringList &names)
+{
+    if (names.isEmpty())
+        return;
+    const QString list = QStringLiteral("\"%1\"").arg(names.join(QStringLiteral("\", \"")));
+    platform::runAlert(SimpleAlertObject(BSLocalizedString(formatKey).replace(QStringLiteral("%@"), list), QString()));
+}
+
 FavoriteWindowController::RowIcon iconForRow(const FavoriteItem &item)
 {
     const QString path = item.path();
@@ -113,6 +122,12 @@ void FavoriteWindowController::showSheet(QObject *parent, const QString &profile
     loadWindow();
     m_state.rows = _arrayForFavoriteItem();
     _removedItemArray.clear();
+    m_listedComments.clear();
+    m_importedPaths.clear();
+    for (const FavoriteItem &item : std::as_const(m_state.rows)) {
+        if (!item.path().isEmpty())
+            m_listedComments.insert(item.path(), item.comment());
+    }
     m_exportItem.reset();
     _didEndSelector = std::move(didEnd);
     _profilePath = profilePath.isNull() ? QStringLiteral("") : profilePath;
@@ -280,10 +295,23 @@ void FavoriteWindowController::returnInNameField()
 
 void FavoriteWindowController::sheetOk()
 {
-    if (!m_state.sheetVisible)
+    if (!m_state.sheetVisible || !_checkValid())
         return;
-    if (_checkValid())
-        _sheetDidEnd(OKReturn);
+    // Every import must meet the rules, not only the row being edited: one whose
+    // file name breaks them is shown until it is renamed or deleted. (Saved
+    // favorites keep the names their files have.)
+    for (int row = kFirstFavoriteRow; row < m_state.rows.size(); ++row) {
+        const FavoriteItem &item = m_state.rows.at(row);
+        if (!m_importedPaths.contains(item.path()))
+            continue;
+        if (const std::optional<QString> message = FavoriteItem::checkName(fieldText(item.name()))) {
+            m_state.selectedRow = row;
+            selectionDidChange();
+            _beginAlertSheet(*message, Field::Name);
+            return;
+        }
+    }
+    _sheetDidEnd(OKReturn);
 }
 
 void FavoriteWindowController::sheetCancel()
@@ -333,23 +361,36 @@ void FavoriteWindowController::importFile(const QString &path)
         _beginAlertSheet(*message);
         return;
     }
+    // A file name that breaks the name rules comes in all the same, selected with
+    // the rule's message, for the user to change before OK; the row being edited
+    // must be valid before it is left.
+    const std::optional<QString> nameMessage = FavoriteItem::checkName(name);
+    if (nameMessage && !_checkValid())
+        return;
     FavoriteItem item(name);
     item.setPath(path);
     // The row shows the file's comment, so that OK, which writes the row's comment
     // into a changed import, does not wipe it.
     item.setComment(favorite.comment());
+    m_listedComments.insert(path, favorite.comment());
+    m_importedPaths.insert(path);
     m_state.rows.append(item);
     // The row being edited stays selected wherever the sort puts it.
-    const bool keep = m_state.selectedRow >= 0 && m_state.selectedRow < m_state.rows.size() - 1;
-    const FavoriteItem selected = keep ? m_state.rows.at(m_state.selectedRow) : FavoriteItem();
+    const bool keep = !nameMessage && m_state.selectedRow >= 0 && m_state.selectedRow < m_state.rows.size() - 1;
+    const FavoriteItem selected = nameMessage ? item : keep ? m_state.rows.at(m_state.selectedRow) : FavoriteItem();
     sortRows();
-    if (keep) {
+    if (keep || nameMessage) {
         const auto it = std::find_if(m_state.rows.cbegin(), m_state.rows.cend(), [&](const FavoriteItem &row) {
             return row.dictionary() == selected.dictionary();
         });
         m_state.selectedRow = int(it - m_state.rows.cbegin());
     }
     reloadRows();
+    if (nameMessage) {
+        selectionDidChange();
+        _beginAlertSheet(*nameMessage, Field::Name);
+        return;
+    }
     emit changed();
 }
 
@@ -389,18 +430,18 @@ void FavoriteWindowController::_sheetDidEnd(int returnCode)
         request.favoriteFolder = _favoriteFolder();
         request.rows = m_state.rows.mid(kFirstFavoriteRow);
         request.removed = _removedItemArray;
+        request.listedComments = m_listedComments;
         const lobpress::window::FavoriteChangeResult result = lobpress::window::applyFavoriteChanges(request);
-        if (!result.takenNames.isEmpty()) {
-            const QString names = QStringLiteral("\"%1\"").arg(result.takenNames.join(QStringLiteral("\", \"")));
-            platform::runAlert(SimpleAlertObject(
-                BSLocalizedString("fmtFavoriteNamesTaken").replace(QStringLiteral("%@"), names), QString()));
-        }
+        tellNames("fmtFavoriteNamesTaken", result.takenNames);
+        tellNames("fmtFavoritesNotWritten", result.unwrittenNames);
     }
 
     m_state.rows.clear();
     m_state.rowIcons.clear();
     m_state.selectedRow = -1;
     _removedItemArray.clear();
+    m_listedComments.clear();
+    m_importedPaths.clear();
     _currentPrintOption.reset();
     m_exportItem.reset();
 

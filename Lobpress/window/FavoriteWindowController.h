@@ -14,9 +14,11 @@
 #include "Common/LazyWindow.h"
 #include "Lobwire/FavoriteItem.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -149,6 +151,10 @@ private:
     Host m_host;
     WindowState m_state;
     QList<FavoriteItem> _removedItemArray;
+    /// The comment of each listed or imported file as the sheet read it, by path.
+    QHash<QString, QString> m_listedComments;
+    /// The files imported in this run.
+    QSet<QString> m_importedPaths;
     DidEnd _didEndSelector;
     QString _profilePath;
     std::optional<QVariantMap> _currentPrintOption;

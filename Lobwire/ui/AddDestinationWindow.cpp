@@ -89,6 +89,9 @@ AddDestinationWindow::AddDestinationWindow(AddDestinationController &controller,
                 m_ui->_printerTable->selectedItems().isEmpty() ? -1 : m_ui->_printerTable->currentRow());
     });
     connect(&controller, &AddDestinationController::changed, this, &AddDestinationWindow::refresh);
+    connect(&controller, &AddDestinationController::browserRowInserted, this, &AddDestinationWindow::insertBrowserRow);
+    connect(&controller, &AddDestinationController::browserRowChanged, this, &AddDestinationWindow::showBrowserRow);
+    connect(&controller, &AddDestinationController::browserRowRemoved, this, &AddDestinationWindow::removeBrowserRow);
     connect(&controller, &AddDestinationController::makeFirstResponder, this,
             [this](AddDestinationController::Field field) {
                 if (QLineEdit *edit = fieldFor(field)) {
@@ -307,17 +310,49 @@ void AddDestinationWindow::refreshBrowser()
     const AddDestinationController::WindowState &state = m_controller.windowState();
     QTableWidget *table = m_ui->_defaultBrowser;
     const QSignalBlocker blocker(table);
-    if (table->rowCount() != state.browserRows.size())
+    // The rows follow the controller's row signals one by one; all of them are
+    // written only when the table is new (or out of step).
+    if (table->rowCount() != state.browserRows.size()) {
         table->setRowCount(static_cast<int>(state.browserRows.size()));
-    for (int row = 0; row < state.browserRows.size(); ++row) {
-        const AddDestinationBrowserList::RowText &text = state.browserRows[row];
-        setCell(table, row, 0, text.name);
-        setCell(table, row, 1, text.type);
-        setCell(table, row, 2, text.protocol);
+        for (int row = 0; row < state.browserRows.size(); ++row)
+            showBrowserRow(row);
     }
     selectRow(table, state.selectedBrowserRow);
     m_ui->_searchNote->setText(state.searchNote);
     m_ui->_searchNote->setVisible(!state.searchNote.isEmpty());
+}
+
+void AddDestinationWindow::insertBrowserRow(int row)
+{
+    QTableWidget *table = m_ui->_defaultBrowser;
+    if (row != table->rowCount()) {
+        refreshBrowser();
+        return;
+    }
+    const QSignalBlocker blocker(table);
+    table->insertRow(row);
+    showBrowserRow(row);
+}
+
+void AddDestinationWindow::showBrowserRow(int row)
+{
+    const QList<AddDestinationBrowserList::RowText> &rows = m_controller.windowState().browserRows;
+    QTableWidget *table = m_ui->_defaultBrowser;
+    if (row < 0 || row >= rows.size() || row >= table->rowCount())
+        return;
+    const QSignalBlocker blocker(table);
+    const AddDestinationBrowserList::RowText &text = rows[row];
+    setCell(table, row, 0, text.name);
+    setCell(table, row, 1, text.type);
+    setCell(table, row, 2, text.protocol);
+}
+
+void AddDestinationWindow::removeBrowserRow(int row)
+{
+    QTableWidget *table = m_ui->_defaultBrowser;
+    const QSignalBlocker blocker(table);
+    if (row >= 0 && row < table->rowCount())
+        table->removeRow(row);
 }
 
 void AddDestinationWindow::refreshPrinters()

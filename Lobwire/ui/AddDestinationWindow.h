@@ -55,6 +55,9 @@ private:
     void addClicked();
     void refresh();
     void refreshBrowser();
+    void insertBrowserRow(int row);
+    void showBrowserRow(int row);
+    void removeBrowserRow(int row);
     void refreshPrinters();
 
     AddDestinationController &m_controller;

@@ -14,6 +14,8 @@
 
 #include "support/TestEnvironment.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QTest>
@@ -33,10 +35,16 @@ public:
     /// Long enough for anything on loopback, short of a hang.
     static constexpr int kBoundMs = 20000;
 
-    AvahiDaemon() : m_folder(testenv::root() + QStringLiteral("/avahi"))
+    /// \a servicesFolder: a folder of static *.service files the daemon publishes
+    /// itself (none when empty).
+    explicit AvahiDaemon(const QString &servicesFolder = QString())
+        : m_folder(testenv::root() + QStringLiteral("/avahi"))
     {
         QProcess start;
-        start.start(scriptPath(QStringLiteral("start.sh")), {m_folder});
+        QStringList arguments{m_folder};
+        if (!servicesFolder.isEmpty())
+            arguments << servicesFolder;
+        start.start(scriptPath(QStringLiteral("start.sh")), arguments);
         const bool finished = start.waitForFinished(kStartTimeoutMs);
         m_running = finished && start.exitStatus() == QProcess::NormalExit && start.exitCode() == 0;
         if (m_running)
@@ -94,6 +102,29 @@ public:
         publication->terminate();
         publication->waitForFinished(kBoundMs);
         publication.reset();
+    }
+
+    /// Writes \a count static "_http._tcp" services into \a folder for the daemon
+    /// to publish: "<prefix> <n>" on port 8000 + n, n from 1. False when a file
+    /// could not be written.
+    static bool writeStaticServices(const QString &folder, const QString &prefix, int count)
+    {
+        QDir().mkpath(folder);
+        for (int n = 1; n <= count; ++n) {
+            QFile file(QStringLiteral("%1/service-%2.service").arg(folder).arg(n));
+            if (!file.open(QIODevice::WriteOnly))
+                return false;
+            file.write(QStringLiteral("<?xml version=\"1.0\" standalone='no'?>\n"
+                                      "<!DOCTYPE service-group SYSTEM \"avahi-service.dtd\">\n"
+                                      "<service-group><name>%1 %2</name>"
+                                      "<service><type>_http._tcp</type><port>%3</port></service>"
+                                      "</service-group>\n")
+                           .arg(prefix)
+                           .arg(n)
+                           .arg(8000 + n)
+                           .toUtf8());
+        }
+        return true;
     }
 
     static QString scriptPath(const QString &name)

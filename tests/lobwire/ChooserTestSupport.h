@@ -8,6 +8,8 @@
 #include "Lobwire/ChooserSheetConroller.h"
 #include "platform/UserDefaults.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <QVariantList>
 
@@ -96,6 +98,25 @@ inline QStringList names(const QList<DestinationInfoPtr> &list)
         result << record->objectNameForDisplay();
     return result;
 }
+
+/// While it lives, the user defaults cannot be written: a plain file stands where
+/// their folder was.
+struct DefaultsUnwritable
+{
+    DefaultsUnwritable()
+    {
+        QDir().rename(folder, aside);
+        QFile blocker(folder);
+        blocker.open(QIODevice::WriteOnly);
+    }
+    ~DefaultsUnwritable()
+    {
+        QFile::remove(folder);
+        QDir().rename(aside, folder);
+    }
+    const QString folder = platform::UserDefaults::defaultsDirectory();
+    const QString aside = folder + QStringLiteral(".aside");
+};
 
 /// Counts the caller's "did end" calls.
 struct SheetCalls

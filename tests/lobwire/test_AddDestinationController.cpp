@@ -12,8 +12,12 @@
 #include "Lobwire/AppleTalkBrowser.h"
 #include "platform/Alert.h"
 
+#include <QDir>
+#include <QSet>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace httpauthtest;
 using Tab = AddDestinationController::Tab;
@@ -121,6 +125,56 @@ TEST(AddDestinationControllerTest, BrowserListFollowsPublishedServicesWithoutDup
     window.controller.selectBrowserRow(-1);
     window.controller.addDestination();
     EXPECT_EQ(window.receiver.added.size(), 1);
+}
+
+TEST(AddDestinationControllerTest, ServiceNamesWithControlCharactersAreShownWithoutThem)
+{
+    AvahiDaemon daemon;
+    ASSERT_AVAHI_RUNNING(daemon);
+    const QString hostile = QStringLiteral("Evil\tInjected\t77\x1b[31m\nName");
+    AvahiDaemon::Publication service = daemon.publish(hostile, 8080);
+    ASSERT_TRUE(service) << daemon.lastError().toStdString();
+
+    Window window;
+    window.show();
+    const QString shown = QStringLiteral("EvilInjected77[31mName");
+    ASSERT_TRUE(waitFor([&] {
+        const int row = window.rowOf(shown);
+        return row >= 0 && !window.controller.windowState().browserRows[row].name.isEmpty();
+    }));
+    const DestinationInfoPtr record = window.controller.browserRecords().at(window.rowOf(shown));
+    EXPECT_EQ(record->httpDestinationName(), shown);
+    EXPECT_EQ(record->toString().count(u'\t'), 5);
+}
+
+TEST(AddDestinationControllerTest, ANetworkOfThousandsOfServicesIsListedWholeAndResolved)
+{
+    // More services than avahi lets one client hold resolvers for (1024), published
+    // by the daemon itself from its static service folder.
+    constexpr int kServices = 2000;
+    constexpr int kWholeListBoundMs = 120000;
+    const QString folder = testenv::root() + QStringLiteral("/avahi-services");
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(AvahiDaemon::writeStaticServices(folder, QStringLiteral("Bulk"), kServices));
+    AvahiDaemon daemon(folder);
+    ASSERT_AVAHI_RUNNING(daemon);
+
+    Window window;
+    window.show();
+    const AddDestinationController::WindowState &state = window.controller.windowState();
+    const auto resolved = [&] {
+        return std::count_if(state.browserRows.cbegin(), state.browserRows.cend(),
+                             [](const AddDestinationBrowserList::RowText &row) { return !row.name.isEmpty(); });
+    };
+    const bool whole = QTest::qWaitFor([&] { return state.browserRows.size() == kServices && resolved() == kServices; },
+                                       kWholeListBoundMs);
+    EXPECT_TRUE(whole) << state.browserRows.size() << " rows, " << resolved() << " resolved";
+    QSet<QString> names;
+    for (const AddDestinationBrowserList::RowText &row : state.browserRows)
+        names.insert(row.type);
+    EXPECT_EQ(names.size(), kServices);
+    EXPECT_TRUE(names.contains(QStringLiteral("Bulk %1").arg(kServices)));
+    QDir(folder).removeRecursively();
 }
 
 TEST(AddDestinationControllerTest, NoDaemonGivesAnEmptyListAndANoteAtOnce)

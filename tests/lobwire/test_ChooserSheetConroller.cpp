@@ -10,6 +10,7 @@
 
 #include "Lobwire/ChooserZoneLookup.h"
 #include "platform/Alert.h"
+#include "platform/CredentialStore.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,27 @@ TEST_F(ChooserTest, OKKeepsTheStoredAppleTalkListUnlessThisRunChangedIt)
         EXPECT_EQ(storedNames(kHttpKey), QStringList{"Office"});
     }
     EXPECT_EQ(calls.didEnd, 3);
+}
+
+TEST_F(ChooserTest, AListThatCannotBeStoredKeepsTheSheetOpenAndTellsTheUser)
+{
+    startWith({"A", "B"});
+    chooser.setSelectedRows(Table::DstList, {0});
+    chooser.delFromDstList();
+    {
+        DefaultsUnwritable unwritable;
+        chooser.sheetOK();
+        EXPECT_TRUE(state().sheetVisible);
+        EXPECT_EQ(calls.didEnd, 0);
+        ASSERT_EQ(alerts.requests().size(), 1u);
+        EXPECT_EQ(alerts.requests().front().informativeText,
+                  BSLocalizedString(QStringLiteral("msgFailToSaveDestinations")));
+        EXPECT_EQ(state().destinations, QStringList{"B"});
+    }
+    chooser.sheetOK(); // stored now
+    EXPECT_FALSE(state().sheetVisible);
+    EXPECT_EQ(calls.didEnd, 1);
+    EXPECT_EQ(storedNames(kHttpKey), QStringList{"B"});
 }
 
 TEST_F(ChooserTest, TheCallerIsCalledBackOnOKOnlyAndNotWhenItIsGone)
@@ -518,6 +540,98 @@ TEST_F(ChooserHttpTest, ADialogThatEndsWithoutAPrinterChangesNothing)
     EXPECT_EQ(storedNames(kHttpKey), QStringList{"Office"});
     chooser.sheetOK(); // the sheet answers again
     EXPECT_EQ(calls.didEnd, 1);
+}
+
+namespace {
+
+namespace credentials = platform::credentials;
+
+/// The stored password of a destination of the HTTP list; empty when none.
+QString storedPassword(const DestinationInfo &record)
+{
+    return credentials::find({{QStringLiteral("list"), kHttpKey},
+                              {QStringLiteral("server"), record.nbpZone()},
+                              {QStringLiteral("printer"), record.nbpObject()},
+                              {QStringLiteral("name"), record.httpDestinationName()}})
+        .value_or(QString());
+}
+
+} // namespace
+
+TEST_F(ChooserHttpTest, CancelDropsDeletionsAndTheOrderWhateverAddsAndEditsCameBetween)
+{
+    if (!credentials::isAvailable())
+        GTEST_SKIP() << "no Secret Service (run under scripts/with-session-bus.sh)";
+    enum class End { Cancel, OK };
+    struct Case
+    {
+        const char *name;
+        QStringList steps; // "-X" deletes X, "^" drags row 1 to the top, "+X" adds X, "~X" edits X
+        End end;
+        QStringList stored;
+        QStringList withPassword; // of Alpha and Beta
+    };
+    const Case cases[] = {
+        {"delete, add, Cancel", {"-Alpha", "+Gamma"}, End::Cancel, {"Alpha", "Beta", "Gamma"}, {"Alpha", "Beta"}},
+        {"delete, add, OK", {"-Alpha", "+Gamma"}, End::OK, {"Beta", "Gamma"}, {"Beta"}},
+        {"reorder, edit, Cancel", {"^", "~Alpha"}, End::Cancel, {"Alpha", "Beta"}, {"Alpha", "Beta"}},
+        {"reorder, edit, OK", {"^", "~Alpha"}, End::OK, {"Beta", "Alpha"}, {"Alpha", "Beta"}},
+        {"edit, delete, Cancel", {"~Beta", "-Alpha"}, End::Cancel, {"Alpha", "Beta"}, {"Alpha", "Beta"}},
+        {"add, delete, reorder, OK", {"+Gamma", "-Alpha", "^"}, End::OK, {"Gamma", "Beta"}, {"Beta"}},
+        // (an edit after the add: the edited printer is the added one's)
+        {"delete, add, edit, Cancel",
+         {"-Alpha", "+Gamma", "~Beta"},
+         End::Cancel,
+         {"Alpha", "Beta", "Gamma"},
+         {"Alpha", "Beta"}},
+        {"reorder, delete, Cancel", {"^", "-Beta"}, End::Cancel, {"Alpha", "Beta"}, {"Alpha", "Beta"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        credentials::remove({{QStringLiteral("list"), kHttpKey}});
+        QList<DestinationInfoPtr> stored = httpDestinations({"Alpha", "Beta"});
+        stored[0]->setPassword(QStringLiteral("pw-Alpha"));
+        stored[1]->setPassword(QStringLiteral("pw-Beta"));
+        storeList(kHttpKey, stored);
+        chooser.showSheet(nullptr, calls.callback());
+        const auto rowOf = [&](const QString &name) { return int(state().destinations.indexOf(name)); };
+        for (const QString &step : c.steps) {
+            const QString name = step.mid(1);
+            if (step.startsWith(u'-')) {
+                chooser.setSelectedRows(Table::DstList, {rowOf(name)});
+                chooser.delFromDstList();
+            } else if (step == QStringLiteral("^")) {
+                ASSERT_TRUE(chooser.moveRow(1, 0));
+            } else if (step.startsWith(u'+')) {
+                chooser.addHttpNode();
+                fillDialog(name, server.address());
+            } else {
+                chooser.setSelectedRows(Table::DstList, {rowOf(name)});
+                chooser.editHttpNode();
+                fillDialog(QString(), server.address());
+            }
+        }
+        c.end == End::OK ? chooser.sheetOK() : chooser.sheetCancel();
+        ASSERT_FALSE(state().sheetVisible);
+        EXPECT_EQ(storedNames(kHttpKey), c.stored);
+
+        // Read back as the next run would: each destination kept has its password.
+        const auto list = AppPreference::sharedInstance().destinationInfoListForKey(kHttpKey);
+        ASSERT_TRUE(list.has_value());
+        QStringList withPassword;
+        for (const DestinationInfoPtr &record : *list) {
+            const QString password = storedPassword(*record);
+            EXPECT_EQ(record->password(), password);
+            if (!password.isEmpty())
+                withPassword << record->httpDestinationName();
+        }
+        withPassword.sort();
+        EXPECT_EQ(withPassword, c.withPassword);
+        // A deleted destination's password goes with OK only.
+        EXPECT_EQ(storedPassword(*stored[0]).isEmpty(),
+                  !c.stored.contains(QStringLiteral("Alpha")) || c.steps.contains(QStringLiteral("~Alpha")));
+    }
+    credentials::remove({{QStringLiteral("list"), kHttpKey}});
 }
 
 // --- the AppleTalk mode against the Papwick stand-in ---------------------------------------

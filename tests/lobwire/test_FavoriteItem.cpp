@@ -97,6 +97,12 @@ TEST(FavoriteItemTest, CommentRules)
         {"127 two-byte characters and one byte", QString(127, QChar(0x00E9)) + u'c', true},
         {"128 two-byte characters", QString(128, QChar(0x00E9)), false},
         {"only blanks", QStringLiteral("   "), true},
+        // Counted as the UTF-8 favorite file holds it, whatever the locale counts.
+        {"85 three-byte characters", QString(85, QChar(0x65E5)), true},
+        {"86 three-byte characters", QString(86, QChar(0x65E5)), false},
+        // The comment is one line of the file.
+        {"a line end", QStringLiteral("two\nlines"), false},
+        {"a carriage return", QStringLiteral("two\rlines"), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -297,48 +297,91 @@ TEST_F(HttpAuthRun, TheServerIsReachedByTheAddressFormsItHas)
     EXPECT_EQ(server.commandNames(), QStringList(addresses.size(), QStringLiteral("LP_GETPRINTERLIST")));
 }
 
-TEST_F(HttpAuthRun, SeveralPrintersOpenThePickListWithTheFirstSelected)
+TEST_F(HttpAuthRun, HostilePrinterNamesAreNotTaken)
 {
-    server.setPrinters({kOwnCode + "PrinterA", "99999Other", kOwnCode + "PrinterB", kOwnCode + "PrinterC"});
+    const QString good = kOwnCode + "Good";
+    const QString tab = QStringLiteral("\t");
     struct Case
     {
         const char *name;
-        int row; // -1: cancel the pick list
+        QString entry;
+        bool raw; // sent as it stands, not percent-encoded by the server
+    };
+    const Case cases[] = {
+        {"fields of their own (%09)", kOwnCode + "Evil" + tab + "Injected" + tab + "77" + tab + "88" + tab + "EvilName",
+         false},
+        {"fields of their own (a TAB as it stands)", kOwnCode + "Evil" + tab + "Injected" + tab + "77", true},
+        {"an escape sequence", kOwnCode + QStringLiteral("Red\x1b[31m\x1b]0;title\x07"), false},
+        {"a huge name", kOwnCode + QString(900000, u'x'), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.raw) {
+            server.setRule("LP_GETPRINTERLIST",
+                           {{"action", "raw"}, {"body", "Y_RESULT=0\nY_PRINTER=" + c.entry + "\r" + good + "\n"}});
+        } else {
+            server.setRule("LP_GETPRINTERLIST", {{"action", "ok"}});
+            server.setPrinters({c.entry, good});
+        }
+        const DestinationInfoPtr record = typed();
+        const auto run = add(record);
+        controller.okButton();
+        ASSERT_TRUE(waitFor([&] { return run->ended; }));
+        // The one printer that can be a name is taken without a pick list.
+        EXPECT_TRUE(run->filled);
+        EXPECT_EQ(record->nbpObject(), QStringLiteral("Good"));
+        EXPECT_EQ(record->toString().count(u'\t'), 5);
+    }
+}
+
+TEST_F(HttpAuthRun, SeveralPrintersOpenThePickListWithTheFirstSelected)
+{
+    server.setPrinters({kOwnCode + "PrinterA", "99999Other", kOwnCode + "PrinterB", kOwnCode + "PrinterC"});
+    constexpr int kCancel = -1;
+    constexpr int kNoRow = -2;
+    struct Case
+    {
+        const char *name;
+        int row;
         bool filled;
         QString printer;
     };
     const Case cases[] = {
         {"OK takes the first row as selected", 0, true, "PrinterA"},
         {"another row chosen", 2, true, "PrinterC"},
-        {"Cancel there cancels the whole dialog", -1, false, ""},
+        // (after runs that chose other printers: nothing of theirs is kept)
+        {"OK without a row keeps the record's printer", kNoRow, true, "Before"},
+        {"Cancel there cancels the whole dialog", kCancel, false, "Before"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const DestinationInfoPtr record = typed();
+        record->setNbpObject(QStringLiteral("Before"));
         const auto run = add(record);
         controller.okButton();
         ASSERT_TRUE(waitFor([&] { return controller.windowState().selectPrinterVisible; }));
         const auto &state = controller.windowState();
         EXPECT_EQ(state.printerNames, (QStringList{"PrinterA", "PrinterB", "PrinterC"}));
         EXPECT_EQ(state.selectedPrinterRow, 0);
+        EXPECT_TRUE(state.selectPrinterOkEnabled);
         EXPECT_TRUE(state.visible);
         EXPECT_FALSE(run->ended);
-        // Without a row chosen, OK has nothing to take and stays off.
-        controller.selectPrinterRow(-1);
-        EXPECT_FALSE(state.selectPrinterOkEnabled);
-        controller.okButtonFromSub();
-        EXPECT_TRUE(state.selectPrinterVisible);
-        if (c.row >= 0) {
-            controller.selectPrinterRow(c.row);
-            controller.okButtonFromSub();
-        } else {
+        if (c.row == kCancel) {
             controller.cancelButtonFromSub();
+        } else {
+            controller.selectPrinterRow(c.row == kNoRow ? -1 : c.row);
+            EXPECT_TRUE(state.selectPrinterOkEnabled);
+            controller.okButtonFromSub();
         }
         ASSERT_TRUE(run->ended);
         EXPECT_EQ(run->filled, c.filled);
         EXPECT_FALSE(state.selectPrinterVisible);
         EXPECT_EQ(record->nbpObject(), c.printer);
-        EXPECT_EQ(record->nbpType(), c.filled ? QStringLiteral("http") : QString());
+        if (c.filled) {
+            // The typed settings go in with or without a chosen row.
+            EXPECT_EQ(record->proxyHost(), QStringLiteral("proxy.example.com"));
+            EXPECT_EQ(record->password(), QStringLiteral("pw-typed"));
+        }
     }
 }
 

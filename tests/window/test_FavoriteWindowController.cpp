@@ -8,6 +8,7 @@
 #include "Lobpress/window/FavoriteWindowController.h"
 #include "platform/Alert.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -281,6 +282,70 @@ TEST_F(FavoriteWindowControllerTest, ImportChecksTheFileAndItsNameAndCopiesOnOk)
     EXPECT_TRUE(QFile::exists(outside(QStringLiteral("Flyer"))));
     EXPECT_TRUE(QFile::exists(outside(QStringLiteral("Old"))));
     EXPECT_FALSE(QDir(trashFolder()).exists() && !QDir(trashFolder()).isEmpty());
+}
+
+TEST_F(FavoriteWindowControllerTest, AnImportedNameThatBreaksTheRulesMustBeChangedBeforeOk)
+{
+    const QString defaultName = FavoriteItem::defaultFavoriteName();
+    const struct
+    {
+        const char *name;
+        QString file;
+        QString message;
+    } cases[] = {
+        {"hidden", QStringLiteral(".Hidden"), localized("Invalid favorite name")},
+        {"over the byte limit", QString(FavoriteItem::kMaxNameLength + 1, u'n'), localized("Invalid favorite name")},
+        {"the default favorite's name", defaultName, localized("Invalid favorite name2")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        alerts.clear();
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writeFavorite(outside(c.file), QStringLiteral("imported"), QString());
+        open();
+        controller.importFile(outside(c.file));
+
+        // The row comes in, selected, with the rule's message and the focus on its name.
+        const auto &state = controller.windowState();
+        ASSERT_GE(state.selectedRow, FavoriteWindowController::kFirstFavoriteRow);
+        EXPECT_EQ(state.rows.at(state.selectedRow).name(), c.file);
+        EXPECT_EQ(state.nameText, c.file);
+        EXPECT_EQ(alertTexts(), QStringList{c.message});
+        EXPECT_EQ(state.focusField, FavoriteWindowController::Field::Name);
+
+        // OK waits for a name that meets the rules, even with another row selected.
+        controller.sheetOk();
+        EXPECT_TRUE(state.sheetVisible);
+        EXPECT_FALSE(controller.selectRow(0));
+        const int imported = state.selectedRow;
+        controller.setNameText(QStringLiteral("Imported"));
+        ASSERT_TRUE(controller.selectRow(0));
+        controller.sheetOk();
+        EXPECT_FALSE(state.sheetVisible);
+        EXPECT_EQ(ended, 1 + int(&c - cases));
+        EXPECT_EQ(contents(folder),
+                  (QMap<QString, QString>{{QStringLiteral("Imported.pfj"), QStringLiteral("imported")}}));
+        EXPECT_GE(imported, FavoriteWindowController::kFirstFavoriteRow);
+    }
+}
+
+TEST_F(FavoriteWindowControllerTest, OkWritesOnlyTheCommentsChangedInTheSheet)
+{
+    writeFavorite(inFolder(QStringLiteral("Brochure")), QStringLiteral("brochure"), QStringLiteral("folded"));
+    writeFavorite(inFolder(QStringLiteral("Poster")), QStringLiteral("poster"), QStringLiteral("A2"));
+    open();
+    // The user looks at Brochure and changes Poster's comment; meanwhile another
+    // program gives both files comments of its own.
+    ASSERT_TRUE(controller.selectRow(rowOf(QStringLiteral("Brochure"))));
+    ASSERT_TRUE(controller.selectRow(rowOf(QStringLiteral("Poster"))));
+    controller.setCommentText(QStringLiteral("A1 now"));
+    writeFavorite(inFolder(QStringLiteral("Brochure")), QStringLiteral("brochure"), QStringLiteral("changed on disk"));
+    writeFavorite(inFolder(QStringLiteral("Poster")), QStringLiteral("poster"), QStringLiteral("also on disk"));
+    controller.sheetOk();
+
+    EXPECT_EQ(commentOf(inFolder(QStringLiteral("Brochure"))), QStringLiteral("changed on disk"));
+    EXPECT_EQ(commentOf(inFolder(QStringLiteral("Poster"))), QStringLiteral("A1 now"));
 }
 
 TEST_F(FavoriteWindowControllerTest, ExportWritesAtOnceWithTheRowsComment)

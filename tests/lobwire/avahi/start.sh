@@ -6,11 +6,15 @@
 # pid file (/run/avahi-daemon) and its mDNS traffic never meet a daemon of the
 # machine's or another test's. Prints the bus address; clients reach the daemon with
 #   DBUS_SYSTEM_BUS_ADDRESS=<address> avahi-publish -s NAME _http._tcp PORT
-# stop.sh DIR ends exactly the processes recorded in DIR/pids.
+# stop.sh DIR ends exactly the processes recorded in DIR/pids. With SERVICES, the
+# daemon's static service folder is that folder (its *.service files are published
+# by the daemon itself, as many as a test needs).
 #
-#   start.sh DIR
+#   start.sh DIR [SERVICES]
 set -euo pipefail
-dir=${1:?usage: start.sh DIR}
+dir=${1:?usage: start.sh DIR [SERVICES]}
+services=${2:-}
+[ -z "$services" ] || services=$(cd "$services" && pwd)
 host_name=lobpress-test
 # Polls of 0.1 s: how long the bus and the daemon may take to come up.
 start_polls=150
@@ -50,7 +54,8 @@ use-ipv6=no
 allow-interfaces=lo
 enable-dbus=yes
 ratelimit-interval-usec=1000000
-ratelimit-burst=1000
+ratelimit-burst=100000
+cache-entries-max=20000
 [wide-area]
 enable-wide-area=no
 [publish]
@@ -72,8 +77,9 @@ as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(--user --map-root-user)
 DBUS_SYSTEM_BUS_ADDRESS="$address" unshare "${as_root[@]}" --mount --net sh -c '
   mkdir -p /run/avahi-daemon && mount -t tmpfs tmpfs /run/avahi-daemon && "$2" link set lo up &&
+  { [ -z "$3" ] || mount --bind "$3" /etc/avahi/services; } &&
   exec "$0" --no-drop-root --no-chroot --no-rlimits --no-proc-title -f "$1"' \
-  "$avahi_bin" "$dir/avahi-daemon.conf" "$ip_bin" > "$dir/avahi-daemon.log" 2>&1 &
+  "$avahi_bin" "$dir/avahi-daemon.conf" "$ip_bin" "$services" > "$dir/avahi-daemon.log" 2>&1 &
 avahi_pid=$!
 echo "avahi-daemon $avahi_pid" >> "$dir/pids"
 
