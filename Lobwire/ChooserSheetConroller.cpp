@@ -189,7 +189,7 @@ bool ChooserSheetConroller::saveLists()
 void ChooserSheetConroller::tellSaveFailed()
 {
     platform::beep();
-    WarningAlert(text(kSaveFailedKey));
+    WarningAlert(BSLocalizedString(kSaveFailedKey));
 }
 
 bool ChooserSheetConroller::refusedWhileBusy()
