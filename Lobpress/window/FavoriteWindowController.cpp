@@ -380,7 +380,10 @@ void FavoriteWindowController::importFile(const QString &path)
     const FavoriteItem selected = nameMessage ? item : keep ? m_state.rows.at(m_state.selectedRow) : FavoriteItem();
     sortRows();
     if (keep || nameMessage) {
-        const auto it = std::find_if(m_state.rows.cbegin(), m_state.rows.cend(), [&](const FavoriteItem &row) {
+        // An import is never one of the fixed rows above the favorites, even when it
+        // bears the default favorite's name.
+        const auto from = m_state.rows.cbegin() + (nameMessage ? kFirstFavoriteRow : 0);
+        const auto it = std::find_if(from, m_state.rows.cend(), [&](const FavoriteItem &row) {
             return row.dictionary() == selected.dictionary();
         });
         m_state.selectedRow = int(it - m_state.rows.cbegin());

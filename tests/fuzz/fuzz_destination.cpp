@@ -5,6 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "Common/DestinationInfo.h"
+#include "Common/NetworkNames.h"
 #include "platform/Plist.h"
 
 namespace {
@@ -39,7 +40,12 @@ void textForm(const QString &text)
     const DestinationInfoPtr again = DestinationInfo::destinationInfoWithString(written);
     FUZZ_CHECK(again);
     FUZZ_CHECK(again->toString() == written);
-    FUZZ_CHECK(again->isEqualTonNbpTuple(info));
+    // Control characters never travel in the text form; every other character of
+    // the address, type and object does.
+    using lobpress::withoutControlCharacters;
+    FUZZ_CHECK(again->nbpZone() == withoutControlCharacters(info->nbpZone()));
+    FUZZ_CHECK(again->nbpType() == withoutControlCharacters(info->nbpType()));
+    FUZZ_CHECK(again->nbpObject() == withoutControlCharacters(info->nbpObject()));
 }
 
 void dictionaryForm(const QVariant &stored)

@@ -286,7 +286,6 @@ TEST_F(FavoriteWindowControllerTest, ImportChecksTheFileAndItsNameAndCopiesOnOk)
 
 TEST_F(FavoriteWindowControllerTest, AnImportedNameThatBreaksTheRulesMustBeChangedBeforeOk)
 {
-    const QString defaultName = FavoriteItem::defaultFavoriteName();
     const struct
     {
         const char *name;
@@ -295,7 +294,6 @@ TEST_F(FavoriteWindowControllerTest, AnImportedNameThatBreaksTheRulesMustBeChang
     } cases[] = {
         {"hidden", QStringLiteral(".Hidden"), localized("Invalid favorite name")},
         {"over the byte limit", QString(FavoriteItem::kMaxNameLength + 1, u'n'), localized("Invalid favorite name")},
-        {"the default favorite's name", defaultName, localized("Invalid favorite name2")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -328,6 +326,22 @@ TEST_F(FavoriteWindowControllerTest, AnImportedNameThatBreaksTheRulesMustBeChang
                   (QMap<QString, QString>{{QStringLiteral("Imported.pfj"), QStringLiteral("imported")}}));
         EXPECT_GE(imported, FavoriteWindowController::kFirstFavoriteRow);
     }
+}
+
+// A file named as the default favorite is the name of a row already listed: it is
+// refused with an alert and never comes in.
+TEST_F(FavoriteWindowControllerTest, AnImportNamedAsTheDefaultFavoriteIsRefused)
+{
+    const QString defaultName = FavoriteItem::defaultFavoriteName();
+    writeFavorite(outside(defaultName), QStringLiteral("imported"), QString());
+    open();
+    const auto &state = controller.windowState();
+    const qsizetype before = state.rows.size();
+    controller.importFile(outside(defaultName));
+    EXPECT_EQ(state.rows.size(), before);
+    EXPECT_EQ(alertTexts().size(), 1);
+    controller.sheetOk();
+    EXPECT_TRUE(contents(folder).isEmpty());
 }
 
 TEST_F(FavoriteWindowControllerTest, OkWritesOnlyTheCommentsChangedInTheSheet)
