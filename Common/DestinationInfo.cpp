@@ -157,13 +157,20 @@ QVariantMap DestinationInfo::toDictionary() const
 QString DestinationInfo::toString() const
 {
     // A field never carries a separator (TAB) or a line end of its own: the text
-    // would read back as other fields, or as another record on the next line.
-    using lobpress::withoutControlCharacters;
-    QString text = withoutControlCharacters(nbpZone()) + kFieldSeparator + withoutControlCharacters(nbpType())
-                   + kFieldSeparator + withoutControlCharacters(nbpObject()) + kFieldSeparator
-                   + QString::number(iotType()) + kFieldSeparator + QString::number(iotSubType());
+    // would read back as other fields, or as another record on the next line. The
+    // reader drops a field's leading blanks, so they are not written either, and
+    // the text reads back to a record that writes the same text.
+    const auto field = [](const QString &value) {
+        QString text = lobpress::withoutControlCharacters(value);
+        qsizetype start = 0;
+        while (start < text.size() && isBlank(text.at(start)))
+            ++start;
+        return text.mid(start);
+    };
+    QString text = field(nbpZone()) + kFieldSeparator + field(nbpType()) + kFieldSeparator + field(nbpObject())
+                   + kFieldSeparator + QString::number(iotType()) + kFieldSeparator + QString::number(iotSubType());
     if (isHttpType())
-        text += kFieldSeparator + withoutControlCharacters(httpDestinationName());
+        text += kFieldSeparator + field(httpDestinationName());
     return text;
 }
 

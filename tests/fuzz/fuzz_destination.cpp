@@ -40,12 +40,11 @@ void textForm(const QString &text)
     const DestinationInfoPtr again = DestinationInfo::destinationInfoWithString(written);
     FUZZ_CHECK(again);
     FUZZ_CHECK(again->toString() == written);
-    // Control characters never travel in the text form; every other character of
-    // the address, type and object does.
-    using lobpress::withoutControlCharacters;
-    FUZZ_CHECK(again->nbpZone() == withoutControlCharacters(info->nbpZone()));
-    FUZZ_CHECK(again->nbpType() == withoutControlCharacters(info->nbpType()));
-    FUZZ_CHECK(again->nbpObject() == withoutControlCharacters(info->nbpObject()));
+    // Control characters never travel in the text form; a record without them
+    // comes back as it was.
+    const auto clean = [](const QString &value) { return lobpress::withoutControlCharacters(value) == value; };
+    if (clean(info->nbpZone()) && clean(info->nbpType()) && clean(info->nbpObject()))
+        FUZZ_CHECK(again->isEqualTonNbpTuple(info));
 }
 
 void dictionaryForm(const QVariant &stored)

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -59,10 +60,12 @@ void checkSizeText(quint64 bytes)
     } else if (!match.captured(2).isEmpty()) {
         FUZZ_CHECK(match.captured(2).toULongLong() == bytes / 1024);
     } else {
-        // One decimal: the text is within half a tenth of its unit of the size.
+        // One decimal: the text is within half a tenth of its unit of the size, give
+        // or take what a double holds of a size far beyond any disk.
         const double unit = match.captured(4) == QLatin1String("MB") ? 1024.0 * 1024.0 : 1024.0 * 1024.0 * 1024.0;
         const double shown = match.captured(3).toDouble() * unit;
-        FUZZ_CHECK(std::fabs(shown - double(bytes)) <= 0.05 * unit + 1.0);
+        const double precision = 0.05 * unit + double(bytes) * 1e-12;
+        FUZZ_CHECK(std::fabs(shown - double(bytes)) <= std::max(0.05 * unit + 1.0, precision));
     }
 }
 
