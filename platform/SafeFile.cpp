@@ -33,11 +33,6 @@ bool fail(QString *error, const QString &why)
     return false;
 }
 
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 QByteArray native(const QString &path)
 {
     return QFile::encodeName(path);
@@ -89,6 +84,11 @@ QString privateFolderBase()
         && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & kGroupAndOtherBits) == 0)
         return QFile::decodeName(runtime);
     return folders::temporaryDirectory();
+}
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 QString unpredictableName(int length)

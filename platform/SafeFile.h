@@ -29,6 +29,9 @@ QString privateFolderBase();
 /// Random characters for a name that nobody can guess before it is made.
 QString unpredictableName(int length);
 
+/// The system's text for an errno value, for log lines and alerts.
+QString errnoText(int error);
+
 /// Puts the item at `from` (inside a private folder of ours) in place at `to`.
 /// When nothing is at `to`, it goes there only if nothing appears meanwhile; else
 /// the item there, which replaceRefusal() must allow, is exchanged for it and then

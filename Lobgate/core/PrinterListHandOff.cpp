@@ -6,7 +6,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,11 +20,6 @@ const QString kTemporarySuffix = QStringLiteral(".XXXXXX");
 /// Names nobody can guess tried after the time-stamped ones, and their length.
 constexpr int kMaxUnpredictableAttempts = 8;
 constexpr int kUnpredictableNameLength = 12;
-
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // Owns a file descriptor and, until released, the temporary file's name.
 class TemporaryFile
@@ -86,11 +80,11 @@ PrinterListHandOff::Result PrinterListHandOff::write(const QString &content) con
 
     TemporaryFile temporary(folder);
     if (temporary.fd() < 0)
-        return {false, QString(), QStringLiteral("%1: %2").arg(folder, errnoText(errno))};
+        return {false, QString(), QStringLiteral("%1: %2").arg(folder, platform::safefile::errnoText(errno))};
     // mkstemp's mode is 0600 already; say it again in case a platform widens it.
     if (::fchmod(temporary.fd(), kHandOffMode) != 0 || !platform::safefile::writeAll(temporary.fd(), content.toUtf8())
         || ::fsync(temporary.fd()) != 0 || !temporary.closeFile())
-        return {false, QString(), QStringLiteral("%1: %2").arg(folder, errnoText(errno))};
+        return {false, QString(), QStringLiteral("%1: %2").arg(folder, platform::safefile::errnoText(errno))};
 
     // The time-stamped names can be guessed, and made first by another user; past
     // them come names nobody can guess, so that the names cannot all be taken.
@@ -102,7 +96,7 @@ PrinterListHandOff::Result PrinterListHandOff::write(const QString &content) con
         if (::link(temporary.name().constData(), QFile::encodeName(path).constData()) == 0)
             return {true, path, QString()};
         if (errno != EEXIST)
-            return {false, QString(), QStringLiteral("%1: %2").arg(path, errnoText(errno))};
+            return {false, QString(), QStringLiteral("%1: %2").arg(path, platform::safefile::errnoText(errno))};
     }
     return {false, QString(), QStringLiteral("%1: every name is taken").arg(base)};
 }
