@@ -488,14 +488,15 @@ void ChooserSheetConroller::openHttpDialog(const DestinationInfoPtr &record, boo
             return;
         if (forAdd) {
             // The launcher takes a second row of the same printer as it comes.
-            if (!buildVariant().isLauncher() && self->containsTuple(record)) {
+            const bool onePerPrinter = !buildVariant().isLauncher();
+            if (onePerPrinter && self->containsTuple(record)) {
                 platform::beep(); // that printer of that server is in the list already
                 return;
             }
             self->currentList().append(record);
             self->currentListChanged();
             if (self->_isHttpMode)
-                self->m_storedHttp.append(record);
+                self->storeAdded(record, onePerPrinter);
         }
         self->reloadDestinations();
         self->_selectionDidChangeInDstList();
@@ -505,6 +506,19 @@ void ChooserSheetConroller::openHttpDialog(const DestinationInfoPtr &record, boo
             self->tellSaveFailed(); // the sheet keeps it: OK stores it again
         emit self->changed();
     });
+}
+
+void ChooserSheetConroller::storeAdded(const DestinationInfoPtr &record, bool onePerPrinter)
+{
+    // A printer added again after this run deleted it takes the deleted row's stored
+    // place: a Cancel must not bring that row back beside the new one.
+    const auto deleted = std::find_if(m_storedHttp.begin(), m_storedHttp.end(), [&](const DestinationInfoPtr &stored) {
+        return stored && stored->isEqualTonNbpTuple(record) && !_destinationsByHttp.contains(stored);
+    });
+    if (onePerPrinter && deleted != m_storedHttp.end())
+        *deleted = record;
+    else
+        m_storedHttp.append(record);
 }
 
 void ChooserSheetConroller::addHttpNode()

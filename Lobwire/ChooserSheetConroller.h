@@ -216,6 +216,8 @@ private:
     QList<DestinationInfoPtr> &currentList();
     void currentListChanged();
     bool containsTuple(const DestinationInfoPtr &record) const;
+    /// An added HTTP record joins the stored list (saved at once by the caller).
+    void storeAdded(const DestinationInfoPtr &record, bool onePerPrinter);
     /// Refused with a beep while a zone lookup or the HTTP dialog runs.
     bool refusedWhileBusy();
     HttpAuthWinController &httpDialog() const;

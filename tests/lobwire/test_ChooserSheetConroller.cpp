@@ -634,6 +634,42 @@ TEST_F(ChooserHttpTest, CancelDropsDeletionsAndTheOrderWhateverAddsAndEditsCameB
     credentials::remove({{QStringLiteral("list"), kHttpKey}});
 }
 
+TEST_F(ChooserHttpTest, APrinterAddedAgainAfterItsDeletionTakesItsStoredPlace)
+{
+    // Alpha is the server's printer, added through the dialog as a user does.
+    startWith({"Beta"});
+    chooser.addHttpNode();
+    fillDialog(QStringLiteral("Alpha"), server.address());
+    chooser.sheetOK();
+    ASSERT_EQ(storedNames(kHttpKey), (QStringList{"Beta", "Alpha"}));
+
+    struct Case
+    {
+        const char *name;
+        QString addedName;
+        bool ok;
+        QStringList stored;
+    };
+    const Case cases[] = {
+        // The add is saved at once; a Cancel must not bring the deleted row back beside it.
+        {"same name, Cancel", QStringLiteral("Alpha"), false, {"Beta", "Alpha"}},
+        {"new name, Cancel", QStringLiteral("Alpha 2"), false, {"Beta", "Alpha 2"}},
+        {"same name, OK", QStringLiteral("Alpha"), true, {"Beta", "Alpha"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        chooser.showSheet(nullptr, calls.callback());
+        const QString deleted = storedNames(kHttpKey).constLast();
+        chooser.setSelectedRows(Table::DstList, {int(state().destinations.indexOf(deleted))});
+        chooser.delFromDstList();
+        chooser.addHttpNode();
+        fillDialog(c.addedName, server.address());
+        EXPECT_EQ(alerts.beeps(), 0); // not refused as a second row of that printer
+        c.ok ? chooser.sheetOK() : chooser.sheetCancel();
+        EXPECT_EQ(storedNames(kHttpKey), c.stored);
+    }
+}
+
 // --- the AppleTalk mode against the Papwick stand-in ---------------------------------------
 
 const QString kType = QStringLiteral("LaserWriter");
