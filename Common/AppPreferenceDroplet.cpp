@@ -12,6 +12,7 @@
 
 #include "Common/BundleSupport.h"
 #include "Common/SystemHelpers.h"
+#include "platform/AtomicFile.h"
 #include "platform/Bundle.h"
 #include "platform/Exception.h"
 #include "platform/MacJapanese.h"
@@ -21,7 +22,6 @@
 #include "platform/Workspace.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,18 +60,6 @@ void logIfNotWritable(const QString &path)
 {
     if (QFileInfo::exists(path) && ::access(QFile::encodeName(path).constData(), W_OK) != 0)
         platform::log::writef(QStringLiteral("### ## \"%@\" isn't writable"), {path});
-}
-
-bool writeAtomically(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 } // namespace
@@ -122,7 +110,7 @@ void AppPreference::_makeDropletWithMaker(const QString &maker, const QString &d
         // The maker went away: leave the script where the droplet was to be, for
         // the script editor to open.
         const std::optional<QByteArray> bytes = _scriptBytes(script);
-        if (!bytes || !writeAtomically(dropletPath, *bytes)) {
+        if (!bytes || !platform::atomicfile::write(dropletPath, *bytes)) {
             platform::log::writef(QStringLiteral("### ## fail to save applet \"%@\""), {dropletPath});
             raiseFailToSaveApplet();
         }
@@ -151,13 +139,13 @@ void AppPreference::_makeDropletWithMaker(const QString &maker, const QString &d
 
     logIfNotWritable(pathFile);
     const std::optional<QByteArray> pathBytes = platform::encode(dropletPath, defaultCStringEncoding());
-    const bool pathWritten = folderReady && pathBytes && writeAtomically(pathFile, *pathBytes);
+    const bool pathWritten = folderReady && pathBytes && platform::atomicfile::write(pathFile, *pathBytes);
     if (!pathWritten)
         platform::log::writef(QStringLiteral("### ## fail to update \"%@\""), {pathFile});
 
     logIfNotWritable(scriptFile);
     const std::optional<QByteArray> scriptBytes = _scriptBytes(script);
-    if (!folderReady || !scriptBytes || !writeAtomically(scriptFile, *scriptBytes)) {
+    if (!folderReady || !scriptBytes || !platform::atomicfile::write(scriptFile, *scriptBytes)) {
         platform::log::writef(QStringLiteral("### ## fail to update \"%@\""), {scriptFile});
         platform::log::writef(QStringLiteral("### ## fail to save applet \"%@\""), {dropletPath});
         raiseFailToSaveApplet();

@@ -1,12 +1,12 @@
 #include "Common/FavoriteFile.h"
 
 #include "Common/AppPreference.h"
+#include "platform/AtomicFile.h"
 #include "platform/Values.h"
 #include "platform/SystemLog.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -283,9 +283,9 @@ bool FavoriteFile::writeToFile(const QString &path, int deviceType, platform::Te
 
     // Written beside the target and renamed, so a failed write never leaves a
     // truncated favorite in place of a good one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        platform::log::write(QStringLiteral("### ## fail to write favorite \"%1\" (%2)").arg(path, file.errorString()));
+    QString error;
+    if (!platform::atomicfile::write(path, bytes, &error)) {
+        platform::log::write(QStringLiteral("### ## fail to write favorite \"%1\" (%2)").arg(path, error));
         return false;
     }
     return true;

@@ -1,10 +1,10 @@
 #include "platform/Plist.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/FileContentCache.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -356,13 +356,7 @@ bool writeFile(const QString &path, const QVariant &value, QString *error)
     auto bytes = serialize(value, error);
     if (!bytes)
         return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(*bytes) != bytes->size() || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return atomicfile::write(path, *bytes, error);
 }
 
 } // namespace platform::plist

@@ -6,6 +6,7 @@
 #include "Lobpress/jobs/JobFileFormat.h"
 #include "Lobpress/jobs/JobTexts_p.h"
 #include "Lobpress/jobs/taskInfo.h"
+#include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/SystemLog.h"
 
@@ -64,7 +65,7 @@ std::unique_ptr<QFileDevice> openJobFile(const QString &path)
     }
     // QSaveFile follows a link to its target, so a link the user chose stays a link.
     auto file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly))
+    if (!platform::atomicfile::open(*file))
         return nullptr;
     return file;
 }

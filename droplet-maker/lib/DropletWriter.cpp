@@ -5,6 +5,7 @@
 #include "droplet-maker/lib/DropletDictionary.h"
 #include "droplet-maker/lib/HandOffFile.h"
 #include "droplet-maker/lib/ResourceFork.h"
+#include "platform/AtomicFile.h"
 #include "platform/Plist.h"
 #include "platform/SafeFile.h"
 #include "platform/SystemLog.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -40,14 +40,6 @@ constexpr mode_t kDocumentMode = 0644;
 const QString kStagingPrefix = QStringLiteral(".lobforge-");
 /// The most a template may hold: the droplet program and its resources.
 constexpr qint64 kTemplateLimit = 256 * 1024 * 1024;
-
-bool writeAtomically(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
-}
 
 bool setMode(const QString &path, mode_t mode)
 {
@@ -195,7 +187,8 @@ bool DropletWriter::writeBundle(const QString &target, const QByteArray &compile
         done = platform::plist::writeFile(infoPlist, *info);
     }
     const QString scriptPath = target + u'/' + kCompiledScriptPath;
-    done = done && QDir().mkpath(QFileInfo(scriptPath).absolutePath()) && writeAtomically(scriptPath, compiled);
+    done = done && QDir().mkpath(QFileInfo(scriptPath).absolutePath())
+           && platform::atomicfile::write(scriptPath, compiled);
     return done && setMode(target + u'/' + kDropletProgramPath, kApplicationMode);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/Bundle.h"
 #include "Common/TextUtilities.h"
 #include "Lobpress/jobs/taskInfo.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <optional>
 
 namespace {
 
@@ -312,6 +315,7 @@ struct OverwriteCase
     bool fails;      // the job fails or is cancelled
     bool cancel;     // Abort while copying
     bool unreadable; // the document cannot be read
+    bool diskFull;   // no write gets past the first few bytes
 };
 void PrintTo(const OverwriteCase &c, std::ostream *os)
 {
@@ -338,6 +342,9 @@ TEST_P(OverwriteTest, AnExistingJobFileIsReplacedOnlyByACompleteOne)
     }
     if (c.unreadable)
         path = QStringLiteral("/proc/self/mem"); // reading fails with EIO
+    std::optional<testenv::TinyFileSizeLimit> full;
+    if (c.diskFull)
+        full.emplace();
     run(path, jobFile);
     if (c.cancel) {
         ASSERT_TRUE(waitFor([&] { return copyStarted(); }));
@@ -345,8 +352,12 @@ TEST_P(OverwriteTest, AnExistingJobFileIsReplacedOnlyByACompleteOne)
         controller.cancelButton();
     }
     ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    full.reset();
 
-    EXPECT_EQ(alerts.requests().size(), c.unreadable ? 1u : c.cancel ? 1u : 0u);
+    EXPECT_EQ(alerts.requests().size(), c.fails ? 1u : 0u);
+    if (c.diskFull && !alerts.requests().empty()) {
+        EXPECT_EQ(alerts.requests().front().messageText, QStringLiteral("File write error"));
+    }
     if (c.fails)
         EXPECT_EQ(readAll(jobFile), previous) << "the old job file is kept";
     else
@@ -356,9 +367,10 @@ TEST_P(OverwriteTest, AnExistingJobFileIsReplacedOnlyByACompleteOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, OverwriteTest,
-                         ::testing::Values(OverwriteCase{"Completed", false, false, false},
-                                           OverwriteCase{"ReadError", true, false, true},
-                                           OverwriteCase{"Cancelled", true, true, false}),
+                         ::testing::Values(OverwriteCase{"Completed", false, false, false, false},
+                                           OverwriteCase{"ReadError", true, false, true, false},
+                                           OverwriteCase{"Cancelled", true, true, false, false},
+                                           OverwriteCase{"DiskFull", true, false, false, true}),
                          [](const auto &param) { return std::string(param.param.name); });
 
 TEST_F(SaveJobTest, OnlyRegularFilesAreSavedAndNoneBlocksTheWorker)

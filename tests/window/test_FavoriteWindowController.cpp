@@ -7,6 +7,7 @@
 #include "FavoriteFolderFixture.h"
 #include "Lobpress/window/FavoriteWindowController.h"
 #include "platform/Alert.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -360,6 +361,27 @@ TEST_F(FavoriteWindowControllerTest, OkWritesOnlyTheCommentsChangedInTheSheet)
 
     EXPECT_EQ(commentOf(inFolder(QStringLiteral("Brochure"))), QStringLiteral("changed on disk"));
     EXPECT_EQ(commentOf(inFolder(QStringLiteral("Poster"))), QStringLiteral("A1 now"));
+}
+
+TEST_F(FavoriteWindowControllerTest, ACommentThatCannotBeWrittenIsReportedAndTheFileKept)
+{
+    writeFavorite(inFolder(QStringLiteral("Poster")), QStringLiteral("poster"), QStringLiteral("A2"));
+    const QMap<QString, QString> before = contents(folder);
+    open();
+    ASSERT_TRUE(controller.selectRow(rowOf(QStringLiteral("Poster"))));
+    controller.setCommentText(QStringLiteral("A1 now"));
+    {
+        testenv::TinyFileSizeLimit full;
+        ASSERT_TRUE(full.isActive());
+        controller.sheetOk();
+    }
+
+    ASSERT_EQ(alertTexts().size(), 1);
+    EXPECT_TRUE(alertTexts().front().startsWith(QStringLiteral("These favorites could not be written:")))
+        << alertTexts().front().toStdString();
+    EXPECT_TRUE(alertTexts().front().contains(QStringLiteral("Poster")));
+    EXPECT_EQ(contents(folder), before);
+    EXPECT_EQ(commentOf(inFolder(QStringLiteral("Poster"))), QStringLiteral("A2"));
 }
 
 TEST_F(FavoriteWindowControllerTest, ExportWritesAtOnceWithTheRowsComment)
