@@ -1,6 +1,7 @@
 #include "Common/WebService/PrintService/PrintServiceTypes.h"
 #include "Common/WebService/PrintService/PrintServiceTypes_p.h"
 
+#include <QVarLengthArray>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -159,9 +160,11 @@ std::optional<QString> typedClassOf(const xmlNode *node)
     const char *colon = std::strchr(type, ':');
     if (!colon)
         return QString::fromUtf8(type);
-    const QByteArray prefix(type, colon - type);
-    const xmlNs *ns = xmlSearchNs(node->doc, const_cast<xmlNode *>(node),
-                                  prefix.isEmpty() ? nullptr : xc(prefix.constData()));
+    // Prefixes are short: no allocation for one.
+    QVarLengthArray<char, 32> prefix(colon - type + 1);
+    std::memcpy(prefix.data(), type, size_t(colon - type));
+    prefix[colon - type] = '\0';
+    const xmlNs *ns = xmlSearchNs(node->doc, const_cast<xmlNode *>(node), colon == type ? nullptr : xc(prefix.data()));
     if (!ns || !ns->href)
         return QString(QLatin1String(""));
     return classFor(reinterpret_cast<const char *>(ns->href), colon + 1);
