@@ -111,7 +111,16 @@ namespace {
 /// makes it); else in `copy`.
 const char *typeText(const xmlNode *node, QByteArray &copy)
 {
-    const xmlAttr *attr = xmlHasNsProp(node, xc("type"), xc(soap::kSchemaInstanceNamespace));
+    // Asked of every element of a reply: the attributes are walked here, the name
+    // compared before the namespace, with the C library's string compare. A type
+    // only a document type declaration could give is asked of libxml2.
+    const xmlAttr *attr = nullptr;
+    for (const xmlAttr *a = node->type == XML_ELEMENT_NODE ? node->properties : nullptr; a && !attr; a = a->next)
+        if (a->ns && a->ns->href && std::strcmp(reinterpret_cast<const char *>(a->name), "type") == 0
+            && std::strcmp(reinterpret_cast<const char *>(a->ns->href), soap::kSchemaInstanceNamespace) == 0)
+            attr = a;
+    if (!attr && node->doc && (node->doc->intSubset || node->doc->extSubset))
+        attr = xmlHasNsProp(node, xc("type"), xc(soap::kSchemaInstanceNamespace));
     if (!attr)
         return nullptr;
     const xmlNode *text = attr->children;
