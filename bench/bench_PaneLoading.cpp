@@ -5,8 +5,15 @@
 // a combo box, check box, line edit or spin box per control, as many of each, in the
 // same columns), without plug-ins and without the rule engine.
 //
-//   Product / BareWindow            one build in a running program (bundles already
-//                                   mapped after the first), wall time per build
+//   ProductLaterDrop                what the program does at a later drop: one host
+//                                   made once with every pane view built (the first
+//                                   drop, outside the clock), then per round the
+//                                   panes given a saved setting of every option (the
+//                                   defaults), as a drop with a saved setting does
+//   Product / BareWindow            a host made afresh, its panes loaded and built,
+//                                   and all of it destroyed, per round (the program
+//                                   never does this: it keeps its one host); beside
+//                                   it the bare window built afresh
 //   ProductFirst / BareWindowFirst  the first build in a fresh process: its wall
 //                                   time, and the peak resident set during the build
 //                                   over the resident set before it (peak_KiB)
@@ -14,6 +21,10 @@
 // Usage (QT_QPA_PLATFORM=offscreen, a Release build):
 //   bench_PaneLoading --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 //                     --benchmark_report_aggregates_only=true
+//   bench/pane_loading.sh BUILD_DIR    the same, with instruction counts (callgrind)
+//                                      of one later drop and of one bare window build
+//   bench_PaneLoading --build-once later|bare-step   one measured step, for
+//                                      callgrind (collect only in measuredStep)
 
 #include "Lobpress/plugins/PanePlugInMgr.h"
 #include "Lobpress/plugins/ui/PanePlugInControls.h"
@@ -33,6 +44,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -47,6 +59,8 @@ const QString kBundle = qEnvironmentVariableIsEmpty("LOBPRESS_BENCH_APP") ? QStr
 constexpr const char *kChildSwitch = "--build-once";
 constexpr const char *kProductMode = "product";
 constexpr const char *kBareMode = "bare";
+constexpr const char *kLaterMode = "later";
+constexpr const char *kBareStepMode = "bare-step";
 constexpr const char *kFiguresMarker = "figures: ";
 
 // The bare window's geometry: the panes' columns and rows.
@@ -72,6 +86,40 @@ void buildProduct()
     while (host.loadPanelView())
         ++views;
     benchmark::DoNotOptimize(views);
+}
+
+// The host the program keeps: made once, with every pane view built.
+struct KeptHost
+{
+    KeptHost() : host(environment()), controls(host)
+    {
+        host.setControlHost(&controls);
+        if (!host.loadPlugIns()) {
+            std::fprintf(stderr, "bench_PaneLoading: no pane bundle in %s/Contents/PlugIns\n", qPrintable(kBundle));
+            std::exit(1);
+        }
+        while (host.loadPanelView()) {}
+        settings = host.defaultSettings();
+    }
+    static PanePlugInMgr::Environment environment()
+    {
+        PanePlugInMgr::Environment env;
+        env.applicationBundlePath = kBundle;
+        return env;
+    }
+    PanePlugInMgr host;
+    PanePlugInControls controls;
+    QVariantMap settings;
+};
+
+// A later drop with a saved setting: the rule engine takes every value and the built
+// views show them.
+void laterDrop(KeptHost &kept)
+{
+    if (!kept.host.restorePrintOptionValues(kept.settings)) {
+        std::fprintf(stderr, "bench_PaneLoading: the panes refused the saved setting\n");
+        std::exit(1);
+    }
 }
 
 // ------------------------------------------------------------ the bare window
@@ -178,6 +226,13 @@ void buildBareWindow(const QList<BarePane> &panes)
 
 // ------------------------------------------------------------ benchmarks
 
+void ProductLaterDrop(benchmark::State &state)
+{
+    KeptHost kept;
+    for (auto _ : state)
+        laterDrop(kept);
+}
+
 void Product(benchmark::State &state)
 {
     for (auto _ : state)
@@ -242,8 +297,32 @@ void BareWindowFirst(benchmark::State &state)
     firstBuild(state, kBareMode);
 }
 
+// The one step callgrind counts (--toggle-collect names it): kept out of line.
+[[gnu::noinline]] void measuredStep(KeptHost *kept, const QList<BarePane> *panes)
+{
+    if (kept)
+        laterDrop(*kept);
+    else
+        buildBareWindow(*panes);
+}
+
 int runChild(const char *mode)
 {
+    // One later drop or one bare window build, for an instruction count. The setup
+    // (the host, its first build and the first drop's restore; the bare window's
+    // descriptions and one warm-up build) is left out by callgrind.
+    if (std::strcmp(mode, kLaterMode) == 0 || std::strcmp(mode, kBareStepMode) == 0) {
+        const bool later = std::strcmp(mode, kLaterMode) == 0;
+        std::unique_ptr<KeptHost> kept = later ? std::make_unique<KeptHost>() : nullptr;
+        const QList<BarePane> panes = later ? QList<BarePane>() : barePanes();
+        if (later) // the first drop restores its values too
+            laterDrop(*kept);
+        else
+            buildBareWindow(panes);
+        measuredStep(kept.get(), &panes);
+        return 0;
+    }
+
     const bool product = std::strcmp(mode, kProductMode) == 0;
     const QList<BarePane> panes = product ? QList<BarePane>() : barePanes();
     resetPeak();
@@ -260,6 +339,7 @@ int runChild(const char *mode)
 
 } // namespace
 
+BENCHMARK(ProductLaterDrop)->Unit(benchmark::kMillisecond);
 BENCHMARK(Product)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(ProductFirst)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

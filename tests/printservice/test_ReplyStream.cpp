@@ -156,3 +156,50 @@ TEST(ReplyStream, ALaterFieldOrBodyReplacesAnEarlierOne)
         EXPECT_EQ(firstColumn, c.firstColumn);
     }
 }
+
+TEST(ReplyStream, ItemTypesResolveInTheScopeEachItemHad)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray items;
+        ResourceRows rows;
+    };
+    const QByteArray pairs = "<item key=\"FileName\"><val>f</val></item><item key=\"Comment\"><val>c</val></item>";
+    const auto entry = [&pairs](const QByteArray &attributes) {
+        return "<item " + attributes + ">" + pairs + "</item>";
+    };
+    const Case cases[] = {
+        {"the envelope's prefix", entry("xsi:type=\"n:PropDict\""), {{"f", "c"}}},
+        {"a prefix of the list element",
+         "</arry><arry xmlns:m=\"orvanel:vktl\">" + entry("xsi:type=\"m:PropDict\""),
+         {{"f", "c"}}},
+        {"a prefix of the item itself", entry("xmlns:m=\"orvanel:vktl\" xsi:type=\"m:PropDict\""), {{"f", "c"}}},
+        // A declaration of one item ends with it: the next item's type is the envelope's again.
+        {"a prefix redeclared for one item",
+         entry("xmlns:n=\"urn:other\" xsi:type=\"n:PropDict\"") + entry("xsi:type=\"n:PropDict\""),
+         {{"f", "c"}}},
+        {"a prefix of an earlier item", entry("xmlns:m=\"orvanel:vktl\"") + entry("xsi:type=\"m:PropDict\""), {}},
+        {"a default namespace on the item", entry("xmlns=\"urn:other\" xsi:type=\"n:PropDict\""), {{"f", "c"}}},
+        // An unbound prefix stays part of the attribute's name, which is then no key.
+        {"a key with an unbound prefix",
+         "<item xsi:type=\"n:PropDict\"><item q:key=\"FileName\"><val>f</val></item>"
+         "<item key=\"Comment\"><val>c</val></item></item>",
+         {{"c"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResourceRowsSink sink({{"arry", [] {
+                                    return [](ResourceRows &rows, const PrintService_Value &item) {
+                                        appendEntryRow(rows, item, kCalibKeys);
+                                    };
+                                }}});
+        const ReplyRead read = readCalib(calibReply("<arry>" + c.items + "</arry>"), &sink);
+        ASSERT_TRUE(read.accepted);
+        ASSERT_TRUE(read.bodyParts);
+        ASSERT_EQ(read.bodyParts->size(), 1);
+        ResourceRows rows;
+        sink.moveRowsOf(static_cast<const PrintService_ResponseRecord *>(read.bodyParts->first().get()), rows);
+        EXPECT_EQ(rows, c.rows);
+    }
+}

@@ -1,6 +1,7 @@
 #include "Common/WebService/PrintService/PrintServiceTypes.h"
 #include "Common/WebService/PrintService/PrintServiceTypes_p.h"
 
+#include <QVarLengthArray>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -110,7 +111,16 @@ namespace {
 /// makes it); else in `copy`.
 const char *typeText(const xmlNode *node, QByteArray &copy)
 {
-    const xmlAttr *attr = xmlHasNsProp(node, xc("type"), xc(soap::kSchemaInstanceNamespace));
+    // Asked of every element of a reply: the attributes are walked here, the name
+    // compared before the namespace, with the C library's string compare. A type
+    // only a document type declaration could give is asked of libxml2.
+    const xmlAttr *attr = nullptr;
+    for (const xmlAttr *a = node->type == XML_ELEMENT_NODE ? node->properties : nullptr; a && !attr; a = a->next)
+        if (a->ns && a->ns->href && std::strcmp(reinterpret_cast<const char *>(a->name), "type") == 0
+            && std::strcmp(reinterpret_cast<const char *>(a->ns->href), soap::kSchemaInstanceNamespace) == 0)
+            attr = a;
+    if (!attr && node->doc && (node->doc->intSubset || node->doc->extSubset))
+        attr = xmlHasNsProp(node, xc("type"), xc(soap::kSchemaInstanceNamespace));
     if (!attr)
         return nullptr;
     const xmlNode *text = attr->children;
@@ -159,9 +169,11 @@ std::optional<QString> typedClassOf(const xmlNode *node)
     const char *colon = std::strchr(type, ':');
     if (!colon)
         return QString::fromUtf8(type);
-    const QByteArray prefix(type, colon - type);
-    const xmlNs *ns = xmlSearchNs(node->doc, const_cast<xmlNode *>(node),
-                                  prefix.isEmpty() ? nullptr : xc(prefix.constData()));
+    // Prefixes are short: no allocation for one.
+    QVarLengthArray<char, 32> prefix(colon - type + 1);
+    std::memcpy(prefix.data(), type, size_t(colon - type));
+    prefix[colon - type] = '\0';
+    const xmlNs *ns = xmlSearchNs(node->doc, const_cast<xmlNode *>(node), colon == type ? nullptr : xc(prefix.data()));
     if (!ns || !ns->href)
         return QString(QLatin1String(""));
     return classFor(reinterpret_cast<const char *>(ns->href), colon + 1);

@@ -75,7 +75,9 @@ public:
     {
         for (const Frame &f : m_frames)
             if (f.gatherRoot)
-                xmlFreeNode(f.node);
+                freeGathered(f.node);
+        if (m_holder)
+            xmlFreeNode(m_holder);
         if (m_scratch)
             xmlFreeDoc(m_scratch);
     }
@@ -87,6 +89,14 @@ public:
     void setParser(xmlParserCtxtPtr ctxt)
     {
         m_ctxt = ctxt;
+        // Gathered nodes take their names from the parser's dictionary instead of a
+        // copy each; the scratch document holds a reference, so the names outlive the
+        // parser as long as any node does.
+        Q_ASSERT(ctxt->dict);
+        if (m_scratch && !m_scratch->dict) {
+            m_scratch->dict = ctxt->dict;
+            xmlDictReference(ctxt->dict);
+        }
         if (m_refused)
             xmlStopParser(m_ctxt);
     }
@@ -129,6 +139,7 @@ private:
     struct Start
     {
         const xmlChar *name;   ///< as a tree names it: "prefix:local" when the prefix is unbound
+        bool qualified;        ///< the name is "prefix:local", not the parser's own
         const xmlChar *prefix; ///< bound prefixes only
         int nbNamespaces;
         const xmlChar **namespaces;
@@ -136,6 +147,12 @@ private:
         const xmlChar **attributes;
     };
     xmlNode *newNode(const Start &s, xmlNode *parent);
+    xmlNode *scopeHolder();
+    static void freeGathered(xmlNode *root)
+    {
+        xmlUnlinkNode(root);
+        xmlFreeNode(root);
+    }
     void startResponseChild(const Start &s, Frame &f);
     void finishGathered(Frame &f);
 
@@ -146,6 +163,10 @@ private:
     const std::function<std::shared_ptr<PrintService_ResponseRecord>()> &m_newResponse;
     PrintServiceItemSink *m_sink;
     xmlDoc *m_scratch;
+    // The bindings in scope, declared once on an element that is the parent of every
+    // gathered tree, so that type prefixes resolve inside it as they did in the reply.
+    xmlNode *m_holder = nullptr;
+    std::vector<Binding> m_holderScope;
 
     std::vector<Frame> m_frames;
     std::vector<Binding> m_scope;
@@ -158,49 +179,76 @@ private:
     std::optional<BodyParts> m_bodyParts;
     BodyParts m_parts;
     std::shared_ptr<PrintService_ResponseRecord> m_response;
-    std::vector<QByteArray> m_names; // qualified names of unbound prefixes
 };
 
 xmlNode *Stream::newNode(const Start &s, xmlNode *parent)
 {
-    xmlNode *node = xmlNewDocNode(m_scratch, nullptr, s.name, nullptr);
+    // The parser's names are its dictionary's own (libxml2's tree builder takes them
+    // so too); a qualified name of an unbound prefix is put in it.
+    const xmlChar *name = s.qualified ? xmlDictLookup(m_scratch->dict, s.name, -1) : s.name;
+    xmlNode *node = name ? xmlNewDocNodeEatName(m_scratch, nullptr, const_cast<xmlChar *>(name), nullptr) : nullptr;
     if (!node) {
         refuse();
         return nullptr;
     }
-    if (parent)
-        xmlAddChild(parent, node);
+    xmlNode *holder = parent ? nullptr : scopeHolder();
+    if (!parent && !holder) {
+        xmlFreeNode(node);
+        refuse();
+        return nullptr;
+    }
+    xmlAddChild(parent ? parent : holder, node);
     hold(1 + s.nbAttributes);
     if (m_refused) // the stopped parser has let its input go, attribute values with it
         return node;
-    if (parent) {
+    // The root's own declarations are in scope already, on the holder.
+    if (parent)
         for (int i = 0; i < s.nbNamespaces; ++i)
             xmlNewNs(node, s.namespaces[2 * i + 1], s.namespaces[2 * i]);
-    } else {
-        // The root of a gathered tree declares every binding in scope, the innermost
-        // first (a later declaration of the same prefix is refused by libxml2), so
-        // that type prefixes resolve inside it as they did in the reply.
-        for (auto it = m_scope.rbegin(); it != m_scope.rend(); ++it)
-            xmlNewNs(node, it->uri, it->prefix);
-    }
     // The element's own namespace is left unset: the readers go by local names, and
     // resolve type prefixes through the declarations.
     for (int i = 0; i < s.nbAttributes; ++i) {
         const xmlChar **a = s.attributes + 5 * i;
-        const xmlChar *name = a[0];
+        const xmlChar *attrName = a[0];
         xmlNs *ns = nullptr;
-        QByteArray qualified;
         if (a[1] && a[2]) {
             ns = xmlSearchNs(m_scratch, node, a[1]);
         } else if (a[1]) { // an unbound prefix stays part of the name, as in a tree
-            qualified = QByteArray(reinterpret_cast<const char *>(a[1])) + ':' + reinterpret_cast<const char *>(a[0]);
-            name = xc(qualified.constData());
+            const QByteArray qualified = QByteArray(reinterpret_cast<const char *>(a[1])) + ':'
+                                         + reinterpret_cast<const char *>(a[0]);
+            attrName = xmlDictLookup(m_scratch->dict, xc(qualified.constData()), -1);
         }
-        xmlChar *value = xmlStrndup(a[3], int(a[4] - a[3]));
-        xmlNewNsProp(node, ns, name, value);
-        xmlFree(value);
+        xmlAttr *attr = attrName ? xmlNewNsPropEatName(node, ns, const_cast<xmlChar *>(attrName), nullptr) : nullptr;
+        if (!attr) {
+            refuse();
+            return node;
+        }
+        // The value as one text node, copied once (as libxml2's tree builder does).
+        if (xmlNode *text = xmlNewDocTextLen(m_scratch, a[3], int(a[4] - a[3]))) {
+            attr->children = attr->last = text;
+            text->parent = reinterpret_cast<xmlNode *>(attr);
+        }
     }
     return node;
+}
+
+xmlNode *Stream::scopeHolder()
+{
+    const auto same = [](const Binding &a, const Binding &b) { return a.prefix == b.prefix && a.uri == b.uri; };
+    if (m_holder && std::equal(m_scope.begin(), m_scope.end(), m_holderScope.begin(), m_holderScope.end(), same))
+        return m_holder;
+    // Only one gathered tree lives at a time, and the holder changes only between them.
+    Q_ASSERT(!m_holder || !m_holder->children);
+    if (m_holder)
+        xmlFreeNode(m_holder);
+    m_holderScope = m_scope;
+    m_holder = xmlNewDocNode(m_scratch, nullptr, xc("scope"), nullptr);
+    if (!m_holder)
+        return nullptr;
+    // The innermost binding first: libxml2 refuses a later declaration of a prefix.
+    for (auto it = m_scope.rbegin(); it != m_scope.rend(); ++it)
+        xmlNewNs(m_holder, it->uri, it->prefix);
+    return m_holder;
 }
 
 void Stream::start(const xmlChar *localname, const xmlChar *prefix, const xmlChar *uri, int nbNamespaces,
@@ -213,12 +261,13 @@ void Stream::start(const xmlChar *localname, const xmlChar *prefix, const xmlCha
     for (int i = 0; i < nbNamespaces; ++i)
         m_scope.push_back({namespaces[2 * i], namespaces[2 * i + 1]});
 
-    Start s{localname, uri ? prefix : nullptr, nbNamespaces, namespaces, nbAttributes, attributes};
+    Start s{localname, false, uri ? prefix : nullptr, nbNamespaces, namespaces, nbAttributes, attributes};
     QByteArray qualified;
     if (prefix && !uri) { // an unbound prefix stays part of the name, as in a tree
         qualified = QByteArray(reinterpret_cast<const char *>(prefix)) + ':'
                     + reinterpret_cast<const char *>(localname);
         s.name = xc(qualified.constData());
+        s.qualified = true;
     }
 
     Frame f;
@@ -295,7 +344,7 @@ void Stream::startResponseChild(const Start &s, Frame &f)
     f.list = std::static_pointer_cast<PrintService_PropList>(makeRecord(listClass));
     f.list->deserializeAttributesFromNode(f.node);
     f.sunk = takes;
-    xmlFreeNode(f.node);
+    freeGathered(f.node);
     f.node = nullptr;
     m_held = f.heldBefore;
 }
@@ -345,7 +394,7 @@ void Stream::finishGathered(Frame &f)
             m_parts.append(std::move(fault));
         break;
     }
-    xmlFreeNode(f.node);
+    freeGathered(f.node);
     m_held = f.heldBefore;
 }
 

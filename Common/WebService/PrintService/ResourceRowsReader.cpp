@@ -6,12 +6,17 @@ namespace printservice {
 
 void appendEntryRow(ResourceRows &rows, const PrintService_Value &item, const QStringList &keys)
 {
-    const auto entry = asDict(item);
+    // Looked at in place: a row is read per item of a long list, so no shared
+    // pointer is copied for it.
+    const auto *record = std::get_if<std::shared_ptr<PrintService_Record>>(&item);
+    const auto *entry = record ? dynamic_cast<const PrintService_PropDict *>(record->get()) : nullptr;
     if (!entry)
         return;
     QStringList row;
+    row.reserve(entry->item().size());
     for (const auto &value : entry->item()) {
-        const auto pair = asPair(value);
+        const auto *r = std::get_if<std::shared_ptr<PrintService_Record>>(&value);
+        const auto *pair = r ? dynamic_cast<const PrintService_PropKeyValue *>(r->get()) : nullptr;
         if (!pair || !pair->key() || !keys.contains(*pair->key()))
             continue;
         const QString *text = pair->val() ? asString(*pair->val()) : nullptr;

@@ -4,6 +4,7 @@
 #include <QReadWriteLock>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -150,11 +151,18 @@ bool withinNodeLimit(const QByteArray &data)
 
 } // namespace
 
+namespace {
+/// What a streaming pass hands the parser at a time.
+constexpr qsizetype kPushChunkBytes = 64 * 1024;
+} // namespace
+
 bool parseStreaming(const QByteArray &data, int options, const SaxHandlers &handlers, void *userData,
                     const std::function<void(xmlParserCtxtPtr)> &started)
 {
     ensureParserReady();
-    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(data.constData(), int(data.size()));
+    // Pushed in chunks: the parser keeps only what it has not read yet, not a copy of
+    // the whole document beside the caller's bytes.
+    xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, nullptr);
     if (!ctxt)
         return false;
     xmlCtxtUseOptions(ctxt, options);
@@ -172,8 +180,26 @@ bool parseStreaming(const QByteArray &data, int options, const SaxHandlers &hand
     ctxt->userData = userData;
     if (started)
         started(ctxt);
-    xmlParseDocument(ctxt);
-    const bool wellFormed = ctxt->wellFormed;
+    const char *bytes = data.constData();
+    qsizetype left = data.size();
+    do {
+        const int chunk = int(std::min(left, kPushChunkBytes));
+        left -= chunk;
+        // The answer keeps the first error, a namespace error too (after which the
+        // pass goes on, as a whole-document pass would): a fatal error or a stop
+        // (xmlStopParser) is seen on the context instead.
+        xmlParseChunk(ctxt, bytes, chunk, left == 0 ? 1 : 0);
+        if (ctxt->disableSAX || ctxt->instate == XML_PARSER_EOF)
+            break;
+        bytes += chunk;
+    } while (left > 0);
+    const bool wellFormed = ctxt->wellFormed && left == 0;
+    // Entity declarations make the parser a document of its own even without a tree
+    // (for expat compatibility); a whole-document pass lets it go, a pushed one not.
+    if (ctxt->myDoc) {
+        xmlFreeDoc(ctxt->myDoc);
+        ctxt->myDoc = nullptr;
+    }
     xmlFreeParserCtxt(ctxt);
     return wellFormed;
 }
@@ -227,6 +253,15 @@ std::optional<QString> attribute(const xmlNode *node, const char *name)
 {
     if (!node)
         return std::nullopt;
+    // A parsed attribute holds one text node: read it without a copy in between.
+    for (const xmlAttr *a = node->type == XML_ELEMENT_NODE ? node->properties : nullptr; a; a = a->next) {
+        if (a->ns || !xmlStrEqual(a->name, xc(name)))
+            continue;
+        const xmlNode *only = a->children;
+        if (only && !only->next && only->type == XML_TEXT_NODE && only->content)
+            return fromXml(only->content);
+        break;
+    }
     xmlChar *value = xmlGetNoNsProp(node, xc(name));
     if (!value)
         return std::nullopt;
