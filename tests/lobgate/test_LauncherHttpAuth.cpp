@@ -48,6 +48,17 @@ std::shared_ptr<DialogRun> openForAdd(HttpAuthWinController &controller, const D
     return run;
 }
 
+/// The launcher with product 00001 selected, and the local print server listing
+/// one printer of it, reached without any proxy of the machine's.
+struct ProductServer
+{
+    ProductServer() { server.setPrinters({QStringLiteral("00001LobpressPrinter")}); }
+    testenv::ScopedEnv http{"http_proxy", QByteArray()};
+    testenv::ScopedEnv noProxy{"no_proxy", QByteArray()};
+    LauncherScope scope{QStringLiteral(LOBGATE_BUNDLE_DIR), [] { return QStringLiteral("00001"); }};
+    PrintServer server;
+};
+
 } // namespace
 
 TEST(LauncherHttpAuthTest, PrintersOfTheSelectedProductOnly)
@@ -106,12 +117,9 @@ TEST(LauncherHttpAuthTest, PrintersOfTheSelectedProductOnly)
 // cannot see, and the hidden rows ask nothing.
 TEST(LauncherHttpAuthTest, HiddenProxyRowsAskNothing)
 {
-    testenv::ScopedEnv http("http_proxy", QByteArray());
-    testenv::ScopedEnv noProxy("no_proxy", QByteArray());
-    LauncherScope scope(QStringLiteral(LOBGATE_BUNDLE_DIR), [] { return QStringLiteral("00001"); });
-    PrintServer server;
-    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
-    server.setPrinters({QStringLiteral("00001LobpressPrinter")});
+    ProductServer product;
+    ASSERT_TRUE(product.server.isRunning()) << product.server.startError().toStdString();
+    PrintServer &server = product.server;
     platform::ScriptedAlertPresenter alerts;
     HttpAuthWinController controller;
     DestinationInfoPtr record = DestinationInfo::create();
@@ -171,12 +179,9 @@ TEST(LauncherHttpAuthTest, SilentServerEndsTheLookupOnTheLauncherLimit)
 // rows, and saves each add at once under the selected product's key.
 TEST(LauncherHttpAuthTest, ChooserAddsTheSamePrinterTwice)
 {
-    testenv::ScopedEnv http("http_proxy", QByteArray());
-    testenv::ScopedEnv noProxy("no_proxy", QByteArray());
-    LauncherScope scope(QStringLiteral(LOBGATE_BUNDLE_DIR), [] { return QStringLiteral("00001"); });
-    PrintServer server;
-    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
-    server.setPrinters({QStringLiteral("00001LobpressPrinter")});
+    ProductServer product;
+    ASSERT_TRUE(product.server.isRunning()) << product.server.startError().toStdString();
+    PrintServer &server = product.server;
     platform::ScriptedAlertPresenter alerts;
     HttpAuthWinController dialog;
     ChooserSheetConroller chooser(&dialog);
