@@ -1,7 +1,5 @@
 #include "Lobwire/AddDestinationController.h"
 
-#include "Lobwire/HttpProxyRows.h"
-
 #include "Common/Alerts.h"
 #include "Common/AppPreference.h"
 #include "Common/BuildVariant.h"
@@ -15,17 +13,9 @@
 #include "platform/Exception.h"
 #include "platform/SystemLog.h"
 
-#include <QThread>
-
 #include <algorithm>
 
 namespace {
-
-/// An empty text that is not null: the record's setters pass over a null text.
-QString typed(const QString &value)
-{
-    return value.isNull() ? QStringLiteral("") : value;
-}
 
 /// The HFS file types whose icons the toolbar items show.
 const QString kAppleTalkIconType = QStringLiteral("atlk");
@@ -42,6 +32,7 @@ AddDestinationController &AddDestinationController::sharedInstance()
 AddDestinationController::AddDestinationController(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<HttpPrinterListOutcome>();
+    connect(&m_form, &HttpDestinationForm::changed, this, &AddDestinationController::changed);
 }
 
 AddDestinationController::~AddDestinationController()
@@ -57,12 +48,7 @@ void AddDestinationController::stopThreads()
 {
     // A request still running gives up at once; nobody waits for its outcome any more.
     m_abortFlag->store(true);
-    for (QThread *thread : std::exchange(m_threads, {})) {
-        thread->disconnect(this);
-        thread->quit();
-        thread->wait();
-        delete thread;
-    }
+    m_threads.waitForAll();
 }
 
 // --- showing and loading ----------------------------------------------------------
@@ -99,30 +85,12 @@ void AddDestinationController::windowDidLoad()
     m_state.toolbarItems = {ToolbarItem{kBrowserTabIdentifier, BSLocalizedString("AppleTalk"), kAppleTalkIconType},
                             ToolbarItem{kHttpTabIdentifier, BSLocalizedString("Http"), kHttpIconType}};
 
-    m_state.destinationNameCaption = BSLocalizedString("Destination name");
-    m_state.serverAddressCaption = BSLocalizedString("Server address");
-    m_state.placeholderFormat = BSLocalizedString("Placeholder Max chars");
-    m_state.characterSet = BSLocalizedString("characterSet_isprint");
     m_state.addEnabled = false;
     m_state.tab = Tab::DefaultBrowser;
-    if (buildVariant().isLauncher()) {
-        // The launcher's destinations have no proxy and no login: those rows are not there.
-        m_state.proxyAndLoginShown = false;
-        m_state.useProxyEnabled = false;
-    } else {
-        m_state.proxyHostCaption = BSLocalizedString("Proxy");
-        m_state.proxyPortCaption = BSLocalizedString("Port");
-        m_state.userNameCaption = BSLocalizedString("Login name");
-        m_state.passwordCaption = BSLocalizedString("Password");
-        m_state.useProxyTitle = BSLocalizedString("Use proxy");
-        m_state.useAuthenticationTitle = BSLocalizedString("User authentication is required");
-        m_state.portToolTipFormat = BSLocalizedString("Specify %@ for %@.");
-        m_state.rangeFormat = BSLocalizedString("%@ - %@%@");
-        m_state.proxyPort = QStringLiteral("0");
-    }
-    m_state.useProxy = false;
+    m_form.loadTexts();
+    m_form.loadValues(DestinationInfo());
     startSearches();
-    clickedUseProxy(false); // emits changed()
+    m_form.setEnabledControls(true, true); // emits changed()
 }
 
 void AddDestinationController::startSearches()
@@ -243,74 +211,16 @@ void AddDestinationController::selectPrinterRow(int row)
     emit changed();
 }
 
-// --- the HTTP tab's fields --------------------------------------------------------
-
-void AddDestinationController::setDestinationName(const QString &value)
-{
-    m_state.destinationName = typed(value);
-}
-
-void AddDestinationController::setServerAddress(const QString &value)
-{
-    m_state.serverAddress = typed(value);
-}
-
-void AddDestinationController::setProxyHost(const QString &value)
-{
-    m_state.proxyHost = typed(value);
-}
-
-void AddDestinationController::setProxyPort(const QString &value)
-{
-    m_state.proxyPort = typed(value);
-}
-
-void AddDestinationController::setUserName(const QString &value)
-{
-    m_state.userName = typed(value);
-}
-
-void AddDestinationController::setPassword(const QString &value)
-{
-    m_state.password = typed(value);
-}
-
-void AddDestinationController::clickedUseProxy(bool on)
-{
-    m_state.useProxy = on && m_state.proxyAndLoginShown;
-    clickedUserAuthentication(m_state.useAuthentication);
-}
-
-void AddDestinationController::clickedUserAuthentication(bool on)
-{
-    m_state.useAuthentication = on && m_state.proxyAndLoginShown;
-    const HttpProxyRowsEnabled rows = httpProxyRowsEnabled(m_state.useProxy, m_state.useProxyEnabled, on);
-    m_state.proxyEnabled = rows.proxyFields;
-    m_state.useAuthenticationEnabled = rows.useAuthentication;
-    m_state.loginEnabled = rows.loginFields;
-    emit changed();
-}
+// --- the HTTP tab ----------------------------------------------------------------
 
 void AddDestinationController::_setEnabledHttpControls(bool enabled)
 {
-    m_state.nameEnabled = enabled;
-    m_state.serverEnabled = enabled;
-    m_state.useProxyEnabled = enabled && m_state.proxyAndLoginShown;
     m_state.requestRunning = !enabled;
-    clickedUseProxy(m_state.useProxy);
+    m_form.setEnabledControls(enabled, true);
+    Q_ASSERT(m_state.serverEnabled != m_state.requestRunning);
 }
 
 // --- Add --------------------------------------------------------------------------
-
-bool AddDestinationController::_checkEmpty(const QString &value, Field field, const QString &messageKey)
-{
-    if (!value.isEmpty())
-        return true;
-    platform::beep();
-    WarningAlert(BSLocalizedString(messageKey));
-    emit makeFirstResponder(field);
-    return false;
-}
 
 void AddDestinationController::_addDestinationInfo(const DestinationInfoPtr &record)
 {
@@ -346,33 +256,15 @@ void AddDestinationController::addDestination()
     // One request at a time: the fields it was started with are disabled meanwhile.
     if (m_state.requestRunning)
         return;
-    if (m_state.nameEnabled
-        && !_checkEmpty(m_state.destinationName, Field::DestinationName, QStringLiteral("msgHttpEmptyHttpSettingName")))
-        return;
-    if (m_state.serverEnabled
-        && !_checkEmpty(m_state.serverAddress, Field::ServerAddress, QStringLiteral("msgHttpEmptyProxyAddress")))
-        return;
-    if (m_state.proxyEnabled
-        && !_checkEmpty(m_state.proxyHost, Field::ProxyHost, QStringLiteral("msgHttpEmptyProxyAddress")))
+    if (!m_form.checkFilled())
         return;
     if (m_receiver.isSameNameExists && m_receiver.isSameNameExists(m_state.destinationName)) {
-        platform::beep();
-        WarningAlert(BSLocalizedString("msgSameHttpSettingExists"));
-        emit makeFirstResponder(Field::DestinationName);
+        m_form.refuseSameName();
         return;
     }
 
     DestinationInfo settings;
-    settings.setHttpDestinationName(m_state.destinationName);
-    settings.setNbpZone(m_state.serverAddress);
-    if (m_state.proxyAndLoginShown) {
-        settings.setIsUseProxy(m_state.useProxy);
-        settings.setProxyHost(m_state.proxyHost);
-        settings.setProxyPort(DestinationInfo::intValueOfText(m_state.proxyPort));
-        settings.setIsUseAuthentication(m_state.useAuthentication);
-        settings.setUserName(m_state.userName);
-        settings.setPassword(m_state.password);
-    }
+    m_form.writeSettings(settings);
     m_typedName = m_state.destinationName;
     m_typedServerAddress = m_state.serverAddress;
     _setEnabledHttpControls(false);
@@ -390,25 +282,14 @@ void AddDestinationController::_startPrinterListRequest(const DestinationInfo &s
 {
     const quint64 requestId = ++m_requestId;
     const QStringList prefixes = supportedPrefixes();
-    auto *thread = new QThread;
     // The launcher logs what a reply came to itself, with the reply.
     const auto failureLog = buildVariant().isLauncher() ? httpauth::FailureLog::ByCaller
                                                         : httpauth::FailureLog::ByRequest;
     auto *worker = new HttpAuthPrinterListWorker(requestId, settings, prefixes, m_abortFlag,
                                                  httpauth::PrinterName::WithProductCode, failureLog);
-    worker->moveToThread(thread);
-    connect(thread, &QThread::started, worker, &HttpAuthPrinterListWorker::run);
     connect(worker, &HttpAuthPrinterListWorker::finished, this, &AddDestinationController::_printerListDidEnd,
             Qt::QueuedConnection);
-    connect(worker, &HttpAuthPrinterListWorker::finished, thread, &QThread::quit, Qt::DirectConnection);
-    connect(thread, &QThread::finished, worker, &QObject::deleteLater);
-    connect(thread, &QThread::finished, this, [this, thread] {
-        m_threads.erase(std::remove(m_threads.begin(), m_threads.end(), thread), m_threads.end());
-        thread->wait();
-        delete thread;
-    });
-    m_threads.push_back(thread);
-    thread->start();
+    m_threads.start(worker, &HttpAuthPrinterListWorker::run);
 }
 
 void AddDestinationController::_printerListDidEnd(quint64 requestId, const HttpPrinterListOutcome &outcome)

@@ -27,8 +27,10 @@
 
 #include "Common/DestinationInfo.h"
 #include "Common/LazyWindow.h"
+#include "Common/WorkerThreads.h"
 #include "Lobwire/AddDestinationBrowserList.h"
 #include "Lobwire/HttpAuthPrinterList.h"
+#include "Lobwire/HttpDestinationForm.h"
 
 #include <QList>
 #include <QObject>
@@ -39,11 +41,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class AppleTalkBrowser;
 class DnsSdBrowser;
-class QThread;
 
 class AddDestinationController : public QObject
 {
@@ -72,9 +72,8 @@ public:
 
     enum class Tab { DefaultBrowser, Http, SelectPrinter };
     Q_ENUM(Tab)
-    /// The fields that may be given the focus after an alert.
-    enum class Field { None, DestinationName, ServerAddress, ProxyHost };
-    Q_ENUM(Field)
+    /// The fields that may be given the focus after an alert (the form's).
+    using Field = HttpDestinationForm::Field;
 
     /// One toolbar item: identifier, label, and the HFS file type of its icon.
     struct ToolbarItem
@@ -84,8 +83,9 @@ public:
         QString iconFileType;
     };
 
-    /// What the window shows; read it after each changed().
-    struct WindowState
+    /// What the window shows; read it after each changed(). The HTTP tab's form
+    /// (texts, typed values, enabled rows) is its base.
+    struct WindowState : HttpDestinationForm::State
     {
         bool visible = false;
         Tab tab = Tab::DefaultBrowser;
@@ -94,13 +94,6 @@ public:
         QString title;
         QString addTitle;
         QString nameColumnTitle, protocolColumnTitle, printerColumnTitle;
-        QString destinationNameCaption, serverAddressCaption, proxyHostCaption, proxyPortCaption, userNameCaption,
-            passwordCaption;
-        QString useProxyTitle, useAuthenticationTitle;
-        QString placeholderFormat; ///< the byte fields' limit text, "%d" for the limit
-        QString portToolTipFormat; ///< "Specify %@ for %@.": the range text, then the port's title
-        QString rangeFormat;       ///< "%@ - %@%@": minimum, maximum, unit
-        QString characterSet;      ///< the characters the address and login fields allow
         QList<ToolbarItem> toolbarItems;
         // The browser tab.
         QList<AddDestinationBrowserList::RowText> browserRows;
@@ -108,20 +101,8 @@ public:
         /// Why the network search finds nothing (no Avahi daemon...), empty while it works.
         QString searchNote;
         bool addEnabled = false;
-        // The HTTP tab: the typed values and the enabled states.
-        QString destinationName, serverAddress, proxyHost, proxyPort, userName, password;
-        bool useProxy = false;
-        bool useAuthentication = false;
-        bool nameEnabled = true;
-        bool serverEnabled = true;
-        bool useProxyEnabled = true;
-        bool proxyEnabled = false;             ///< proxy host and port with their labels
-        bool useAuthenticationEnabled = false; ///< the authentication box
-        bool loginEnabled = false;             ///< login name and password with their labels
+        // The HTTP tab: asking the server for its printers.
         bool requestRunning = false;
-        /// The proxy and login rows are part of the window (the launcher's
-        /// destinations have neither).
-        bool proxyAndLoginShown = true;
         // The select-printer tab.
         QStringList printerNames;
         int selectedPrinterRow = -1;
@@ -153,14 +134,8 @@ public:
     void _selectTab(const QString &identifier);
     void selectBrowserRow(int row);
     void selectPrinterRow(int row);
-    void clickedUseProxy(bool on);
-    void clickedUserAuthentication(bool on);
-    void setDestinationName(const QString &text);
-    void setServerAddress(const QString &text);
-    void setProxyHost(const QString &text);
-    void setProxyPort(const QString &text);
-    void setUserName(const QString &text);
-    void setPassword(const QString &text);
+    /// The HTTP tab's settings as typed (the view binds its fields to it).
+    HttpDestinationForm &form() { return m_form; }
 
     // Seams, set before the window loads.
     /// The product codes whose printers the HTTP tab keeps (the application's own by default).
@@ -176,8 +151,6 @@ signals:
     void browserRowInserted(int row);
     void browserRowChanged(int row);
     void browserRowRemoved(int row);
-    /// The view gives the field the keyboard focus (after an alert about it).
-    void makeFirstResponder(AddDestinationController::Field field);
 
 private:
     void windowDidLoad();
@@ -186,7 +159,6 @@ private:
     void browserRowUpdated(int row);
     void browserRowGone(int row);
     void _threadWillExit();
-    bool _checkEmpty(const QString &text, Field field, const QString &messageKey);
     void _setEnabledHttpControls(bool enabled);
     QStringList supportedPrefixes() const;
     void _startPrinterListRequest(const DestinationInfo &settings);
@@ -197,6 +169,7 @@ private:
     void stopThreads();
 
     WindowState m_state;
+    HttpDestinationForm m_form{m_state};
     DestinationReceiver m_receiver;
     AddDestinationBrowserList m_browserList;
     QList<DestinationInfo> _printers;
@@ -209,7 +182,7 @@ private:
     std::unique_ptr<AppleTalkBrowser> m_appleTalk;
     quint64 m_requestId = 0;
     std::shared_ptr<std::atomic_bool> m_abortFlag = std::make_shared<std::atomic_bool>(false);
-    std::vector<QThread *> m_threads;
+    lobpress::WorkerThreads m_threads;
 
     // Last, so that the view goes first and never sees the rest half destroyed.
     lobpress::LazyWindow m_window{*this};

@@ -9,7 +9,7 @@
 // that raises), so a window that waits for the first end never waits for good.
 
 #include "Common/DestinationInfo.h"
-#include "Lobwire/DiscoveryThreads.h"
+#include "Common/WorkerThreads.h"
 
 #include <QList>
 #include <QObject>
@@ -76,5 +76,5 @@ private:
 
     Tool m_tool;
     bool m_started = false;
-    DiscoveryThreads m_threads;
+    lobpress::WorkerThreads m_threads;
 };

@@ -6,21 +6,14 @@
 #include "platform/SystemLog.h"
 
 #include <QMutexLocker>
-#include <QThread>
 
-#include <algorithm>
 #include <exception>
 
 ChooserZoneLookup::ChooserZoneLookup(QObject *parent) : QObject(parent) {}
 
 ChooserZoneLookup::~ChooserZoneLookup()
 {
-    for (QThread *thread : m_threads) {
-        thread->disconnect(this);
-        thread->quit();
-        thread->wait();
-        delete thread;
-    }
+    m_threads.waitForAll();
 }
 
 void ChooserZoneLookup::openResults()
@@ -48,10 +41,7 @@ bool ChooserZoneLookup::start(const QString &zone, const QStringList &nbpTypes)
     bool idle = false;
     if (!m_running.compare_exchange_strong(idle, true))
         return false;
-    auto *thread = new QThread;
     auto *worker = new ChooserZoneLookupWorker(zone, nbpTypes);
-    worker->moveToThread(thread);
-    connect(thread, &QThread::started, worker, &ChooserZoneLookupWorker::run);
     // The result is stored on the worker's thread, before the lookup counts as ended.
     connect(
         worker, &ChooserZoneLookupWorker::found, worker,
@@ -61,22 +51,11 @@ bool ChooserZoneLookup::start(const QString &zone, const QStringList &nbpTypes)
         worker, &ChooserZoneLookupWorker::failed, this,
         [this](const QString &, const QString &name, const QString &reason) { emit lookupFailed(name, reason); },
         Qt::QueuedConnection);
-    connect(thread, &QThread::finished, worker, &QObject::deleteLater);
-    connect(thread, &QThread::finished, this, [this, thread, zone] {
-        joinFinishedThread(thread);
+    m_threads.start(worker, &ChooserZoneLookupWorker::run, [this, zone] {
         m_running.store(false);
         emit lookupEnded(zone);
     });
-    m_threads.push_back(thread);
-    thread->start();
     return true;
-}
-
-void ChooserZoneLookup::joinFinishedThread(QThread *thread)
-{
-    m_threads.erase(std::remove(m_threads.begin(), m_threads.end(), thread), m_threads.end());
-    thread->wait();
-    delete thread;
 }
 
 void ChooserZoneLookup::storeResult(const QString &zone, const QList<DestinationInfo> &found)
@@ -154,5 +133,4 @@ void ChooserZoneLookupWorker::run()
         platform::log::write(QStringLiteral("### ## exception %1 %2").arg(QStringLiteral("std::exception"), reason));
         emit failed(m_zone, QStringLiteral("std::exception"), reason);
     }
-    thread()->quit();
 }

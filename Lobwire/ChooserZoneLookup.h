@@ -10,6 +10,7 @@
 // closed) drops its result.
 
 #include "Common/DestinationInfo.h"
+#include "Common/WorkerThreads.h"
 
 #include <QHash>
 #include <QList>
@@ -20,9 +21,6 @@
 
 #include <atomic>
 #include <optional>
-#include <vector>
-
-class QThread;
 
 class ChooserZoneLookup : public QObject
 {
@@ -68,12 +66,11 @@ signals:
 
 private:
     void storeResult(const QString &zone, const QList<DestinationInfo> &found);
-    void joinFinishedThread(QThread *thread);
 
     mutable QMutex m_resultsMutex;
     std::optional<QHash<QString, QList<DestinationInfo>>> m_results;
     std::atomic_bool m_running{false};
-    std::vector<QThread *> m_threads;
+    lobpress::WorkerThreads m_threads;
 };
 
 /// The worker of one lookup; lives on its own thread.

@@ -1,7 +1,5 @@
 #include "Lobwire/HttpAuthWinController.h"
 
-#include "Lobwire/HttpProxyRows.h"
-
 #include "Common/Alerts.h"
 #include "Common/AppPreference.h"
 #include "Common/BuildVariant.h"
@@ -11,20 +9,8 @@
 #include "platform/SystemLog.h"
 
 #include <QEventLoop>
-#include <QThread>
 
 #include <algorithm>
-
-namespace {
-
-/// An empty text that is not null: the record's setters pass over a null text, so a
-/// field the user emptied would otherwise keep its old value.
-QString typed(const QString &value)
-{
-    return value.isNull() ? QStringLiteral("") : value;
-}
-
-} // namespace
 
 HttpAuthWinController &HttpAuthWinController::sharedInstance()
 {
@@ -35,18 +21,14 @@ HttpAuthWinController &HttpAuthWinController::sharedInstance()
 HttpAuthWinController::HttpAuthWinController(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<HttpPrinterListOutcome>();
+    connect(&m_form, &HttpDestinationForm::changed, this, &HttpAuthWinController::changed);
 }
 
 HttpAuthWinController::~HttpAuthWinController()
 {
     m_window.deleteView();
     _abortRequest();
-    for (QThread *thread : m_threads) {
-        thread->disconnect(this);
-        thread->quit();
-        thread->wait();
-        delete thread;
-    }
+    m_threads.waitForAll();
 }
 
 void HttpAuthWinController::loadWindow()
@@ -59,23 +41,12 @@ void HttpAuthWinController::windowDidLoad()
 {
     m_state.cancelTitle = BSLocalizedString("Cancel");
     m_state.okTitle = BSLocalizedString("OK");
-    m_state.nameCaption = BSLocalizedString("Destination name");
-    m_state.serverCaption = BSLocalizedString("Server address");
-    m_state.proxyHostCaption = BSLocalizedString("Proxy");
-    m_state.proxyPortCaption = BSLocalizedString("Port");
-    m_state.loginCaption = BSLocalizedString("Login name");
-    m_state.passwordCaption = BSLocalizedString("Password");
-    m_state.useProxyTitle = BSLocalizedString("Use proxy");
-    m_state.useAuthenticationTitle = BSLocalizedString("User authentication is required");
+    m_form.loadTexts();
     m_state.selectPrinterTitle = BSLocalizedString("Select printer");
     // The launcher's choose button says what it does.
     m_state.selectPrinterOkTitle = BSLocalizedString(buildVariant().isLauncher() ? "select" : "OK");
     m_state.selectPrinterCancelTitle = BSLocalizedString("Cancel");
     m_state.printerColumnTitle = BSLocalizedString("Printer");
-    m_state.placeholderFormat = BSLocalizedString("Placeholder Max chars");
-    m_state.portToolTipFormat = BSLocalizedString("Specify %@ for %@.");
-    m_state.rangeFormat = BSLocalizedString("%@ - %@%@");
-    m_state.characterSet = BSLocalizedString("characterSet_isprint");
     emit changed();
 }
 
@@ -93,7 +64,6 @@ void HttpAuthWinController::openHttpAuthWin(const DestinationInfoPtr &record, co
     _printerSelectDlgResult = OKCode;
 
     m_state.title = BSLocalizedString(forAdd ? "strAddHttpSetting" : "strEditHttpSetting");
-    m_state.nameEnabled = forAdd;
     const DestinationInfo empty;
     const DestinationInfo &from = record ? *record : empty;
     // The working record starts each run with the caller's printer and nothing of
@@ -104,16 +74,7 @@ void HttpAuthWinController::openHttpAuthWin(const DestinationInfoPtr &record, co
     m_httpDestination.setNbpType(from.nbpType());
     if (buildVariant().isLauncher())
         m_httpDestination.setNbpProduct(from.nbpProduct());
-    m_state.settingName = typed(from.httpDestinationName());
-    m_state.serverAddress = typed(from.nbpZone());
-    m_state.useProxy = from.isUseProxy();
-    m_state.proxyHost = typed(from.proxyHost());
-    m_state.proxyPort = QString::number(from.proxyPort());
-    m_state.useAuthentication = from.isUseAuthentication();
-    m_state.userName = typed(from.userName());
-    m_state.password = typed(from.password());
-    m_state.serverEnabled = true;
-    m_state.useProxyEnabled = true;
+    m_form.loadValues(from);
     m_state.okEnabled = true;
     m_state.requestRunning = false;
     m_state.selectPrinterVisible = false;
@@ -121,7 +82,7 @@ void HttpAuthWinController::openHttpAuthWin(const DestinationInfoPtr &record, co
     m_state.selectedPrinterRow = -1;
     m_state.selectPrinterOkEnabled = false;
     m_state.visible = true;
-    clickedUseProxy(m_state.useProxy);
+    m_form.setEnabledControls(true, forAdd); // emits changed()
 }
 
 bool HttpAuthWinController::showHttpAuthWin(const DestinationInfoPtr &record, const QList<DestinationInfoPtr> &list,
@@ -138,113 +99,39 @@ bool HttpAuthWinController::showHttpAuthWin(const DestinationInfoPtr &record, co
     return filled;
 }
 
-// --- the dialog's fields -------------------------------------------------------------
-
-void HttpAuthWinController::setSettingName(const QString &value)
-{
-    m_state.settingName = typed(value);
-}
-
-void HttpAuthWinController::setServerAddress(const QString &value)
-{
-    m_state.serverAddress = typed(value);
-}
-
-void HttpAuthWinController::setProxyHost(const QString &value)
-{
-    m_state.proxyHost = typed(value);
-}
-
-void HttpAuthWinController::setProxyPort(const QString &value)
-{
-    m_state.proxyPort = typed(value);
-}
-
-void HttpAuthWinController::setUserName(const QString &value)
-{
-    m_state.userName = typed(value);
-}
-
-void HttpAuthWinController::setPassword(const QString &value)
-{
-    m_state.password = typed(value);
-}
-
-void HttpAuthWinController::clickedUseProxy(bool on)
-{
-    m_state.useProxy = on;
-    clickedUserAuthentication(m_state.useAuthentication);
-}
-
-void HttpAuthWinController::clickedUserAuthentication(bool on)
-{
-    m_state.useAuthentication = on;
-    const HttpProxyRowsEnabled rows = httpProxyRowsEnabled(m_state.useProxy, m_state.useProxyEnabled, on);
-    m_state.proxyEnabled = rows.proxyFields;
-    m_state.useAuthenticationEnabled = rows.useAuthentication;
-    m_state.loginEnabled = rows.loginFields;
-    emit changed();
-}
+// --- the dialog's state --------------------------------------------------------------
 
 void HttpAuthWinController::_setEnabledControls(bool enabled)
 {
-    // The name of a destination being edited is never changed here, whatever a
-    // request that ended meanwhile re-enables.
-    m_state.nameEnabled = enabled && _isForAdd;
-    m_state.serverEnabled = enabled;
-    m_state.useProxyEnabled = enabled;
     // One request at a time: OK comes back when the running one has ended.
     m_state.okEnabled = enabled;
     m_state.requestRunning = !enabled;
-    clickedUseProxy(m_state.useProxy);
+    // The name of a destination being edited is never changed here, whatever a
+    // request that ended meanwhile re-enables.
+    m_form.setEnabledControls(enabled, _isForAdd);
+    Q_ASSERT(m_state.okEnabled != m_state.requestRunning);
 }
 
 // --- OK and Cancel -------------------------------------------------------------------
-
-bool HttpAuthWinController::_checkEmpty(const QString &value, Field field, const QString &messageKey)
-{
-    if (!value.isEmpty())
-        return true;
-    platform::beep();
-    WarningAlert(BSLocalizedString(messageKey));
-    emit makeFirstResponder(field);
-    return false;
-}
 
 void HttpAuthWinController::okButton()
 {
     if (!m_state.visible || !m_state.okEnabled || m_state.selectPrinterVisible)
         return;
-    if (m_state.nameEnabled
-        && !_checkEmpty(m_state.settingName, Field::SettingName, QStringLiteral("msgHttpEmptyHttpSettingName")))
-        return;
-    if (m_state.serverEnabled
-        && !_checkEmpty(m_state.serverAddress, Field::ServerAddress, QStringLiteral("msgHttpEmptyProxyAddress")))
-        return;
-    if (m_state.proxyEnabled
-        && !_checkEmpty(m_state.proxyHost, Field::ProxyHost, QStringLiteral("msgHttpEmptyProxyAddress")))
+    if (!m_form.checkFilled())
         return;
     if (_isForAdd) {
         const bool used = std::any_of(
             _destinationsArray.cbegin(), _destinationsArray.cend(), [this](const DestinationInfoPtr &destination) {
-                return destination && destination->httpDestinationName() == m_state.settingName;
+                return destination && destination->httpDestinationName() == m_state.destinationName;
             });
         if (used) {
-            platform::beep();
-            WarningAlert(BSLocalizedString("msgSameHttpSettingExists"));
-            emit makeFirstResponder(Field::SettingName);
+            m_form.refuseSameName();
             return;
         }
     }
 
-    m_httpDestination.setHttpDestinationName(m_state.settingName);
-    m_httpDestination.setNbpZone(m_state.serverAddress);
-    m_httpDestination.setIsUseProxy(m_state.useProxy);
-    m_httpDestination.setProxyHost(m_state.proxyHost);
-    m_httpDestination.setProxyPort(DestinationInfo::intValueOfText(m_state.proxyPort));
-    m_httpDestination.setIsUseAuthentication(m_state.useAuthentication);
-    m_httpDestination.setUserName(m_state.userName);
-    m_httpDestination.setPassword(m_state.password);
+    m_form.writeSettings(m_httpDestination);
 
     _setEnabledControls(false);
     _startPrinterListRequest();
@@ -270,24 +157,13 @@ void HttpAuthWinController::_startPrinterListRequest()
     const quint64 requestId = ++m_requestId;
     const QStringList prefixes = m_supportedPrefixes ? *m_supportedPrefixes
                                                      : AppPreference::sharedInstance().supportedIotTypesWithAppName();
-    auto *thread = new QThread;
     // The launcher keeps the product code of each name to check it and to store it.
     const auto printerName = buildVariant().isLauncher() ? httpauth::PrinterName::WithProductCode
                                                          : httpauth::PrinterName::WithoutProductCode;
     auto *worker = new HttpAuthPrinterListWorker(requestId, m_httpDestination, prefixes, m_abortFlag, printerName);
-    worker->moveToThread(thread);
-    connect(thread, &QThread::started, worker, &HttpAuthPrinterListWorker::run);
     connect(worker, &HttpAuthPrinterListWorker::finished, this, &HttpAuthWinController::_updateAfterThreadExit,
             Qt::QueuedConnection);
-    connect(worker, &HttpAuthPrinterListWorker::finished, thread, &QThread::quit);
-    connect(thread, &QThread::finished, worker, &QObject::deleteLater);
-    connect(thread, &QThread::finished, this, [this, thread] {
-        m_threads.erase(std::remove(m_threads.begin(), m_threads.end(), thread), m_threads.end());
-        thread->wait();
-        delete thread;
-    });
-    m_threads.push_back(thread);
-    thread->start();
+    m_threads.start(worker, &HttpAuthPrinterListWorker::run);
 }
 
 void HttpAuthWinController::_abortRequest()

@@ -12,7 +12,9 @@
 
 #include "Common/DestinationInfo.h"
 #include "Common/LazyWindow.h"
+#include "Common/WorkerThreads.h"
 #include "Lobwire/HttpAuthPrinterList.h"
+#include "Lobwire/HttpDestinationForm.h"
 
 #include <QList>
 #include <QObject>
@@ -21,11 +23,8 @@
 
 #include <atomic>
 #include <functional>
-#include <optional>
 #include <memory>
-#include <vector>
-
-class QThread;
+#include <optional>
 
 class HttpAuthWinController : public QObject
 {
@@ -38,44 +37,20 @@ public:
     /// Makes the view of the controller (the view layer installs it).
     using WindowFactory = std::function<std::unique_ptr<QObject>()>;
 
-    /// Field limits (bytes of the default C-string encoding) and the port range.
-    static constexpr quint32 kMaxNameBytes = 21;
-    static constexpr quint32 kMaxAddressBytes = 255;
-    static constexpr quint32 kMaxUserNameBytes = 255;
-    static constexpr quint32 kMaxPasswordBytes = 31;
-    static constexpr qint32 kMinPort = 0;
-    static constexpr qint32 kMaxPort = 65535;
     /// The name under which the view keeps the window's frame.
     static inline const QString kFrameAutosaveName = QStringLiteral("HttpAuthenticationWindow");
 
-    /// The fields that may be given the focus after an alert.
-    enum class Field { None, SettingName, ServerAddress, ProxyHost };
+    /// The fields that may be given the focus after an alert (the form's).
+    using Field = HttpDestinationForm::Field;
 
-    /// What the view shows; read it after each changed().
-    struct WindowState
+    /// What the view shows; read it after each changed(). The form's part (texts,
+    /// typed values, enabled rows) is its base.
+    struct WindowState : HttpDestinationForm::State
     {
         bool visible = false;
         QString title;
         // Texts (set once the window has loaded).
-        // Captions are titles: the view appends the ":" of a label.
         QString okTitle, cancelTitle;
-        QString nameCaption, serverCaption, proxyHostCaption, proxyPortCaption, loginCaption, passwordCaption;
-        QString useProxyTitle, useAuthenticationTitle;
-        QString placeholderFormat; ///< the byte fields' limit text, "%d" for the limit
-        QString portToolTipFormat; ///< "Specify %@ for %@.": the range text, then the port's title
-        QString rangeFormat;       ///< "%@ - %@%@": minimum, maximum, unit
-        QString characterSet;      ///< the characters the address and login fields allow
-        // The typed values.
-        QString settingName, serverAddress, proxyHost, proxyPort, userName, password;
-        bool useProxy = false;
-        bool useAuthentication = false;
-        // Enabled states.
-        bool nameEnabled = true;
-        bool serverEnabled = true;
-        bool useProxyEnabled = true;
-        bool proxyEnabled = false;             ///< proxy host and port with their labels
-        bool useAuthenticationEnabled = false; ///< the authentication box
-        bool loginEnabled = false;             ///< login name and password with their labels
         bool okEnabled = true;
         bool requestRunning = false;
         // The select-printer window.
@@ -111,14 +86,8 @@ public:
     // The dialog's actions.
     void okButton();
     void cancelButton();
-    void clickedUseProxy(bool on);
-    void clickedUserAuthentication(bool on);
-    void setSettingName(const QString &text);
-    void setServerAddress(const QString &text);
-    void setProxyHost(const QString &text);
-    void setProxyPort(const QString &text);
-    void setUserName(const QString &text);
-    void setPassword(const QString &text);
+    /// The destination's settings as typed (the view binds its fields to it).
+    HttpDestinationForm &form() { return m_form; }
     // The select-printer window's actions.
     void selectPrinterRow(int row);
     void okButtonFromSub();
@@ -135,13 +104,9 @@ public:
 
 signals:
     void changed();
-    /// The view gives the field the keyboard focus (after an alert about it).
-    void makeFirstResponder(HttpAuthWinController::Field field);
 
 private:
     void windowDidLoad();
-    /// Beeps, shows the warning and hands the field the focus when \a text is empty.
-    bool _checkEmpty(const QString &text, Field field, const QString &messageKey);
     void _setEnabledControls(bool enabled);
     void _startPrinterListRequest();
     void _updateAfterThreadExit(quint64 requestId, const HttpPrinterListOutcome &outcome);
@@ -152,6 +117,7 @@ private:
     void _endSession(int code);
 
     WindowState m_state;
+    HttpDestinationForm m_form{m_state};
     DestinationInfo m_httpDestination;
     QList<DestinationInfo> m_printers;
     int _printerSelectDlgResult = OKCode;
@@ -165,7 +131,7 @@ private:
     // thread still running (a cancelled one ends on its own, soon).
     quint64 m_requestId = 0;
     std::shared_ptr<std::atomic_bool> m_abortFlag;
-    std::vector<QThread *> m_threads;
+    lobpress::WorkerThreads m_threads;
 
     // Last, so that the view goes first and never sees the rest half destroyed.
     lobpress::LazyWindow m_window{*this};

@@ -47,14 +47,15 @@ bool PapwickSession::start(const DestinationInfo &node)
     process->setStandardOutputFile(QProcess::nullDevice()); // replaced by our pipe in the child
     process->setStandardErrorFile(QProcess::nullDevice());
     papwick::endWithParent(*process, replyPipe[1]);
+    platform::UniqueFd readEnd(replyPipe[0]);
+    platform::UniqueFd writeEnd(replyPipe[1]);
     process->start();
-    ::close(replyPipe[1]); // the child holds the only write end now
+    writeEnd.reset(); // the child holds the only write end now
     if (!process->waitForStarted()) {
-        ::close(replyPipe[0]);
         platform::log::write(QStringLiteral("### ## Exception: %1: %2").arg(*path, process->errorString()));
         return false;
     }
-    m_replyFd = replyPipe[0];
+    m_replyFd = std::move(readEnd);
     m_outputEnded = false;
     m_gaveUp = false;
     m_process = std::move(process);
@@ -121,7 +122,7 @@ PapwickSession::Wait PapwickSession::waitForTool(Direction direction, QDeadlineT
                 return Wait::Ready;
             continue;
         }
-        pollfd reply{m_replyFd, POLLIN, 0};
+        pollfd reply{m_replyFd.get(), POLLIN, 0};
         const int ready = ::poll(&reply, 1, slice);
         if (ready > 0)
             return Wait::Ready; // data, or the pipe's end, which the read then sees
@@ -135,11 +136,11 @@ PapwickSession::Wait PapwickSession::waitForTool(Direction direction, QDeadlineT
 QByteArray PapwickSession::readReply(qsizetype size, QDeadlineTimer deadline)
 {
     QByteArray reply;
-    if (!m_process || m_gaveUp || m_replyFd < 0)
+    if (!m_process || m_gaveUp || !m_replyFd)
         return reply;
     while (reply.size() < size && waitForTool(Direction::Read, deadline) == Wait::Ready) {
         char chunk[kReadChunk];
-        const ssize_t got = ::read(m_replyFd, chunk, size_t(qMin(kReadChunk, size - reply.size())));
+        const ssize_t got = ::read(m_replyFd.get(), chunk, size_t(qMin(kReadChunk, size - reply.size())));
         if (got > 0)
             reply.append(chunk, qsizetype(got));
         else if (got == 0 || (errno != EINTR && errno != EAGAIN))
@@ -161,9 +162,7 @@ void PapwickSession::closeInput()
 
 void PapwickSession::closeReplyPipe()
 {
-    if (m_replyFd >= 0)
-        ::close(m_replyFd);
-    m_replyFd = -1;
+    m_replyFd.reset();
 }
 
 void PapwickSession::end()

@@ -17,6 +17,8 @@
 // after which a waiting read or write gives the tool kCancelGrace and then gives up
 // on it for the rest of the session.
 
+#include "platform/UniqueFd.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QString>
@@ -85,7 +87,7 @@ private:
     std::unique_ptr<QProcess> m_process;
     std::chrono::milliseconds m_endGrace;
     std::shared_ptr<const std::atomic_bool> m_cancelFlag;
-    int m_replyFd = -1; ///< read end of the tool's standard output
+    platform::UniqueFd m_replyFd; ///< read end of the tool's standard output
     bool m_outputEnded = false;
     bool m_gaveUp = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/SafeFile.h"
 
 #include "platform/SettingsFolders.h"
+#include "platform/UniqueFd.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,20 +148,20 @@ bool replaceFile(const QString &path, const QByteArray &bytes, mode_t mode, QStr
     if (const std::optional<QString> refusal = replaceRefusal(path))
         return fail(error, QStringLiteral("%1: %2").arg(path, *refusal));
     const QFileInfo info(path);
-    int fd = -1;
+    UniqueFd fd;
     QByteArray temporary;
-    for (int attempt = 0; attempt < kTemporaryNameAttempts && fd < 0; ++attempt) {
+    for (int attempt = 0; attempt < kTemporaryNameAttempts && !fd; ++attempt) {
         temporary = native(info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.'
                            + unpredictableName(kTemporaryNameLength));
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode);
-        if (fd < 0 && errno != EEXIST)
+        fd.reset(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode));
+        if (!fd && errno != EEXIST)
             break;
     }
-    if (fd < 0)
+    if (!fd)
         return fail(error, QStringLiteral("%1: %2").arg(info.absolutePath(), errnoText(errno)));
-    const bool written = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    const bool written = writeAll(fd.get(), bytes) && ::fchmod(fd.get(), mode) == 0 && ::fsync(fd.get()) == 0;
     const int writeError = errno;
-    if (::close(fd) != 0 || !written) {
+    if (!fd.close() || !written) {
         ::unlink(temporary.constData());
         return fail(error, QStringLiteral("%1: %2").arg(path, errnoText(written ? errno : writeError)));
     }

@@ -2,11 +2,12 @@
 
 #include "platform/SafeFile.h"
 #include "platform/SettingsFolders.h"
+#include "platform/UniqueFd.h"
 
 #include <QFile>
 
 #include <cerrno>
-#include <fcntl.h>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +22,7 @@ const QString kTemporarySuffix = QStringLiteral(".XXXXXX");
 constexpr int kMaxUnpredictableAttempts = 8;
 constexpr int kUnpredictableNameLength = 12;
 
-// Owns a file descriptor and, until released, the temporary file's name.
+// Owns the temporary file: its descriptor and, until it goes, its name.
 class TemporaryFile
 {
 public:
@@ -30,32 +31,25 @@ public:
             QFile::encodeName(folder + QStringLiteral("/.") + PrinterListHandOff::kFileNamePrefix + kTemporarySuffix))
     {
         // mkstemp creates the file exclusively, 0600, and never through a link.
-        m_fd = ::mkstemp(m_name.data());
-        if (m_fd < 0)
+        m_fd.reset(::mkstemp(m_name.data()));
+        if (!m_fd)
             m_name.clear();
     }
     ~TemporaryFile()
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
         if (!m_name.isEmpty())
             ::unlink(m_name.constData());
     }
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
 
-    int fd() const { return m_fd; }
+    int fd() const { return m_fd.get(); }
     const QByteArray &name() const { return m_name; }
-    bool closeFile()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
+    bool closeFile() { return m_fd.close(); }
 
 private:
     QByteArray m_name;
-    int m_fd = -1;
+    platform::UniqueFd m_fd;
 };
 
 } // namespace

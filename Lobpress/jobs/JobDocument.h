@@ -5,6 +5,8 @@
 // length from then on: a document cut or grown after that fails the job instead of
 // passing for a shorter or longer one.
 
+#include "platform/UniqueFd.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -17,7 +19,6 @@ public:
     /// be opened or is not a regular file.
     static std::unique_ptr<JobDocument> open(const QString &path);
 
-    ~JobDocument();
     JobDocument(const JobDocument &) = delete;
     JobDocument &operator=(const JobDocument &) = delete;
 
@@ -38,9 +39,9 @@ public:
     bool endsAtItsLength();
 
 private:
-    explicit JobDocument(int fd) : m_fd(fd) {}
+    explicit JobDocument(platform::UniqueFd fd) : m_fd(std::move(fd)) {}
 
-    int m_fd = -1;
+    platform::UniqueFd m_fd;
     quint64 m_length = 0;
     quint64 m_position = 0;
 };

@@ -1,14 +1,7 @@
 #include "Lobwire/ui/AddDestinationWindow.h"
 
-#include "Common/ui/ControlHelpers.h"
-#include "Common/ui/FormatterCharacterSet.h"
-#include "Common/ui/LengthFormatters.h"
-#include "Common/ui/LineEditFormatter.h"
-#include "Common/ui/PlaceholderText.h"
-#include "Common/ui/WexaNumberFormatter.h"
 #include "Common/ui/WindowHost.h"
 #include "Common/ui/WindowKeys.h"
-#include "Lobwire/HttpAuthWinController.h"
 #include "Lobwire/ui/DestinationIcons.h"
 #include "ui_AddDestination.h"
 
@@ -21,15 +14,6 @@
 namespace {
 
 using Tab = AddDestinationController::Tab;
-
-/// The HTTP tab's fields have the limits of the HTTP destination dialog.
-using Limits = HttpAuthWinController;
-
-void setTextIfChanged(QLineEdit *field, const QString &text)
-{
-    if (field->text() != text)
-        field->setText(text);
-}
 
 void setCell(QTableWidget *table, int row, int column, const QString &text)
 {
@@ -62,16 +46,12 @@ AddDestinationWindow::AddDestinationWindow(AddDestinationController &controller,
     m_ui->_defaultBrowser->setColumnWidth(0, 190);
     m_ui->_defaultBrowser->setColumnWidth(1, 170);
 
-    connect(m_ui->_destinationName, &QLineEdit::textChanged, &controller,
-            &AddDestinationController::setDestinationName);
-    connect(m_ui->_serverAddress, &QLineEdit::textChanged, &controller, &AddDestinationController::setServerAddress);
-    connect(m_ui->_proxyHost, &QLineEdit::textChanged, &controller, &AddDestinationController::setProxyHost);
-    connect(m_ui->_proxyPort, &QLineEdit::textChanged, &controller, &AddDestinationController::setProxyPort);
-    connect(m_ui->_userName, &QLineEdit::textChanged, &controller, &AddDestinationController::setUserName);
-    connect(m_ui->_password, &QLineEdit::textChanged, &controller, &AddDestinationController::setPassword);
-    connect(m_ui->_isUseProxy, &QCheckBox::clicked, &controller, &AddDestinationController::clickedUseProxy);
-    connect(m_ui->_isUseAuthentication, &QCheckBox::clicked, &controller,
-            &AddDestinationController::clickedUserAuthentication);
+    m_form = new HttpDestinationFormBinder(
+        controller.form(),
+        {m_ui->_titleDestinationName, m_ui->_destinationName, m_ui->_titleServerAddress, m_ui->_serverAddress,
+         m_ui->_isUseProxy, m_ui->_titleProxyHost, m_ui->_proxyHost, m_ui->_titleProxyPort, m_ui->_proxyPort,
+         m_ui->_isUseAuthentication, m_ui->_titleUserName, m_ui->_userName, m_ui->_titlePassword, m_ui->_password},
+        this);
     connect(m_ui->_addButton, &QPushButton::clicked, this, &AddDestinationWindow::addClicked);
     // Return adds; Escape and Ctrl+W close the window, as its close box does; Tab
     // leaves the tables for the next control.
@@ -92,13 +72,6 @@ AddDestinationWindow::AddDestinationWindow(AddDestinationController &controller,
     connect(&controller, &AddDestinationController::browserRowInserted, this, &AddDestinationWindow::insertBrowserRow);
     connect(&controller, &AddDestinationController::browserRowChanged, this, &AddDestinationWindow::showBrowserRow);
     connect(&controller, &AddDestinationController::browserRowRemoved, this, &AddDestinationWindow::removeBrowserRow);
-    connect(&controller, &AddDestinationController::makeFirstResponder, this,
-            [this](AddDestinationController::Field field) {
-                if (QLineEdit *edit = fieldFor(field)) {
-                    edit->setFocus(Qt::OtherFocusReason);
-                    edit->selectAll();
-                }
-            });
     refresh();
 }
 
@@ -135,46 +108,12 @@ QAction *AddDestinationWindow::toolbarItem(const QString &identifier) const
 
 QLineEdit *AddDestinationWindow::fieldFor(AddDestinationController::Field field) const
 {
-    switch (field) {
-    case AddDestinationController::Field::DestinationName: return m_ui->_destinationName;
-    case AddDestinationController::Field::ServerAddress: return m_ui->_serverAddress;
-    case AddDestinationController::Field::ProxyHost: return m_ui->_proxyHost;
-    case AddDestinationController::Field::None: break;
-    }
-    return nullptr;
+    return m_form->fieldFor(field);
 }
 
-QLineEdit *AddDestinationWindow::destinationNameEdit() const
+const HttpDestinationFormWidgets &AddDestinationWindow::formWidgets() const
 {
-    return m_ui->_destinationName;
-}
-QLineEdit *AddDestinationWindow::serverAddressEdit() const
-{
-    return m_ui->_serverAddress;
-}
-QLineEdit *AddDestinationWindow::proxyHostEdit() const
-{
-    return m_ui->_proxyHost;
-}
-QLineEdit *AddDestinationWindow::proxyPortEdit() const
-{
-    return m_ui->_proxyPort;
-}
-QLineEdit *AddDestinationWindow::userNameEdit() const
-{
-    return m_ui->_userName;
-}
-QLineEdit *AddDestinationWindow::passwordEdit() const
-{
-    return m_ui->_password;
-}
-QCheckBox *AddDestinationWindow::useProxyBox() const
-{
-    return m_ui->_isUseProxy;
-}
-QCheckBox *AddDestinationWindow::useAuthenticationBox() const
-{
-    return m_ui->_isUseAuthentication;
+    return m_form->widgets();
 }
 QTableWidget *AddDestinationWindow::browserTable() const
 {
@@ -206,53 +145,22 @@ void AddDestinationWindow::closeEvent(QCloseEvent *event)
 void AddDestinationWindow::addClicked()
 {
     // The field being edited ends its editing first, as its formatter decides.
-    if (auto *edit = qobject_cast<QLineEdit *>(focusWidget())) {
-        if (LineEditFormatter *formatter = LineEditFormatter::formatterOf(edit);
-            formatter && !formatter->shouldEndEditing())
-            return;
-    }
-    m_controller.addDestination();
-}
-
-void AddDestinationWindow::attachFormatters()
-{
-    const AddDestinationController::WindowState &state = m_controller.windowState();
-    const FormatterCharacterSet printable = FormatterCharacterSet::fromCharacters(state.characterSet);
-    const QString &format = state.placeholderFormat;
-    attachMaxBytesFormatter(m_ui->_destinationName, Limits::kMaxNameBytes, format);
-    attachMaxBytesFormatter(m_ui->_serverAddress, Limits::kMaxAddressBytes, format, &printable);
-    attachMaxBytesFormatter(m_ui->_proxyHost, Limits::kMaxAddressBytes, format, &printable);
-    attachMaxBytesFormatter(m_ui->_userName, Limits::kMaxUserNameBytes, format, &printable);
-    attachMaxBytesFormatter(m_ui->_password, Limits::kMaxPasswordBytes, format);
-    WexaNumberFormatter *port = WexaNumberFormatter::attachIntFormatter(m_ui->_proxyPort, Limits::kMinPort,
-                                                                        Limits::kMaxPort);
-    const QString range = fillPlaceholders(
-        state.rangeFormat, {QString::number(port->minimum()), QString::number(port->maximum()), QString()});
-    m_ui->_proxyPort->setToolTip(fillPlaceholders(state.portToolTipFormat, {range, state.proxyPortCaption}));
-    m_formattersAttached = true;
+    if (HttpDestinationFormBinder::endEditing(this))
+        m_controller.addDestination();
 }
 
 void AddDestinationWindow::refresh()
 {
     const AddDestinationController::WindowState &state = m_controller.windowState();
     m_refreshing = true;
-    if (!m_formattersAttached && !state.placeholderFormat.isEmpty())
-        attachFormatters();
+    m_form->refresh(state);
     if (!state.title.isEmpty())
         setWindowTitle(state.title);
     if (!state.addTitle.isEmpty()) {
         m_ui->_addButton->setText(state.addTitle);
         m_ui->_defaultBrowser->setHorizontalHeaderLabels(
-            {state.nameColumnTitle, state.destinationNameCaption, state.protocolColumnTitle});
+            {state.nameColumnTitle, state.nameCaption, state.protocolColumnTitle});
         m_ui->_printerTable->setHorizontalHeaderLabels({state.printerColumnTitle});
-        setTitleString(m_ui->_titleDestinationName, state.destinationNameCaption);
-        setTitleString(m_ui->_titleServerAddress, state.serverAddressCaption);
-        setTitleString(m_ui->_titleProxyHost, state.proxyHostCaption);
-        setTitleString(m_ui->_titleProxyPort, state.proxyPortCaption);
-        setTitleString(m_ui->_titleUserName, state.userNameCaption);
-        setTitleString(m_ui->_titlePassword, state.passwordCaption);
-        m_ui->_isUseProxy->setText(state.useProxyTitle);
-        m_ui->_isUseAuthentication->setText(state.useAuthenticationTitle);
     }
     for (const AddDestinationController::ToolbarItem &toolbarItem : state.toolbarItems) {
         if (QAction *item = this->toolbarItem(toolbarItem.identifier); item && item->text() != toolbarItem.label) {
@@ -274,32 +182,7 @@ void AddDestinationWindow::refresh()
     refreshBrowser();
     refreshPrinters();
 
-    setTextIfChanged(m_ui->_destinationName, state.destinationName);
-    setTextIfChanged(m_ui->_serverAddress, state.serverAddress);
-    setTextIfChanged(m_ui->_proxyHost, state.proxyHost);
-    setTextIfChanged(m_ui->_proxyPort, state.proxyPort);
-    setTextIfChanged(m_ui->_userName, state.userName);
-    setTextIfChanged(m_ui->_password, state.password);
-    m_ui->_isUseProxy->setChecked(state.useProxy);
-    m_ui->_isUseAuthentication->setChecked(state.useAuthentication);
-    setEnabledConrtols(state.nameEnabled, {m_ui->_titleDestinationName, m_ui->_destinationName});
-    setEnabledConrtols(state.serverEnabled, {m_ui->_titleServerAddress, m_ui->_serverAddress});
-    m_ui->_isUseProxy->setEnabled(state.useProxyEnabled);
-    setEnabledConrtols(state.proxyEnabled,
-                       {m_ui->_titleProxyHost, m_ui->_proxyHost, m_ui->_titleProxyPort, m_ui->_proxyPort});
-    m_ui->_isUseAuthentication->setEnabled(state.useAuthenticationEnabled);
-    setEnabledConrtols(state.loginEnabled,
-                       {m_ui->_titleUserName, m_ui->_userName, m_ui->_titlePassword, m_ui->_password});
     m_ui->_addButton->setEnabled(state.addEnabled);
-    // Without them (the launcher) the rows and their labels are not there at all:
-    // the grid closes up over them.
-    const QList<QWidget *> proxyAndLoginRows{
-        m_ui->_isUseProxy,          m_ui->_titleProxyHost, m_ui->_proxyHost, m_ui->_titleProxyPort, m_ui->_proxyPort,
-        m_ui->_isUseAuthentication, m_ui->_titleUserName,  m_ui->_userName,  m_ui->_titlePassword,  m_ui->_password};
-    for (QWidget *row : proxyAndLoginRows) {
-        if (row->isHidden() == state.proxyAndLoginShown)
-            row->setVisible(state.proxyAndLoginShown);
-    }
     m_refreshing = false;
 
     showOrHide(this, state.visible);

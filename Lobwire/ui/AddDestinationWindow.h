@@ -4,12 +4,12 @@
 // closing it hides it and the searches go on.
 
 #include "Lobwire/AddDestinationController.h"
+#include "Lobwire/ui/HttpDestinationFormBinder.h"
 
 #include <QWidget>
 #include <memory>
 
 class QAction;
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,14 +29,7 @@ public:
     ~AddDestinationWindow() override;
 
     QLineEdit *fieldFor(AddDestinationController::Field field) const;
-    QLineEdit *destinationNameEdit() const;
-    QLineEdit *serverAddressEdit() const;
-    QLineEdit *proxyHostEdit() const;
-    QLineEdit *proxyPortEdit() const;
-    QLineEdit *userNameEdit() const;
-    QLineEdit *passwordEdit() const;
-    QCheckBox *useProxyBox() const;
-    QCheckBox *useAuthenticationBox() const;
+    const HttpDestinationFormWidgets &formWidgets() const;
     QTableWidget *browserTable() const;
     QTableWidget *printerTable() const;
     QLabel *searchNote() const;
@@ -51,7 +44,6 @@ protected:
 
 private:
     void buildToolbar();
-    void attachFormatters();
     void addClicked();
     void refresh();
     void refreshBrowser();
@@ -63,7 +55,7 @@ private:
     AddDestinationController &m_controller;
     std::unique_ptr<Ui::AddDestination> m_ui;
     QToolBar *m_toolbar = nullptr;
-    bool m_formattersAttached = false;
+    HttpDestinationFormBinder *m_form = nullptr;
     bool m_refreshing = false;
 };
 

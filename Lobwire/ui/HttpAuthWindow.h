@@ -1,17 +1,17 @@
 #pragma once
 // The HTTP destination settings dialog: a thin view over HttpAuthWinController,
-// laid out in HttpAuthentication.ui and run application-modal. The fields carry the
-// byte-limit formatters (the port the number formatter); OK first lets the field
+// laid out in HttpAuthentication.ui and run application-modal. Its fields are the
+// controller's form, bound by HttpDestinationFormBinder; OK first lets the field
 // being edited end its editing, as its formatter decides. The select-printer window
 // (HttpAuthSelectPrinterWindow) is its child.
 
 #include "Lobwire/HttpAuthWinController.h"
+#include "Lobwire/ui/HttpDestinationFormBinder.h"
 
 #include <QDialog>
 #include <memory>
 
 class HttpAuthSelectPrinterWindow;
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,14 +28,7 @@ public:
     ~HttpAuthWindow() override;
 
     QLineEdit *fieldFor(HttpAuthWinController::Field field) const;
-    QLineEdit *settingNameEdit() const;
-    QLineEdit *serverAddressEdit() const;
-    QLineEdit *proxyHostEdit() const;
-    QLineEdit *proxyPortEdit() const;
-    QLineEdit *userNameEdit() const;
-    QLineEdit *passwordEdit() const;
-    QCheckBox *useProxyBox() const;
-    QCheckBox *useAuthenticationBox() const;
+    const HttpDestinationFormWidgets &formWidgets() const;
     QLabel *captionOf(const QLineEdit *field) const;
     QPushButton *okButton() const;
     QPushButton *cancelButton() const;
@@ -44,7 +37,6 @@ public:
     void reject() override;
 
 private:
-    void attachFormatters();
     void okClicked();
     void refresh();
     void showModal();
@@ -53,7 +45,7 @@ private:
     HttpAuthWinController &m_controller;
     std::unique_ptr<Ui::HttpAuthentication> m_ui;
     HttpAuthSelectPrinterWindow *m_selectPrinter = nullptr;
-    bool m_formattersAttached = false;
+    HttpDestinationFormBinder *m_form = nullptr;
 };
 
 /// Gives the dialog's process-wide controller its view. Call once, on the main

@@ -10,6 +10,7 @@
 #include "platform/SafeFile.h"
 #include "platform/SystemLog.h"
 #include "platform/TextEncoding.h"
+#include "platform/UniqueFd.h"
 #include "platform/script/ScriptCompiler.h"
 
 #include <QDir>
@@ -225,14 +226,14 @@ bool DropletWriter::mergeForksToOneFile(const QString &dataSource, const QString
         || resource.size() > kTemplateLimit)
         return false;
     // Created anew, never through a link or over something that appeared meanwhile.
-    const int fd = ::open(QFile::encodeName(newPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          S_IRUSR | S_IWUSR);
-    if (fd < 0)
+    platform::UniqueFd fd(::open(QFile::encodeName(newPath).constData(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (!fd)
         return false;
     QFile created;
-    bool done = created.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
-    if (!done)
-        ::close(fd); // not taken over by the file object
+    bool done = created.open(fd.get(), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    if (done)
+        fd.release(); // the file object closes it now
     const QByteArray dataFork = data.readAll();
     done = done && created.write(dataFork) == dataFork.size() && created.flush();
     created.close();

@@ -1,14 +1,14 @@
 #include "droplet-maker/lib/HandOffFile.h"
 
 #include "platform/MacJapanese.h"
+#include "platform/RegularFile.h"
+#include "platform/SafeFile.h"
 #include "platform/TextEncoding.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,19 +21,8 @@ constexpr uid_t kRoot = 0;
 
 QString systemError()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return platform::safefile::errnoText(errno);
 }
-
-/// Closes the descriptor when it goes.
-struct Descriptor
-{
-    int fd = -1;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 } // namespace
 
@@ -54,35 +43,24 @@ std::optional<QByteArray> readHandOffFile(const QString &path, qint64 limit, QSt
     if ((folderInfo.st_uid != ::getuid() && folderInfo.st_uid != kRoot) || (folderInfo.st_mode & kWritableByOthers))
         return refuse(QStringLiteral("its folder may be written by another user"));
 
-    Descriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-    if (file.fd < 0)
-        return refuse(errno == ELOOP ? QStringLiteral("it is a symbolic link") : systemError());
-    struct stat info
-    {};
-    if (::fstat(file.fd, &info) != 0)
-        return refuse(systemError());
-    if (!S_ISREG(info.st_mode))
-        return refuse(QStringLiteral("it is not a regular file"));
-    if (info.st_uid != ::getuid())
-        return refuse(QStringLiteral("it belongs to another user"));
-    if (info.st_mode & kWritableByOthers)
-        return refuse(QStringLiteral("it may be written by another user"));
-    if (info.st_size > limit)
-        return refuse(QStringLiteral("it is larger than %1 bytes").arg(limit));
-
-    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
-    qsizetype read = 0;
-    while (read < bytes.size()) {
-        const ssize_t n = ::read(file.fd, bytes.data() + read, size_t(bytes.size() - read));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return refuse(systemError());
-        if (n == 0)
-            break;
-        read += n;
+    // The file is the user's own: the real user's, as the user who started us.
+    using platform::safefile::FileCheck;
+    using platform::safefile::FileRefusal;
+    const platform::safefile::RegularFile file = platform::safefile::openRegularFile(
+        path, FileCheck::NoFollow | FileCheck::OwnedByRealUser | FileCheck::NotWritableByOthers, limit);
+    switch (file.refusal) {
+    case FileRefusal::None: break;
+    case FileRefusal::CannotOpen: return refuse(platform::safefile::errnoText(file.error));
+    case FileRefusal::SymbolicLink: return refuse(QStringLiteral("it is a symbolic link"));
+    case FileRefusal::NotRegular: return refuse(QStringLiteral("it is not a regular file"));
+    case FileRefusal::OtherOwner: return refuse(QStringLiteral("it belongs to another user"));
+    case FileRefusal::WritableByOthers: return refuse(QStringLiteral("it may be written by another user"));
+    case FileRefusal::TooLarge: return refuse(QStringLiteral("it is larger than %1 bytes").arg(limit));
     }
-    bytes.truncate(read);
+    bool tooLarge = false;
+    std::optional<QByteArray> bytes = platform::safefile::readToEnd(file, limit, &tooLarge);
+    if (!bytes)
+        return refuse(tooLarge ? QStringLiteral("it is larger than %1 bytes").arg(limit) : systemError());
     return bytes;
 }
 

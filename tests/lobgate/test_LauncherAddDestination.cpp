@@ -69,8 +69,8 @@ struct Window
     void fillHttpTab(const QString &name, const QString &address)
     {
         controller._selectTab(AddDestinationController::kHttpTabIdentifier);
-        controller.setDestinationName(name);
-        controller.setServerAddress(address);
+        controller.form().setDestinationName(name);
+        controller.form().setServerAddress(address);
     }
     const AddDestinationController::WindowState &state() const { return controller.windowState(); }
 
@@ -255,10 +255,10 @@ TEST(LauncherAddDestinationTest, ChecksStopBeforeTheServerIsAsked)
         platform::ScriptedAlertPresenter alerts;
         Window window;
         window.takenNames = {QStringLiteral("Press room")};
-        QSignalSpy focus(&window.controller, &AddDestinationController::makeFirstResponder);
+        QSignalSpy focus(&window.controller.form(), &HttpDestinationForm::makeFirstResponder);
         window.fillHttpTab(c.name, c.address);
         // A proxy cannot be switched on in the launcher, so it asks no proxy host.
-        window.controller.clickedUseProxy(true);
+        window.controller.form().clickedUseProxy(true);
         EXPECT_FALSE(window.state().useProxy || window.state().proxyEnabled);
         window.controller.addDestination();
         ASSERT_EQ(alerts.requests().size(), 1u);
@@ -343,8 +343,9 @@ TEST(LauncherAddDestinationWindowTest, NoProxyOrLoginRowsAndAPrinterAddedThrough
     QTest::mouseClick(window->toolbar()->widgetForAction(httpItem), Qt::LeftButton);
     ASSERT_EQ(window->tabView()->currentWidget()->objectName(), AddDestinationController::kHttpTabIdentifier);
     // The proxy and login rows, labels included, are not there; name and address are.
-    const QList<QWidget *> absent{window->useProxyBox(),  window->proxyHostEdit(),        window->proxyPortEdit(),
-                                  window->userNameEdit(), window->useAuthenticationBox(), window->passwordEdit()};
+    const QList<QWidget *> absent{window->formWidgets().useProxy,          window->formWidgets().proxyHost,
+                                  window->formWidgets().proxyPort,         window->formWidgets().userName,
+                                  window->formWidgets().useAuthentication, window->formWidgets().password};
     for (QWidget *widget : absent) {
         EXPECT_FALSE(widget->isVisible()) << widget->objectName().toStdString();
         for (QLabel *label : window->findChildren<QLabel *>()) {
@@ -353,12 +354,12 @@ TEST(LauncherAddDestinationWindowTest, NoProxyOrLoginRowsAndAPrinterAddedThrough
             }
         }
     }
-    EXPECT_TRUE(window->destinationNameEdit()->isVisible());
-    EXPECT_TRUE(window->serverAddressEdit()->isVisible());
-    window->destinationNameEdit()->setFocus();
-    QTest::keyClicks(window->destinationNameEdit(), QStringLiteral("Press room"));
-    window->serverAddressEdit()->setFocus();
-    QTest::keyClicks(window->serverAddressEdit(), server.address());
+    EXPECT_TRUE(window->formWidgets().destinationName->isVisible());
+    EXPECT_TRUE(window->formWidgets().serverAddress->isVisible());
+    window->formWidgets().destinationName->setFocus();
+    QTest::keyClicks(window->formWidgets().destinationName, QStringLiteral("Press room"));
+    window->formWidgets().serverAddress->setFocus();
+    QTest::keyClicks(window->formWidgets().serverAddress, server.address());
     render(window, QStringLiteral("LauncherAddDestinationHttp"));
 
     QTest::mouseClick(window->addButton(), Qt::LeftButton);

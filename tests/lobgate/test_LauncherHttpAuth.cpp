@@ -48,6 +48,17 @@ std::shared_ptr<DialogRun> openForAdd(HttpAuthWinController &controller, const D
     return run;
 }
 
+/// The launcher with product 00001 selected, and the local print server listing
+/// one printer of it, reached without any proxy of the machine's.
+struct ProductServer
+{
+    ProductServer() { server.setPrinters({QStringLiteral("00001LobpressPrinter")}); }
+    testenv::ScopedEnv http{"http_proxy", QByteArray()};
+    testenv::ScopedEnv noProxy{"no_proxy", QByteArray()};
+    LauncherScope scope{QStringLiteral(LOBGATE_BUNDLE_DIR), [] { return QStringLiteral("00001"); }};
+    PrintServer server;
+};
+
 } // namespace
 
 TEST(LauncherHttpAuthTest, PrintersOfTheSelectedProductOnly)
@@ -79,8 +90,8 @@ TEST(LauncherHttpAuthTest, PrintersOfTheSelectedProductOnly)
         HttpAuthWinController controller;
         DestinationInfoPtr record = DestinationInfo::create();
         const std::shared_ptr<DialogRun> run = openForAdd(controller, record);
-        controller.setSettingName(QStringLiteral("Press room"));
-        controller.setServerAddress(server.address());
+        controller.form().setDestinationName(QStringLiteral("Press room"));
+        controller.form().setServerAddress(server.address());
         controller.okButton();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.windowState().requestRunning; }, kBoundMs));
         if (c.filled) {
@@ -99,6 +110,35 @@ TEST(LauncherHttpAuthTest, PrintersOfTheSelectedProductOnly)
             controller.cancelButton();
         }
     }
+}
+
+// The launcher's dialog has no proxy rows: a record that says "use proxy" without
+// a proxy host (an old or hand-written list) is not refused over a field the user
+// cannot see, and the hidden rows ask nothing.
+TEST(LauncherHttpAuthTest, HiddenProxyRowsAskNothing)
+{
+    ProductServer product;
+    ASSERT_TRUE(product.server.isRunning()) << product.server.startError().toStdString();
+    PrintServer &server = product.server;
+    platform::ScriptedAlertPresenter alerts;
+    HttpAuthWinController controller;
+    DestinationInfoPtr record = DestinationInfo::create();
+    record->setIsUseProxy(true);
+    record->setIsUseAuthentication(true);
+    const std::shared_ptr<DialogRun> run = openForAdd(controller, record);
+    const HttpAuthWinController::WindowState &state = controller.windowState();
+    EXPECT_FALSE(state.proxyAndLoginShown);
+    EXPECT_FALSE(state.useProxy || state.proxyEnabled || state.loginEnabled);
+    controller.form().clickedUseProxy(true);
+    EXPECT_FALSE(state.useProxy || state.proxyEnabled);
+    controller.form().setDestinationName(QStringLiteral("Press room"));
+    controller.form().setServerAddress(server.address());
+    controller.okButton();
+    EXPECT_TRUE(alerts.requests().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->ended; }, kBoundMs));
+    EXPECT_TRUE(run->filled);
+    EXPECT_FALSE(record->isUseProxy());
+    EXPECT_TRUE(alerts.requests().empty());
 }
 
 // A server that takes the connection and never answers: the launcher gives up on
@@ -122,8 +162,8 @@ TEST(LauncherHttpAuthTest, SilentServerEndsTheLookupOnTheLauncherLimit)
     HttpAuthWinController controller;
     DestinationInfoPtr record = DestinationInfo::create();
     const std::shared_ptr<DialogRun> run = openForAdd(controller, record);
-    controller.setSettingName(QStringLiteral("Silent"));
-    controller.setServerAddress(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
+    controller.form().setDestinationName(QStringLiteral("Silent"));
+    controller.form().setServerAddress(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
     controller.okButton();
     ASSERT_TRUE(controller.windowState().requestRunning);
     // The bound is below the main application's 60 s: only the launcher's limit ends it.
@@ -139,12 +179,9 @@ TEST(LauncherHttpAuthTest, SilentServerEndsTheLookupOnTheLauncherLimit)
 // rows, and saves each add at once under the selected product's key.
 TEST(LauncherHttpAuthTest, ChooserAddsTheSamePrinterTwice)
 {
-    testenv::ScopedEnv http("http_proxy", QByteArray());
-    testenv::ScopedEnv noProxy("no_proxy", QByteArray());
-    LauncherScope scope(QStringLiteral(LOBGATE_BUNDLE_DIR), [] { return QStringLiteral("00001"); });
-    PrintServer server;
-    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
-    server.setPrinters({QStringLiteral("00001LobpressPrinter")});
+    ProductServer product;
+    ASSERT_TRUE(product.server.isRunning()) << product.server.startError().toStdString();
+    PrintServer &server = product.server;
     platform::ScriptedAlertPresenter alerts;
     HttpAuthWinController dialog;
     ChooserSheetConroller chooser(&dialog);
@@ -153,8 +190,8 @@ TEST(LauncherHttpAuthTest, ChooserAddsTheSamePrinterTwice)
         SCOPED_TRACE(name.toStdString());
         const qsizetype before = chooser.destinationsByHttp().size();
         chooser.addHttpNode();
-        dialog.setSettingName(name);
-        dialog.setServerAddress(server.address());
+        dialog.form().setDestinationName(name);
+        dialog.form().setServerAddress(server.address());
         dialog.okButton();
         ASSERT_TRUE(QTest::qWaitFor([&] { return chooser.destinationsByHttp().size() == before + 1; }, kBoundMs));
     }
@@ -197,10 +234,10 @@ TEST(LauncherHttpAuthTest, SelectPrinterWindowChoosesWithItsSelectButton)
         const std::shared_ptr<DialogRun> run = openForAdd(controller, record);
         auto *window = qobject_cast<HttpAuthWindow *>(controller.window());
         ASSERT_TRUE(window);
-        window->settingNameEdit()->setFocus();
-        QTest::keyClicks(window->settingNameEdit(), QStringLiteral("Press room"));
-        window->serverAddressEdit()->setFocus();
-        QTest::keyClicks(window->serverAddressEdit(), server.address());
+        window->formWidgets().destinationName->setFocus();
+        QTest::keyClicks(window->formWidgets().destinationName, QStringLiteral("Press room"));
+        window->formWidgets().serverAddress->setFocus();
+        QTest::keyClicks(window->formWidgets().serverAddress, server.address());
         QTest::mouseClick(window->okButton(), Qt::LeftButton);
         HttpAuthSelectPrinterWindow *picker = window->selectPrinterWindow();
         ASSERT_TRUE(QTest::qWaitFor([&] { return picker->isVisible(); }, kBoundMs));

@@ -154,12 +154,12 @@ TEST(LauncherPreferenceWinTest, PreferencesItemAndAddThroughTheRealWindows)
         addWindow->toolbar()->widgetForAction(addWindow->toolbarItem(AddDestinationController::kHttpTabIdentifier)),
         Qt::LeftButton);
     const auto add = [&](const QString &name) {
-        addWindow->destinationNameEdit()->clear();
-        addWindow->destinationNameEdit()->setFocus();
-        QTest::keyClicks(addWindow->destinationNameEdit(), name);
-        addWindow->serverAddressEdit()->clear();
-        addWindow->serverAddressEdit()->setFocus();
-        QTest::keyClicks(addWindow->serverAddressEdit(), server.address());
+        addWindow->formWidgets().destinationName->clear();
+        addWindow->formWidgets().destinationName->setFocus();
+        QTest::keyClicks(addWindow->formWidgets().destinationName, name);
+        addWindow->formWidgets().serverAddress->clear();
+        addWindow->formWidgets().serverAddress->setFocus();
+        QTest::keyClicks(addWindow->formWidgets().serverAddress, server.address());
         QTest::mouseClick(addWindow->addButton(), Qt::LeftButton);
     };
 

@@ -69,8 +69,8 @@ struct Window
 void fillHttpTab(AddDestinationController &controller, const QString &name, const QString &address)
 {
     controller._selectTab(AddDestinationController::kHttpTabIdentifier);
-    controller.setDestinationName(name);
-    controller.setServerAddress(address);
+    controller.form().setDestinationName(name);
+    controller.form().setServerAddress(address);
 }
 
 } // namespace
@@ -284,7 +284,7 @@ TEST(AddDestinationControllerTest, OneSuitablePrinterIsAddedAtOnceWithItsProduct
     Window window;
     window.show();
     fillHttpTab(window.controller, QStringLiteral("Office"), server.address());
-    window.controller.clickedUseProxy(false);
+    window.controller.form().clickedUseProxy(false);
     window.controller.addDestination();
     const AddDestinationController::WindowState &state = window.controller.windowState();
     EXPECT_TRUE(state.requestRunning);
@@ -365,10 +365,10 @@ TEST(AddDestinationControllerTest, ChecksBeforeTheRequestStopWithTheirAlert)
         Window window;
         window.receiver.takenNames = {QStringLiteral("Taken")};
         window.show();
-        QSignalSpy focus(&window.controller, &AddDestinationController::makeFirstResponder);
+        QSignalSpy focus(&window.controller.form(), &HttpDestinationForm::makeFirstResponder);
         fillHttpTab(window.controller, c.name, c.address);
-        window.controller.clickedUseProxy(c.useProxy);
-        window.controller.setProxyHost(c.proxyHost);
+        window.controller.form().clickedUseProxy(c.useProxy);
+        window.controller.form().setProxyHost(c.proxyHost);
         window.controller.addDestination();
         ASSERT_EQ(alerts.requests().size(), 1u);
         EXPECT_EQ(alerts.requests().front().informativeText, localized(c.messageKey));
@@ -436,8 +436,8 @@ TEST(AddDestinationControllerTest, ProxyAndLoginFieldsFollowTheirBoxes)
                           {true, false, true, false},
                           {true, true, true, true}};
     for (const Case &c : cases) {
-        controller.clickedUseProxy(c.useProxy);
-        controller.clickedUserAuthentication(c.useAuthentication);
+        controller.form().clickedUseProxy(c.useProxy);
+        controller.form().clickedUserAuthentication(c.useAuthentication);
         EXPECT_EQ(state.proxyEnabled, c.proxyEnabled) << c.useProxy << c.useAuthentication;
         EXPECT_EQ(state.useAuthenticationEnabled, c.proxyEnabled) << c.useProxy << c.useAuthentication;
         EXPECT_EQ(state.loginEnabled, c.loginEnabled) << c.useProxy << c.useAuthentication;

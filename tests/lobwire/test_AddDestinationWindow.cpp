@@ -133,25 +133,26 @@ TEST(AddDestinationWindowTest, HttpTabFindsAPrinterOnTheLocalPrintServerAndAddsI
     ui.clickToolbarItem(AddDestinationController::kHttpTabIdentifier);
     EXPECT_EQ(ui.window->tabView()->currentWidget()->objectName(), AddDestinationController::kHttpTabIdentifier);
     // Proxy and login stay off until their boxes are ticked.
-    EXPECT_FALSE(ui.window->proxyHostEdit()->isEnabled());
-    EXPECT_FALSE(ui.window->userNameEdit()->isEnabled());
-    WindowUnderTest::type(ui.window->destinationNameEdit(), QStringLiteral("Office"));
-    WindowUnderTest::type(ui.window->serverAddressEdit(), server.address());
+    EXPECT_FALSE(ui.window->formWidgets().proxyHost->isEnabled());
+    EXPECT_FALSE(ui.window->formWidgets().userName->isEnabled());
+    WindowUnderTest::type(ui.window->formWidgets().destinationName, QStringLiteral("Office"));
+    WindowUnderTest::type(ui.window->formWidgets().serverAddress, server.address());
     render(ui.window, QStringLiteral("AddDestination-http"));
 
     // The box's indicator, at its left end (the box spans the whole row).
-    const QPoint indicator(ui.window->useProxyBox()->height() / 2, ui.window->useProxyBox()->height() / 2);
-    QTest::mouseClick(ui.window->useProxyBox(), Qt::LeftButton, {}, indicator);
-    EXPECT_TRUE(ui.window->proxyHostEdit()->isEnabled());
-    QTest::mouseClick(ui.window->useProxyBox(), Qt::LeftButton, {}, indicator);
-    EXPECT_FALSE(ui.window->proxyHostEdit()->isEnabled());
+    const QPoint indicator(ui.window->formWidgets().useProxy->height() / 2,
+                           ui.window->formWidgets().useProxy->height() / 2);
+    QTest::mouseClick(ui.window->formWidgets().useProxy, Qt::LeftButton, {}, indicator);
+    EXPECT_TRUE(ui.window->formWidgets().proxyHost->isEnabled());
+    QTest::mouseClick(ui.window->formWidgets().useProxy, Qt::LeftButton, {}, indicator);
+    EXPECT_FALSE(ui.window->formWidgets().proxyHost->isEnabled());
 
     QTest::mouseClick(ui.window->addButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !ui.added.isEmpty(); }));
     EXPECT_EQ(ui.added.front()->nbpObject(), kOwnCode + "PrinterA");
     EXPECT_EQ(ui.added.front()->nbpZone(), server.address());
     EXPECT_EQ(ui.added.front()->httpDestinationName(), QStringLiteral("Office"));
-    EXPECT_TRUE(ui.window->serverAddressEdit()->isEnabled());
+    EXPECT_TRUE(ui.window->formWidgets().serverAddress->isEnabled());
     EXPECT_EQ(ui.window->tabView()->currentWidget()->objectName(), AddDestinationController::kHttpTabIdentifier);
 }
 
@@ -166,15 +167,15 @@ TEST(AddDestinationWindowTest, ReturnAddsTheLocalServerAndEscapeOrCtrlWCloses)
         ASSERT_TRUE(QTest::qWaitForWindowActive(ui.window));
         EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(ui.window->frameGeometry()));
         ui.clickToolbarItem(AddDestinationController::kHttpTabIdentifier);
-        ui.window->destinationNameEdit()->setFocus();
+        ui.window->formWidgets().destinationName->setFocus();
         EXPECT_EQ(testenv::controlsTabMisses(ui.window), QStringList{});
-        WindowUnderTest::type(ui.window->destinationNameEdit(), QStringLiteral("Local"));
-        WindowUnderTest::type(ui.window->serverAddressEdit(), server.address());
-        QTest::keyClick(ui.window->serverAddressEdit(), Qt::Key_Return);
+        WindowUnderTest::type(ui.window->formWidgets().destinationName, QStringLiteral("Local"));
+        WindowUnderTest::type(ui.window->formWidgets().serverAddress, server.address());
+        QTest::keyClick(ui.window->formWidgets().serverAddress, Qt::Key_Return);
         ASSERT_TRUE(waitFor([&] { return !ui.added.isEmpty(); }));
         EXPECT_EQ(ui.added.front()->nbpObject(), QStringLiteral("00001LobpressPrinter"));
 
-        QTest::keyClick(ui.window->serverAddressEdit(), closing.key, closing.modifiers);
+        QTest::keyClick(ui.window->formWidgets().serverAddress, closing.key, closing.modifiers);
         EXPECT_FALSE(ui.window->isVisible());
         EXPECT_FALSE(ui.controller.windowState().visible);
     }
@@ -189,8 +190,8 @@ TEST(AddDestinationWindowTest, SeveralPrintersAreOfferedOnTheSelectPrinterTab)
 
     WindowUnderTest ui;
     ui.clickToolbarItem(AddDestinationController::kHttpTabIdentifier);
-    WindowUnderTest::type(ui.window->destinationNameEdit(), QStringLiteral("Office"));
-    WindowUnderTest::type(ui.window->serverAddressEdit(), server.address());
+    WindowUnderTest::type(ui.window->formWidgets().destinationName, QStringLiteral("Office"));
+    WindowUnderTest::type(ui.window->formWidgets().serverAddress, server.address());
     QTest::mouseClick(ui.window->addButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] {
         return ui.window->tabView()->currentWidget()->objectName()

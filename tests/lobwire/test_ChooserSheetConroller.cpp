@@ -459,8 +459,8 @@ protected:
     {
         ASSERT_TRUE(dialog.isRunning());
         if (dialog.windowState().nameEnabled)
-            dialog.setSettingName(name);
-        dialog.setServerAddress(address);
+            dialog.form().setDestinationName(name);
+        dialog.form().setServerAddress(address);
         dialog.okButton();
         ASSERT_TRUE(httpauthtest::waitFor([&] { return !dialog.isRunning(); }));
     }
@@ -516,7 +516,7 @@ TEST_F(ChooserHttpTest, EditChangesTheTablesSelectedRowAndSavesAtOnce)
     EXPECT_TRUE(state().editEnabled);
     chooser.editHttpNode();
     EXPECT_EQ(dialog.windowState().title, httpauthtest::localized("strEditHttpSetting"));
-    EXPECT_EQ(dialog.windowState().settingName, QStringLiteral("A"));
+    EXPECT_EQ(dialog.windowState().destinationName, QStringLiteral("A"));
     EXPECT_FALSE(dialog.windowState().nameEnabled);
     fillDialog(QString(), server.address());
 

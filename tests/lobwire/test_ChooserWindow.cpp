@@ -108,8 +108,8 @@ protected:
             ADD_FAILURE() << "the HTTP destination dialog did not open";
             return nullptr;
         }
-        typeInto(window->settingNameEdit(), name);
-        typeInto(window->serverAddressEdit(), address);
+        typeInto(window->formWidgets().destinationName, name);
+        typeInto(window->formWidgets().serverAddress, address);
         QTest::mouseClick(window->okButton(), Qt::LeftButton);
         return window;
     }
@@ -255,7 +255,7 @@ TEST_F(ChooserWindowTest, AServerThatGivesNoPrinterLeavesTheListAsItWas)
         ASSERT_TRUE(waitFor([&] { return !alerts.requests().empty(); }));
         EXPECT_EQ(alerts.requests().front().informativeText, localized(c.message));
         EXPECT_TRUE(window->isVisible());
-        EXPECT_EQ(window->settingNameEdit()->text(), QStringLiteral("Lab")); // as typed
+        EXPECT_EQ(window->formWidgets().destinationName->text(), QStringLiteral("Lab")); // as typed
         QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
         EXPECT_FALSE(dialog.isRunning());
         EXPECT_EQ(shownNames(), QStringList{"Office"});

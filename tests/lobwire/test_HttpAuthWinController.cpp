@@ -129,7 +129,7 @@ TEST(HttpAuthEnabling, TheBoxesAndTheModeDriveTheFields)
             EXPECT_EQ(state.useAuthenticationEnabled, c.proxyFields);
             EXPECT_EQ(state.loginEnabled, c.loginFields);
             // The boxes switched by hand follow the same rules.
-            controller.clickedUseProxy(!c.useProxy);
+            controller.form().clickedUseProxy(!c.useProxy);
             EXPECT_EQ(state.proxyEnabled, !c.useProxy);
             EXPECT_EQ(state.loginEnabled, !c.useProxy && c.useAuthentication);
             controller.cancelButton();
@@ -168,11 +168,12 @@ TEST(HttpAuthChecks, AnEmptyFieldOrAUsedNameStopsOKBeforeAnyRequest)
     };
     const QString address = server.address();
     const Case cases[] = {
-        {"empty name", true, "", address, false, "", "msgHttpEmptyHttpSettingName", Field::SettingName},
+        {"empty name", true, "", address, false, "", "msgHttpEmptyHttpSettingName", Field::DestinationName},
         {"empty server address", true, "Lab", "", false, "", "msgHttpEmptyProxyAddress", Field::ServerAddress},
         {"empty proxy host with Use proxy", true, "Lab", address, true, "", "msgHttpEmptyProxyAddress",
          Field::ProxyHost},
-        {"a name the list holds", true, "Office", address, false, "", "msgSameHttpSettingExists", Field::SettingName},
+        {"a name the list holds", true, "Office", address, false, "", "msgSameHttpSettingExists",
+         Field::DestinationName},
         {"the name in other letter case is another name", true, "OFFICE", address, false, "", nullptr, Field::None},
         {"an empty proxy host without Use proxy", true, "Lab", address, false, "", nullptr, Field::None},
         // Editing: the name is disabled, so neither empty nor in the list counts.
@@ -184,7 +185,7 @@ TEST(HttpAuthChecks, AnEmptyFieldOrAUsedNameStopsOKBeforeAnyRequest)
         platform::ScriptedAlertPresenter alerts;
         HttpAuthWinController controller;
         std::vector<Field> focused;
-        QObject::connect(&controller, &HttpAuthWinController::makeFirstResponder,
+        QObject::connect(&controller.form(), &HttpDestinationForm::makeFirstResponder,
                          [&focused](Field field) { focused.push_back(field); });
         DestinationInfoPtr record = destinationOn(c.settingName, c.server);
         record->setIsUseProxy(c.useProxy);
@@ -438,7 +439,7 @@ TEST_F(HttpAuthRun, AFailedRequestAlertsAndKeepsTheDialogAsTyped)
         EXPECT_FALSE(run->ended);
         EXPECT_TRUE(state.visible);
         EXPECT_TRUE(state.okEnabled && state.nameEnabled && state.serverEnabled && state.useProxyEnabled);
-        EXPECT_EQ(state.settingName, QStringLiteral("Lab"));
+        EXPECT_EQ(state.destinationName, QStringLiteral("Lab"));
         EXPECT_EQ(state.serverAddress, record->nbpZone());
         EXPECT_EQ(state.password, QStringLiteral("pw-typed"));
         EXPECT_EQ(record->dictionary(), before.dictionary());

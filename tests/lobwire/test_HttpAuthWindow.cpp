@@ -70,12 +70,12 @@ TEST_F(HttpAuthWindowTest, TheDialogShowsItsTextsLimitsAndEnabling)
         quint32 limit; // 0: the port
     };
     const Caption captions[] = {
-        {window->settingNameEdit(), "Destination name", HttpAuthWinController::kMaxNameBytes},
-        {window->serverAddressEdit(), "Server address", HttpAuthWinController::kMaxAddressBytes},
-        {window->proxyHostEdit(), "Proxy", HttpAuthWinController::kMaxAddressBytes},
-        {window->proxyPortEdit(), "Port", 0},
-        {window->userNameEdit(), "Login name", HttpAuthWinController::kMaxUserNameBytes},
-        {window->passwordEdit(), "Password", HttpAuthWinController::kMaxPasswordBytes},
+        {window->formWidgets().destinationName, "Destination name", HttpDestinationForm::kMaxNameBytes},
+        {window->formWidgets().serverAddress, "Server address", HttpDestinationForm::kMaxAddressBytes},
+        {window->formWidgets().proxyHost, "Proxy", HttpDestinationForm::kMaxAddressBytes},
+        {window->formWidgets().proxyPort, "Port", 0},
+        {window->formWidgets().userName, "Login name", HttpDestinationForm::kMaxUserNameBytes},
+        {window->formWidgets().password, "Password", HttpDestinationForm::kMaxPasswordBytes},
     };
     for (const Caption &c : captions) {
         SCOPED_TRACE(c.title);
@@ -86,29 +86,30 @@ TEST_F(HttpAuthWindowTest, TheDialogShowsItsTextsLimitsAndEnabling)
                       localized("Placeholder Max chars").replace("%d", QString::number(c.limit)));
         }
     }
-    EXPECT_EQ(window->proxyPortEdit()->toolTip(), QStringLiteral("Specify 0 - 65535 for Port."));
-    EXPECT_EQ(window->passwordEdit()->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(window->passwordEdit()->text(), QStringLiteral("pw-shown-masked"));
-    EXPECT_EQ(window->settingNameEdit()->text(), QStringLiteral("Office 2F"));
+    EXPECT_EQ(window->formWidgets().proxyPort->toolTip(), QStringLiteral("Specify 0 - 65535 for Port."));
+    EXPECT_EQ(window->formWidgets().password->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(window->formWidgets().password->text(), QStringLiteral("pw-shown-masked"));
+    EXPECT_EQ(window->formWidgets().destinationName->text(), QStringLiteral("Office 2F"));
 
     // Proxy and login follow their boxes.
-    EXPECT_FALSE(window->proxyHostEdit()->isEnabled());
-    EXPECT_FALSE(window->useAuthenticationBox()->isEnabled());
-    QTest::mouseClick(window->useProxyBox(), Qt::LeftButton, {}, QPoint(8, window->useProxyBox()->height() / 2));
-    EXPECT_TRUE(window->proxyHostEdit()->isEnabled() && window->proxyPortEdit()->isEnabled());
-    EXPECT_TRUE(window->useAuthenticationBox()->isEnabled());
-    EXPECT_FALSE(window->userNameEdit()->isEnabled());
-    QTest::mouseClick(window->useAuthenticationBox(), Qt::LeftButton, {},
-                      QPoint(8, window->useAuthenticationBox()->height() / 2));
-    EXPECT_TRUE(window->userNameEdit()->isEnabled() && window->passwordEdit()->isEnabled());
+    EXPECT_FALSE(window->formWidgets().proxyHost->isEnabled());
+    EXPECT_FALSE(window->formWidgets().useAuthentication->isEnabled());
+    QTest::mouseClick(window->formWidgets().useProxy, Qt::LeftButton, {},
+                      QPoint(8, window->formWidgets().useProxy->height() / 2));
+    EXPECT_TRUE(window->formWidgets().proxyHost->isEnabled() && window->formWidgets().proxyPort->isEnabled());
+    EXPECT_TRUE(window->formWidgets().useAuthentication->isEnabled());
+    EXPECT_FALSE(window->formWidgets().userName->isEnabled());
+    QTest::mouseClick(window->formWidgets().useAuthentication, Qt::LeftButton, {},
+                      QPoint(8, window->formWidgets().useAuthentication->height() / 2));
+    EXPECT_TRUE(window->formWidgets().userName->isEnabled() && window->formWidgets().password->isEnabled());
 
     // The fields' rules while typing: digits only in the port, printable ASCII in addresses.
-    typeInto(window->proxyPortEdit(), QStringLiteral("31-2.8a"));
-    EXPECT_EQ(window->proxyPortEdit()->text(), QStringLiteral("3128"));
-    typeInto(window->proxyHostEdit(), QStringLiteral("proxy.exämple.com"));
-    EXPECT_EQ(window->proxyHostEdit()->text(), QStringLiteral("proxy.exmple.com"));
-    typeInto(window->proxyHostEdit(), QStringLiteral("proxy.example.com"));
-    typeInto(window->userNameEdit(), QStringLiteral("alice"));
+    typeInto(window->formWidgets().proxyPort, QStringLiteral("31-2.8a"));
+    EXPECT_EQ(window->formWidgets().proxyPort->text(), QStringLiteral("3128"));
+    typeInto(window->formWidgets().proxyHost, QStringLiteral("proxy.exämple.com"));
+    EXPECT_EQ(window->formWidgets().proxyHost->text(), QStringLiteral("proxy.exmple.com"));
+    typeInto(window->formWidgets().proxyHost, QStringLiteral("proxy.example.com"));
+    typeInto(window->formWidgets().userName, QStringLiteral("alice"));
     EXPECT_EQ(controller.windowState().proxyPort, QStringLiteral("3128"));
     EXPECT_EQ(controller.windowState().userName, QStringLiteral("alice"));
     render(window, QStringLiteral("HttpAuthentication"));
@@ -126,8 +127,8 @@ TEST_F(HttpAuthWindowTest, APrinterIsPickedInTheSelectPrinterWindow)
     DestinationInfoPtr record = DestinationInfo::create();
     HttpAuthWindow *window = openWindow(record, true);
     ASSERT_TRUE(window);
-    typeInto(window->settingNameEdit(), QStringLiteral("Lab"));
-    typeInto(window->serverAddressEdit(), server.address());
+    typeInto(window->formWidgets().destinationName, QStringLiteral("Lab"));
+    typeInto(window->formWidgets().serverAddress, server.address());
     QTest::mouseClick(window->okButton(), Qt::LeftButton);
 
     HttpAuthSelectPrinterWindow *picker = window->selectPrinterWindow();
@@ -158,11 +159,11 @@ TEST_F(HttpAuthWindowTest, AnEmptyNameAlertsAndTakesTheFocus)
 {
     HttpAuthWindow *window = openWindow(destinationOn(QString(), server.address()), true);
     ASSERT_TRUE(window);
-    window->serverAddressEdit()->setFocus();
+    window->formWidgets().serverAddress->setFocus();
     QTest::mouseClick(window->okButton(), Qt::LeftButton);
     ASSERT_EQ(alerts.requests().size(), 1u);
     EXPECT_EQ(alerts.requests().front().informativeText, localized("msgHttpEmptyHttpSettingName"));
-    EXPECT_TRUE(waitFor([&] { return window->settingNameEdit()->hasFocus(); }));
+    EXPECT_TRUE(waitFor([&] { return window->formWidgets().destinationName->hasFocus(); }));
     EXPECT_TRUE(server.commands().isEmpty());
     EXPECT_TRUE(window->isVisible());
     QTest::keyClick(window, Qt::Key_Escape); // Escape is Cancel
@@ -177,13 +178,13 @@ TEST_F(HttpAuthWindowTest, CancelWhileTheListIsAwaitedEndsTheDialog)
     HttpAuthWindow *window = openWindow(record, false);
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle(), localized("strEditHttpSetting"));
-    EXPECT_FALSE(window->settingNameEdit()->isEnabled());
+    EXPECT_FALSE(window->formWidgets().destinationName->isEnabled());
     QTest::mouseClick(window->okButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !server.commands().isEmpty(); }));
     // The window answers meanwhile: OK and the server's controls are off, Cancel is on.
     EXPECT_FALSE(window->okButton()->isEnabled());
-    EXPECT_FALSE(window->serverAddressEdit()->isEnabled());
-    EXPECT_FALSE(window->useProxyBox()->isEnabled());
+    EXPECT_FALSE(window->formWidgets().serverAddress->isEnabled());
+    EXPECT_FALSE(window->formWidgets().useProxy->isEnabled());
     EXPECT_TRUE(window->cancelButton()->isEnabled());
     QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
     EXPECT_TRUE(run->ended);

@@ -145,7 +145,7 @@ TEST_F(PapwickWrapperTest, EveryCommandLineReachesTheToolAndItsAnswerIsRead)
     }
 }
 
-TEST_F(PapwickWrapperTest, LookupsRunOnDiscoveryThreadsWithoutAnEventLoop)
+TEST_F(PapwickWrapperTest, LookupsRunOnWorkerThreadsWithoutAnEventLoop)
 {
     PapwickStandIn tool(QStringLiteral("threads"));
     tool.setScript(table());
