@@ -133,6 +133,8 @@ pick("PunchHoles", ["None", "Holes2", "Holes3", "Holes4", "HolesMulti"], "None",
 field("Punch_PunchHoles", "Internal", None)
 # Output tray, staples, folds and crease modes: the values the finishing devices'
 # capability tables name (the panes offer what the destination's server has).
+# Creases at given positions are the crease count and positions below, not a mode
+# (libcups would also read a "Custom" choice back as "_Custom").
 OUTPUT_TRAYS = ["Auto", "Toptray", "Stackertray", "Stackertray2", "Autochange", "Documentfinishing",
                 "Stackertoptray", "P7finishertray", "P7finishertoptray", "Stackertoptray2", "Bin", "Pdl"]
 pick("OVOutputBin", OUTPUT_TRAYS, "Auto", "OUT_TRAY", group="Finishing")
@@ -145,7 +147,7 @@ FOLDS = ["BifoldInside", "BifoldOutside", "Bifold", "ZfoldRightBind", "ZfoldLeft
          "C_TrifoldInside", "C_TrifoldOutside", "Z_TrifoldInside", "Z_TrifoldOutside"]
 pick("Fold", ["None"] + FOLDS, "None", "FN_FOLD", group="Finishing")
 CREASE_MODES = ["SaddleFold", "CTriFold", "ZTriFold", "ZFoldRightBind", "ZFoldLeftBind", "DoubleGateFold",
-                "ParallelFold", "3LineAccordionFold", "4LineAccordionFold", "5LineAccordionFold", "Custom"]
+                "ParallelFold", "3LineAccordionFold", "4LineAccordionFold", "5LineAccordionFold"]
 pick("CreaseMode", ["None"] + CREASE_MODES, "None", "FN_CRMODE", group="Finishing")
 pick("CreaseNum", ["0", "1", "2", "3", "4", "5"], "0", "FN_CRNUM", [("%d", 0)], group="Finishing")
 for i in range(1, 6):
@@ -477,9 +479,6 @@ CHOICE_TEXTS = {
     "5LineAccordionFold": "Accordion, 5 lines",
 }
 
-# A choice whose text differs in one option from the shared one above.
-OPTION_CHOICE_TEXTS = {("CreaseMode", "Custom"): "At given positions"}
-
 
 def words(name):
     """'ChgPrintPaperSizeType' -> 'Chg print paper size type'."""
@@ -727,7 +726,7 @@ for bundle, entry in bundles.items():
             strings[kw] = title
         for c in d.get("choices", []):
             if d["control_type"] == "PopupButton" and kw not in COMPANIONS:
-                strings[c["text"]] = OPTION_CHOICE_TEXTS.get((kw, c["choice"])) or choice_text(c["choice"])
+                strings[c["text"]] = choice_text(c["choice"])
     folder = os.path.join(pane_root, bundle)
     os.makedirs(os.path.join(folder, "en.lproj"), exist_ok=True)
     with open(os.path.join(folder, "UI.plist"), "wb") as f:

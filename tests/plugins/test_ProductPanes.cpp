@@ -18,8 +18,10 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
+#include <QTimer>
 
 using lobpress::plugins::PanePlugInControls;
 using lobpress::plugins::PanePlugInMgr;
@@ -494,6 +496,10 @@ QStringList offeredValues(const ComOrvanelKV2R4_PluginVKTLUI *popup)
 
 TEST_F(ProductPanesTest, TheTrayAndFinishingPopupsFollowTheDestinationsServer)
 {
+    // Long enough that asking every list of a silent server would show, short
+    // enough for a quick test.
+    constexpr double kSilentTimeoutSeconds = 2.0;
+    constexpr int kTickMs = 50;
     const QStringList trays{"OVInputSlot",    "BlankPapersFrontTray", "BlankPapersBackTray",
                             "SeparatorsTray", "CoverPageTray",        "Imposition1stTray"};
     const auto trayPane = [](const QString &keyword) -> QString {
@@ -524,7 +530,7 @@ TEST_F(ProductPanesTest, TheTrayAndFinishingPopupsFollowTheDestinationsServer)
     } pruned[] = {
         {"Staple", {"TopLeftCorner", "LeftEdge", "Saddle", "TopCenter", "TopEdge4"}},
         {"Fold", {"Bifold", "ZfoldRightBind", "C_TrifoldInside"}},
-        {"CreaseMode", {"SaddleFold", "Custom"}},
+        {"CreaseMode", {"SaddleFold"}},
     };
 
     struct Case
@@ -573,7 +579,7 @@ TEST_F(ProductPanesTest, TheTrayAndFinishingPopupsFollowTheDestinationsServer)
         {"a server that never answers",
          [&] {
              destination = QStringLiteral("127.0.0.1");
-             WebServiceClient::setRequestTimeoutForTesting(0.5);
+             WebServiceClient::setRequestTimeoutForTesting(kSilentTimeoutSeconds);
              server.setControl({{"mode", "silent"}});
          },
          {},
@@ -586,7 +592,20 @@ TEST_F(ProductPanesTest, TheTrayAndFinishingPopupsFollowTheDestinationsServer)
         SCOPED_TRACE(c.what);
         c.setUp();
         server.clearRequests();
+        // The wait runs the event loop: the window's timers go on meanwhile.
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+        tick.start(kTickMs);
+        QElapsedTimer waited;
+        waited.start();
         product.host.willShowAllBundle();
+        tick.stop();
+        if (c.requests == 1) {
+            // A silent server costs one time-out, not one per list (three would).
+            EXPECT_LT(waited.elapsed(), 2 * kSilentTimeoutSeconds * 1000) << "waited past one time-out";
+            EXPECT_GT(ticks, 0) << "the event loop ran while the server was silent";
+        }
         EXPECT_EQ(server.requests().size(), c.requests) << "each list once, and none after a silent one";
         for (const QString &keyword : trays) {
             SCOPED_TRACE(keyword.toStdString());
