@@ -131,6 +131,24 @@ field("MemoCommentContent", "Text", "MM_CMTTXT")
 pick("Punch", ["None", "Left", "Right", "Top", "Bottom", "MixSize"], "None", "FN_PUNCH", group="Finishing")
 pick("PunchHoles", ["None", "Holes2", "Holes3", "Holes4", "HolesMulti"], "None", "FN_PHOLES", group="Finishing")
 field("Punch_PunchHoles", "Internal", None)
+# Output tray, staples, folds and crease modes: the values the finishing devices'
+# capability tables name (the panes offer what the destination's server has).
+# Creases at given positions are the crease count and positions below, not a mode
+# (libcups would also read a "Custom" choice back as "_Custom").
+OUTPUT_TRAYS = ["Auto", "Toptray", "Stackertray", "Stackertray2", "Autochange", "Documentfinishing",
+                "Stackertoptray", "P7finishertray", "P7finishertoptray", "Stackertoptray2", "Bin", "Pdl"]
+pick("OVOutputBin", OUTPUT_TRAYS, "Auto", "OUT_TRAY", group="Finishing")
+STAPLES = ["TopLeftCorner", "TopRightCorner", "BottomLeftCorner", "BottomRightCorner", "MixSizeCorner",
+           "TopEdge", "BottomEdge", "LeftEdge", "RightEdge", "MixSizeEdge", "SaddleInside", "SaddleOutside",
+           "Saddle", "TopCenter", "BottomCenter", "LeftCenter", "RightCenter", "TopEdge4", "BottomEdge4",
+           "LeftEdge4", "RightEdge4"]
+pick("Staple", ["None"] + STAPLES, "None", "FN_STAPLE", group="Finishing")
+FOLDS = ["BifoldInside", "BifoldOutside", "Bifold", "ZfoldRightBind", "ZfoldLeftBind", "MixSizeZfold",
+         "C_TrifoldInside", "C_TrifoldOutside", "Z_TrifoldInside", "Z_TrifoldOutside"]
+pick("Fold", ["None"] + FOLDS, "None", "FN_FOLD", group="Finishing")
+CREASE_MODES = ["SaddleFold", "CTriFold", "ZTriFold", "ZFoldRightBind", "ZFoldLeftBind", "DoubleGateFold",
+                "ParallelFold", "3LineAccordionFold", "4LineAccordionFold", "5LineAccordionFold"]
+pick("CreaseMode", ["None"] + CREASE_MODES, "None", "FN_CRMODE", group="Finishing")
 pick("CreaseNum", ["0", "1", "2", "3", "4", "5"], "0", "FN_CRNUM", [("%d", 0)], group="Finishing")
 for i in range(1, 6):
     field("CreasePosition%d" % i, "Size", "FN_CRPOS%d" % i)
@@ -403,7 +421,8 @@ TITLES = {
     "OVFormNo": "Form number", "WaterMark": "Watermark", "WaterMarkName": "Watermark",
     "OptionMemo": "Option memo", "OptionMemoFile": "Memo file", "UserDefineMemo": "User memo",
     "UserDefineMemoFile": "Memo file", "MemoComment": "Comment memo", "MemoCommentContent": "Comment",
-    "Punch_PunchHoles": "Punch", "CreaseNum": "Number of creases",
+    "Punch_PunchHoles": "Punch", "CreaseNum": "Number of creases", "OVOutputBin": "Output tray",
+    "Staple": "Staple", "Fold": "Fold", "CreaseMode": "Crease",
     "TopAndTailTrimFinishSize": "Top and tail trim: finished size (mm)",
     "TopAndTailTrimRearCutSize": "Top and tail trim: rear cut (mm)",
     "TopAndTailTrimFrontCutSize": "Top and tail trim: front cut (mm)",
@@ -441,6 +460,23 @@ CHOICE_TEXTS = {
     "HolesMulti": "Multiple holes", "MixSize": "Mixed sizes", "sRGB": "sRGB", "RGB": "RGB",
     "sRGBAutoAdjust": "sRGB auto: adjust", "sRGBAutoPerson": "sRGB auto: people",
     "sRGBAutoScene": "sRGB auto: scenery", "Gray": "Grey",
+    "Toptray": "Top tray", "Stackertray": "Stacker tray", "Stackertray2": "Stacker tray 2",
+    "Autochange": "Stacker tray (changing over)", "Documentfinishing": "External finisher",
+    "Stackertoptray": "Stacker top tray", "P7finishertray": "Finisher tray",
+    "P7finishertoptray": "Finisher top tray", "Stackertoptray2": "Stacker top tray 2", "Bin": "Bin",
+    "Pdl": "As the document's PDL says", "MixSizeCorner": "Corner, mixed sizes", "MixSizeEdge": "Edge, mixed sizes",
+    "SaddleInside": "Saddle, inside", "SaddleOutside": "Saddle, outside", "Saddle": "Saddle",
+    "TopEdge4": "Top edge, 4 staples", "BottomEdge4": "Bottom edge, 4 staples",
+    "LeftEdge4": "Left edge, 4 staples", "RightEdge4": "Right edge, 4 staples",
+    "BifoldInside": "Bi-fold, inside", "BifoldOutside": "Bi-fold, outside", "Bifold": "Bi-fold",
+    "ZfoldRightBind": "Z-fold, right binding", "ZfoldLeftBind": "Z-fold, left binding",
+    "MixSizeZfold": "Z-fold, mixed sizes", "C_TrifoldInside": "C-tri-fold, inside",
+    "C_TrifoldOutside": "C-tri-fold, outside", "Z_TrifoldInside": "Z-tri-fold, inside",
+    "Z_TrifoldOutside": "Z-tri-fold, outside", "SaddleFold": "Saddle fold", "CTriFold": "C-tri-fold",
+    "ZTriFold": "Z-tri-fold", "ZFoldRightBind": "Z-fold, right binding", "ZFoldLeftBind": "Z-fold, left binding",
+    "DoubleGateFold": "Double gate fold", "ParallelFold": "Parallel fold",
+    "3LineAccordionFold": "Accordion, 3 lines", "4LineAccordionFold": "Accordion, 4 lines",
+    "5LineAccordionFold": "Accordion, 5 lines",
 }
 
 
@@ -512,10 +548,10 @@ PANES = [
          switch("ImpositionPaginationMode", "ImpositionPaginationTemplate", "Template"),
          switch("ImpositionWaterMark", "ImpositionWaterMarkName")]]),
     ("Finishing", None, "Finishing", [
-        ["Punch_PunchHoles", "CreaseNum"]
+        ["Punch_PunchHoles", "CreaseMode", "CreaseNum"]
         + [("CreasePosition%d" % i, ["CreaseDirection%d" % i, "CreasePressureLevel%d" % i], None, True)
            for i in range(1, 6)],
-        ["TopAndTailTrimFinishSize", "TopAndTailTrimRearCutSize", "TopAndTailTrimFrontCutSize",
+        ["OVOutputBin", "Staple", "Fold", "TopAndTailTrimFinishSize", "TopAndTailTrimRearCutSize", "TopAndTailTrimFrontCutSize",
          "TrimmerFinishedSize", "TrimmerCutSize"]]),
     ("PrintPosition", "Front", "Front position", [
         ["PrintPositionFrontWidth", "PrintPositionFrontWidthMag", "PrintPositionFrontLength",

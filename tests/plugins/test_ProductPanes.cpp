@@ -18,8 +18,10 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
+#include <QTimer>
 
 using lobpress::plugins::PanePlugInControls;
 using lobpress::plugins::PanePlugInMgr;
@@ -492,8 +494,12 @@ QStringList offeredValues(const ComOrvanelKV2R4_PluginVKTLUI *popup)
     return values;
 }
 
-TEST_F(ProductPanesTest, TheTrayAndPunchPopupsFollowTheDestinationsServer)
+TEST_F(ProductPanesTest, TheTrayAndFinishingPopupsFollowTheDestinationsServer)
 {
+    // Long enough that asking every list of a silent server would show, short
+    // enough for a quick test.
+    constexpr double kSilentTimeoutSeconds = 2.0;
+    constexpr int kTickMs = 50;
     const QStringList trays{"OVInputSlot",    "BlankPapersFrontTray", "BlankPapersBackTray",
                             "SeparatorsTray", "CoverPageTray",        "Imposition1stTray"};
     const auto trayPane = [](const QString &keyword) -> QString {
@@ -503,8 +509,9 @@ TEST_F(ProductPanesTest, TheTrayAndPunchPopupsFollowTheDestinationsServer)
     };
     SoapStandIn server;
     const auto answerWith = [&server](const QString &devices) {
-        server.setControl(
-            {{"fixtures", QJsonObject{{"getFeederInfoList", "feeder_press.xml"}, {"getPrePostDeviceList", devices}}}});
+        server.setControl({{"fixtures", QJsonObject{{"getFeederInfoList", "feeder_press.xml"},
+                                                    {"getStackerInfoList", "stacker_press.xml"},
+                                                    {"getPrePostDeviceList", devices}}}});
     };
     QString destination = QStringLiteral("127.0.0.1");
     Product product(&destination);
@@ -512,6 +519,19 @@ TEST_F(ProductPanesTest, TheTrayAndPunchPopupsFollowTheDestinationsServer)
     ComOrvanelKV2R4_PluginVKTLUI *punch = product.control("Finishing", "Punch_PunchHoles");
     ASSERT_TRUE(punch);
     const int allPunches = punch->popupButton()->count();
+    ComOrvanelKV2R4_PluginVKTLUI *outputTray = product.control("Finishing", "OVOutputBin");
+    ASSERT_TRUE(outputTray);
+    // Staple, fold and crease popups, each with values the finishers below can and
+    // cannot make.
+    const struct
+    {
+        const char *keyword;
+        QStringList probed;
+    } pruned[] = {
+        {"Staple", {"TopLeftCorner", "LeftEdge", "Saddle", "TopCenter", "TopEdge4"}},
+        {"Fold", {"Bifold", "ZfoldRightBind", "C_TrifoldInside"}},
+        {"CreaseMode", {"SaddleFold"}},
+    };
 
     struct Case
     {
@@ -520,7 +540,11 @@ TEST_F(ProductPanesTest, TheTrayAndPunchPopupsFollowTheDestinationsServer)
         QStringList trays;   // empty: the PPD's full choices
         QStringList punches; // offered among the two-hole and three-hole ones; empty: hidden
         int requests;        // requests that reached the server while the panes were told
+        QStringList outputs; // the output trays offered; empty: the PPD's full choices
+        QStringList others;  // offered among the staple, fold and crease values probed;
+                             // "hidden:<keyword>" for a popup hidden; empty: all offered
     };
+    const QStringList serverOutputs{"Auto", "Stackertray", "Stackertray2", "Autochange"};
     const QStringList serverTrays{"Auto",    "Tray1",           "Tray2",     "Tray3",
                                   "TrayMSI", "TrayJobSameTray", "TrayStock", "TraySystemSetting"};
     const Case cases[] = {
@@ -528,28 +552,60 @@ TEST_F(ProductPanesTest, TheTrayAndPunchPopupsFollowTheDestinationsServer)
          [&] { answerWith("prepost_finishers.xml"); },
          serverTrays,
          {"LeftHoles2", "RightHoles2"},
-         2},
-        {"finishers that cannot punch", [&] { answerWith("getPrePostDeviceList.xml"); }, serverTrays, {}, 2},
+         3,
+         serverOutputs,
+         {"LeftEdge", "hidden:Fold", "hidden:CreaseMode"}},
+        {"a folder and creaser with a corner stapler",
+         [&] { answerWith("prepost_folder_creaser.xml"); },
+         serverTrays,
+         {},
+         3,
+         serverOutputs,
+         {"TopLeftCorner", "Bifold", "SaddleFold"}},
+        {"finishers that cannot punch",
+         [&] { answerWith("getPrePostDeviceList.xml"); },
+         serverTrays,
+         {},
+         3,
+         serverOutputs,
+         {"hidden:Staple", "hidden:Fold", "hidden:CreaseMode"}},
         {"another destination without a server",
          [&] { destination = QString(); },
          {},
          {"LeftHoles2", "RightHoles2", "LeftHoles3"},
-         0},
+         0,
+         {},
+         {}},
         {"a server that never answers",
          [&] {
              destination = QStringLiteral("127.0.0.1");
-             WebServiceClient::setRequestTimeoutForTesting(0.5);
+             WebServiceClient::setRequestTimeoutForTesting(kSilentTimeoutSeconds);
              server.setControl({{"mode", "silent"}});
          },
          {},
          {"LeftHoles2", "RightHoles2", "LeftHoles3"},
-         1},
+         1,
+         {},
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         c.setUp();
         server.clearRequests();
+        // The wait runs the event loop: the window's timers go on meanwhile.
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+        tick.start(kTickMs);
+        QElapsedTimer waited;
+        waited.start();
         product.host.willShowAllBundle();
+        tick.stop();
+        if (c.requests == 1) {
+            // A silent server costs one time-out, not one per list (three would).
+            EXPECT_LT(waited.elapsed(), 2 * kSilentTimeoutSeconds * 1000) << "waited past one time-out";
+            EXPECT_GT(ticks, 0) << "the event loop ran while the server was silent";
+        }
         EXPECT_EQ(server.requests().size(), c.requests) << "each list once, and none after a silent one";
         for (const QString &keyword : trays) {
             SCOPED_TRACE(keyword.toStdString());
@@ -572,6 +628,27 @@ TEST_F(ProductPanesTest, TheTrayAndPunchPopupsFollowTheDestinationsServer)
             EXPECT_TRUE(offered.contains("None"));
             if (c.punches.contains("LeftHoles3")) {
                 EXPECT_EQ(punch->popupButton()->count(), allPunches);
+            }
+        }
+        const QStringList outputs = offeredValues(outputTray);
+        if (c.outputs.isEmpty()) {
+            EXPECT_TRUE(outputs.contains("Pdl") && outputs.contains("Toptray")) << outputs.join(',').toStdString();
+        } else {
+            EXPECT_EQ(outputs, c.outputs);
+        }
+        for (const auto &popup : pruned) {
+            SCOPED_TRACE(popup.keyword);
+            ComOrvanelKV2R4_PluginVKTLUI *control = product.control("Finishing", popup.keyword);
+            ASSERT_TRUE(control);
+            const bool hidden = c.others.contains(QStringLiteral("hidden:") + popup.keyword);
+            EXPECT_EQ(control->isHidden(), hidden);
+            if (hidden)
+                continue;
+            const QStringList offered = offeredValues(control);
+            EXPECT_TRUE(offered.contains("None"));
+            for (const QString &value : popup.probed) {
+                EXPECT_EQ(offered.contains(value), c.others.isEmpty() || c.others.contains(value))
+                    << value.toStdString();
             }
         }
         if (QLatin1String(c.what) == QLatin1String("a press with a two-hole punch")) {

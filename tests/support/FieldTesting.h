@@ -58,6 +58,29 @@ template <class Condition> bool waitFor(Condition condition)
     return QTest::qWaitFor(condition, kBoundMs);
 }
 
+/// Makes the shown \a window the active one for the widgets too, and answers
+/// whether it is. A window shown again after a hide can stay the platform's focus
+/// window while the widgets have no active window (the offscreen platform does
+/// not report the hide), and then activating it changes nothing: the activation
+/// goes to a window of our own first and comes back.
+inline bool activate(QWidget *window)
+{
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return false;
+    if (QApplication::activeWindow() == window)
+        return true;
+    QWidget elsewhere;
+    elsewhere.resize(40, 40);
+    elsewhere.show();
+    elsewhere.activateWindow();
+    if (!waitFor([&elsewhere] { return QApplication::activeWindow() == &elsewhere; }))
+        return false;
+    elsewhere.hide();
+    window->activateWindow();
+    return waitFor([window] { return QApplication::activeWindow() == window; });
+}
+
 /// A shown, active window with a vertical layout; fields are added to it.
 class Window
 {

@@ -49,6 +49,7 @@ protected:
         // option window, then the product's bundles.
         lobpress::plugins::PanePlugInControls::installInSharedHost();
         installSmallWindows();
+        installFavoriteWindow();
         controller = &lobpress::window::installOptionWindow();
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (auto *found = qobject_cast<OptionWindow *>(widget))
@@ -168,11 +169,10 @@ TEST_F(OptionWinProductPanes, TheJobPanesTextFieldsAreThePlugInClassesAndTheWind
     }
 }
 
-TEST_F(OptionWinProductPanes, DISABLED_AnEmptyMailAddressHoldsTheFocusWithASheetOnTheOptionWindow)
+TEST_F(OptionWinProductPanes, AnEmptyMailAddressHoldsTheFocusWithASheetOnTheOptionWindow)
 {
     show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(fieldtest::activate(window));
     // The address is asked for once mail notification is on.
     host().setStringValueWithRestoreConfliction(QStringLiteral("True"), QStringLiteral("MailNotifyJobEnd"));
     VKTLTextField *mail = textFieldOf(QStringLiteral("MailAddress"));
@@ -239,13 +239,15 @@ QList<TreeRow> optionRows(const lobpress::plugins::PrintOptionTreeDataSource &tr
     return found;
 }
 
-TEST_F(OptionWinProductPanes, DISABLED_TheFavoritesManagersTreeShowsTheFavoritesValuesAndOpensWhatDiffers)
+TEST_F(OptionWinProductPanes, TheFavoritesManagersTreeShowsTheFavoritesValuesAndOpensWhatDiffers)
 {
     AppPreference &preferences = AppPreference::sharedInstance();
     preferences.saveFavoriteOnFavoriteDirectory(QStringLiteral("Five copies"), QString(),
                                                 {{QStringLiteral("PR_COPIES"), 5}});
     preferences.saveFavoriteOnFavoriteDirectory(QStringLiteral("Poster run"), QString(),
                                                 {{QStringLiteral("JJN"), QStringLiteral("Poster")}});
+    preferences.saveFavoriteOnFavoriteDirectory(QStringLiteral("Long edge"), QString(),
+                                                {{QStringLiteral("PR_DUPLEX"), 1}});
     show();
     FavoriteWindowController &favorites = FavoriteWindowController::sharedInstance();
     favorites.showSheet(window, QString(), [] {});
@@ -264,6 +266,8 @@ TEST_F(OptionWinProductPanes, DISABLED_TheFavoritesManagersTreeShowsTheFavorites
     const Case cases[] = {
         {"Five copies", "Copies", "5", "JobName"},
         {"Poster run", "JobName", "Poster", "Copies"},
+        // A choice shows its text in the pane, not its key.
+        {"Long edge", "Duplex", "Long-edge binding", "JobName"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.favorite);

@@ -50,8 +50,30 @@ const QStringList kTrayKeywords{kTrayKeyword,
 const QStringList kTraySuffixNumbers{QStringLiteral("20"), QStringLiteral("25"), QStringLiteral("27")};
 // The feeder number of the interposer.
 const QString kInterposerNumber = QStringLiteral("9");
-// The punch popup, pruned by the finishers' capabilities.
-const QString kPunchKeyword = QStringLiteral("Punch_PunchHoles");
+// The output tray, which follows the server's stacker list (its destination types).
+const QString kOutputTrayKeyword = QStringLiteral("OVOutputBin");
+
+// The finishing popups the finishers' capabilities prune, each with its table.
+using CapabilityTable = void (PanePlugInHostInterface::*)(QList<QStringList> &, QList<QStringList> &);
+struct FinishingPopup
+{
+    const char *mainKeyword;
+    CapabilityTable table;
+};
+constexpr FinishingPopup kFinishingPopups[] = {
+    {"Staple", &PanePlugInHostInterface::getStapleOptionsWithKeyDevices},
+    {"Punch_PunchHoles", &PanePlugInHostInterface::getPunchOptionsWithKeyDevices},
+    {"Fold", &PanePlugInHostInterface::getFoldOptionsWithKeyDevices},
+    {"CreaseMode", &PanePlugInHostInterface::getCreaseModeOptionsWithKeyDevices},
+};
+
+CapabilityTable capabilityTableOf(const QString &mainKeyword)
+{
+    for (const FinishingPopup &popup : kFinishingPopups)
+        if (mainKeyword == QLatin1String(popup.mainKeyword))
+            return popup.table;
+    return nullptr;
+}
 
 // Control-description keys the pane reads for a popup's full choices.
 const QString kMainKeywordKey = QStringLiteral("mainKeyword");
@@ -65,6 +87,30 @@ QStringList valuesOf(const PopupPairs &pairs)
     for (const PopupPair &pair : pairs)
         values << pair.value(1);
     return values;
+}
+
+/// The pane's own pair for each of \a values, in that order, once each; a value the
+/// pane's choices do not hold is left out.
+PopupPairs pairsOfValues(const PopupPairs &all, const QStringList &values)
+{
+    PopupPairs pairs;
+    for (const QString &value : values) {
+        const auto found = std::find_if(all.cbegin(), all.cend(),
+                                        [&value](const PopupPair &pair) { return pair.value(1) == value; });
+        if (found != all.cend() && !pairs.contains(*found))
+            pairs.append(*found);
+    }
+    return pairs;
+}
+
+/// The first element of each row, as the mapping calls take their input.
+QVariantList firstElements(const ResourceRows &rows)
+{
+    QVariantList entries;
+    for (const QStringList &row : rows)
+        if (!row.isEmpty())
+            entries << QVariant(QStringList{row.first()});
+    return entries;
 }
 
 QWidget *newOptionControl(QWidget *parent)
@@ -198,16 +244,20 @@ void OptionPane::willShow()
 {
     if (!m_view)
         return;
-    QList<VKTLControl *> trays, finishing;
+    QList<VKTLControl *> trays, outputTrays, finishing;
     for (VKTLControl *control : allControls()) {
         if (kTrayKeywords.contains(control->mainKeyword()))
             trays << control;
-        else if (control->mainKeyword() == kPunchKeyword)
+        else if (control->mainKeyword() == kOutputTrayKeyword)
+            outputTrays << control;
+        else if (capabilityTableOf(control->mainKeyword()))
             finishing << control;
     }
     // Only the panes that show such popups ask the server.
     if (!trays.isEmpty())
         adaptTrays(trays);
+    if (!outputTrays.isEmpty())
+        adaptOutputTrays(outputTrays);
     if (!finishing.isEmpty())
         adaptFinishing(finishing);
 }
@@ -240,10 +290,7 @@ void OptionPane::offerChoices(VKTLControl *control, const PopupPairs &pairs)
 
 void OptionPane::adaptTrays(const QList<VKTLControl *> &trays)
 {
-    QVariantList feeders;
-    for (const QStringList &row : m_host->getFeederInfoList().value_or(ResourceRows()))
-        if (!row.isEmpty())
-            feeders << QVariant(QStringList{row.first()});
+    const QVariantList feeders = firstElements(m_host->getFeederInfoList().value_or(ResourceRows()));
     if (feeders.isEmpty()) {
         for (VKTLControl *tray : trays)
             offerChoices(tray, choicePairsOf(tray->mainKeyword()));
@@ -257,17 +304,26 @@ void OptionPane::adaptTrays(const QList<VKTLControl *> &trays)
     for (VKTLControl *tray : trays) {
         // Automatic selection first, then the printer's trays in its order, each
         // with the pane's own text for it; a tray the option does not know is left out.
-        const PopupPairs all = choicePairsOf(tray->mainKeyword());
-        const auto pairOf = [&all](const QString &value) {
-            const auto found = std::find_if(all.cbegin(), all.cend(),
-                                            [&value](const PopupPair &pair) { return pair.value(1) == value; });
-            return found == all.cend() ? PopupPair() : *found;
-        };
-        PopupPairs pairs;
-        for (const QString &value : QStringList{kAutomaticTray} + valuesOf(mapped))
-            if (const PopupPair pair = pairOf(value); !pair.isEmpty() && !pairs.contains(pair))
-                pairs.append(pair);
+        const PopupPairs pairs = pairsOfValues(choicePairsOf(tray->mainKeyword()),
+                                               QStringList{kAutomaticTray} + valuesOf(mapped));
         m_host->updateInputSlotVKTLUI(tray, pairs);
+    }
+}
+
+void OptionPane::adaptOutputTrays(const QList<VKTLControl *> &trays)
+{
+    const QVariantList stackers = firstElements(m_host->getStackerInfoList().value_or(ResourceRows()));
+    PopupPairs mapped;
+    if (!stackers.isEmpty())
+        m_host->getOutputTrayArray(mapped, stackers);
+    for (VKTLControl *tray : trays) {
+        // The mapping starts with automatic selection; a server whose trays it does
+        // not know leaves nothing more, and then the full choices stay.
+        const PopupPairs pairs = pairsOfValues(choicePairsOf(tray->mainKeyword()), valuesOf(mapped));
+        if (pairs.size() < 2)
+            offerChoices(tray, choicePairsOf(tray->mainKeyword()));
+        else
+            m_host->updateInputSlotVKTLUI(tray, pairs);
     }
 }
 
@@ -284,7 +340,7 @@ void OptionPane::adaptFinishing(const QList<VKTLControl *> &popups)
         if (device.isEmpty())
             continue;
         QList<QStringList> keyDevices, keyOptions;
-        m_host->getPunchOptionsWithKeyDevices(keyDevices, keyOptions);
+        (m_host->*capabilityTableOf(popup->mainKeyword()))(keyDevices, keyOptions);
         m_host->updatePopupButtonComponent(popup, device, keyDevices, keyOptions);
     }
 }

@@ -38,7 +38,7 @@ public:
     QList<VKTLControl *> getListVKTLUI() override;
     void writeAutomaticPapaerTraySelection() override;
     /// Adapts the pane's tray and finishing popups to the current destination's
-    /// server (its paper trays and finishers); without a server, or when it does not
+    /// server (its paper trays, output trays and finishers); without a server, or when it does not
     /// answer, they offer the PPD's full choices.
     void willShow() override;
 
@@ -49,6 +49,9 @@ private:
     /// The pane's option controls, each followed by its children.
     QList<VKTLControl *> allControls();
     void adaptTrays(const QList<VKTLControl *> &trays);
+    void adaptOutputTrays(const QList<VKTLControl *> &trays);
+    /// Staple, punch, fold and crease popups: every position first, then those the
+    /// finishers cannot make are removed (a popup left with nothing hides).
     void adaptFinishing(const QList<VKTLControl *> &popups);
     /// The popup's choices as its description lists them: [text key, value].
     PopupPairs choicePairsOf(const QString &mainKeyword) const;

@@ -1,6 +1,7 @@
 #include "Lobpress/plugins/ui/PrintOptionTreeHost.h"
 
 #include "Common/BundleSupport.h"
+#include "Lobpress/options/ControlDescription.h"
 #include "Lobpress/options/ui/ComOrvanelKV2R4_PluginVKTLUI.h"
 #include "Lobpress/options/ui/VKTLSecureTextField.h"
 #include "Lobpress/plugins/PanePlugInMgr.h"
@@ -79,7 +80,8 @@ QList<PrintOptionTreeHost::OptionRow> PanePlugInMgrTreeHost::optionRowsOfPane(co
         } else if (value == kTrue || value == kFalse) {
             text = BSLocalizedString(value == kTrue ? kOnKey : kOffKey);
         } else if (const QString key = control->getOptionText(value); !key.isEmpty()) {
-            text = m_host._localizedStringInPlugin(key, bundle);
+            // Choice texts live in the pane's control-text table, as the popup shows them.
+            text = localizedControlText(bundle, key);
         } else {
             text = value;
         }

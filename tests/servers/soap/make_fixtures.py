@@ -141,6 +141,11 @@ def main():
           '<dict xsi:type="ns1:PropDict">' + pair('doublePunch', 'true') + pair('triplePunch', 'false')
           + pair('quadPunch', 'no') + pair('doubleStitch', 'true') + pair('Finisher1', 'Booklet Maker')
           + '</dict>', st('OK')))
+    # A folder and creaser with a corner stapler, and no punch.
+    write('prepost_folder_creaser.xml', resp('getPrePostDeviceResponse',
+          '<dict xsi:type="ns1:PropDict">' + pair('singleTop', 'true') + pair('saddleFoldNoStaple', 'true')
+          + pair('creaserFoldAbility', 'true') + pair('specifiedPositionCreaseAbility', 'false')
+          + pair('doublePunch', 'false') + '</dict>', st('OK')))
 
     for op in ['getCMYKInputProfileList', 'getRGBInputProfileList', 'getOutputProfileList', 'getColorSubstListData',
                'getSpotColorAllInfoListData', 'getCmsSpotGetAllListData']:
