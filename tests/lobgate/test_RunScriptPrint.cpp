@@ -202,7 +202,7 @@ TEST(RunScriptPrint, TheLauncherRunAddsTheLocalServerAndItsProductPrintsBothDocu
     QList<int> printed;
     for (const QString &path : order.first().mid(int(qstrlen("launcher order "))).split(u'\t'))
         printed.append(int(run.documents.indexOf(path)));
-    ASSERT_EQ(printed.size(), 2) << seen;
+    ASSERT_TRUE(printed == QList<int>({0, 1}) || printed == QList<int>({1, 0})) << seen;
     const QStringList presses = handLines(run, QStringLiteral("print "));
     ASSERT_EQ(presses.size(), 2) << seen;
     for (int i = 0; i < presses.size(); ++i) {
