@@ -4,7 +4,8 @@
 # with that file sends its jobs there.
 #
 #   scripts/run-local-print-server.sh [--port 8631] [--spool DIR] [--printer NAME]
-#                                     [--iot-type N] [-- PROGRAM [DOCUMENT...]]
+#                                     [--iot-type N] [--no-hand-off]
+#                                     [-- PROGRAM [DOCUMENT...]]
 #
 # NAME is the printer as the server lists it, its product code in front (default
 # 00001LobpressPrinter, the code of Lobpress and of the launcher's first product); the
@@ -12,8 +13,11 @@
 # defaults to LOBPRESS_SERVER_PORT, else 8631.
 # Without PROGRAM the server runs until Ctrl-C. With it, PROGRAM is started with the
 # hand-off file followed by the documents (e.g. build/Lobpress.app/Contents/MacOS/Lobpress
-# report.pdf), and the server stops when PROGRAM ends. Either way the hand-off file
-# this script wrote is removed when the server stops.
+# report.pdf), or with --no-hand-off with the documents alone and no hand-off file
+# written (the launcher, build/Lobgate.app/Contents/MacOS/Lobgate, writes its own);
+# the server stops when PROGRAM and every program it started (the product the
+# launcher hands the documents to) have ended. Either way the hand-off file this
+# script wrote is removed when the server stops.
 # Received jobs land in SPOOL/jobs/<session>/ (document, options.txt, printer.txt, state).
 set -euo pipefail
 
@@ -22,14 +26,16 @@ port=${LOBPRESS_SERVER_PORT:-8631}
 spool="${XDG_DATA_HOME:-$HOME/.local/share}/lobpress-print-server"
 printer=00001LobpressPrinter
 iot_type=0
+hand_off=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --port) port=${2:?}; shift 2 ;;
     --spool) spool=${2:?}; shift 2 ;;
     --printer) printer=${2:?}; shift 2 ;;
     --iot-type) iot_type=${2:?}; shift 2 ;;
+    --no-hand-off) hand_off=0; shift ;;
     --) shift; break ;;
-    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
     *) echo "unknown option: $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -47,31 +53,45 @@ key_args=()
 "$root/tests/servers/printserver/start.sh" "$port" "$spool" "${key_args[@]}" >/dev/null
 handoff=""
 tmp=""
+lock=""
 stop() {
   "$root/tests/servers/printserver/stop.sh" "$spool"
   # Only the files this run wrote.
-  rm -f -- ${handoff:+"$handoff"} ${tmp:+"$tmp"}
+  rm -f -- ${handoff:+"$handoff"} ${tmp:+"$tmp"} ${lock:+"$lock"}
 }
 trap stop EXIT
 
-# The hand-off file Lobgate would write: the destination's text form, no line end.
-handoff_dir=${LOBPRESS_VAR_TMP:-/var/tmp}
-tmp=$(mktemp "$handoff_dir/.__VKTL_PRINTER_LIST__XXXXXX")
-name="$handoff_dir/__VKTL_PRINTER_LIST__$(date +%Y%m%d%H%M%S)$(( $(date +%N | sed 's/^0*//;s/^$/0/') / 100000000 ))"
-# A product code in front (five digits) is not part of the name the dialogs keep.
-logical=$printer
-[[ "$printer" =~ ^[0-9]{5}(.+)$ ]] && logical=${BASH_REMATCH[1]}
-printf '%s\t%s\t%s\t%s\t%s\t%s' "127.0.0.1:$port" http "$logical" "$iot_type" 0 "Local print server" > "$tmp"
-mv "$tmp" "$name"
-handoff=$name tmp=""
-
 echo "print server  http://127.0.0.1:$port/cgi-bin/lobpress.exe (printer \"$printer\")"
-echo "hand-off file $handoff"
+if [ "$hand_off" = 1 ]; then
+  # The hand-off file Lobgate would write: the destination's text form, no line end.
+  handoff_dir=${LOBPRESS_VAR_TMP:-/var/tmp}
+  tmp=$(mktemp "$handoff_dir/.__VKTL_PRINTER_LIST__XXXXXX")
+  name="$handoff_dir/__VKTL_PRINTER_LIST__$(date +%Y%m%d%H%M%S)$(( $(date +%N | sed 's/^0*//;s/^$/0/') / 100000000 ))"
+  # A product code in front (five digits) is not part of the name the dialogs keep.
+  logical=$printer
+  [[ "$printer" =~ ^[0-9]{5}(.+)$ ]] && logical=${BASH_REMATCH[1]}
+  printf '%s\t%s\t%s\t%s\t%s\t%s' "127.0.0.1:$port" http "$logical" "$iot_type" 0 "Local print server" > "$tmp"
+  mv "$tmp" "$name"
+  handoff=$name tmp=""
+  echo "hand-off file $handoff"
+fi
 echo "jobs land in  $spool/jobs"
 
 if [ $# -gt 0 ]; then
   program=$1; shift
-  "$program" "$handoff" "$@" || true
+  # PROGRAM and what it starts inherit a shared lock on the run's lock file; it is
+  # released when the last of them has ended (the launcher quits once it has handed
+  # the documents to its product, which prints them after).
+  lock=$(mktemp "$spool/.run-lock.XXXXXX")
+  exec {run_lock}>>"$lock"
+  flock --shared "$run_lock"
+  if [ "$hand_off" = 1 ]; then
+    "$program" "$handoff" "$@" || true
+  else
+    "$program" "$@" || true
+  fi
+  exec {run_lock}>&-
+  flock "$lock" true
   exit 0
 fi
 echo "Ctrl-C stops the server."

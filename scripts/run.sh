@@ -8,7 +8,8 @@
 #
 #   scripts/run.sh [--port N] [DOCUMENT...]
 #   scripts/run.sh --launcher [--port N] [DOCUMENT...]   the launcher Lobgate instead:
-#       add the local print server (127.0.0.1:N) in its chooser, drop documents, Next
+#       add the local print server (127.0.0.1:N) in its chooser, drop documents, Next;
+#       the server stops when the product's Lobpress the launcher started has quit
 #
 # The server listens on port 8631 unless --port or LOBPRESS_SERVER_PORT names another.
 set -euo pipefail
@@ -42,12 +43,10 @@ if [ "$launcher_run" = 1 ]; then
   fi
   docs=()
   for d in "$@"; do docs+=("$(realpath -- "$d")"); done
-  echo "In Lobgate: \"Setting the destination\", Add, server address 127.0.0.1:$port."
-  "$here/run-local-print-server.sh" --port "$port" &
-  server=$!
-  trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true' EXIT
-  "${wrap[@]}" "$build/Lobgate.app/Contents/MacOS/Lobgate" "${docs[@]}" || true
-  exit 0
+  echo "In Lobgate: \"Setting the destination\", Add, server address 127.0.0.1:$port, OK, OK; then Next."
+  # The server runs on until the product the launcher hands the documents to has ended.
+  exec "${wrap[@]}" "$here/run-local-print-server.sh" --port "$port" --no-hand-off -- \
+    "$build/Lobgate.app/Contents/MacOS/Lobgate" "${docs[@]}"
 fi
 
 "$here/setup.sh" --target Lobpress --target lobpress_bundle "$build" -DLOBPRESS_TESTS=OFF -DLOBPRESS_BENCH=OFF

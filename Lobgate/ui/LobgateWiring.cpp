@@ -14,9 +14,11 @@
 #include "Lobwire/ui/ChooserWindow.h"
 #include "Lobwire/ui/HttpAuthWindow.h"
 #include "Lobwire/ui/PreferenceWindow.h"
+#include "platform/widgets/MessageBoxPresenter.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
 
@@ -82,6 +84,20 @@ LobgateApplication makeLobgate(const QDBusConnection &connection)
     });
     controller.awakeFromNib();
     return app;
+}
+
+int runLobgate(QApplication &app)
+{
+    platform::MessageBoxPresenter::install();
+    LobgateApplication launcher = makeLobgate();
+    launcher.window->show();
+    // Documents given at start are opened on the application.
+    QStringList documents;
+    for (const QString &argument : QApplication::arguments().mid(1))
+        documents.append(QFileInfo(argument).absoluteFilePath());
+    if (!documents.isEmpty())
+        launcher.controller->openFiles(documents);
+    return app.exec();
 }
 
 } // namespace lobgate

@@ -9,6 +9,7 @@
 #include <memory>
 
 class LobgateWindow;
+class QApplication;
 
 namespace lobgate {
 
@@ -31,5 +32,9 @@ struct LobgateApplication
 /// The controller with its real seams and its window, started (awakeFromNib)
 /// but not shown.
 LobgateApplication makeLobgate(const QDBusConnection &connection = QDBusConnection::sessionBus());
+
+/// Runs the launcher in the application: its window shown, the documents given on
+/// the command line opened on it; answers the process's exit code.
+int runLobgate(QApplication &app);
 
 } // namespace lobgate

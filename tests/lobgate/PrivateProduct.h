@@ -9,6 +9,7 @@
 
 #include "Lobgate/ui/DragAndDropView.h"
 #include "platform/Plist.h"
+#include "platform/sessionbus/DocumentSender.h"
 #include "support/SpinUntil.h"
 
 #include <QCoreApplication>
@@ -23,12 +24,17 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace lobgatetest {
 
 /// The product the private copies replace, as the shipped iotTypes.plist names it.
 inline const QString kCopiedProduct = QStringLiteral("Tessaro 60");
+/// The launcher's first product, the one it offers first and the local print
+/// server's printer list is for (its code, 00001, in front of the printer).
+inline const QString kFirstProduct = QStringLiteral("Tessaro 1200");
+inline const QString kFirstProductName = QStringLiteral("Tessaro 1200/2200 Press");
 inline const QString kCopiedProductName = QStringLiteral("Tessaro 60/160 Press");
 inline const QString kCopiedProductCode = QStringLiteral("00002");
 
@@ -38,6 +44,22 @@ inline bool serviceRegistered(const QString &name)
 {
     const QDBusReply<bool> reply = QDBusConnection::sessionBus().interface()->isServiceRegistered(name);
     return reply.isValid() && reply.value();
+}
+
+/// Ends an instance left running under `identifier` by a failed run: asked to quit,
+/// and ended by its process id when it is still there after `boundMs`. Answers
+/// whether the identifier is free again.
+inline bool endInstance(const QString &identifier, int boundMs)
+{
+    if (!serviceRegistered(identifier))
+        return true;
+    const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(identifier);
+    lobpress::SendOptions options;
+    options.bundleIdentifier = identifier;
+    lobpress::DocumentSender(options).sendQuit();
+    if (!spinUntil([&] { return !serviceRegistered(identifier); }, boundMs) && pid.isValid())
+        ::kill(pid_t(pid.value()), SIGTERM);
+    return spinUntil([&] { return !serviceRegistered(identifier); }, boundMs);
 }
 
 /// `target` as a link to `source` (a copy when no link can be made); the source's
@@ -89,14 +111,15 @@ inline QString placeProgram(const QString &app, const QString &identifier, const
 }
 
 /// Lobgate.app (`source`) mirrored below `folder`, the copied product's Info.plist
-/// under `identifier`, its executable `program`.
+/// (`productName`'s, by default kCopiedProduct's) under `identifier`, its executable
+/// `program`.
 inline PrivateLauncher privateLauncher(const QString &source, const QString &folder, const QString &identifier,
-                                       const QString &program)
+                                       const QString &program, const QString &productName = kCopiedProduct)
 {
     const QString launcher = folder + QStringLiteral("/Lobgate.app");
     if (!mirrorTree(source, launcher))
         return {};
-    const QString product = launcher + QStringLiteral("/Contents/Resources/OV Lobsuite for ") + kCopiedProduct
+    const QString product = launcher + QStringLiteral("/Contents/Resources/OV Lobsuite for ") + productName
                             + QStringLiteral(".app");
     const QString executable = placeProgram(product, identifier, program);
     if (executable.isEmpty())

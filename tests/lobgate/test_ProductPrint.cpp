@@ -20,7 +20,6 @@
 #include "Lobgate/ui/LobgateWiring.h"
 #include "LobgateTestSupport.h"
 #include "PrivateProduct.h"
-#include "platform/sessionbus/DocumentSender.h"
 #include "Lobpress/window/PrintOrderWinController.h"
 #include "Lobpress/window/ui/PrintOrderWindow.h"
 #include "Lobwire/ChooserSheetConroller.h"
@@ -38,7 +37,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <unistd.h>
 
 using namespace lobgatetest;
@@ -94,17 +92,10 @@ protected:
     void TearDown() override
     {
         watchdog.step("tearing down");
-        if (m_identifier.isEmpty() || !QDBusConnection::sessionBus().isConnected() || !serviceRegistered(m_identifier))
+        if (m_identifier.isEmpty() || !QDBusConnection::sessionBus().isConnected())
             return;
-        // A product left running by a failed run is asked to quit, and ended by its
-        // process id when it is still there after the bound.
-        const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(m_identifier);
-        lobpress::SendOptions options;
-        options.bundleIdentifier = m_identifier;
-        lobpress::DocumentSender(options).sendQuit();
-        if (!spinUntil([&] { return !serviceRegistered(m_identifier); }, kQuitBoundMs) && pid.isValid())
-            ::kill(pid_t(pid.value()), SIGTERM);
-        EXPECT_TRUE(spinUntil([&] { return !serviceRegistered(m_identifier); }, kQuitBoundMs));
+        // A product left running by a failed run is asked to quit, or ended.
+        EXPECT_TRUE(endInstance(m_identifier, kQuitBoundMs));
     }
 
     QString document(const QString &name, int seed, QByteArray *bytes) const

@@ -7,6 +7,7 @@
 
 #include "Common/AppFileType.h"
 #include "Common/BundleSupport.h"
+#include "Common/ui/FittingTabBar.h"
 #include "Lobpress/window/OptionWinController.h"
 #include "Lobpress/window/ui/OptionWinAdapters.h"
 #include "Lobpress/window/ui/OptionWindow.h"
@@ -23,6 +24,7 @@
 #include <QLayout>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -30,6 +32,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -178,7 +182,7 @@ TEST_F(OptionWindowTest, ReturnPrintsEscapeCancelsAndCtrlTabTurnsThePanesFromAny
     EXPECT_EQ(owner.quits, 1);
 }
 
-TEST_F(OptionWindowTest, TheWindowOpensWideEnoughForAllItsTabs)
+TEST_F(OptionWindowTest, EveryTabIsWhollyInViewWithoutScrollArrowsOnItsScreen)
 {
     host.names = {QStringLiteral("Page"),      QStringLiteral("Sheets"),         QStringLiteral("Layout"),
                   QStringLiteral("Finishing"), QStringLiteral("Front position"), QStringLiteral("Back position"),
@@ -188,19 +192,31 @@ TEST_F(OptionWindowTest, TheWindowOpensWideEnoughForAllItsTabs)
     start({handOff(), document(QStringLiteral("a.pdf"))});
     ASSERT_TRUE(view->isVisible());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    QTabBar *bar = view->tabView()->tabBar();
+    auto *bar = qobject_cast<FittingTabBar *>(view->tabView()->tabBar());
+    ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->count(), 10);
-    // As wide as the tabs need, or, where the screen is narrower than that (the
-    // offscreen screen is 800 px wide), as wide as the screen lets it be.
-    const int room = view->screen()->availableGeometry().width();
+    // The window opens as wide as its tabs need where the screen lets it; the
+    // offscreen screen (800 px) does not, and the tabs share the width there is.
+    const QRect room = view->screen()->availableGeometry();
     const int needed = bar->sizeHint().width() + view->width() - view->tabView()->width();
-    if (needed <= room) {
-        const QRect shown = bar->rect();
-        for (int i = 0; i < bar->count(); ++i)
-            EXPECT_TRUE(shown.contains(bar->tabRect(i))) << bar->tabText(i).toStdString();
-    } else {
-        EXPECT_GE(view->frameGeometry().width(), room - 1) << "the window takes the screen's whole width";
-    }
+    ASSERT_GT(needed, room.width()) << "the ten full tab texts are wider than the screen";
+    EXPECT_TRUE(room.contains(view->frameGeometry())) << "the window stays on its screen, frame included";
+    EXPECT_TRUE(view->rect().contains(QRect(bar->mapTo(view.get(), QPoint(0, 0)), bar->size())));
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << bar->tabText(i).toStdString();
+    for (const QToolButton *arrow : bar->findChildren<QToolButton *>())
+        EXPECT_FALSE(arrow->isVisible()) << "no scroll arrows";
+
+    // The short names stay whole; a long one cut short names itself in full.
+    for (const int whole : {0, 7, 9})
+        EXPECT_FALSE(bar->isTabTextElided(whole)) << bar->tabText(whole).toStdString();
+    const int forms = 8;
+    ASSERT_TRUE(bar->isTabTextElided(forms));
+    QHelpEvent help(QEvent::ToolTip, bar->tabRect(forms).center(), bar->mapToGlobal(bar->tabRect(forms).center()));
+    QCoreApplication::sendEvent(bar, &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Forms and memos"));
+    QToolTip::hideText();
+
     const QString renders = QStringLiteral(LOBPRESS_BINARY_DIR "/tests/window/renders");
     QDir().mkpath(renders);
     EXPECT_TRUE(view->grab().save(renders + QStringLiteral("/OptionWindow-ten-tabs.png")));

@@ -342,15 +342,9 @@ void OptionWindow::refresh()
     m_ui->_printButton->setEnabled(state.printEnabled);
     m_ui->_jobName->setText(state.jobName);
 
-    if (state.visible && !isVisible()) {
-        widenForTabs();
-        keepOnScreen(this);
-        show();
-        raise();
-        activateWindow();
-    } else if (!state.visible && isVisible()) {
-        hide(); // Print hides the window without closing it
-    }
+    // Print hides the window without closing it; it opens wide enough for its tabs
+    // and, its frame included, on its screen.
+    showOrHide(this, state.visible, [this] { widenForTabs(); });
 }
 
 void OptionWindow::widenForTabs()

@@ -10,12 +10,12 @@
 //   alert <text>                                          a message box came up
 // The first showing is rendered to the PNG the test names.
 
+#include "../HandSupport.h"
 #include "Lobpress/ui/ShellApplication.h"
 #include "Lobpress/window/ui/OptionWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -43,10 +43,10 @@ private:
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible() && !m_alerted.contains(box)) {
                 m_alerted.append(box);
-                note("alert " + (box->text() + u' ' + box->informativeText()).simplified().toUtf8());
+                note(hand::alertLine(box));
             }
         }
-        auto *window = optionWindow();
+        auto *window = hand::topLevel<lobpress::window::OptionWindow>();
         if (!window || !window->isVisible() || !window->printButton()->isEnabled())
             return;
         // One press per document: the window shows the next one under its caption, and
@@ -63,20 +63,7 @@ private:
         QTest::mouseClick(window->printButton(), Qt::LeftButton);
     }
 
-    static lobpress::window::OptionWindow *optionWindow()
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *window = qobject_cast<lobpress::window::OptionWindow *>(widget))
-                return window;
-        return nullptr;
-    }
-
-    void note(const QByteArray &line) const
-    {
-        QFile report(m_reportPath);
-        if (report.open(QIODevice::Append))
-            report.write(line + '\n');
-    }
+    void note(const QByteArray &line) const { hand::note(m_reportPath, line); }
 
     QString m_reportPath;
     QString m_renderPath;
