@@ -83,7 +83,8 @@ Figures timeAvahiBrowse(int services)
     QSet<QByteArray> resolvedNames;
     Figures figures;
     const Clock::time_point start = Clock::now();
-    browse.start(QStringLiteral("avahi-browse"), {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("_http._tcp")});
+    browse.start(QStringLiteral("avahi-browse"),
+                 {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("_http._tcp")});
     QByteArray pending;
     const auto read = [&] {
         pending += browse.readAllStandardOutput();
