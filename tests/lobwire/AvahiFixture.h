@@ -32,20 +32,26 @@ public:
     /// The host name the daemon announces (services resolve to "<it>.local").
     static inline const QString kHostName = QStringLiteral("lobpress-test");
     static constexpr int kStartTimeoutMs = 30000;
+    /// A daemon with a static folder: until every service is established (a little
+    /// longer than start.sh's own 270 s for that; thousands take minutes under load).
+    static constexpr int kPublishTimeoutMs = 300000;
     /// Long enough for anything on loopback, short of a hang.
     static constexpr int kBoundMs = 20000;
 
     /// \a servicesFolder: a folder of static *.service files the daemon publishes
-    /// itself (none when empty).
-    explicit AvahiDaemon(const QString &servicesFolder = QString())
+    /// itself (none when empty); the daemon is running once they are all established
+    /// and it answers again. \a objectsPerClient: avahi's limit of objects per
+    /// client instead of its default (1024) when above 0.
+    explicit AvahiDaemon(const QString &servicesFolder = QString(), int objectsPerClient = 0)
         : m_folder(testenv::root() + QStringLiteral("/avahi"))
     {
+        Q_ASSERT(objectsPerClient >= 0);
         QProcess start;
-        QStringList arguments{m_folder};
-        if (!servicesFolder.isEmpty())
-            arguments << servicesFolder;
+        QStringList arguments{m_folder, servicesFolder};
+        if (objectsPerClient > 0)
+            arguments << QString::number(objectsPerClient);
         start.start(scriptPath(QStringLiteral("start.sh")), arguments);
-        const bool finished = start.waitForFinished(kStartTimeoutMs);
+        const bool finished = start.waitForFinished(servicesFolder.isEmpty() ? kStartTimeoutMs : kPublishTimeoutMs);
         m_running = finished && start.exitStatus() == QProcess::NormalExit && start.exitCode() == 0;
         if (m_running)
             m_address.emplace("DBUS_SYSTEM_BUS_ADDRESS", start.readAllStandardOutput().trimmed());

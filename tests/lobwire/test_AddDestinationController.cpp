@@ -152,7 +152,7 @@ TEST(AddDestinationControllerTest, ANetworkOfThousandsOfServicesIsListedWholeAnd
     // More services than avahi lets one client hold resolvers for (1024), published
     // by the daemon itself from its static service folder.
     constexpr int kServices = 2000;
-    constexpr int kWholeListBoundMs = 120000;
+    constexpr int kWholeListBoundMs = 300000;
     const QString folder = testenv::root() + QStringLiteral("/avahi-services");
     QDir(folder).removeRecursively();
     ASSERT_TRUE(AvahiDaemon::writeStaticServices(folder, QStringLiteral("Bulk"), kServices));

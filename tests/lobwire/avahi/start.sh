@@ -8,16 +8,22 @@
 #   DBUS_SYSTEM_BUS_ADDRESS=<address> avahi-publish -s NAME _http._tcp PORT
 # stop.sh DIR ends exactly the processes recorded in DIR/pids. With SERVICES, the
 # daemon's static service folder is that folder (its *.service files are published
-# by the daemon itself, as many as a test needs).
+# by the daemon itself, as many as a test needs); the script returns once every one
+# of them is established and the daemon answers on its bus again. OBJECTS_PER_CLIENT
+# replaces avahi's limit of objects (browsers, resolvers) one client may hold.
 #
-#   start.sh DIR [SERVICES]
+#   start.sh DIR [SERVICES [OBJECTS_PER_CLIENT]]
 set -euo pipefail
-dir=${1:?usage: start.sh DIR [SERVICES]}
+dir=${1:?usage: start.sh DIR [SERVICES [OBJECTS_PER_CLIENT]]}
 services=${2:-}
+objects_per_client=${3:-}
 [ -z "$services" ] || services=$(cd "$services" && pwd)
 host_name=lobpress-test
 # Polls of 0.1 s: how long the bus and the daemon may take to come up.
 start_polls=150
+# Seconds a daemon may take to establish its static services (AvahiFixture.h waits
+# a little longer for this script).
+publish_timeout_s=270
 
 rm -rf "$dir"
 mkdir -p "$dir"
@@ -56,6 +62,7 @@ enable-dbus=yes
 ratelimit-interval-usec=1000000
 ratelimit-burst=100000
 cache-entries-max=20000
+${objects_per_client:+objects-per-client-max=$objects_per_client}
 [wide-area]
 enable-wide-area=no
 [publish]
@@ -83,15 +90,41 @@ DBUS_SYSTEM_BUS_ADDRESS="$address" unshare "${as_root[@]}" --mount --net sh -c '
 avahi_pid=$!
 echo "avahi-daemon $avahi_pid" >> "$dir/pids"
 
+# A daemon with a large static folder registers all of it in one go and answers no
+# client meanwhile: 2,000 services kept it deaf for 25 s on a loaded machine, as
+# long as avahi-client waits for an answer, so a client started then fails at once
+# ("Daemon not running"). Established and answering, it serves its clients.
+published() { # remaining ms
+  [ -z "$services" ] && return 0
+  local expected established
+  expected=$(find "$services" -maxdepth 1 -name '*.service' | wc -l)
+  established=$(grep -c 'successfully established' "$dir/avahi-daemon.log" || true)
+  [ "$established" -ge "$expected" ] &&
+    DBUS_SYSTEM_BUS_ADDRESS="$address" dbus-send --system --print-reply=literal \
+      --reply-timeout="$1" --dest=org.freedesktop.Avahi / \
+      org.freedesktop.Avahi.Server.GetState > /dev/null
+}
+
+up=no
 for _ in $(seq 1 "$start_polls"); do
   if grep -q 'Server startup complete' "$dir/avahi-daemon.log" 2>/dev/null; then
-    echo "$address"
-    exit 0
+    up=yes
+    break
   fi
   kill -0 "$avahi_pid" 2>/dev/null || break
   sleep 0.1
 done
-echo "avahi-daemon did not come up:" >&2
+if [ "$up" = yes ]; then
+  deadline=$((SECONDS + publish_timeout_s))
+  while [ "$SECONDS" -lt "$deadline" ] && kill -0 "$avahi_pid" 2>/dev/null; do
+    if published $(((deadline - SECONDS) * 1000)); then
+      echo "$address"
+      exit 0
+    fi
+    sleep 0.1
+  done
+fi
+echo "avahi-daemon did not come up or did not establish its services:" >&2
 cat "$dir/avahi-daemon.log" >&2
 "$(dirname "$0")/stop.sh" "$dir"
 exit 1
