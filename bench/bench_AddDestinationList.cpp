@@ -14,12 +14,12 @@
 // kind of private daemon, timed the same way (until every service is listed, and
 // until every one is resolved), then ended. Not with -t: avahi-browse -t ends at the
 // daemon's "all for now", which comes after a few seconds, long before a daemon that
-// has just published 2,000 services has answered its first query for them (the
-// answers travel back to it over loopback into its cache), so it ends with an empty
-// or partial list. avahi-browse starts a resolver for every service at once, which
-// avahi's default limit of objects per client (1024) refuses beyond it ("Too many
-// objects"): every daemon of this bench, the window's too, allows a resolver per
-// service (the window resolves a few at a time and never comes near the limit).
+// has just published 2,000 services has answered its first browse for them, so it
+// ends with an empty or partial list. avahi-browse starts a resolver for every
+// service at once, which avahi's default limit of objects per client (1024) refuses
+// beyond it ("Too many objects"): every daemon of this bench, the window's too,
+// allows a resolver per service (the window resolves a few at a time and never
+// comes near the limit).
 //
 // Usage (root, as the DNS-SD tests run):
 //   bench_AddDestinationList [SERVICES] [--avahi-browse]     (default 2000)
