@@ -180,7 +180,7 @@ struct DnsSdBrowser::Search
                                          .arg(next.service.name, errorText(avahi_client_errno(client.get()))));
                 continue;
             }
-            resolvers.emplace(next.service, std::move(resolver));
+            resolvers.emplace(next.service, RunningResolve{std::move(resolver), next});
         }
     }
 
@@ -207,14 +207,19 @@ struct DnsSdBrowser::Search
         auto *search = static_cast<Search *>(context);
         const DnsSdService service{fromAvahi(name), fromAvahi(type), fromAvahi(domain)};
         const auto found = search->resolvers.find(service);
-        if (found == search->resolvers.end() || found->second.get() != resolver)
+        if (found == search->resolvers.end() || found->second.resolver.get() != resolver)
             return;
         if (event == AVAHI_RESOLVER_FOUND) {
             const QString host = fromAvahi(hostName);
             search->post(
                 [target = search->owner, service, host, port] { emit target->serviceResolved(service, host, port); });
+        } else if (found->second.request.attempt < kResolveAttempts) {
+            // Behind the services waiting now: a host that did not answer gets time.
+            PendingResolve again = found->second.request;
+            ++again.attempt;
+            search->pending.push_back(std::move(again));
         }
-        // A service that cannot be resolved keeps its row without an address.
+        // A service that cannot be resolved at all keeps its row without an address.
         search->resolvers.erase(found); // frees the resolver: avahi allows it from its callback
         search->startResolvers();
     }
@@ -233,6 +238,14 @@ struct DnsSdBrowser::Search
         DnsSdService service;
         std::pair<int, int> instance;
         QByteArray name, type, domain;
+        /// 1 for the first resolve, up to kResolveAttempts.
+        int attempt = 1;
+    };
+    /// A resolver at work, with what it was started for (to start it again).
+    struct RunningResolve
+    {
+        ServiceResolverPtr resolver;
+        PendingResolve request;
     };
 
     DnsSdBrowser *owner;
@@ -248,7 +261,7 @@ struct DnsSdBrowser::Search
     ClientPtr client;
     DomainBrowserPtr domainBrowser;
     std::vector<ServiceBrowserPtr> serviceBrowsers;
-    std::map<DnsSdService, ServiceResolverPtr, ServiceLess> resolvers;
+    std::map<DnsSdService, RunningResolve, ServiceLess> resolvers;
     /// Found services whose resolver has not started yet, in the order found.
     std::deque<PendingResolve> pending;
 };

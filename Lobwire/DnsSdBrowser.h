@@ -12,7 +12,9 @@
 //
 // Avahi gives each client a bounded number of objects (1024 by default) and
 // refuses more: a network of thousands of services is resolved a few at a time
-// (kMaxResolvers in flight, in the order found), never all at once.
+// (kMaxResolvers in flight, in the order found), never all at once. A resolve that
+// fails (avahi gives up after a few seconds: a host slow to answer, a daemon busy
+// with a large network) is tried again later, kResolveAttempts times in all.
 
 #include <QHash>
 #include <QMetaType>
@@ -45,6 +47,8 @@ public:
     static constexpr quint16 kDefaultHttpPort = 80;
     /// The resolvers that run at one time.
     static constexpr size_t kMaxResolvers = 16;
+    /// The resolves a service gets before it keeps its row without an address.
+    static constexpr int kResolveAttempts = 3;
 
     explicit DnsSdBrowser(QObject *parent = nullptr);
     /// Stops the search (its thread is joined) before anything it uses goes.

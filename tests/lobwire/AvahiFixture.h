@@ -74,29 +74,25 @@ public:
         m_running = false;
     }
 
-    /// A running avahi-publish of one "_http._tcp" service; ending it withdraws the service.
+    /// A running avahi-publish of one "_http._tcp" service (or of one address record);
+    /// ending it withdraws what it published.
     using Publication = std::unique_ptr<QProcess>;
 
-    /// Publishes the service and waits until the daemon has established it; null
-    /// (with the tool's words in lastError()) when it could not.
-    Publication publish(const QString &name, quint16 port)
+    /// Publishes the service (on \a host instead of the daemon's own host, when given)
+    /// and waits until the daemon has established it; null (with the tool's words in
+    /// lastError()) when it could not.
+    Publication publish(const QString &name, quint16 port, const QString &host = QString())
     {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessChannelMode(QProcess::MergedChannels);
-        process->start(testenv::findProgram(QStringLiteral("avahi-publish")),
-                       {QStringLiteral("-s"), name, QStringLiteral("_http._tcp"), QString::number(port)});
-        QByteArray output;
-        const bool established = QTest::qWaitFor(
-            [&] {
-                output += process->readAll();
-                return output.contains("Established under name") || process->state() == QProcess::NotRunning;
-            },
-            kBoundMs);
-        if (!established || !output.contains("Established under name")) {
-            m_lastError = QString::fromLocal8Bit(output);
-            return nullptr;
-        }
-        return process;
+        QStringList arguments{QStringLiteral("-s")};
+        if (!host.isEmpty())
+            arguments << QStringLiteral("-H") << host;
+        return runPublish(arguments << name << QStringLiteral("_http._tcp") << QString::number(port));
+    }
+
+    /// Publishes an address record for \a host (no reverse record), as publish() does.
+    Publication publishAddress(const QString &host, const QString &address)
+    {
+        return runPublish({QStringLiteral("-a"), QStringLiteral("-R"), host, address});
     }
     QString lastError() const { return m_lastError; }
 
@@ -139,6 +135,26 @@ public:
     }
 
 private:
+    /// avahi-publish with \a arguments, once the daemon has established what it publishes.
+    Publication runPublish(const QStringList &arguments)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(testenv::findProgram(QStringLiteral("avahi-publish")), arguments);
+        QByteArray output;
+        const bool established = QTest::qWaitFor(
+            [&] {
+                output += process->readAll();
+                return output.contains("Established under name") || process->state() == QProcess::NotRunning;
+            },
+            kBoundMs);
+        if (!established || !output.contains("Established under name")) {
+            m_lastError = QString::fromLocal8Bit(output);
+            return nullptr;
+        }
+        return process;
+    }
+
     QString m_folder;
     bool m_running = false;
     QString m_startError;

@@ -1,6 +1,7 @@
 // DnsSdBrowser against a real avahi-daemon on a private system bus: services
 // published with avahi-publish are found once each and resolved to the daemon's
-// host and their port, a withdrawn one is reported gone, names outside ASCII come
+// host and their port (a service whose host answers late once it does), a withdrawn
+// one is reported gone, names outside ASCII come
 // through whole, and without any daemon the search ends at once with its reason.
 
 #include "AvahiFixture.h"
@@ -120,6 +121,29 @@ TEST(DnsSdBrowserTest, JapaneseServiceNameComesThroughWhole)
     ASSERT_TRUE(waitFor([&] { return seen.addresses.count(name) == 1; }));
     EXPECT_EQ(seen.live[name].name, name);
     EXPECT_EQ(seen.addresses[name], expectedAddress(631));
+}
+
+TEST(DnsSdBrowserTest, ServiceWhoseHostAnswersLateIsResolvedOnceItDoes)
+{
+    // A resolve that times out (a host slow to answer, a daemon busy with a large
+    // network) is tried again: the row gets its address once the host answers.
+    const QString host = QStringLiteral("late-host.local");
+    constexpr int kFirstResolveOverMs = 8000; // avahi gives up on a resolve after about 5 s
+    AvahiDaemon daemon;
+    ASSERT_AVAHI_RUNNING(daemon);
+    AvahiDaemon::Publication service = daemon.publish(QStringLiteral("Late Host"), 8090, host);
+    ASSERT_TRUE(service) << daemon.lastError().toStdString();
+
+    DnsSdBrowser browser;
+    Seen seen(browser);
+    ASSERT_TRUE(browser.start(kType));
+    ASSERT_TRUE(waitFor([&] { return seen.live.count(QStringLiteral("Late Host")) == 1; }));
+    QTest::qWait(kFirstResolveOverMs);
+    EXPECT_EQ(seen.addresses.count(QStringLiteral("Late Host")), 0U);
+    AvahiDaemon::Publication address = daemon.publishAddress(host, QStringLiteral("127.0.0.9"));
+    ASSERT_TRUE(address) << daemon.lastError().toStdString();
+    ASSERT_TRUE(waitFor([&] { return seen.addresses.count(QStringLiteral("Late Host")) == 1; }));
+    EXPECT_EQ(seen.addresses[QStringLiteral("Late Host")], DnsSdBrowser::serverAddress(host, 8090));
 }
 
 TEST(DnsSdBrowserTest, DaemonThatGoesAwayTakesItsServicesWithIt)
