@@ -23,6 +23,7 @@
 // Each round runs both sides, the side going first alternating; each figure is the
 // median of the rounds with its range.
 
+#include "ShownWatch.h"
 #include "lobgate/PrivateProduct.h"
 #include "lobpress/PrintServerFixture.h"
 
@@ -48,13 +49,10 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 /// Set in the product's environment: the file its first paint time goes to.
 constexpr const char *kShownFileVariable = "LOBGATE_BENCH_SHOWN_FILE";
@@ -65,49 +63,14 @@ constexpr int kDocumentBytes = 200000;
 /// Upper bounds of the waits (each wait ends on its condition).
 constexpr int kShownBoundMs = 60000;
 constexpr int kQuitBoundMs = 30000;
-/// How often the shown file is looked for while the clock runs.
-constexpr int kPollMs = 1;
-
-qint64 nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
 
 // ------------------------------------------------------------ the product side
-
-/// Notes the option window's first paint, then cancels the run.
-class ShownWatch : public QObject
-{
-public:
-    explicit ShownWatch(QString file) : m_file(std::move(file)) { qApp->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *window = qobject_cast<lobpress::window::OptionWindow *>(watched);
-        if (m_done || event->type() != QEvent::Paint || !window)
-            return false;
-        m_done = true;
-        const qint64 shown = nowNs();
-        QFile file(m_file + QStringLiteral(".part"));
-        if (file.open(QIODevice::WriteOnly) && file.write(QByteArray::number(shown)) > 0) {
-            file.close();
-            file.rename(m_file);
-        }
-        QTimer::singleShot(0, window, [window] { QTest::mouseClick(window->cancelButton(), Qt::LeftButton); });
-        return false;
-    }
-
-private:
-    QString m_file;
-    bool m_done = false;
-};
 
 int runProduct(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lobpress"));
-    ShownWatch watch(qEnvironmentVariable(kShownFileVariable));
+    benchshown::ShownWatch watch(qEnvironmentVariable(kShownFileVariable));
     return lobpress::ui::runLobpress(app);
 }
 
@@ -211,12 +174,12 @@ int runBench(int argc, char **argv)
                 return false;
             paths = QStringList{written.path} + documents;
         }
-        const qint64 start = nowNs();
+        const qint64 start = benchshown::monotonicNs();
         if (byLauncher)
             QTest::mouseClick(launcher.window->nextButton(), Qt::LeftButton);
         else if (!sender.sendOpen(paths).delivered)
             return false;
-        if (!lobgatetest::spinUntil([&] { return QFileInfo::exists(shownFile); }, kShownBoundMs, kPollMs))
+        if (!lobgatetest::spinUntil([&] { return QFileInfo::exists(shownFile); }, kShownBoundMs))
             return false;
         QFile file(shownFile);
         if (!file.open(QIODevice::ReadOnly))
