@@ -1,6 +1,7 @@
 #pragma once
 // What the start-up benchmarks share on the product's side: the moment the option
-// window first paints, written for the process that started the product to read.
+// window first paints, written for the process that started the product to read
+// (and, on request, the moment the product's main began).
 // The time is the system-wide monotonic clock (CLOCK_MONOTONIC, as std::steady_clock
 // and Python's time.monotonic_ns read it), so readings of two processes compare.
 // After noting it the run is cancelled, as a user would, and a run started with
@@ -32,7 +33,11 @@ inline qint64 monotonicNs()
 class ShownWatch : public QObject
 {
 public:
-    explicit ShownWatch(QString file) : m_file(std::move(file)) { qApp->installEventFilter(this); }
+    /// `startedNs`, when given (the reading at the top of main), goes on a second line.
+    explicit ShownWatch(QString file, qint64 startedNs = 0) : m_file(std::move(file)), m_startedNs(startedNs)
+    {
+        qApp->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -43,7 +48,10 @@ protected:
         m_done = true;
         const qint64 shown = monotonicNs();
         QFile file(m_file + QStringLiteral(".part"));
-        if (panesBuilt(window) && file.open(QIODevice::WriteOnly) && file.write(QByteArray::number(shown)) > 0) {
+        QByteArray text = QByteArray::number(shown);
+        if (m_startedNs)
+            text += '\n' + QByteArray::number(m_startedNs);
+        if (panesBuilt(window) && file.open(QIODevice::WriteOnly) && file.write(text) == text.size()) {
             file.close();
             file.rename(m_file);
         }
@@ -63,6 +71,7 @@ private:
     }
 
     QString m_file;
+    qint64 m_startedNs;
     bool m_done = false;
 };
 

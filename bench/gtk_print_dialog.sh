@@ -182,7 +182,7 @@ def run(side):
     if status != 0 or not os.path.exists(shown_file):
         sys.exit("%s failed (status %d)" % (command[0], status))
     with open(shown_file) as f:
-        shown = int(f.read())
+        shown = int(f.read().split()[0])
     return (shown - start) / 1e6, usage.ru_maxrss / 1024.0
 
 def figure(values, unit):
