@@ -93,9 +93,16 @@ public:
     QStringList arrayForFavoritePath() const;
 
     // --- destination lists --------------------------------------------------------
+    /// Whether a destination list read fills in the passwords.
+    enum class PasswordRead {
+        FromStore, ///< from the credential store (a request to the Secret Service per entry)
+        Skip,      ///< left out: the caller needs the addresses only
+    };
     /// The list stored under the user-defaults key, passwords filled in from the
-    /// credential store; nullopt when no array is stored.
-    std::optional<QList<DestinationInfoPtr>> destinationInfoListForKey(const QString &key) const;
+    /// credential store unless `read` skips them (then nothing of the list changes,
+    /// a password of old defaults included); nullopt when no array is stored.
+    std::optional<QList<DestinationInfoPtr>>
+    destinationInfoListForKey(const QString &key, PasswordRead read = PasswordRead::FromStore) const;
     /// Stores the list's dictionary forms under the key and flushes the defaults.
     /// Passwords go to the credential store; an emptied password (or a dropped
     /// destination) loses its item, once the defaults are on disk. Null entries are

@@ -77,7 +77,8 @@ bool storePassword(const QString &listKey, const DestinationInfo &info, QMutex &
 
 } // namespace
 
-std::optional<QList<DestinationInfoPtr>> AppPreference::destinationInfoListForKey(const QString &key) const
+std::optional<QList<DestinationInfoPtr>> AppPreference::destinationInfoListForKey(const QString &key,
+                                                                                  PasswordRead read) const
 {
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
     const QVariant stored = defaults.objectForKey(key);
@@ -91,6 +92,10 @@ std::optional<QList<DestinationInfoPtr>> AppPreference::destinationInfoListForKe
         DestinationInfoPtr info = DestinationInfo::destinationInfoWithDictionary(element);
         if (!info)
             continue;
+        if (read == PasswordRead::Skip) {
+            list << info;
+            continue;
+        }
         QVariantMap dictionary = element.toMap();
         if (dictionary.contains(DestinationInfo::kPassword)) {
             // Written by an earlier version: the record keeps it, and it moves out of

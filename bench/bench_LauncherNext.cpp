@@ -23,6 +23,7 @@
 // Each round runs both sides, the side going first alternating; each figure is the
 // median of the rounds with its range.
 
+#include "ShownWatch.h"
 #include "lobgate/PrivateProduct.h"
 #include "lobpress/PrintServerFixture.h"
 
@@ -48,13 +49,10 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 /// Set in the product's environment: the file its first paint time goes to.
 constexpr const char *kShownFileVariable = "LOBGATE_BENCH_SHOWN_FILE";
@@ -65,49 +63,14 @@ constexpr int kDocumentBytes = 200000;
 /// Upper bounds of the waits (each wait ends on its condition).
 constexpr int kShownBoundMs = 60000;
 constexpr int kQuitBoundMs = 30000;
-/// How often the shown file is looked for while the clock runs.
-constexpr int kPollMs = 1;
-
-qint64 nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
 
 // ------------------------------------------------------------ the product side
 
-/// Notes the option window's first paint, then cancels the run.
-class ShownWatch : public QObject
-{
-public:
-    explicit ShownWatch(QString file) : m_file(std::move(file)) { qApp->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *window = qobject_cast<lobpress::window::OptionWindow *>(watched);
-        if (m_done || event->type() != QEvent::Paint || !window)
-            return false;
-        m_done = true;
-        const qint64 shown = nowNs();
-        QFile file(m_file + QStringLiteral(".part"));
-        if (file.open(QIODevice::WriteOnly) && file.write(QByteArray::number(shown)) > 0) {
-            file.close();
-            file.rename(m_file);
-        }
-        QTimer::singleShot(0, window, [window] { QTest::mouseClick(window->cancelButton(), Qt::LeftButton); });
-        return false;
-    }
-
-private:
-    QString m_file;
-    bool m_done = false;
-};
-
-int runProduct(int argc, char **argv)
+int runProduct(int argc, char **argv, qint64 startedNs)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lobpress"));
-    ShownWatch watch(qEnvironmentVariable(kShownFileVariable));
+    benchshown::ShownWatch watch(qEnvironmentVariable(kShownFileVariable), startedNs);
     return lobpress::ui::runLobpress(app);
 }
 
@@ -202,7 +165,7 @@ int runBench(int argc, char **argv)
 
     // One side: from its start to the product's first paint; then the product's
     // quit is awaited outside the clock.
-    const auto measure = [&](bool byLauncher, double *ms) {
+    const auto measure = [&](bool byLauncher, double *ms, double *toMainMs, double *callMs) {
         QFile::remove(shownFile);
         QStringList paths;
         if (!byLauncher) {
@@ -211,28 +174,34 @@ int runBench(int argc, char **argv)
                 return false;
             paths = QStringList{written.path} + documents;
         }
-        const qint64 start = nowNs();
+        const qint64 start = benchshown::monotonicNs();
         if (byLauncher)
             QTest::mouseClick(launcher.window->nextButton(), Qt::LeftButton);
         else if (!sender.sendOpen(paths).delivered)
             return false;
-        if (!lobgatetest::spinUntil([&] { return QFileInfo::exists(shownFile); }, kShownBoundMs, kPollMs))
+        *callMs = double(benchshown::monotonicNs() - start) / 1e6;
+        if (!lobgatetest::spinUntil([&] { return QFileInfo::exists(shownFile); }, kShownBoundMs))
             return false;
         QFile file(shownFile);
         if (!file.open(QIODevice::ReadOnly))
             return false;
-        *ms = double(file.readAll().toLongLong() - start) / 1e6;
+        const QList<QByteArray> readings = file.readAll().split('\n');
+        if (readings.size() != 2)
+            return false;
+        *ms = double(readings[0].toLongLong() - start) / 1e6;
+        *toMainMs = double(readings[1].toLongLong() - start) / 1e6;
         return lobgatetest::spinUntil([&] { return !lobgatetest::serviceRegistered(identifier); }, kQuitBoundMs);
     };
 
-    std::vector<double> next;
-    std::vector<double> reference;
+    std::vector<double> next, reference, nextToMain, referenceToMain, nextCall, referenceCall;
     for (int round = 0; round < rounds; ++round) {
         for (const bool byLauncher : {round % 2 == 0, round % 2 != 0}) {
-            double ms = 0;
-            if (!measure(byLauncher, &ms))
+            double ms = 0, toMainMs = 0, callMs = 0;
+            if (!measure(byLauncher, &ms, &toMainMs, &callMs))
                 return fail(byLauncher ? "the launcher's round failed" : "the reference round failed");
             (byLauncher ? next : reference).push_back(ms);
+            (byLauncher ? nextToMain : referenceToMain).push_back(toMainMs);
+            (byLauncher ? nextCall : referenceCall).push_back(callMs);
         }
     }
 #ifdef NDEBUG
@@ -247,6 +216,18 @@ int runBench(int argc, char **argv)
                 buildType, rounds);
     std::printf("Next to the product window shown   %.1f ms (%.1f-%.1f)\n", n.median, n.low, n.high);
     std::printf("reference: the product's hand-over %.1f ms (%.1f-%.1f)\n", r.median, r.low, r.high);
+    // The share before the product's own start-up: the launcher's work (hand-off
+    // file, open script) or the bare hand-over, then starting the process and
+    // loading its libraries.
+    const Stats nm = stats(nextToMain);
+    const Stats rm = stats(referenceToMain);
+    std::printf("of it, to the product's main:      Next %.1f ms (%.1f-%.1f), reference %.1f ms (%.1f-%.1f)\n",
+                nm.median, nm.low, nm.high, rm.median, rm.low, rm.high);
+    // The press (or the hand-over call) itself, until it returns: the product started.
+    const Stats nc = stats(nextCall);
+    const Stats rc = stats(referenceCall);
+    std::printf("of it, the press or call returning: Next %.1f ms (%.1f-%.1f), reference %.1f ms (%.1f-%.1f)\n",
+                nc.median, nc.low, nc.high, rc.median, rc.low, rc.high);
     return 0;
 }
 
@@ -254,11 +235,12 @@ int runBench(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    const qint64 startedNs = benchshown::monotonicNs();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Started as the product by either side of a round: the measuring run puts the
     // variable into its children's environment only.
     if (!qEnvironmentVariableIsEmpty(kShownFileVariable))
-        return runProduct(argc, argv);
+        return runProduct(argc, argv, startedNs);
     return runBench(argc, argv);
 }

@@ -38,7 +38,13 @@ DestinationInfoPtr chosenDestination(const QString &productCode)
     if (!defaults.hasKey(key))
         return nullptr;
     const qlonglong index = defaults.integerForKey(key);
-    const QList<DestinationInfoPtr> list = productDestinations(productCode);
+    // Only the address is handed on (the hand-off file, the popup's choice): the
+    // passwords stay in the credential store, whose lookups are a bus round trip
+    // each, on every Next.
+    const QList<DestinationInfoPtr> list = AppPreference::sharedInstance()
+                                               .destinationInfoListForKey(destinationsHttpKey(productCode),
+                                                                          AppPreference::PasswordRead::Skip)
+                                               .value_or(QList<DestinationInfoPtr>());
     return index >= 0 && index < list.size() ? list.at(index) : nullptr;
 }
 

@@ -28,6 +28,7 @@ int selectedDstListIndex(const QString &productCode);
 QList<DestinationInfoPtr> productDestinations(const QString &productCode);
 /// The product's chosen destination: the entry at the stored row, when the row is
 /// stored, 0 or more and inside the list; null otherwise (no product code either).
+/// Its password is not read: the launcher hands on the address only.
 DestinationInfoPtr chosenDestination(const QString &productCode);
 
 } // namespace lobgate

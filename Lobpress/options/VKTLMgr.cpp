@@ -461,12 +461,12 @@ void VKTLMgr::_validateMainKeyword(const QString &mainKeyword, const QString &op
         {
             if (outermost) {
                 mgr.m_cascadeStart.clear();
-                mgr.m_cascadeValues.clear();
+                mgr.m_cascadeLater.clear();
             }
         }
     } endCascade{*this, outermost};
     if (!optionKeyword.isNull())
-        m_cascadeValues[mainKeyword].insert(optionKeyword);
+        noteCascadeValue(mainKeyword, optionKeyword);
     QString value = optionKeyword;
     for (int round = 1;; ++round) {
         m_validating.insert(mainKeyword);
@@ -505,7 +505,7 @@ void VKTLMgr::_validateMainKeyword(const QString &mainKeyword, const QString &op
 void VKTLMgr::beginCascade(const QString &mainKeyword)
 {
     m_cascadeStart.clear();
-    m_cascadeValues.clear();
+    m_cascadeLater.clear();
     for (auto it = m_mainKeywordAndControls.cbegin(); it != m_mainKeywordAndControls.cend(); ++it) {
         if (it->isEmpty())
             continue;
@@ -516,9 +516,23 @@ void VKTLMgr::beginCascade(const QString &mainKeyword)
             value = primary->getOldValue();
         if (value.isNull())
             continue;
-        m_cascadeStart.insert(it.key(), value);
-        m_cascadeValues[it.key()].insert(value);
+        // The registry is in key order: each entry goes at the end, without a search.
+        m_cascadeStart.insert(m_cascadeStart.cend(), it.key(), value);
     }
+}
+
+bool VKTLMgr::cascadeHasValue(const QString &keyword, const QString &value) const
+{
+    const auto start = m_cascadeStart.constFind(keyword);
+    if (start != m_cascadeStart.cend() && *start == value)
+        return true;
+    const auto later = m_cascadeLater.constFind(keyword);
+    return later != m_cascadeLater.cend() && later->contains(value);
+}
+
+void VKTLMgr::noteCascadeValue(const QString &keyword, const QString &value)
+{
+    m_cascadeLater[keyword].insert(value);
 }
 
 bool VKTLMgr::restoreUndoesCascade(const QString &mainKeyword, const ConflictInfo &info) const
@@ -527,7 +541,7 @@ bool VKTLMgr::restoreUndoesCascade(const QString &mainKeyword, const ConflictInf
         if (keyword == mainKeyword)
             continue; // an option may restore itself; that is its own new value
         const QString value = info.restoreDict.value(keyword);
-        if (getStringValue(keyword) != value && m_cascadeValues.value(keyword).contains(value))
+        if (getStringValue(keyword) != value && cascadeHasValue(keyword, value))
             return true;
     }
     return false;
@@ -551,7 +565,7 @@ void VKTLMgr::endUndoingCascade(const QString &mainKeyword, const ConflictInfo &
     }
     // Nothing is left to undo: the rest of this change settles.
     for (auto it = m_cascadeStart.cbegin(); it != m_cascadeStart.cend(); ++it)
-        m_cascadeValues[it.key()] = {it.value()};
+        m_cascadeLater.remove(it.key());
 }
 
 bool VKTLMgr::isPrimaryEnabled(const QString &mainKeyword) const
@@ -672,7 +686,7 @@ void VKTLMgr::restoreConflicts(const ConflictInfo &info, QStringList &names)
     for (const QString &keyword : info.restoreKeyList) {
         setStringValue(keyword, info.restoreDict.value(keyword));
         if (!m_validating.isEmpty())
-            m_cascadeValues[keyword].insert(info.restoreDict.value(keyword));
+            noteCascadeValue(keyword, info.restoreDict.value(keyword));
         appendOnce(names, keyword);
         cooperate(keyword, names);
     }

@@ -153,6 +153,9 @@ private:
     bool changedSinceAccepted(const QString &mainKeyword) const;
     bool isPrimaryEnabled(const QString &mainKeyword) const;
     void beginCascade(const QString &mainKeyword);
+    /// Whether `value` is one `keyword` had in this change: its start or a later one.
+    bool cascadeHasValue(const QString &keyword, const QString &value) const;
+    void noteCascadeValue(const QString &keyword, const QString &value);
     bool restoreUndoesCascade(const QString &mainKeyword, const ConflictInfo &info) const;
     void endUndoingCascade(const QString &mainKeyword, const ConflictInfo &info, QStringList &names);
     VKTLControl *primaryControl(const QString &mainKeyword) const;
@@ -185,6 +188,9 @@ private:
     /// it began (the last consistent ones) and every value a restore or the change
     /// itself gave an option since. A restore back to one of those undoes what the
     /// change or an earlier restore did: rules that undo each other.
+    /// The start values are taken for every option at each change, the later ones
+    /// for the few options a change touches: they are kept apart, so that starting a
+    /// change makes one entry per option and no set.
     QMap<QString, QString> m_cascadeStart;
-    QMap<QString, QSet<QString>> m_cascadeValues;
+    QMap<QString, QSet<QString>> m_cascadeLater;
 };

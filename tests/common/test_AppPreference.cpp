@@ -259,6 +259,35 @@ TEST_F(DestinationLists, PasswordsGoToTheCredentialStoreOnly)
     EXPECT_EQ(list->at(1)->password(), QStringLiteral("pässwörd"));
 }
 
+// A reader that needs the addresses only asks the credential store nothing, and
+// the list stays as stored: an old password in the defaults is not moved either.
+TEST_F(DestinationLists, ListReadWithoutPasswordsLeavesStoreAndDefaultsAlone)
+{
+    AppPreference &prefs = AppPreference::sharedInstance();
+    prefs.saveDestinationInfoList({destination(u"One"_s, u"secret-1"_s), destination(u"Two"_s, QString())}, m_key);
+    QVariantList stored = storedOnDisk();
+    ASSERT_EQ(stored.size(), 2);
+    QVariantMap old = stored[1].toMap();
+    old.insert(QStringLiteral("password"), u"old-2"_s);
+    stored[1] = old;
+    platform::UserDefaults::standard().setObject(m_key, stored);
+
+    const auto list = prefs.destinationInfoListForKey(m_key, AppPreference::PasswordRead::Skip);
+    ASSERT_TRUE(list.has_value());
+    ASSERT_EQ(list->size(), 2);
+    EXPECT_EQ(list->at(0)->httpDestinationName(), QStringLiteral("One"));
+    EXPECT_TRUE(list->at(0)->password().isEmpty());
+    EXPECT_EQ(list->at(1)->password(), QStringLiteral("old-2"));
+    EXPECT_EQ(platform::UserDefaults::standard().objectForKey(m_key).toList(), stored);
+    EXPECT_FALSE(credentials::find(itemOf(m_key, *list->at(1))).has_value());
+
+    // The full read still finds the stored password and moves the old one.
+    const auto full = prefs.destinationInfoListForKey(m_key);
+    ASSERT_TRUE(full.has_value());
+    EXPECT_EQ(full->at(0)->password(), QStringLiteral("secret-1"));
+    EXPECT_EQ(credentials::find(itemOf(m_key, *full->at(1))), std::optional<QString>(u"old-2"_s));
+}
+
 TEST_F(DestinationLists, ClearedOrDroppedPasswordsLoseTheirItems)
 {
     AppPreference &prefs = AppPreference::sharedInstance();

@@ -77,6 +77,36 @@ TEST_F(Conflicts, NoPutsTheOldValueBackEverywhere)
     EXPECT_TRUE(finished.isEmpty());
 }
 
+// Plain paper refuses two-sided printing and restores it to off, which is where the
+// change began: the two rules undo each other. The engine reports it and puts
+// every option back where the change found it, restores included.
+TEST_F(Conflicts, RestoresThatUndoTheChangeSetEverythingBack)
+{
+    media->conflict = map({{"Plain", map({{"Duplex", map({{"DuplexNoTumble", map({{"restore", "None"}})}})}})}});
+    alerts.queueAnswer(platform::AlertFirstButtonReturn);
+    change("Duplex", "DuplexNoTumble");
+
+    ASSERT_EQ(alerts.requests().size(), 2u);
+    EXPECT_EQ(alerts.requests()[0].messageText, kConflictText);
+    EXPECT_EQ(alerts.requests()[1].buttons, QStringList({"OK"}));
+    // It names the option whose rule undid the change and the value it goes back to.
+    EXPECT_TRUE(alerts.requests()[1].messageText.endsWith("[Media]:[OHP]\r"))
+        << alerts.requests()[1].messageText.toStdString();
+    EXPECT_EQ(duplex->value, "None");
+    EXPECT_EQ(duplex2->value, "None");
+    EXPECT_EQ(duplex->oldValue, "None");
+    EXPECT_EQ(media->value, "Transparency");
+    EXPECT_EQ(media2->value, "Transparency");
+    EXPECT_EQ(weight->value, "Heavy");
+
+    // Nothing of that change is left to undo: the next one asks afresh.
+    alerts.queueAnswer(platform::AlertSecondButtonReturn);
+    change("Duplex", "DuplexNoTumble");
+    ASSERT_EQ(alerts.requests().size(), 3u);
+    EXPECT_EQ(alerts.requests()[2].messageText, kConflictText);
+    EXPECT_EQ(duplex->value, "None");
+}
+
 TEST_F(Conflicts, NestedEntriesNeedEveryLevelToMatch)
 {
     ScriptedControl &staple = add("OVStaple", "Staple", "None", {{"Left", "Left Staple"}});
