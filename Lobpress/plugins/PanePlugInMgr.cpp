@@ -41,6 +41,8 @@ const QChar kRoleSeparator = QLatin1Char('+');
 const QString kNoPanesTreeLine = QStringLiteral("### Error: panesTreeDictionary does not loaded.");
 const QString kNoTableReason = QStringLiteral("## plug-in table is nil");
 
+const QString kPlugInRefusedLine = QStringLiteral("### ## plug-in refused: ");
+
 // Steps of loading named in the log when plug-in code throws.
 const char *const kFactoryStep = LOBPRESS_PLUGIN_FACTORY_SYMBOL;
 const char *const kConstructionStep = "creating its principal class";
@@ -232,15 +234,16 @@ const PlugInBundle *PanePlugInMgr::openBundle(const QString &bundlePath)
     if (known != m_bundles.end())
         return known->second.get();
     if (QFileInfo(bundlePath).isSymLink()) {
-        platform::log::write(QStringLiteral("### ## plug-in refused: %1 is a symbolic link").arg(bundlePath));
+        platform::log::write(kPlugInRefusedLine + QStringLiteral("%1 is a symbolic link").arg(bundlePath));
         return nullptr;
     }
     const uid_t installingUser = ownerOfPath(m_applicationBundle->bundlePath()).value_or(::getuid());
     PlugInBundle::Opened opened = PlugInBundle::open(plugInsFolder(), bundlePath, installingUser);
-    if (opened.failure == PlugInBundle::Failure::Untrusted)
-        platform::log::write(QStringLiteral("### ## plug-in refused: ") + opened.reason);
+    // Whoever installed a pane that does not show needs to learn why from the log.
     if (opened.failure == PlugInBundle::Failure::Threw)
         platform::log::write(kPlugInFailedLine.arg(bundlePath, QLatin1String(kFactoryStep), opened.reason));
+    else if (opened.failure != PlugInBundle::Failure::None)
+        platform::log::write(kPlugInRefusedLine + opened.reason);
     if (!opened.bundle)
         return nullptr;
     return m_bundles.emplace(bundlePath, std::move(opened.bundle)).first->second.get();
@@ -260,6 +263,8 @@ PanePlugInInterface *PanePlugInMgr::_loadPaneControllerAtPath(const QString &bun
     std::unique_ptr<PanePlugInInterface> controller = bundle->createPaneController(&failure, &reason);
     if (failure == PlugInBundle::Failure::Threw)
         platform::log::write(kPlugInFailedLine.arg(bundlePath, QLatin1String(kConstructionStep), reason));
+    else if (failure != PlugInBundle::Failure::None)
+        platform::log::write(kPlugInRefusedLine + reason);
     if (!controller)
         return nullptr;
     bool accepted = false;

@@ -95,28 +95,30 @@ PlugInBundle::Opened PlugInBundle::open(const QString &plugInsFolder, const QStr
 
 std::unique_ptr<PanePlugInInterface> PlugInBundle::createPaneController(Failure *failure, QString *reason) const
 {
-    const auto fail = [failure](Failure why) {
+    const auto fail = [failure, reason](Failure why, QString because) {
         if (failure)
             *failure = why;
+        if (reason)
+            *reason = std::move(because);
         return nullptr;
     };
     const QString className = m_bundle.objectForInfoDictionaryKey(kPrincipalClassKey).toString();
     if (className.isEmpty())
-        return fail(Failure::NoPrincipalClass);
+        return fail(Failure::NoPrincipalClass, QStringLiteral("%1 names no principal class").arg(bundlePath()));
     std::unique_ptr<PlugInObject> object;
     try {
         object.reset(m_factory->create(className.toUtf8().constData()));
     } catch (...) {
         // The plug-in's constructor (or its factory) threw: nothing of it is kept.
-        if (reason)
-            *reason = describeCurrentException();
-        return fail(Failure::Threw);
+        return fail(Failure::Threw, describeCurrentException());
     }
     if (!object)
-        return fail(Failure::NoPrincipalClass);
+        return fail(Failure::NoPrincipalClass,
+                    QStringLiteral("%1 does not make its principal class %2").arg(bundlePath(), className));
     auto *pane = dynamic_cast<PanePlugInInterface *>(object.get());
     if (!pane)
-        return fail(Failure::NotAPane);
+        return fail(Failure::NotAPane,
+                    QStringLiteral("%1's principal class %2 is not an option pane").arg(bundlePath(), className));
     object.release();
     if (failure)
         *failure = Failure::None;

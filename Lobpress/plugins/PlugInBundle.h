@@ -33,7 +33,7 @@ public:
     {
         std::unique_ptr<PlugInBundle> bundle;
         Failure failure = Failure::None;
-        QString reason; ///< for the log (Untrusted, Threw) and for tests
+        QString reason; ///< what went wrong, for the log and for tests
     };
 
     /// Opens and loads the bundle below the PlugIns folder.
@@ -49,7 +49,7 @@ public:
     QString name() const;
 
     /// A new instance of the principal class; null with the failure when there is
-    /// no such class, it is not a pane or its creation threw (`reason` then says what).
+    /// no such class, it is not a pane or its creation threw; `reason` then says what.
     std::unique_ptr<PanePlugInInterface> createPaneController(Failure *failure = nullptr,
                                                               QString *reason = nullptr) const;
 

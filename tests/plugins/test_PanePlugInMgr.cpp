@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <unistd.h>
 
@@ -59,25 +60,35 @@ TEST_F(PanePlugInMgrTest, EveryUsableBundleBelowThePlugInsFolderBecomesAPane)
         const char *fixture;
         const char *folder;
         bool registered;
+        const char *logged; // why a refused bundle is not a pane, for whoever installed it
     };
     const Case cases[] = {
-        {"Plain", "", true},
-        {"Outer", "", true}, // and the Nested bundle inside it
-        {"Finish", "Vendor/Deep", true},
-        {"Throws", "", true}, // registered; it only has no view
-        {"NoFactory", "", false},
-        {"WrongVersion", "", false},
-        {"EarlierVersion", "", false},
-        {"NotAPane", "", false},
-        {"Refuses", "", false},
+        {"Plain", "", true, nullptr},
+        {"Outer", "", true, nullptr}, // and the Nested bundle inside it
+        {"Finish", "Vendor/Deep", true, nullptr},
+        {"Throws", "", true, nullptr}, // registered; it only has no view
+        {"NoFactory", "", false, "NoFactory.so exports no lobpress_plugin_factory"},
+        {"WrongVersion", "", false, "WrongVersion.so is built for plug-in interface"},
+        {"EarlierVersion", "", false, "EarlierVersion.so is built for plug-in interface"},
+        {"NotAPane", "", false, "is not an option pane"},
+        {"Refuses", "", false, nullptr}, // its own answer, nothing to explain
     };
     for (const Case &c : cases)
         app.addPlugIn(QString::fromLatin1(c.fixture), QString::fromLatin1(c.folder));
     app.setPanesTree(PlugInTestApp::root({PlugInTestApp::item(QStringLiteral("Plain"))}));
 
+    platform::log::Capture log;
     PanePlugInMgr &mgr = makeHost();
     EXPECT_FALSE(mgr.hasPlugInTable());
     ASSERT_TRUE(mgr.loadPlugIns());
+    for (const Case &c : cases) {
+        const auto refusedBecause = [&c](const QString &line) {
+            return line.contains(kRefusedLine) && line.contains(QString::fromLatin1(c.logged));
+        };
+        if (c.logged)
+            EXPECT_TRUE(std::ranges::any_of(log.lines(), refusedBecause)) << c.fixture << "\n"
+                                                                          << log.lines().join(u'\n').toStdString();
+    }
     const QStringList names = mgr.paneNames();
     for (const Case &c : cases)
         EXPECT_EQ(names.contains(QString::fromLatin1(c.fixture)), c.registered) << c.fixture;
