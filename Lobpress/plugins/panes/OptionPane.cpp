@@ -75,11 +75,51 @@ CapabilityTable capabilityTableOf(const QString &mainKeyword)
     return nullptr;
 }
 
+// The server's resource lists a popup may offer, named by its description's
+// "server_list": the host's query, and the columns of a row that hold the value the
+// job carries and the text shown.
+using ServerListQuery = std::optional<ResourceRows> (PanePlugInHostInterface::*)();
+struct ServerList
+{
+    const char *name;
+    ServerListQuery query;
+    qsizetype valueColumn;
+    qsizetype textColumn;
+};
+constexpr ServerList kServerLists[] = {
+    {"calibration", &PanePlugInHostInterface::getCalibFileList, 0, 0},
+    {"deviceLink", &PanePlugInHostInterface::getDeviceLinkFileList, 0, 0},
+    {"userTrc", &PanePlugInHostInterface::getUserTrcProfileList, 0, 0},
+    {"densityAdjust", &PanePlugInHostInterface::getDensityAdjustProfileList, 0, 0},
+    // [display name, font name]
+    {"font", &PanePlugInHostInterface::getFontList, 1, 0},
+    {"imposition", &PanePlugInHostInterface::getImpositionFileList, 0, 0},
+    {"normalizer", &PanePlugInHostInterface::getNormalizerFileList, 0, 0},
+    {"trapping", &PanePlugInHostInterface::getTrappingFileList, 0, 0},
+    {"watermark", &PanePlugInHostInterface::getWaterMarkFileList, 0, 0},
+    {"form", &PanePlugInHostInterface::getFormFileList, 0, 0},
+    {"pagination", &PanePlugInHostInterface::getPagenationFileList, 0, 0},
+    {"customNote", &PanePlugInHostInterface::getCustomNoteFileList, 0, 0},
+    {"note", &PanePlugInHostInterface::getNoteFileList, 0, 0},
+    // The common folder first, as [its text, ""], then [name, name]: the common
+    // folder is the popup's own empty choice.
+    {"jobFolder", &PanePlugInHostInterface::getJobFolderList, 1, 0},
+};
+
+const ServerList *serverListNamed(const QString &name)
+{
+    for (const ServerList &list : kServerLists)
+        if (name == QLatin1String(list.name))
+            return &list;
+    return nullptr;
+}
+
 // Control-description keys the pane reads for a popup's full choices.
 const QString kMainKeywordKey = QStringLiteral("mainKeyword");
 const QString kChoicesKey = QStringLiteral("choices");
 const QString kChoiceKey = QStringLiteral("choice");
 const QString kChoiceTextKey = QStringLiteral("text");
+const QString kServerListKey = QStringLiteral("server_list");
 
 QStringList valuesOf(const PopupPairs &pairs)
 {
@@ -244,9 +284,11 @@ void OptionPane::willShow()
 {
     if (!m_view)
         return;
-    QList<VKTLControl *> trays, outputTrays, finishing;
+    QList<VKTLControl *> trays, outputTrays, finishing, resources;
     for (VKTLControl *control : allControls()) {
-        if (kTrayKeywords.contains(control->mainKeyword()))
+        if (serverListNamed(descriptionOf(control->mainKeyword()).value(kServerListKey).toString()))
+            resources << control;
+        else if (kTrayKeywords.contains(control->mainKeyword()))
             trays << control;
         else if (control->mainKeyword() == kOutputTrayKeyword)
             outputTrays << control;
@@ -260,20 +302,25 @@ void OptionPane::willShow()
         adaptOutputTrays(outputTrays);
     if (!finishing.isEmpty())
         adaptFinishing(finishing);
+    if (!resources.isEmpty())
+        adaptResources(resources);
+}
+
+QVariantMap OptionPane::descriptionOf(const QString &mainKeyword) const
+{
+    for (const QVariant &description : m_descriptions) {
+        const QVariantMap one = description.toMap();
+        if (one.value(kMainKeywordKey).toString() == mainKeyword)
+            return one;
+    }
+    return {};
 }
 
 PopupPairs OptionPane::choicePairsOf(const QString &mainKeyword) const
 {
     PopupPairs pairs;
-    for (const QVariant &description : m_descriptions) {
-        const QVariantMap one = description.toMap();
-        if (one.value(kMainKeywordKey).toString() != mainKeyword)
-            continue;
-        for (const QVariant &choice : one.value(kChoicesKey).toList())
-            pairs.append(
-                {choice.toMap().value(kChoiceTextKey).toString(), choice.toMap().value(kChoiceKey).toString()});
-        break;
-    }
+    for (const QVariant &choice : descriptionOf(mainKeyword).value(kChoicesKey).toList())
+        pairs.append({choice.toMap().value(kChoiceTextKey).toString(), choice.toMap().value(kChoiceKey).toString()});
     return pairs;
 }
 
@@ -342,6 +389,28 @@ void OptionPane::adaptFinishing(const QList<VKTLControl *> &popups)
         QList<QStringList> keyDevices, keyOptions;
         (m_host->*capabilityTableOf(popup->mainKeyword()))(keyDevices, keyOptions);
         m_host->updatePopupButtonComponent(popup, device, keyDevices, keyOptions);
+    }
+}
+
+void OptionPane::adaptResources(const QList<VKTLControl *> &popups)
+{
+    for (VKTLControl *popup : popups) {
+        const QString keyword = popup->mainKeyword();
+        const ServerList *list = serverListNamed(descriptionOf(keyword).value(kServerListKey).toString());
+        Q_ASSERT(list);
+        // The popup's own choices first ("none"), then each resource the server
+        // lists, once. The host asks the server once per list while the panes are
+        // told, however many popups offer that list.
+        PopupPairs pairs = choicePairsOf(keyword);
+        for (const QStringList &row : (m_host->*list->query)().value_or(ResourceRows())) {
+            const QString value = row.value(list->valueColumn);
+            const QString text = row.value(list->textColumn);
+            const bool offered = std::any_of(pairs.cbegin(), pairs.cend(),
+                                             [&value](const PopupPair &pair) { return pair.value(1) == value; });
+            if (!value.isEmpty() && !offered)
+                pairs.append({text.isEmpty() ? value : text, value});
+        }
+        offerChoices(popup, pairs);
     }
 }
 
