@@ -497,12 +497,36 @@ QStringList offeredValues(const ComOrvanelKV2R4_PluginVKTLUI *popup)
     return values;
 }
 
+// The query client's time-out for a silent server: long enough that asking every
+// list of a silent server would show, short enough for a quick test.
+constexpr double kSilentTimeoutSeconds = 2.0;
+
+/// Tells the panes that the window shows, as the option window does, and checks
+/// what reached the server: `requests` requests; with one (a silent server), the
+/// window waited one time-out at most, its event loop running meanwhile.
+void tellPanesTheWindowShows(Product &product, SoapStandIn &server, qsizetype requests)
+{
+    constexpr int kTickMs = 50;
+    server.clearRequests();
+    // The wait runs the event loop: the window's timers go on meanwhile.
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start(kTickMs);
+    QElapsedTimer waited;
+    waited.start();
+    product.host.willShowAllBundle();
+    tick.stop();
+    if (requests == 1) {
+        // A silent server costs one time-out, not one per list.
+        EXPECT_LT(waited.elapsed(), 2 * kSilentTimeoutSeconds * 1000) << "waited past one time-out";
+        EXPECT_GT(ticks, 0) << "the event loop ran while the server was silent";
+    }
+    EXPECT_EQ(server.requests().size(), requests) << "each list once, and none after a silent one";
+}
+
 TEST_F(ProductPanesTest, TheTrayAndFinishingPopupsFollowTheDestinationsServer)
 {
-    // Long enough that asking every list of a silent server would show, short
-    // enough for a quick test.
-    constexpr double kSilentTimeoutSeconds = 2.0;
-    constexpr int kTickMs = 50;
     const QStringList trays{"OVInputSlot",    "BlankPapersFrontTray", "BlankPapersBackTray",
                             "SeparatorsTray", "CoverPageTray",        "Imposition1stTray"};
     const auto trayPane = [](const QString &keyword) -> QString {
@@ -597,22 +621,7 @@ TEST_F(ProductPanesTest, TheTrayAndFinishingPopupsFollowTheDestinationsServer)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         c.setUp();
-        server.clearRequests();
-        // The wait runs the event loop: the window's timers go on meanwhile.
-        int ticks = 0;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
-        tick.start(kTickMs);
-        QElapsedTimer waited;
-        waited.start();
-        product.host.willShowAllBundle();
-        tick.stop();
-        if (c.requests == 1) {
-            // A silent server costs one time-out, not one per list.
-            EXPECT_LT(waited.elapsed(), 2 * kSilentTimeoutSeconds * 1000) << "waited past one time-out";
-            EXPECT_GT(ticks, 0) << "the event loop ran while the server was silent";
-        }
-        EXPECT_EQ(server.requests().size(), c.requests) << "each list once, and none after a silent one";
+        tellPanesTheWindowShows(product, server, c.requests);
         for (const QString &keyword : trays) {
             SCOPED_TRACE(keyword.toStdString());
             ComOrvanelKV2R4_PluginVKTLUI *tray = product.control(trayPane(keyword), keyword);
@@ -668,8 +677,6 @@ TEST_F(ProductPanesTest, TheTrayAndFinishingPopupsFollowTheDestinationsServer)
 
 TEST_F(ProductPanesTest, TheResourcePopupsOfferTheDestinationsServerLists)
 {
-    constexpr double kSilentTimeoutSeconds = 2.0;
-    constexpr int kTickMs = 50;
     constexpr int kListsAsked = 3 + 14; // devices and trays, then the resource lists
     const QString kLongName(255, QLatin1Char('W'));
     // Each resource popup, and the values the press below lists for it (after the
@@ -779,20 +786,7 @@ TEST_F(ProductPanesTest, TheResourcePopupsOfferTheDestinationsServerLists)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         c.setUp();
-        server.clearRequests();
-        int ticks = 0;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
-        tick.start(kTickMs);
-        QElapsedTimer waited;
-        waited.start();
-        product.host.willShowAllBundle();
-        tick.stop();
-        if (c.requests == 1) {
-            EXPECT_LT(waited.elapsed(), 2 * kSilentTimeoutSeconds * 1000) << "waited past one time-out";
-            EXPECT_GT(ticks, 0) << "the event loop ran while the server was silent";
-        }
-        EXPECT_EQ(server.requests().size(), c.requests) << "each list once, and none after a silent one";
+        tellPanesTheWindowShows(product, server, c.requests);
         for (const auto &popup : popups) {
             SCOPED_TRACE(popup.keyword);
             ComOrvanelKV2R4_PluginVKTLUI *control = product.control(popup.pane, popup.keyword);

@@ -4,6 +4,7 @@
 #include "Lobpress/plugins/PanePlugInControlHost.h"
 #include "Lobpress/plugins/PanePlugInHostInterface.h"
 #include "Lobpress/plugins/panes/PaneResources.h"
+#include "Lobpress/plugins/panes/PaneServerLists.h"
 
 #include <QMetaType>
 #include <QStringList>
@@ -72,45 +73,6 @@ CapabilityTable capabilityTableOf(const QString &mainKeyword)
     for (const FinishingPopup &popup : kFinishingPopups)
         if (mainKeyword == QLatin1String(popup.mainKeyword))
             return popup.table;
-    return nullptr;
-}
-
-// The server's resource lists a popup may offer, named by its description's
-// "server_list": the host's query, and the columns of a row that hold the value the
-// job carries and the text shown.
-using ServerListQuery = std::optional<ResourceRows> (PanePlugInHostInterface::*)();
-struct ServerList
-{
-    const char *name;
-    ServerListQuery query;
-    qsizetype valueColumn;
-    qsizetype textColumn;
-};
-constexpr ServerList kServerLists[] = {
-    {"calibration", &PanePlugInHostInterface::getCalibFileList, 0, 0},
-    {"deviceLink", &PanePlugInHostInterface::getDeviceLinkFileList, 0, 0},
-    {"userTrc", &PanePlugInHostInterface::getUserTrcProfileList, 0, 0},
-    {"densityAdjust", &PanePlugInHostInterface::getDensityAdjustProfileList, 0, 0},
-    // [display name, font name]
-    {"font", &PanePlugInHostInterface::getFontList, 1, 0},
-    {"imposition", &PanePlugInHostInterface::getImpositionFileList, 0, 0},
-    {"normalizer", &PanePlugInHostInterface::getNormalizerFileList, 0, 0},
-    {"trapping", &PanePlugInHostInterface::getTrappingFileList, 0, 0},
-    {"watermark", &PanePlugInHostInterface::getWaterMarkFileList, 0, 0},
-    {"form", &PanePlugInHostInterface::getFormFileList, 0, 0},
-    {"pagination", &PanePlugInHostInterface::getPagenationFileList, 0, 0},
-    {"customNote", &PanePlugInHostInterface::getCustomNoteFileList, 0, 0},
-    {"note", &PanePlugInHostInterface::getNoteFileList, 0, 0},
-    // The common folder first, as [its text, ""], then [name, name]: the common
-    // folder is the popup's own empty choice.
-    {"jobFolder", &PanePlugInHostInterface::getJobFolderList, 1, 0},
-};
-
-const ServerList *serverListNamed(const QString &name)
-{
-    for (const ServerList &list : kServerLists)
-        if (name == QLatin1String(list.name))
-            return &list;
     return nullptr;
 }
 
@@ -399,17 +361,10 @@ void OptionPane::adaptResources(const QList<VKTLControl *> &popups)
         const ServerList *list = serverListNamed(descriptionOf(keyword).value(kServerListKey).toString());
         Q_ASSERT(list);
         // The popup's own choices first ("none"), then each resource the server
-        // lists, once. The host asks the server once per list while the panes are
-        // told, however many popups offer that list.
-        PopupPairs pairs = choicePairsOf(keyword);
-        for (const QStringList &row : (m_host->*list->query)().value_or(ResourceRows())) {
-            const QString value = row.value(list->valueColumn);
-            const QString text = row.value(list->textColumn);
-            const bool offered = std::any_of(pairs.cbegin(), pairs.cend(),
-                                             [&value](const PopupPair &pair) { return pair.value(1) == value; });
-            if (!value.isEmpty() && !offered)
-                pairs.append({text.isEmpty() ? value : text, value});
-        }
+        // lists. The host asks the server once per list while the panes are told,
+        // however many popups offer that list.
+        const PopupPairs pairs = pairsWithListedRows(*list, choicePairsOf(keyword),
+                                                     (m_host->*list->query)().value_or(ResourceRows()));
         offerChoices(popup, pairs);
     }
 }
