@@ -24,6 +24,22 @@ def boolean(kw, default, tag, text=None, group="General"):
     O.append(dict(kw=kw, kind="Boolean", choices=["True", "False"], default=default, tag=tag, text=text or kw, group=group))
 def field(kw, kind, tag, extra=None, note=""):
     O.append(dict(kw=kw, kind=kind, choices=None, default=None, tag=tag, extra=extra or {}, note=note))
+# A resource the job names from one of the print server's lists (see SERVER_LISTS):
+# its pane offers "none" (the empty value) and the names the destination's server
+# lists; the name travels as text, like a free-text field.
+def resource(kw, tag, server_list):
+    assert server_list in SERVER_LISTS, server_list
+    O.append(dict(kw=kw, kind="Resource", choices=None, default=None, tag=tag, extra={}, list=server_list,
+                  note="a name from the server's %s list; empty: none" % SERVER_LISTS[server_list]))
+
+# The server's resource lists an option can name, as the option panes ask the host
+# for them: list name -> what the list holds.
+SERVER_LISTS = {"calibration": "calibration file", "deviceLink": "device-link profile",
+                "userTrc": "user TRC profile", "densityAdjust": "density-adjustment profile", "font": "font",
+                "imposition": "imposition template", "normalizer": "normalizer",
+                "trapping": "trapping", "watermark": "watermark", "form": "form",
+                "pagination": "pagination template", "customNote": "custom note", "note": "note",
+                "jobFolder": "job folder"}
 
 def indexed(choices, start=0):
     return [(c, start + i) for i, c in enumerate(choices)]
@@ -40,6 +56,7 @@ field("SecurityPrintPassword", "Password", "SEC_PWD")
 field("RscPassword", "Password", "RSC_PWD")
 boolean("MailNotifyJobEnd", "False", "ML_NOTIFY", group="Security")
 field("MailAddress", "Text", "ML_ADDR")
+resource("JobFolder", "JOB_FOLDER", "jobFolder")
 pick("Duplex", ["None", "DuplexNoTumble", "DuplexTumble"], "None", "PR_DUPLEX", group="Layout")
 boolean("Collate", "True", "PR_COLLATE", group="Layout")
 field("Copies", "Number", "PR_COPIES", {"format": "0"})
@@ -73,13 +90,13 @@ field("RecordSpecNumber", "Number", "RC_SPECNO", {"format": "0"})
 # Imposition
 pick("ImpositionMode", ["Off", "Template", "Job"], "Off", "IMP_MODE", group="Imposition")
 pick("ImpositionCustomMode", ["Advanced", "Nup", "Booklet"], "Advanced", "IMP_CMODE", group="Imposition")
-field("ImpositionTemplate", "Text", "IMP_TMPL")
+resource("ImpositionTemplate", "IMP_TMPL", "imposition")
 pick("ImpositionVariablePrintMode", ["Off", "UseForm"], "Off", "IMP_VPMODE", group="Imposition")
-field("ImpositionFormName", "Text", "IMP_FORM")
+resource("ImpositionFormName", "IMP_FORM", "form")
 pick("ImpositionPaginationMode", ["Off", "Template"], "Off", "IMP_PGMODE", group="Imposition")
-field("ImpositionPaginationTemplate", "Text", "IMP_PGTMPL")
+resource("ImpositionPaginationTemplate", "IMP_PGTMPL", "pagination")
 boolean("ImpositionWaterMark", "False", "IMP_WMARK", group="Imposition")
-field("ImpositionWaterMarkName", "Text", "IMP_WMNAME")
+resource("ImpositionWaterMarkName", "IMP_WMNAME", "watermark")
 field("ImpositionFormPositionWidth", "Size", "IMP_FPOSW")
 field("ImpositionFormPositionLength", "Size", "IMP_FPOSL")
 pick("ColorMode", ["Gray", "Color"], "Gray", "IMP_CLRMD", group="Imposition")
@@ -112,20 +129,21 @@ for k in ["ImpositionMode_ImpositionCustomMode", "ImpositionNup_NumOfPages", "Im
 
 # Pagination, forms, watermarks, memos
 pick("PaginationMode", ["Off", "Template"], "Off", "PG_MODE", group="Stamp")
-field("PaginationTemplate", "Text", "PG_TMPL")
+resource("PaginationTemplate", "PG_TMPL", "pagination")
 pick("VariablePrintMode", ["Off", "UseForm"], "Off", "VP_MODE", group="Stamp")
-field("FormName", "Text", "VP_FORM")
+resource("FormName", "VP_FORM", "form")
 field("FormPositionWidth", "Size", "VP_FPOSW")
 field("FormPositionLength", "Size", "VP_FPOSL")
 pick("OVFormNo", ["None"] + ["Form%d" % i for i in range(1, 11)], "None", "OV_FORMNO", [("None", 0), ("Form%d", 0)], group="Stamp")
 boolean("WaterMark", "False", "WM_ON", group="Stamp")
-field("WaterMarkName", "Text", "WM_NAME")
+resource("WaterMarkName", "WM_NAME", "watermark")
 boolean("OptionMemo", "False", "MM_OPT", group="Stamp")
-field("OptionMemoFile", "Text", "MM_OPTFILE")
+resource("OptionMemoFile", "MM_OPTFILE", "note")
 boolean("UserDefineMemo", "False", "MM_USR", group="Stamp")
-field("UserDefineMemoFile", "Text", "MM_USRFILE")
+resource("UserDefineMemoFile", "MM_USRFILE", "customNote")
 boolean("MemoComment", "False", "MM_CMT", group="Stamp")
 field("MemoCommentContent", "Text", "MM_CMTTXT")
+resource("MemoCommentFont", "MM_CMTFONT", "font")
 
 # Finishing
 pick("Punch", ["None", "Left", "Right", "Top", "Bottom", "MixSize"], "None", "FN_PUNCH", group="Finishing")
@@ -184,15 +202,20 @@ pick("ImageProfile", ["Auto"] + ["Profile%d" % i for i in range(1, 21)], "Auto",
      [("Auto", 0), ("Profile%d", 100)], group="ImageQuality")
 field("OVGamma", "Decimal", "IQ_GAMMA", {"magnification": 10.0, "format": "0.0"})
 boolean("ImageUserAdjust", "False", "IQ_IMGADJ", group="ImageQuality")
-field("ImageUserAdjustName", "Text", "IQ_IMGADJNM")
+resource("ImageUserAdjustName", "IQ_IMGADJNM", "userTrc")
 boolean("TextUserAdjust", "False", "IQ_TXTADJ", group="ImageQuality")
-field("TextUserAdjustName", "Text", "IQ_TXTADJNM")
+resource("TextUserAdjustName", "IQ_TXTADJNM", "userTrc")
+resource("DensityAdjustProfile", "IQ_DENSADJ", "densityAdjust")
 pick("ColorModel", ["CMYK1", "CMYK2", "Gray"], "CMYK1", "CL_MODEL", group="Color")
+resource("CalibrationFile", "CL_CALIB", "calibration")
+resource("DeviceLinkProfile", "CL_DEVLINK", "deviceLink")
 RGB = ["None", "sRGB", "RGB", "AdobeRGB", "sRGBAutoAdjust", "sRGBAutoPerson", "sRGBAutoScene", "sRGBAutoOnSitePhoto"]
 pick("OVRGBColorCorrect", RGB, "sRGB", "CL_RGBMD", indexed(RGB), group="Color")
 boolean("OVSRGBAuto", "False", None, group="Color")
 pick("OVSRGBAutoType", RGB[4:], "sRGBAutoAdjust", None, group="Color")
 field("OVRIPMode", "Table", "RIP_MODE", {"items": [("CPSI", 0), ("APPE", 1)]}, note="CPSI (0), APPE (1)")
+resource("NormalizerFile", "RIP_NORM", "normalizer")
+resource("TrappingFile", "RIP_TRAP", "trapping")
 SAVE = ["None"] + ["%s%ddpi" % (t, r) for t in ("TIFF", "PDF") for r in (300, 600, 1200)]
 pick("OVSaveFile", SAVE, "None", None, group="Output")
 field("__OVSaveFile_FileType__", "Table", "SP_SAVEFT", {"items": [("None", 0), ("TIFF", 1), ("PDF", 2)]}, note="None (0), TIFF (1), PDF (2)")
@@ -437,8 +460,20 @@ TITLES = {
     "TextUserAdjust": "User text adjustment", "TextUserAdjustName": "Adjustment",
     "ColorModel": "Colour model", "OVRGBColorCorrect": "RGB colour correction",
     "OVSRGBAuto": "Automatic sRGB correction", "OVSRGBAutoType": "Automatic correction",
-    "OVRIPMode": "RIP", "OVSaveFile": "Save a copy as",
+    "OVRIPMode": "RIP", "OVSaveFile": "Save a copy as", "JobFolder": "Job folder",
+    "MemoCommentFont": "Comment font", "DensityAdjustProfile": "Density adjustment",
+    "CalibrationFile": "Calibration", "DeviceLinkProfile": "Device-link profile", "NormalizerFile": "Normalizer",
+    "TrappingFile": "Trapping",
 }
+# The text of a resource popup's "none" choice; "None" unless named here.
+RESOURCE_NONE_TEXTS = {"JobFolder": "Common folder", "CalibrationFile": "As the printer is calibrated",
+                       "ImpositionTemplate": "Choose a template", "ImpositionFormName": "Choose a form",
+                       "ImpositionPaginationTemplate": "Choose a template",
+                       "ImpositionWaterMarkName": "Choose a watermark", "PaginationTemplate": "Choose a template",
+                       "FormName": "Choose a form", "WaterMarkName": "Choose a watermark",
+                       "OptionMemoFile": "Choose a memo", "UserDefineMemoFile": "Choose a memo",
+                       "ImageUserAdjustName": "Choose an adjustment", "TextUserAdjustName": "Choose an adjustment",
+                       "MemoCommentFont": "As the server sets it"}
 for i in range(1, 6):
     TITLES["CreasePosition%d" % i] = "Crease %d (mm)" % i
     TITLES["CreaseDirection%d" % i] = ""
@@ -563,19 +598,20 @@ PANES = [
         ["PrinterMode", "IQImageSettingToText", "IQImageSettingToText1200dpi", "IndividualGraphicsScreen",
          "IndividualGraphicsScreen1200dpi", "GraphicsTreatmentEx", "OutlineEmphasisLevel"],
         ["MinimumLineWidthValue", "OVGamma", "ImageProfile", switch("ImageUserAdjust", "ImageUserAdjustName"),
-         switch("TextUserAdjust", "TextUserAdjustName")]]),
+         switch("TextUserAdjust", "TextUserAdjustName"), "DensityAdjustProfile"]]),
     ("Color", None, "Colour and output", [
-        ["ColorModel", "OVRGBColorCorrect", switch("OVSRGBAuto", "OVSRGBAutoType")],
-        ["OVRIPMode", ("OVSaveFile", ["__OVSaveFile_FileType__", "__OVSaveFile_DPI__"], None, False)]]),
+        ["ColorModel", "CalibrationFile", "DeviceLinkProfile", "OVRGBColorCorrect",
+         switch("OVSRGBAuto", "OVSRGBAutoType")],
+        ["OVRIPMode", "NormalizerFile", "TrappingFile", ("OVSaveFile", ["__OVSaveFile_FileType__", "__OVSaveFile_DPI__"], None, False)]]),
     ("Stamp", None, "Forms and memos", [
         [switch("PaginationMode", "PaginationTemplate", "Template"),
          switch("VariablePrintMode", "FormName", "UseForm"), "FormPositionWidth", "FormPositionLength",
          "OVFormNo", switch("WaterMark", "WaterMarkName")],
         [switch("OptionMemo", "OptionMemoFile"), switch("UserDefineMemo", "UserDefineMemoFile"),
-         switch("MemoComment", "MemoCommentContent")]]),
+         ("MemoComment", ["MemoCommentContent", "MemoCommentFont"], "True", False)]]),
     ("Job", None, "Job", [
         ["JobName", "JobUserName", ("AuthJobUserIdType", ["AuthJobUserId"], "Input", False), "AuthJobPassword",
-         "RscPassword"],
+         "RscPassword", "JobFolder"],
         [switch("SecurityPrint", "SecurityPrintPassword"), switch("MailNotifyJobEnd", "MailAddress")]]),
 ]
 
@@ -648,6 +684,11 @@ def description(kw, beside=False):
         low, high, default = NUMBERS.get(kw, SIZE)
         d.update(control_type="TextField_number", min=low, max=high, default=default,
                  desc_text="%@ - %@")
+    elif kind == "Resource":
+        # The none value is empty, as a free-text field left blank: the checks
+        # before printing ask for a name where the job needs one.
+        d.update(control_type="PopupButton", default="", server_list=o["list"],
+                 choices=[{"choice": "", "text": "%s_None" % kw}])
     elif kind == "Password":
         d.update(control_type="SecureTextField_text", max_byte=PASSWORD_BYTES, text_type="ASCII",
                  text_field_class=PASSWORD_FIELD)
@@ -725,7 +766,9 @@ for bundle, entry in bundles.items():
         if d["text"]:
             strings[kw] = title
         for c in d.get("choices", []):
-            if d["control_type"] == "PopupButton" and kw not in COMPANIONS:
+            if "server_list" in d:
+                strings[c["text"]] = RESOURCE_NONE_TEXTS.get(kw, "None")
+            elif d["control_type"] == "PopupButton" and kw not in COMPANIONS:
                 strings[c["text"]] = choice_text(c["choice"])
     folder = os.path.join(pane_root, bundle)
     os.makedirs(os.path.join(folder, "en.lproj"), exist_ok=True)
@@ -747,7 +790,8 @@ KIND = {"PickOne": "pick one (PPD)", "Boolean": "boolean (PPD)", "Text": "text f
         "Size": "size field (mm; 1/14400 in canonical)", "Password": "job password (encrypted in canonical)",
         "Internal": "pane key (internal form only)", "Table": "server keyword (written by the conversion)",
         "Magnification": "percent field (server offset in canonical)", "LineWidth": "mm field (1/1000 mm in canonical)",
-        "Decimal": "decimal field", "PageSize": "pick one (PPD)"}
+        "Decimal": "decimal field", "PageSize": "pick one (PPD)",
+        "Resource": "server resource (popup of the server's list; travels as text)"}
 def kind_column(o):
     if o["kw"] in COMPANIONS:
         return "server keyword (set by its pane from %s)" % COMPANIONS[o["kw"]][0]
@@ -765,7 +809,9 @@ d.append("# The product option set\n")
 d.append("Lobpress.app carries one product option set: the PPD `Resources/Lobpress.ppd` (read through libcups) "
          "and the convert table `Resources/ConvertTable.plist` (named by \"convertTableFileName\" in "
          "miscellaneous.plist). Together they name every option a job can carry. Choice and boolean options are "
-         "PPD options; free text, numbers and sizes are pane fields that only the convert table knows. Keywords "
+         "PPD options; free text, numbers, sizes and names from the print server's resource lists (a popup of "
+         "the destination server's list; a name is no PPD choice) are pane fields that only the convert table "
+         "knows. Keywords "
          "without a tag stay on this side: pane keys that the conversion joins or splits, and PPD options the "
          "server learns through other keywords.\n")
 d.append("Tag values: a choice travels as the number in brackets; `Name%d` families travel as the number plus "

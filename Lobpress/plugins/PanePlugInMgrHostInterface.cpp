@@ -1,5 +1,6 @@
 // The operations that only the plug-ins call: PPD texts, option values through the
-// rule engine, registration of their controls, and the print server's resource lists.
+// rule engine and registration of their controls (the print server's resource
+// lists are PanePlugInMgrServerLists.cpp).
 #include "Lobpress/plugins/PanePlugInMgr.h"
 
 #include "Common/BundleSupport.h"
@@ -11,18 +12,6 @@
 namespace lobpress::plugins {
 
 namespace {
-
-// GetJobResourceList resource types.
-enum JobResourceType : qint32 {
-    ImpositionResource = 2,
-    NormalizerResource = 3,
-    TrappingResource = 4,
-    WaterMarkResource = 6,
-    FormResource = 9,
-    PaginationResource = 14,
-    CustomNoteResource = 15,
-    NoteResource = 16,
-};
 
 // Profile item information keys.
 const QString kProfileControlKey = QStringLiteral("profileUiControl");
@@ -192,138 +181,6 @@ void PanePlugInMgr::buildPaneUi(PanePlugInInterface *paneController, const platf
         // A pane that fails here keeps what it registered; the window goes on.
         logPlugInFailure(bundle ? bundle->bundlePath() : QStringLiteral("(no bundle)"), "buildPaneUi");
     }
-}
-
-// --------------------------------------------------- server resource lists
-
-std::optional<ResourceRows> PanePlugInMgr::serverList(const char *list,
-                                                      const std::function<std::optional<ResourceRows>()> &query)
-{
-    if (!m_showingRound)
-        return query();
-    // While the panes are told the window shows, each list is asked once, and a
-    // server that answered nothing is not asked again: the window waits for one
-    // time-out at most, whatever the panes ask.
-    ShowingRound &round = *m_showingRound;
-    if (round.quiet)
-        return destinationAddress().isNull() ? std::nullopt : std::optional<ResourceRows>(ResourceRows());
-    const auto known = round.lists.find(QLatin1String(list));
-    if (known != round.lists.end())
-        return known->second;
-    std::optional<ResourceRows> rows = query();
-    if (rows && rows->isEmpty())
-        round.quiet = true;
-    round.lists.emplace(QLatin1String(list), rows);
-    return rows;
-}
-
-std::optional<ResourceRows> PanePlugInMgr::getCalibFileList()
-{
-    return serverList("getCalibFileList", [this] { return WebServiceClient().getCalibFileList(destinationAddress()); });
-}
-
-std::optional<ResourceRows> PanePlugInMgr::getDeviceLinkFileList()
-{
-    return serverList("getDeviceLinkFileList",
-                      [this] { return WebServiceClient().getDeviceLinkFileList(destinationAddress()); });
-}
-
-std::optional<ResourceRows> PanePlugInMgr::getUserTrcProfileList()
-{
-    return serverList("getUserTrcProfileList",
-                      [this] { return WebServiceClient().getUserTrcProfileList(destinationAddress()); });
-}
-
-std::optional<ResourceRows> PanePlugInMgr::getDensityAdjustProfileList()
-{
-    return serverList("getDensityAdjustProfileList",
-                      [this] { return WebServiceClient().getDensityAdjustProfileList(destinationAddress()); });
-}
-
-std::optional<ResourceRows> PanePlugInMgr::getFontList()
-{
-    return serverList("getFontList", [this] { return WebServiceClient().getFontList(destinationAddress()); });
-}
-
-std::optional<ResourceRows> PanePlugInMgr::getImpositionFileList()
-{
-    return serverList("getImpositionFileList", [this] {
-        return WebServiceClient().GetJobResourceList(destinationAddress(), ImpositionResource);
-    });
-}
-
-std::optional<ResourceRows> PanePlugInMgr::getNormalizerFileList()
-{
-    return serverList("getNormalizerFileList", [this] {
-        return WebServiceClient().GetJobResourceList(destinationAddress(), NormalizerResource);
-    });
-}
-
-std::optional<ResourceRows> PanePlugInMgr::getTrappingFileList()
-{
-    return serverList("getTrappingFileList",
-                      [this] { return WebServiceClient().GetJobResourceList(destinationAddress(), TrappingResource); });
-}
-
-std::optional<ResourceRows> PanePlugInMgr::getWaterMarkFileList()
-{
-    return serverList("getWaterMarkFileList", [this] {
-        return WebServiceClient().GetJobResourceList(destinationAddress(), WaterMarkResource);
-    });
-}
-
-std::optional<ResourceRows> PanePlugInMgr::getFormFileList()
-{
-    return serverList("getFormFileList",
-                      [this] { return WebServiceClient().GetJobResourceList(destinationAddress(), FormResource); });
-}
-
-std::optional<ResourceRows> PanePlugInMgr::getPagenationFileList()
-{
-    return serverList("getPagenationFileList", [this] {
-        return WebServiceClient().GetJobResourceList(destinationAddress(), PaginationResource);
-    });
-}
-
-std::optional<ResourceRows> PanePlugInMgr::getCustomNoteFileList()
-{
-    return serverList("getCustomNoteFileList", [this] {
-        return WebServiceClient().GetJobResourceList(destinationAddress(), CustomNoteResource);
-    });
-}
-
-std::optional<ResourceRows> PanePlugInMgr::getNoteFileList()
-{
-    return serverList("getNoteFileList",
-                      [this] { return WebServiceClient().GetJobResourceList(destinationAddress(), NoteResource); });
-}
-
-std::optional<ResourceRows> PanePlugInMgr::getPrePostDeviceList()
-{
-    return serverList("getPrePostDeviceList",
-                      [this] { return WebServiceClient().getPrePostDeviceList(destinationAddress()); });
-}
-
-std::optional<ResourceRows> PanePlugInMgr::getJobFolderList()
-{
-    return serverList("getJobFolderList", [this] { return WebServiceClient().getJobFolderList(destinationAddress()); });
-}
-
-std::optional<ResourceRows> PanePlugInMgr::getDeviceList()
-{
-    return serverList("getDeviceList", [this] { return WebServiceClient().getDeviceList(destinationAddress()); });
-}
-
-std::optional<ResourceRows> PanePlugInMgr::getFeederInfoList()
-{
-    return serverList("getFeederInfoList",
-                      [this] { return WebServiceClient().getFeederInfoList(destinationAddress()); });
-}
-
-std::optional<ResourceRows> PanePlugInMgr::getStackerInfoList()
-{
-    return serverList("getStackerInfoList",
-                      [this] { return WebServiceClient().getStackerInfoList(destinationAddress()); });
 }
 
 } // namespace lobpress::plugins

@@ -5,6 +5,7 @@
 
 #include "PlugInTestApp.h"
 
+#include "Common/NetworkNames.h"
 #include "Common/PasswordScrambler.h"
 #include "Lobpress/options/EncryptionLibrary.h"
 #include "Lobpress/options/PpdFile.h"
@@ -319,6 +320,8 @@ QVariantMap nonDefaultValues(Product &product)
                 value = chosen.value(keyword).toString();
             else if (keyword.startsWith("ImpositionBooklet_"))
                 value = control->getDefault();
+            else if (d.has("server_list"))
+                value = keyword + " on the server"; // a name no list here offers: kept as it came
             else if (type == "SecureTextField_text")
                 value = secret;
             else if (type == "TextField_text")
@@ -494,12 +497,36 @@ QStringList offeredValues(const ComOrvanelKV2R4_PluginVKTLUI *popup)
     return values;
 }
 
+// The query client's time-out for a silent server: long enough that asking every
+// list of a silent server would show, short enough for a quick test.
+constexpr double kSilentTimeoutSeconds = 2.0;
+
+/// Tells the panes that the window shows, as the option window does, and checks
+/// what reached the server: `requests` requests; with one (a silent server), the
+/// window waited one time-out at most, its event loop running meanwhile.
+void tellPanesTheWindowShows(Product &product, SoapStandIn &server, qsizetype requests)
+{
+    constexpr int kTickMs = 50;
+    server.clearRequests();
+    // The wait runs the event loop: the window's timers go on meanwhile.
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start(kTickMs);
+    QElapsedTimer waited;
+    waited.start();
+    product.host.willShowAllBundle();
+    tick.stop();
+    if (requests == 1) {
+        // A silent server costs one time-out, not one per list.
+        EXPECT_LT(waited.elapsed(), 2 * kSilentTimeoutSeconds * 1000) << "waited past one time-out";
+        EXPECT_GT(ticks, 0) << "the event loop ran while the server was silent";
+    }
+    EXPECT_EQ(server.requests().size(), requests) << "each list once, and none after a silent one";
+}
+
 TEST_F(ProductPanesTest, TheTrayAndFinishingPopupsFollowTheDestinationsServer)
 {
-    // Long enough that asking every list of a silent server would show, short
-    // enough for a quick test.
-    constexpr double kSilentTimeoutSeconds = 2.0;
-    constexpr int kTickMs = 50;
     const QStringList trays{"OVInputSlot",    "BlankPapersFrontTray", "BlankPapersBackTray",
                             "SeparatorsTray", "CoverPageTray",        "Imposition1stTray"};
     const auto trayPane = [](const QString &keyword) -> QString {
@@ -507,6 +534,9 @@ TEST_F(ProductPanesTest, TheTrayAndFinishingPopupsFollowTheDestinationsServer)
             return "Page";
         return keyword == "Imposition1stTray" ? "Layout" : "Sheets";
     };
+    // Every list the panes ask while they are told: feeders, stackers and devices,
+    // and the fourteen resource lists of the Layout, Quality, Colour, Stamp and Job panes.
+    constexpr int kListsAsked = 3 + 14;
     SoapStandIn server;
     const auto answerWith = [&server](const QString &devices) {
         server.setControl({{"fixtures", QJsonObject{{"getFeederInfoList", "feeder_press.xml"},
@@ -552,21 +582,21 @@ TEST_F(ProductPanesTest, TheTrayAndFinishingPopupsFollowTheDestinationsServer)
          [&] { answerWith("prepost_finishers.xml"); },
          serverTrays,
          {"LeftHoles2", "RightHoles2"},
-         3,
+         kListsAsked,
          serverOutputs,
          {"LeftEdge", "hidden:Fold", "hidden:CreaseMode"}},
         {"a folder and creaser with a corner stapler",
          [&] { answerWith("prepost_folder_creaser.xml"); },
          serverTrays,
          {},
-         3,
+         kListsAsked,
          serverOutputs,
          {"TopLeftCorner", "Bifold", "SaddleFold"}},
         {"finishers that cannot punch",
          [&] { answerWith("getPrePostDeviceList.xml"); },
          serverTrays,
          {},
-         3,
+         kListsAsked,
          serverOutputs,
          {"hidden:Staple", "hidden:Fold", "hidden:CreaseMode"}},
         {"another destination without a server",
@@ -591,22 +621,7 @@ TEST_F(ProductPanesTest, TheTrayAndFinishingPopupsFollowTheDestinationsServer)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         c.setUp();
-        server.clearRequests();
-        // The wait runs the event loop: the window's timers go on meanwhile.
-        int ticks = 0;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
-        tick.start(kTickMs);
-        QElapsedTimer waited;
-        waited.start();
-        product.host.willShowAllBundle();
-        tick.stop();
-        if (c.requests == 1) {
-            // A silent server costs one time-out, not one per list (three would).
-            EXPECT_LT(waited.elapsed(), 2 * kSilentTimeoutSeconds * 1000) << "waited past one time-out";
-            EXPECT_GT(ticks, 0) << "the event loop ran while the server was silent";
-        }
-        EXPECT_EQ(server.requests().size(), c.requests) << "each list once, and none after a silent one";
+        tellPanesTheWindowShows(product, server, c.requests);
         for (const QString &keyword : trays) {
             SCOPED_TRACE(keyword.toStdString());
             ComOrvanelKV2R4_PluginVKTLUI *tray = product.control(trayPane(keyword), keyword);
@@ -658,6 +673,191 @@ TEST_F(ProductPanesTest, TheTrayAndFinishingPopupsFollowTheDestinationsServer)
         }
     }
     WebServiceClient::setRequestTimeoutForTesting(0);
+}
+
+TEST_F(ProductPanesTest, TheResourcePopupsOfferTheDestinationsServerLists)
+{
+    constexpr int kListsAsked = 3 + 14; // devices and trays, then the resource lists
+    const QString kLongName(255, QLatin1Char('W'));
+    // Each resource popup, and the values the press below lists for it (after the
+    // popup's own empty "none" choice).
+    const struct
+    {
+        const char *pane;
+        const char *keyword;
+        QStringList listed;
+    } popups[] = {
+        {"Color", "CalibrationFile", {"Coated 2026-06", "Uncoated"}},
+        {"Color", "DeviceLinkProfile", {"Press to proof"}},
+        {"Color", "NormalizerFile", {"PDF/X-4"}},
+        {"Color", "TrappingFile", {"Light trap"}},
+        {"Quality", "ImageUserAdjustName", {"Soft skin", "High contrast"}},
+        {"Quality", "TextUserAdjustName", {"Soft skin", "High contrast"}},
+        {"Quality", "DensityAdjustProfile", {"Dense blacks"}},
+        {"Stamp", "MemoCommentFont", {"Ryumin-Light", "GothicMB101-Bold"}},
+        {"Stamp", "PaginationTemplate", {"Folio bottom"}},
+        {"Stamp", "FormName", {"Invoice"}},
+        {"Stamp", "WaterMarkName", {"CONFIDENTIAL", "Draftcopynow", kLongName}},
+        {"Stamp", "OptionMemoFile", {"Proof note"}},
+        {"Stamp", "UserDefineMemoFile", {"Approved"}},
+        {"Layout", "ImpositionTemplate", {"Saddle 4-up", "Cards 8-up"}},
+        {"Layout", "ImpositionFormName", {"Invoice"}},
+        {"Layout", "ImpositionPaginationTemplate", {"Folio bottom"}},
+        {"Layout", "ImpositionWaterMarkName", {"CONFIDENTIAL", "Draftcopynow", kLongName}},
+        {"Job", "JobFolder", {"Hot", "Proofs"}},
+    };
+    const QJsonObject press{{"getCalibFileList", "calib_press.xml"},
+                            {"getDeviceLinkFileList", "devicelink_press.xml"},
+                            {"getUserTrcProfileList", "trc_press.xml"},
+                            {"getDensityAdjustProfileList", "density_press.xml"},
+                            {"getFontList", "font_press.xml"},
+                            {"getJobFolderList", "jobfolder_press.xml"},
+                            {"GetJobResourceList:2", "jobres_imposition.xml"},
+                            {"GetJobResourceList:3", "jobres_normalizer.xml"},
+                            {"GetJobResourceList:4", "jobres_trapping.xml"},
+                            {"GetJobResourceList:6", "jobres_watermark.xml"},
+                            {"GetJobResourceList:9", "jobres_form.xml"},
+                            {"GetJobResourceList:14", "jobres_pagination.xml"},
+                            {"GetJobResourceList:15", "jobres_customnote.xml"},
+                            {"GetJobResourceList:16", "jobres_note.xml"}};
+    // The same server with nothing in its calibration and job-resource lists.
+    QJsonObject empty = press;
+    for (auto it = empty.begin(); it != empty.end(); ++it)
+        if (it.key().startsWith("GetJobResourceList"))
+            *it = "jobres_none.xml";
+    empty.insert("getCalibFileList", "calib_none.xml");
+    const QStringList emptyLists{"CalibrationFile",
+                                 "NormalizerFile",
+                                 "TrappingFile",
+                                 "PaginationTemplate",
+                                 "FormName",
+                                 "WaterMarkName",
+                                 "OptionMemoFile",
+                                 "UserDefineMemoFile",
+                                 "ImpositionTemplate",
+                                 "ImpositionFormName",
+                                 "ImpositionPaginationTemplate",
+                                 "ImpositionWaterMarkName"};
+
+    SoapStandIn server;
+    QString destination = QStringLiteral("127.0.0.1");
+    Product product(&destination);
+    ASSERT_TRUE(product.loaded);
+    struct Case
+    {
+        const char *what;
+        std::function<void()> setUp;
+        int requests;                // requests that reached the server while the panes were told
+        bool listed;                 // the press's names are offered
+        QStringList ownChoicesAlone; // popups (with a listing server) that offer only their own choice
+    };
+    const Case cases[] = {
+        {"a press with its resources",
+         [&] {
+             server.setControl({{"fixtures", press}});
+         },
+         kListsAsked,
+         true,
+         {}},
+        {"a server with empty lists",
+         [&] {
+             server.setControl({{"fixtures", empty}});
+         },
+         kListsAsked, true, emptyLists},
+        {"another destination without a server", [&] { destination = QString(); }, 0, false, {}},
+        {"a server that never answers",
+         [&] {
+             destination = QStringLiteral("127.0.0.1");
+             WebServiceClient::setRequestTimeoutForTesting(kSilentTimeoutSeconds);
+             server.setControl({{"mode", "silent"}});
+         },
+         1,
+         false,
+         {}},
+        {"the press again",
+         [&] {
+             WebServiceClient::setRequestTimeoutForTesting(0);
+             server.setControl({{"fixtures", press}});
+         },
+         kListsAsked,
+         true,
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.setUp();
+        tellPanesTheWindowShows(product, server, c.requests);
+        for (const auto &popup : popups) {
+            SCOPED_TRACE(popup.keyword);
+            ComOrvanelKV2R4_PluginVKTLUI *control = product.control(popup.pane, popup.keyword);
+            ASSERT_TRUE(control);
+            EXPECT_FALSE(control->isHidden());
+            const QStringList offered = offeredValues(control);
+            const bool alone = !c.listed || c.ownChoicesAlone.contains(popup.keyword);
+            // The empty "none" choice first, whatever the server says.
+            EXPECT_EQ(offered, QStringList{QString()} + (alone ? QStringList() : popup.listed));
+            for (const QString &value : offered)
+                EXPECT_TRUE(lobpress::isAcceptableNetworkName(value)) << value.size();
+        }
+    }
+    // The fonts show their display names and carry their font names.
+    ComOrvanelKV2R4_PluginVKTLUI *font = product.control("Stamp", "MemoCommentFont");
+    EXPECT_GE(font->popupButton()->findText("Gothic MB101 Bold"), 0);
+    EXPECT_EQ(font->popupButton()->itemText(0), "As the server sets it");
+    EXPECT_EQ(product.control("Job", "JobFolder")->popupButton()->itemText(0), "Common folder");
+
+    // A name picked from the server's list goes out with the job and comes back.
+    const struct
+    {
+        const char *pane;
+        const char *keyword;
+        const char *shown;
+        const char *value;
+        const char *tag;
+    } picks[] = {
+        {"Layout", "ImpositionTemplate", "Cards 8-up", "Cards 8-up", "IMP_TMPL"},
+        {"Stamp", "MemoCommentFont", "Gothic MB101 Bold", "GothicMB101-Bold", "MM_CMTFONT"},
+        {"Color", "CalibrationFile", "Uncoated", "Uncoated", "CL_CALIB"},
+        {"Job", "JobFolder", "Proofs", "Proofs", "JOB_FOLDER"},
+    };
+    for (const auto &pick : picks) {
+        QComboBox *popup = product.control(pick.pane, pick.keyword)->popupButton();
+        const int index = popup->findText(pick.shown);
+        ASSERT_GE(index, 0) << pick.shown;
+        popup->setCurrentIndex(index);
+        emit popup->activated(index);
+    }
+    QVariantMap canonical = *product.host.gatherPrintOptionValues(0, 0, false, false, false);
+    ASSERT_TRUE(PrintOptionConverter::convertToCanonicalPpdKeyword(canonical, true));
+    const QVariantMap tags = PrintOptionConverter::sharedInstance().toInputMgrFormat(canonical);
+    QVariantMap back = PrintOptionConverter::sharedInstance().toPpdKeywordFormat(tags);
+    ASSERT_TRUE(PrintOptionConverter::convertToInternalPpdKeyword(back));
+    for (const auto &pick : picks) {
+        SCOPED_TRACE(pick.keyword);
+        EXPECT_EQ(tags.value(pick.tag).toString(), pick.value);
+        EXPECT_EQ(back.value(pick.keyword).toString(), pick.value);
+    }
+    // Restored where the server lists them, they are selected; where no server
+    // answers, they are kept as they came and go out with the next job all the same.
+    for (const bool withServer : {true, false}) {
+        SCOPED_TRACE(withServer ? "restored with the server" : "restored without a server");
+        QString address = withServer ? QStringLiteral("127.0.0.1") : QString();
+        Product again(&address);
+        ASSERT_TRUE(again.loaded);
+        again.host.willShowAllBundle();
+        ASSERT_TRUE(again.host.restorePrintOptionValues(back));
+        const QVariantMap gathered = *again.host.gatherPrintOptionValues(0, 0, false, false, false);
+        for (const auto &pick : picks) {
+            SCOPED_TRACE(pick.keyword);
+            EXPECT_EQ(gathered.value(pick.keyword).toString(), pick.value);
+            QComboBox *popup = again.control(pick.pane, pick.keyword)->popupButton();
+            EXPECT_EQ(popup->currentText(), withServer ? QString(pick.shown) : popup->itemText(0));
+        }
+        EXPECT_TRUE(again.alerts.requests().empty());
+    }
+    QDir().mkpath(kRenders);
+    for (const char *pane : {"Color", "Quality", "Stamp", "Layout", "Job"})
+        EXPECT_TRUE(product.view(pane)->grab().save(kRenders + "/" + pane + "-ServerResources.png"));
 }
 
 } // namespace

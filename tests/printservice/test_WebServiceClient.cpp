@@ -79,6 +79,7 @@ TEST_F(WebServiceClientTest, NoAddressGivesNoListAndAsksNothing)
     for (const Named &n : allQueries()) {
         WebServiceClient client;
         EXPECT_FALSE(n.query(client, QString())) << n.name;
+        EXPECT_FALSE(client.answered()) << n.name;
     }
     EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -170,7 +171,9 @@ TEST_F(WebServiceClientTest, AFailedStatusGivesNoRowsAndIsLoggedWhereAsked)
         SCOPED_TRACE(c.query);
         server.useFixture(QString::fromLatin1(c.fixtureOperation), QString::fromLatin1(c.fixture));
         platform::log::Capture capture;
-        const auto rows = run(c.query);
+        WebServiceClient client;
+        const auto rows = byName(c.query)(client, kHost);
+        EXPECT_TRUE(client.answered()) << "a refusal is an answer";
         ASSERT_TRUE(rows);
         EXPECT_TRUE(rows->isEmpty());
         EXPECT_EQ(capture.lines(), c.logLine ? QStringList{QString::fromLatin1(c.logLine)} : QStringList());
@@ -220,11 +223,12 @@ TEST_F(WebServiceClientTest, AFailingServerGivesAnEmptyList)
         const char *name;
         QJsonObject control;
         int responseErrorLines;
+        bool answered; // the server gave a reply the client could read
     };
     const QList<Case> cases{
-        {"fault with status 500", {{"mode", "fault"}}, 0}, {"not XML", {{"mode", "garbage"}}, 0},
-        {"empty reply", {{"mode", "empty"}}, 0},           {"silent", {{"mode", "silent"}}, 1},
-        {"authentication", {{"mode", "auth"}}, 1},
+        {"fault with status 500", {{"mode", "fault"}}, 0, true}, {"not XML", {{"mode", "garbage"}}, 0, false},
+        {"empty reply", {{"mode", "empty"}}, 0, true},           {"silent", {{"mode", "silent"}}, 1, false},
+        {"authentication", {{"mode", "auth"}}, 1, false},
     };
     WebServiceClient::setRequestTimeoutForTesting(1.0);
     for (const Case &c : cases) {
@@ -236,6 +240,7 @@ TEST_F(WebServiceClientTest, AFailingServerGivesAnEmptyList)
             const auto rows = n.query(client, kHost);
             ASSERT_TRUE(rows) << n.name;
             EXPECT_TRUE(rows->isEmpty()) << n.name;
+            EXPECT_EQ(client.answered(), c.answered) << n.name;
         }
         int logged = 0;
         for (const QString &line : capture.lines())
@@ -245,7 +250,9 @@ TEST_F(WebServiceClientTest, AFailingServerGivesAnEmptyList)
 
     server.stop(); // switched off
     platform::log::Capture capture;
-    const auto rows = run("getStackerInfoList");
+    WebServiceClient client;
+    const auto rows = client.getStackerInfoList(kHost);
+    EXPECT_FALSE(client.answered());
     ASSERT_TRUE(rows);
     EXPECT_TRUE(rows->isEmpty());
     ASSERT_EQ(capture.lines().size(), 1);

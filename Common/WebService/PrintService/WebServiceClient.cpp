@@ -57,16 +57,17 @@ QList<std::shared_ptr<Response>> responsesOf(const std::shared_ptr<PrintServiceS
 /// The shape every query shares: send \a request through \a call, its list fields
 /// turned into rows by \a fields while the reply is read; then take the responses in
 /// order: the first one \a accepts refuses ends the query with the rows so far, every
-/// other one adds its rows.
+/// other one adds its rows. \a answered tells whether the exchange ended without error.
 template <class Response, class Request, class Call, class Accepts>
-ResourceRows rowsQuery(const QString &address, Call call, const std::shared_ptr<Request> &request, Accepts accepts,
-                       QList<ResourceRowsSink::Field> fields)
+ResourceRows rowsQuery(bool &answered, const QString &address, Call call, const std::shared_ptr<Request> &request,
+                       Accepts accepts, QList<ResourceRowsSink::Field> fields)
 {
     ResourceRows rows;
     ResourceRowsSink sink(std::move(fields));
     auto binding = bindingFor(address);
     binding->setItemSink(&sink);
     const auto reply = ((*binding).*call)(request);
+    answered = reply && !reply->error;
     for (const auto &response : responsesOf<Response>(reply)) {
         if (!accepts(response))
             break;
@@ -96,18 +97,18 @@ ResourceRowsSink::Field entryRows(const char *name, const QStringList &keys)
 
 /// The queries that read rows from entries of one array field, under a status test.
 template <class Response, class Request, class Call>
-ResourceRows entryQuery(const QString &address, Call call, const char *field, const QStringList &keys, Log log,
-                        std::shared_ptr<Request> request = std::make_shared<Request>())
+ResourceRows entryQuery(bool &answered, const QString &address, Call call, const char *field, const QStringList &keys,
+                        Log log, std::shared_ptr<Request> request = std::make_shared<Request>())
 {
-    return rowsQuery<Response>(address, call, request, statusOk(log), {entryRows(field, keys)});
+    return rowsQuery<Response>(answered, address, call, request, statusOk(log), {entryRows(field, keys)});
 }
 
 /// The queries that read, from each dictionary in the reply's array, the string
 /// pair keyed \a onlyKey.
 template <class Response, class Request, class Call>
-ResourceRows dictArrayQuery(const QString &address, Call call, Log log, const QString &onlyKey)
+ResourceRows dictArrayQuery(bool &answered, const QString &address, Call call, Log log, const QString &onlyKey)
 {
-    return rowsQuery<Response>(address, call, std::make_shared<Request>(), statusOk(log),
+    return rowsQuery<Response>(answered, address, call, std::make_shared<Request>(), statusOk(log),
                                {fieldOf("ary", [onlyKey](ResourceRows &rows, const PrintService_Value &entry) {
                                    appendStringPairs(rows, asDict(entry), onlyKey);
                                })});
@@ -163,6 +164,7 @@ QString WebServiceClient::convertUrlAddress(const QString &address)
 }
 
 #define LP_PS_GUARD(address)                              \
+    m_answered = false;                                   \
     if ((address).isNull() || !isCommunicationPossible()) \
         return std::nullopt;
 
@@ -170,7 +172,7 @@ std::optional<ResourceRows> WebServiceClient::getCalibFileList(const QString &ad
 {
     LP_PS_GUARD(address)
     return entryQuery<PrintService_getCalibFileListResponse>(
-        address, &PrintServiceSoap::getCalibFileListUsingParameters, "arry",
+        m_answered, address, &PrintServiceSoap::getCalibFileListUsingParameters, "arry",
         {QStringLiteral("FileName"), QStringLiteral("Comment"), QStringLiteral("UpdatedDateTime")}, Log::Yes,
         withIotIdDict<PrintService_getCalibFileList>());
 }
@@ -179,7 +181,7 @@ std::optional<ResourceRows> WebServiceClient::getDeviceLinkFileList(const QStrin
 {
     LP_PS_GUARD(address)
     return entryQuery<PrintService_getDeviceLinkFileListResponse>(
-        address, &PrintServiceSoap::getDeviceLinkFileListUsingParameters, "arry",
+        m_answered, address, &PrintServiceSoap::getDeviceLinkFileListUsingParameters, "arry",
         {QStringLiteral("Name"), QStringLiteral("Comment"), QStringLiteral("ModifyTime")}, Log::No,
         withIotIdDict<PrintService_getDeviceLinkFileList>());
 }
@@ -188,7 +190,7 @@ std::optional<ResourceRows> WebServiceClient::getUserTrcProfileList(const QStrin
 {
     LP_PS_GUARD(address)
     return entryQuery<PrintService_getUserTrcProfileListResponse, PrintService_getUserTrcProfileList>(
-        address, &PrintServiceSoap::getUserTrcProfileListUsingParameters, "resInfo",
+        m_answered, address, &PrintServiceSoap::getUserTrcProfileListUsingParameters, "resInfo",
         {QStringLiteral("Name"), QStringLiteral("Comment"), QStringLiteral("UpdatedDateTime")}, Log::Yes);
 }
 
@@ -196,7 +198,7 @@ std::optional<ResourceRows> WebServiceClient::getDensityAdjustProfileList(const 
 {
     LP_PS_GUARD(address)
     return entryQuery<PrintService_getDensityAdjustProfileListResponse, PrintService_getDensityAdjustProfileList>(
-        address, &PrintServiceSoap::getDensityAdjustProfileListUsingParameters, "resInfo",
+        m_answered, address, &PrintServiceSoap::getDensityAdjustProfileListUsingParameters, "resInfo",
         {QStringLiteral("Name"), QStringLiteral("Comment"), QStringLiteral("UpdatedDateTime")}, Log::Yes);
 }
 
@@ -205,7 +207,8 @@ std::optional<ResourceRows> WebServiceClient::getFontList(const QString &address
     LP_PS_GUARD(address)
     const QStringList keys{QStringLiteral("DisplayName"), QStringLiteral("FontName")};
     return rowsQuery<PrintService_getFontListResponse>(
-        address, &PrintServiceSoap::getFontListUsingParameters, std::make_shared<PrintService_getFontList>(),
+        m_answered, address, &PrintServiceSoap::getFontListUsingParameters,
+        std::make_shared<PrintService_getFontList>(),
         [](const auto &response) { return statusPasses(response->result(), Log::No); },
         {entryRows("stdFontList", keys), entryRows("optFontList", keys)});
 }
@@ -217,7 +220,7 @@ std::optional<ResourceRows> WebServiceClient::GetJobResourceList(const QString &
     request->setType(resourceType);
     request->setSelect(QStringLiteral("SYSTEM_DEFAULT"));
     return rowsQuery<PrintService_GetJobResourceListResponse>(
-        address, &PrintServiceSoap::GetJobResourceListUsingParameters, request,
+        m_answered, address, &PrintServiceSoap::GetJobResourceListUsingParameters, request,
         [](const auto &response) {
             const auto &detail = response->nDetail();
             return detail ? (std::trunc(*detail) == 0
@@ -232,7 +235,7 @@ std::optional<ResourceRows> WebServiceClient::getPrePostDeviceList(const QString
 {
     LP_PS_GUARD(address)
     return rowsQuery<PrintService_getPrePostDeviceResponse>(
-        address, &PrintServiceSoap::getPrePostDeviceListUsingParameters,
+        m_answered, address, &PrintServiceSoap::getPrePostDeviceListUsingParameters,
         std::make_shared<PrintService_getPrePostDeviceList>(), statusOk(Log::No),
         {{"dict", [] {
               // The current index carries over from paper to paper: a paper that
@@ -269,7 +272,7 @@ std::optional<ResourceRows> WebServiceClient::getDeviceList(const QString &addre
 {
     LP_PS_GUARD(address)
     return rowsQuery<PrintService_getPrePostDeviceResponse>(
-        address, &PrintServiceSoap::getPrePostDeviceListUsingParameters,
+        m_answered, address, &PrintServiceSoap::getPrePostDeviceListUsingParameters,
         std::make_shared<PrintService_getPrePostDeviceList>(), statusOk(Log::Yes),
         {fieldOf("dict", [](ResourceRows &rows, const PrintService_Value &pair) { appendStringPair(rows, pair); })});
 }
@@ -278,8 +281,9 @@ std::optional<ResourceRows> WebServiceClient::getJobFolderList(const QString &ad
 {
     LP_PS_GUARD(address)
     return rowsQuery<PrintService_GetJobFolderListResponse>(
-        address, &PrintServiceSoap::getJobFolderListUsingParameters, std::make_shared<PrintService_getJobFolderList>(),
-        statusOk(Log::No), {fieldOf("dict", [](ResourceRows &rows, const PrintService_Value &value) {
+        m_answered, address, &PrintServiceSoap::getJobFolderListUsingParameters,
+        std::make_shared<PrintService_getJobFolderList>(), statusOk(Log::No),
+        {fieldOf("dict", [](ResourceRows &rows, const PrintService_Value &value) {
             const auto pair = asPair(value);
             if (!pair || pair->key() != QLatin1String("FolderArray"))
                 return;
@@ -298,12 +302,12 @@ std::optional<ResourceRows> WebServiceClient::getFeederInfoList(const QString &a
 {
     LP_PS_GUARD(address)
     return dictArrayQuery<PrintService_getFeederInfoListResponse, PrintService_getFeederInfoList>(
-        address, &PrintServiceSoap::getFeederInfoListUsingParameters, Log::No, QStringLiteral("Number"));
+        m_answered, address, &PrintServiceSoap::getFeederInfoListUsingParameters, Log::No, QStringLiteral("Number"));
 }
 
 std::optional<ResourceRows> WebServiceClient::getStackerInfoList(const QString &address)
 {
     LP_PS_GUARD(address)
     return dictArrayQuery<PrintService_getStackerInfoListResponse, PrintService_getStackerInfoList>(
-        address, &PrintServiceSoap::getStackerInfoListUsingParameters, Log::Yes, QStringLiteral("Type"));
+        m_answered, address, &PrintServiceSoap::getStackerInfoListUsingParameters, Log::Yes, QStringLiteral("Type"));
 }

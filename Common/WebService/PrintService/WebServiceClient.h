@@ -49,10 +49,19 @@ public:
     std::optional<ResourceRows> getFeederInfoList(const QString &address);
     std::optional<ResourceRows> getStackerInfoList(const QString &address);
 
+    /// Whether the last query of this client had its exchange end without error: the
+    /// server answered, maybe with an empty list or a refusal. False before any query,
+    /// without an address, and when the server could not be reached, did not answer
+    /// in time or sent no readable reply.
+    bool answered() const { return m_answered; }
+
     /// False inside hosts that must not reach the server (a main bundle named
     /// "Adobe Reader" or "Acrobat"); true otherwise.
     bool isCommunicationPossible() const;
     /// The address as it goes into the service URL: IPv6 literals bracketed, with
     /// their zone separator "%" written "%25".
     static QString convertUrlAddress(const QString &address);
+
+private:
+    bool m_answered = false;
 };

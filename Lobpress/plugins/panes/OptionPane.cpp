@@ -4,6 +4,7 @@
 #include "Lobpress/plugins/PanePlugInControlHost.h"
 #include "Lobpress/plugins/PanePlugInHostInterface.h"
 #include "Lobpress/plugins/panes/PaneResources.h"
+#include "Lobpress/plugins/panes/PaneServerLists.h"
 
 #include <QMetaType>
 #include <QStringList>
@@ -80,6 +81,7 @@ const QString kMainKeywordKey = QStringLiteral("mainKeyword");
 const QString kChoicesKey = QStringLiteral("choices");
 const QString kChoiceKey = QStringLiteral("choice");
 const QString kChoiceTextKey = QStringLiteral("text");
+const QString kServerListKey = QStringLiteral("server_list");
 
 QStringList valuesOf(const PopupPairs &pairs)
 {
@@ -244,9 +246,11 @@ void OptionPane::willShow()
 {
     if (!m_view)
         return;
-    QList<VKTLControl *> trays, outputTrays, finishing;
+    QList<VKTLControl *> trays, outputTrays, finishing, resources;
     for (VKTLControl *control : allControls()) {
-        if (kTrayKeywords.contains(control->mainKeyword()))
+        if (serverListNamed(descriptionOf(control->mainKeyword()).value(kServerListKey).toString()))
+            resources << control;
+        else if (kTrayKeywords.contains(control->mainKeyword()))
             trays << control;
         else if (control->mainKeyword() == kOutputTrayKeyword)
             outputTrays << control;
@@ -260,20 +264,25 @@ void OptionPane::willShow()
         adaptOutputTrays(outputTrays);
     if (!finishing.isEmpty())
         adaptFinishing(finishing);
+    if (!resources.isEmpty())
+        adaptResources(resources);
+}
+
+QVariantMap OptionPane::descriptionOf(const QString &mainKeyword) const
+{
+    for (const QVariant &description : m_descriptions) {
+        const QVariantMap one = description.toMap();
+        if (one.value(kMainKeywordKey).toString() == mainKeyword)
+            return one;
+    }
+    return {};
 }
 
 PopupPairs OptionPane::choicePairsOf(const QString &mainKeyword) const
 {
     PopupPairs pairs;
-    for (const QVariant &description : m_descriptions) {
-        const QVariantMap one = description.toMap();
-        if (one.value(kMainKeywordKey).toString() != mainKeyword)
-            continue;
-        for (const QVariant &choice : one.value(kChoicesKey).toList())
-            pairs.append(
-                {choice.toMap().value(kChoiceTextKey).toString(), choice.toMap().value(kChoiceKey).toString()});
-        break;
-    }
+    for (const QVariant &choice : descriptionOf(mainKeyword).value(kChoicesKey).toList())
+        pairs.append({choice.toMap().value(kChoiceTextKey).toString(), choice.toMap().value(kChoiceKey).toString()});
     return pairs;
 }
 
@@ -342,6 +351,21 @@ void OptionPane::adaptFinishing(const QList<VKTLControl *> &popups)
         QList<QStringList> keyDevices, keyOptions;
         (m_host->*capabilityTableOf(popup->mainKeyword()))(keyDevices, keyOptions);
         m_host->updatePopupButtonComponent(popup, device, keyDevices, keyOptions);
+    }
+}
+
+void OptionPane::adaptResources(const QList<VKTLControl *> &popups)
+{
+    for (VKTLControl *popup : popups) {
+        const QString keyword = popup->mainKeyword();
+        const ServerList *list = serverListNamed(descriptionOf(keyword).value(kServerListKey).toString());
+        Q_ASSERT(list);
+        // The popup's own choices first ("none"), then each resource the server
+        // lists. The host asks the server once per list while the panes are told,
+        // however many popups offer that list.
+        const PopupPairs pairs = pairsWithListedRows(*list, choicePairsOf(keyword),
+                                                     (m_host->*list->query)().value_or(ResourceRows()));
+        offerChoices(popup, pairs);
     }
 }
 

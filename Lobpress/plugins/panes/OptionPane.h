@@ -37,9 +37,9 @@ public:
     QString panelName() override;
     QList<VKTLControl *> getListVKTLUI() override;
     void writeAutomaticPapaerTraySelection() override;
-    /// Adapts the pane's tray and finishing popups to the current destination's
-    /// server (its paper trays, output trays and finishers); without a server, or when it does not
-    /// answer, they offer the PPD's full choices.
+    /// Adapts the pane's tray, finishing and resource popups to the current
+    /// destination's server (its paper trays, output trays, finishers and resource
+    /// lists); without a server, or when it does not answer, they offer their full choices.
     void willShow() override;
 
 private:
@@ -53,6 +53,12 @@ private:
     /// Staple, punch, fold and crease popups: every position first, then those the
     /// finishers cannot make are removed (a popup left with nothing hides).
     void adaptFinishing(const QList<VKTLControl *> &popups);
+    /// Popups of the resources a job names from the server's lists (calibration
+    /// files, profiles, fonts, job resources, job folders): their own choices and the
+    /// server's names; without a server or an answer, their own choices alone.
+    void adaptResources(const QList<VKTLControl *> &popups);
+    /// The control description of the keyword's control; empty when none.
+    QVariantMap descriptionOf(const QString &mainKeyword) const;
     /// The popup's choices as its description lists them: [text key, value].
     PopupPairs choicePairsOf(const QString &mainKeyword) const;
     /// Shows the popup with these items, keeping its value (or taking its default).

@@ -147,6 +147,38 @@ def main():
           + pair('creaserFoldAbility', 'true') + pair('specifiedPositionCreaseAbility', 'false')
           + pair('doublePunch', 'false') + '</dict>', st('OK')))
 
+    # A production server's resources as the option panes meet them: each list with
+    # names of its own, the watermarks with a hostile name (a tab, a line end and a
+    # C1 control inside) and a huge one.
+    def listed(name, comment):
+        return entry([('Name', name), ('Comment', comment), ('UpdatedDateTime', '2026-06-01')])
+    write('calib_press.xml', resp('getCalibFileListResponse', arr('arry', [
+          entry([('FileName', 'Coated 2026-06'), ('Comment', 'Gloss'), ('UpdatedDateTime', '2026-06-01')]),
+          entry([('FileName', 'Uncoated'), ('Comment', ''), ('UpdatedDateTime', '2026-06-02')])]), st('OK')))
+    write('devicelink_press.xml', resp('getDeviceLinkFileListResponse', arr('arry', [
+          entry([('Name', 'Press to proof'), ('Comment', ''), ('ModifyTime', '2026-06-01')])]), st('OK')))
+    write('trc_press.xml', resp('getUserTrcProfileListResponse',
+          arr('resInfo', [listed('Soft skin', 'portraits'), listed('High contrast', '')]), st('OK')))
+    write('density_press.xml', resp('getDensityAdjustProfileListResponse',
+          arr('resInfo', [listed('Dense blacks', '')]), st('OK')))
+    write('font_press.xml', resp('getFontListResponse', '<result>OK</result>',
+          arr('stdFontList', [entry([('DisplayName', 'Ryumin Light'), ('FontName', 'Ryumin-Light')])]),
+          arr('optFontList', [entry([('DisplayName', 'Gothic MB101 Bold'), ('FontName', 'GothicMB101-Bold')])])))
+    for kind, names in (('imposition', ['Saddle 4-up', 'Cards 8-up']), ('normalizer', ['PDF/X-4']),
+                        ('trapping', ['Light trap']),
+                        ('watermark', ['CONFIDENTIAL', 'Draft\tcopy\n\u0085now', 'W' * 4000]),
+                        ('form', ['Invoice']), ('pagination', ['Folio bottom']), ('customnote', ['Approved']),
+                        ('note', ['Proof note'])):
+        write('jobres_%s.xml' % kind, resp('GetJobResourceListResponse', arr('resInfo', [
+              entry([('JobRecListName', n), ('JobRecListComment', ''), ('JobRecListDateTimeValue', '2026-06-01')])
+              for n in names]), st('OK')))
+    write('jobfolder_press.xml', resp('GetJobFolderListResponse',
+          '<dict xsi:type="ns1:PropDict">' + pair('FolderArray', Raw(
+              '<val xsi:type="ns1:PropArray"><item>Hot</item><item>Proofs</item></val>')) + '</dict>', st('OK')))
+    # Lists the server holds nothing in.
+    write('calib_none.xml', resp('getCalibFileListResponse', arr('arry', []), st('OK')))
+    write('jobres_none.xml', resp('GetJobResourceListResponse', arr('resInfo', []), st('OK')))
+
     for op in ['getCMYKInputProfileList', 'getRGBInputProfileList', 'getOutputProfileList', 'getColorSubstListData',
                'getSpotColorAllInfoListData', 'getCmsSpotGetAllListData']:
         write(op + '.xml', resp(op + 'Response', arr('resInfo', [entry([('Name', 'x')])]), st('OK')))

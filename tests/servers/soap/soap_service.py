@@ -14,6 +14,8 @@ The control file (JSON, re-read on every request) steers the replies:
   "status":  HTTP status of a normal reply (default 200)
   "faultPrefix": prefix of the Fault element in "fault" mode (default "soap")
   "fixtures": {"operation": "file.xml", ...}
+               a job-resource list of one type may have its own:
+               {"GetJobResourceList:14": "file.xml"} (before "GetJobResourceList")
 Each request is appended to the log file as one JSON line: method, path, the
 header lines in order, and the body.
 
@@ -63,8 +65,12 @@ class Service:
         with self.lock, open(self.log_path, "a", encoding="utf-8") as f:
             f.write(json.dumps(entry, ensure_ascii=False) + "\n")
 
-    def reply_for(self, operation, control):
-        name = control.get("fixtures", {}).get(operation, operation + ".xml")
+    def reply_for(self, operation, control, body):
+        fixtures = control.get("fixtures", {})
+        name = fixtures.get(operation, operation + ".xml")
+        typed = resource_type_of(body) if operation == "GetJobResourceList" else None
+        if typed is not None:
+            name = fixtures.get("%s:%s" % (operation, typed), name)
         path = os.path.join(self.fixtures, os.path.basename(name))
         if not os.path.exists(path):
             return None
@@ -82,6 +88,18 @@ def operation_of(body):
         if child.tag.rsplit("}", 1)[-1] == "Body":
             for op in child:
                 return op.tag.rsplit("}", 1)[-1]
+    return None
+
+
+def resource_type_of(body):
+    """The text of the job-resource request's "type" element, or None."""
+    try:
+        root = ET.fromstring(body)
+    except ET.ParseError:
+        return None
+    for element in root.iter():
+        if element.tag.rsplit("}", 1)[-1] == "type" and element.text:
+            return element.text.strip()
     return None
 
 
@@ -140,7 +158,7 @@ class Handler(BaseHTTPRequestHandler):
             self.send_answer(500, FAULT_TEMPLATE.format(p=prefix, text=text).encode(), "text/xml")
             return
 
-        data = service.reply_for(operation, control)
+        data = service.reply_for(operation, control, body)
         if data is None:
             prefix = control.get("faultPrefix", "soap")
             self.send_answer(500, FAULT_TEMPLATE.format(p=prefix, text="unknown operation " + operation).encode(),
