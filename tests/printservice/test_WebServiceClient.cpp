@@ -60,7 +60,7 @@ protected:
     SoapStandIn server;
 };
 
-TEST(WebServiceClientAddress, IPv6LiteralsAreBracketedWithTheirZoneEscaped)
+TEST(WebServiceClientAddress, IPv6LiteralsAreBracketedAndTheCgiPortDropped)
 {
     const QList<std::pair<QString, QString>> cases{
         {QStringLiteral("192.168.10.5"), QStringLiteral("192.168.10.5")},
@@ -69,6 +69,12 @@ TEST(WebServiceClientAddress, IPv6LiteralsAreBracketedWithTheirZoneEscaped)
         {QStringLiteral("::1"), QStringLiteral("[::1]")},
         {QStringLiteral("[fe80::1]"), QStringLiteral("[fe80::1]")},
         {QStringLiteral("[fe80::1%en0]"), QStringLiteral("[fe80::1%25en0]")},
+        // The destination's address names the CGI's port; the service has its own.
+        {QStringLiteral("127.0.0.1:8631"), QStringLiteral("127.0.0.1")},
+        {QStringLiteral("printhost.local:80"), QStringLiteral("printhost.local")},
+        {QStringLiteral("[fe80::1%en0]:8631"), QStringLiteral("[fe80::1%25en0]")},
+        {QStringLiteral("fe80::1:8631"), QStringLiteral("[fe80::1:8631]")}, // no brackets: all address
+        {QStringLiteral("printhost:"), QStringLiteral("[printhost:]")},
     };
     for (const auto &[in, out] : cases)
         EXPECT_EQ(WebServiceClient::convertUrlAddress(in), out) << in.toStdString();

@@ -5,6 +5,7 @@
 #include "platform/Bundle.h"
 #include "platform/SystemLog.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -154,11 +155,36 @@ bool WebServiceClient::isCommunicationPossible() const
     return !name.contains(QLatin1String("Adobe Reader")) && !name.contains(QLatin1String("Acrobat"));
 }
 
+namespace {
+
+/// The host of a destination address. The address may carry the print server's
+/// CGI port ("host:8631", "[fe80::1]:8631"); the resource service listens on a port
+/// of its own on the same host, and a URL with two ports is no URL at all.
+QString withoutPort(const QString &address)
+{
+    const qsizetype colon = address.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return address;
+    const QStringView port = QStringView(address).mid(colon + 1);
+    const bool digits = !port.isEmpty() && std::all_of(port.begin(), port.end(), [](QChar c) { return c.isDigit(); });
+    if (!digits)
+        return address;
+    const QStringView host = QStringView(address).left(colon);
+    const bool bracketed = host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']'));
+    // Without brackets a second ':' makes it an IPv6 literal, whose last group may be all digits.
+    if (bracketed || !host.contains(QLatin1Char(':')))
+        return host.toString();
+    return address;
+}
+
+} // namespace
+
 QString WebServiceClient::convertUrlAddress(const QString &address)
 {
-    if (!address.contains(QLatin1Char(':')))
-        return address;
-    QString out = address.contains(QLatin1Char('[')) ? address : QStringLiteral("[%1]").arg(address);
+    const QString host = withoutPort(address);
+    if (!host.contains(QLatin1Char(':')))
+        return host;
+    QString out = host.contains(QLatin1Char('[')) ? host : QStringLiteral("[%1]").arg(host);
     out.replace(QLatin1Char('%'), QLatin1String("%25"));
     return out;
 }

@@ -58,8 +58,8 @@ public:
     /// False inside hosts that must not reach the server (a main bundle named
     /// "Adobe Reader" or "Acrobat"); true otherwise.
     bool isCommunicationPossible() const;
-    /// The address as it goes into the service URL: IPv6 literals bracketed, with
-    /// their zone separator "%" written "%25".
+    /// The address as it goes into the service URL: a CGI port after the host
+    /// dropped, IPv6 literals bracketed, with their zone separator "%" written "%25".
     static QString convertUrlAddress(const QString &address);
 
 private:
