@@ -57,8 +57,6 @@ public:
         std::function<void(const DestinationInfoPtr &record)> addDestinationInfo;
         std::function<bool(const QString &name)> isSameNameExists;
     };
-    /// Makes the view of the controller (the view layer installs it).
-    using WindowFactory = std::function<std::unique_ptr<QObject>()>;
 
     /// Tab and toolbar item identifiers.
     static inline const QString kBrowserTabIdentifier = QStringLiteral("AddDestinationByDefaultBrowser");
@@ -114,7 +112,7 @@ public:
     explicit AddDestinationController(QObject *parent = nullptr);
     ~AddDestinationController() override;
 
-    void setWindowFactory(WindowFactory factory) { m_window.setFactory(std::move(factory)); }
+    void setWindowFactory(lobpress::WindowFactory factory) { m_window.setFactory(std::move(factory)); }
     /// Shows the window (loading it, and starting the searches, the first time) and
     /// makes \a receiver the place where added destinations go.
     void showWindow(DestinationReceiver receiver);
