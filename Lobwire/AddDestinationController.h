@@ -14,10 +14,11 @@
 // sheet nor modal. The view (ui/AddDestinationWindow) shows windowState() and
 // forwards the user's actions.
 //
-// The launcher's build (buildVariant().isLauncher()) looks up no AppleTalk printers,
-// has no proxy or login rows, keeps each printer's device type from its product
-// code, and tells a server without a printer list apart from one without a printer
-// it supports.
+// The launcher's build looks up no AppleTalk printers (variantPolicy().offersAppleTalk),
+// has no proxy or login rows (proxyAndLoginShown), and reads each printer list per
+// product (printerListPerProduct): it keeps each printer's device type from its
+// product code, and tells a server without a printer list apart from one without a
+// printer it supports.
 //
 // For the preferences window:
 //
