@@ -32,7 +32,7 @@ const QString kPrintersComponent = QStringLiteral("Printers");
 const QString kLibraryComponent = QStringLiteral("Library");
 const QString kOptionWindowTitle = QStringLiteral("OV Lobsuite");
 const QString kOptionWindowTitleFormat = QStringLiteral("OV Lobsuite for %@");
-const QString kLauncherOptionWindowTitleFormat = QStringLiteral("Lobsuite - %@");
+const QString kSuiteOptionWindowTitleFormat = QStringLiteral("Lobsuite - %@");
 const QString kShortVersionKey = QStringLiteral("CFBundleShortVersionString");
 
 /// Gestalt value of 10.7, from which on the newer folder layout applies.
@@ -40,9 +40,6 @@ constexpr unsigned kLionGestaltValue = 0x1070;
 /// Folders made for settings are shared by the users of the machine.
 constexpr mode_t kSettingsFolderMode = 0775;
 
-constexpr platform::TextEncoding kServerEncoding = platform::TextEncoding::UTF8;
-/// The launcher speaks to the print server in code page 932.
-constexpr platform::TextEncoding kLauncherServerEncoding = platform::TextEncoding::ShiftJIS;
 /// The device type of the printers this application drives.
 constexpr qint32 kDestinationIotType = 4;
 
@@ -79,7 +76,7 @@ QVariant AppPreference::_infomationsForAppType(const QString &appName, const QSt
     }
     QVariantMap entry = table->value(name).toMap();
     // The launcher keeps one entry per version of itself inside its own entry.
-    if (appName.isNull() && buildVariant().isLauncher()) {
+    if (appName.isNull() && variantPolicy().infoEntryPerVersion) {
         const QString version = BSPrincipalBundle().objectForInfoDictionaryKey(kShortVersionKey).toString();
         const QVariant forVersion = version.isEmpty() ? QVariant() : entry.value(version);
         if (forVersion.typeId() == QMetaType::QVariantMap)
@@ -101,8 +98,8 @@ QString AppPreference::_subFolderNameWithAppName(const QString &appName) const
 QString AppPreference::optionWindowTitleWithAppName(const QString &appName) const
 {
     const QString suffix = _infomationsForAppType(appName, kOptionWindowTitleSuffixKey).toString();
-    if (buildVariant().isLauncher())
-        return QString(kLauncherOptionWindowTitleFormat).replace(QStringLiteral("%@"), suffix);
+    if (variantPolicy().optionWindowTitleNamesSuite)
+        return QString(kSuiteOptionWindowTitleFormat).replace(QStringLiteral("%@"), suffix);
     if (suffix.isEmpty())
         return kOptionWindowTitle;
     return QString(kOptionWindowTitleFormat).replace(QStringLiteral("%@"), suffix);
@@ -124,21 +121,21 @@ QStringList AppPreference::supportedIotTypesWithAppName(const QString &appName) 
 QString AppPreference::ppdFileNameWithAppName(const QString &appName) const
 {
     // The launcher's names follow the product of the current destination.
-    if (const auto current = buildVariant().isLauncher() ? getDestinationInfo() : nullptr)
+    if (const auto current = variantPolicy().resourcesFollowDestinationProduct ? getDestinationInfo() : nullptr)
         return lobsuite::ppdFileName(*current);
     return _infomationsForAppType(appName, kPpdFileNameKey).toString();
 }
 
 QString AppPreference::panesTreeFileNameWithAppName(const QString &appName) const
 {
-    if (const auto current = buildVariant().isLauncher() ? getDestinationInfo() : nullptr)
+    if (const auto current = variantPolicy().resourcesFollowDestinationProduct ? getDestinationInfo() : nullptr)
         return lobsuite::panesTreeFileName(*current);
     return _infomationsForAppType(appName, kPanesTreeFileNameKey).toString();
 }
 
 QString AppPreference::convertTableFileNameWithAppName(const QString &appName) const
 {
-    if (const auto current = buildVariant().isLauncher() ? getDestinationInfo() : nullptr)
+    if (const auto current = variantPolicy().resourcesFollowDestinationProduct ? getDestinationInfo() : nullptr)
         return lobsuite::convertTableFileName(*current);
     return _infomationsForAppType(appName, kConvertTableFileNameKey).toString();
 }
@@ -315,12 +312,12 @@ bool AppPreference::isJapanesePreferred() const
 
 platform::TextEncoding AppPreference::stringEncodingForServer() const
 {
-    return buildVariant().isLauncher() ? kLauncherServerEncoding : kServerEncoding;
+    return variantPolicy().serverEncoding;
 }
 
 qint32 AppPreference::destinationIotType() const
 {
-    if (buildVariant().isLauncher()) {
+    if (variantPolicy().resourcesFollowDestinationProduct) {
         if (const auto current = getDestinationInfo())
             return current->iotType();
     }

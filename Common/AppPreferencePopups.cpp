@@ -50,7 +50,7 @@ void logPopupException(const QString &function, const QString &name, const QStri
 
 bool AppPreference::buildDestinationInfoListPupup(PopupState &popup, const DestinationInfoPtr &infoInScript)
 {
-    if (buildVariant().isLauncher())
+    if (variantPolicy().settingsPerProduct)
         return buildProductDestinationPopup(popup, infoInScript);
     try {
         const QString remembered = popup.selectedTitle();

@@ -8,6 +8,13 @@ BuildVariant &current()
     static BuildVariant variant;
     return variant;
 }
+
+/// Takes \a variant as the process's: the policy's texts are keys the windows look up.
+void install(BuildVariant variant)
+{
+    Q_ASSERT(variant.policy.selectPrinterButtonKey && variant.policy.noPrinterListReplyMessageKey);
+    current() = std::move(variant);
+}
 } // namespace
 
 const BuildVariant &buildVariant()
@@ -15,9 +22,14 @@ const BuildVariant &buildVariant()
     return current();
 }
 
+const VariantPolicy &variantPolicy()
+{
+    return current().policy;
+}
+
 void setBuildVariant(BuildVariant variant)
 {
-    current() = std::move(variant);
+    install(std::move(variant));
 }
 
 QString launcherSelectedProductCode()
@@ -28,7 +40,7 @@ QString launcherSelectedProductCode()
 
 QString httpDestinationListKey()
 {
-    if (!current().isLauncher())
+    if (!current().policy.settingsPerProduct)
         return AppPreference::kDestinationsHttpKey;
     return AppPreference::kDestinationsHttpKey + launcherSelectedProductCode();
 }
@@ -40,7 +52,7 @@ QString httpDestinationIndexKey()
 
 ScopedBuildVariant::ScopedBuildVariant(BuildVariant variant) : m_previous(current())
 {
-    current() = std::move(variant);
+    install(std::move(variant));
 }
 
 ScopedBuildVariant::~ScopedBuildVariant()

@@ -1,30 +1,33 @@
 #pragma once
-// Which program this process is: the main application Lobpress or the launcher
-// Lobgate. The launcher carries its own build of the shared records and services
-// (destination record, configuration service, destination windows) from the same
-// sources; they ask this object where the two programs differ. A program sets it
-// once at start, before any thread or window exists; tests use ScopedBuildVariant.
+// The build of the shared records and services this process runs: the main
+// application Lobpress's or the launcher Lobgate's. The launcher carries its own
+// build of them (destination record, configuration service, destination windows)
+// from the same sources; they ask its policy (Common/VariantPolicy) by name where
+// the two differ, and the launcher's hooks below for what only it knows. A program
+// sets it once at start, before any thread or window exists; tests use
+// ScopedBuildVariant.
+
+#include "Common/VariantPolicy.h"
 
 #include <QString>
 #include <functional>
 
 struct BuildVariant
 {
-    enum class Program { Lobpress, Lobgate };
-
-    Program program = Program::Lobpress;
+    /// Where this build differs from the main application's (the defaults).
+    VariantPolicy policy;
     /// The launcher's selected product code (its controller answers); null when no
     /// product is selected. Per-product settings keys end with it.
     std::function<QString()> selectedProductCode;
     /// The launcher's Next button: on or off (its controller decides whether the
     /// product's list holds the chosen row).
     std::function<void(bool enable)> nextButtonControl;
-
-    bool isLauncher() const { return program == Program::Lobgate; }
 };
 
 /// The process's variant (the main application's until a program sets another).
 const BuildVariant &buildVariant();
+/// buildVariant().policy: what the shared code asks where the programs differ.
+const VariantPolicy &variantPolicy();
 void setBuildVariant(BuildVariant variant);
 /// buildVariant().selectedProductCode(), null when there is none.
 QString launcherSelectedProductCode();

@@ -120,7 +120,7 @@ void DestinationInfo::storeTextField(int index, const QString &field)
     case IotSubTypeField: setIotSubType(intValueOfText(field)); break;
     case NameField: setHttpDestinationName(field); break;
     case ProductField:
-        if (buildVariant().isLauncher())
+        if (variantPolicy().recordsKeepProduct)
             setNbpProduct(field);
         break;
     default: break; // later fields carry nothing for this application
@@ -178,14 +178,14 @@ bool DestinationInfo::isEqualTonNbpTuple(const DestinationInfo *other) const
 {
     if (!other)
         return false;
-    if (buildVariant().isLauncher() && nbpProduct() != other->nbpProduct())
+    if (variantPolicy().recordsKeepProduct && nbpProduct() != other->nbpProduct())
         return false;
     return nbpObject() == other->nbpObject() && nbpType() == other->nbpType() && nbpZone() == other->nbpZone();
 }
 
 bool DestinationInfo::isHttpType() const
 {
-    if (buildVariant().isLauncher())
+    if (variantPolicy().recordsMayBeAppleTalk)
         return nbpType() == kHttpType;
     return true;
 }
@@ -197,7 +197,7 @@ QString DestinationInfo::objectNameForDisplay() const
 
 QString DestinationInfo::popupName() const
 {
-    if (buildVariant().isLauncher() && !isHttpType())
+    if (variantPolicy().recordsMayBeAppleTalk && !isHttpType())
         return nbpZone() + u':' + nbpObject();
     return httpDestinationName();
 }

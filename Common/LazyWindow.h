@@ -4,6 +4,10 @@
 // loadWindow() makes the view with it. Without a factory (headless tests) the
 // window counts as loaded all the same, so the controller's logic runs unchanged.
 //
+// Every controller takes its view the same way, setWindowFactory(WindowFactory):
+// a factory of no arguments that captures the controller it serves, so the view
+// layer and the tests (real views or stand-ins) install views alike.
+//
 // A controller whose window may carry sheets names its view in the dynamic
 // property kWindowProperty, so that a sheet's view finds the widget to attach to
 // from the controller it was handed (see windowForSheetParent in the views).
@@ -17,19 +21,19 @@
 
 namespace lobpress {
 
+/// Makes the view of a controller; the controller owns what it answers (unless
+/// the view has been given a parent meanwhile, which then deletes it).
+using WindowFactory = std::function<std::unique_ptr<QObject>()>;
+
 class LazyWindow
 {
 public:
-    /// Makes the view of the controller; the controller owns what it answers
-    /// (unless the view has been given a parent meanwhile, which then deletes it).
-    using Factory = std::function<std::unique_ptr<QObject>()>;
-
     explicit LazyWindow(QObject &controller) : m_controller(controller) {}
     ~LazyWindow();
     LazyWindow(const LazyWindow &) = delete;
     LazyWindow &operator=(const LazyWindow &) = delete;
 
-    void setFactory(Factory factory) { m_factory = std::move(factory); }
+    void setFactory(WindowFactory factory) { m_factory = std::move(factory); }
     bool isLoaded() const { return m_loaded; }
     /// Makes the view unless it exists; answers true when this call loaded it.
     bool load();
@@ -46,7 +50,7 @@ private:
     void make();
 
     QObject &m_controller;
-    Factory m_factory;
+    WindowFactory m_factory;
     QPointer<QObject> m_view; // a sheet's view may be deleted with the window it is on
     bool m_loaded = false;
 };

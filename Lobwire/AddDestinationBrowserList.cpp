@@ -133,7 +133,8 @@ QVariant AddDestinationBrowserList::objectValue(int row, const QString &column) 
         return http ? record->nbpZone() : record->nbpObject();
     if (column == kTypeColumn) {
         // The launcher names a printer by its product.
-        return http || !buildVariant().isLauncher() ? record->httpDestinationName() : lobsuite::iotName(*record);
+        return http || !variantPolicy().showsPrinterProduct ? record->httpDestinationName()
+                                                            : lobsuite::iotName(*record);
     }
     if (column == kProtocolColumn)
         return http ? kHttpProtocolText : kAppleTalkProtocolText;

@@ -118,7 +118,7 @@ void AddDestinationController::startSearches()
     m_dnsSd->start(kServiceType);
 
     // The launcher looks up no AppleTalk printers.
-    const bool appleTalk = !buildVariant().isLauncher() && m_appleTalkEnabled.value_or(isSystemSupportedAppleTalk());
+    const bool appleTalk = variantPolicy().offersAppleTalk && m_appleTalkEnabled.value_or(isSystemSupportedAppleTalk());
     const QStringList types = appleTalk ? AppleTalkBrowser::nbpTypes() : QStringList();
     if (types.isEmpty()) {
         // No lookup will report its end, which alone would enable Add: nothing to wait for.
@@ -283,8 +283,8 @@ void AddDestinationController::_startPrinterListRequest(const DestinationInfo &s
     const quint64 requestId = ++m_requestId;
     const QStringList prefixes = supportedPrefixes();
     // The launcher logs what a reply came to itself, with the reply.
-    const auto failureLog = buildVariant().isLauncher() ? httpauth::FailureLog::ByCaller
-                                                        : httpauth::FailureLog::ByRequest;
+    const auto failureLog = variantPolicy().printerListPerProduct ? httpauth::FailureLog::ByCaller
+                                                                  : httpauth::FailureLog::ByRequest;
     auto *worker = new HttpAuthPrinterListWorker(requestId, settings, prefixes, m_abortFlag,
                                                  httpauth::PrinterName::WithProductCode, failureLog);
     connect(worker, &HttpAuthPrinterListWorker::finished, this, &AddDestinationController::_printerListDidEnd,
@@ -296,12 +296,12 @@ void AddDestinationController::_printerListDidEnd(quint64 requestId, const HttpP
 {
     if (requestId != m_requestId || !m_state.requestRunning) {
         // One request runs at a time, so this is a reply nobody waits for any more.
-        if (buildVariant().isLauncher())
+        if (variantPolicy().logsWindowActions)
             platform::log::writef(QStringLiteral("## unknown session %@"), {QString::number(requestId)});
         return;
     }
     _setEnabledHttpControls(true);
-    if (buildVariant().isLauncher()) {
+    if (variantPolicy().printerListPerProduct) {
         _launcherPrinterListDidEnd(outcome);
         return;
     }

@@ -14,10 +14,11 @@
 // sheet nor modal. The view (ui/AddDestinationWindow) shows windowState() and
 // forwards the user's actions.
 //
-// The launcher's build (buildVariant().isLauncher()) looks up no AppleTalk printers,
-// has no proxy or login rows, keeps each printer's device type from its product
-// code, and tells a server without a printer list apart from one without a printer
-// it supports.
+// The launcher's build looks up no AppleTalk printers (variantPolicy().offersAppleTalk),
+// has no proxy or login rows (proxyAndLoginShown), and reads each printer list per
+// product (printerListPerProduct): it keeps each printer's device type from its
+// product code, and tells a server without a printer list apart from one without a
+// printer it supports.
 //
 // For the preferences window:
 //
@@ -57,8 +58,6 @@ public:
         std::function<void(const DestinationInfoPtr &record)> addDestinationInfo;
         std::function<bool(const QString &name)> isSameNameExists;
     };
-    /// Makes the view of the controller (the view layer installs it).
-    using WindowFactory = std::function<std::unique_ptr<QObject>()>;
 
     /// Tab and toolbar item identifiers.
     static inline const QString kBrowserTabIdentifier = QStringLiteral("AddDestinationByDefaultBrowser");
@@ -114,7 +113,7 @@ public:
     explicit AddDestinationController(QObject *parent = nullptr);
     ~AddDestinationController() override;
 
-    void setWindowFactory(WindowFactory factory) { m_window.setFactory(std::move(factory)); }
+    void setWindowFactory(lobpress::WindowFactory factory) { m_window.setFactory(std::move(factory)); }
     /// Shows the window (loading it, and starting the searches, the first time) and
     /// makes \a receiver the place where added destinations go.
     void showWindow(DestinationReceiver receiver);

@@ -106,7 +106,7 @@ void ChooserSheetConroller::windowDidLoad()
     m_state.zoneColumnTitle = BSLocalizedString("Zone");
     m_state.printerColumnTitle = BSLocalizedString("Printer");
     m_state.destinationColumnTitle = BSLocalizedString("Destination");
-    if (buildVariant().isLauncher()) {
+    if (variantPolicy().showsPrinterProduct) {
         m_state.printerProductTitle = BSLocalizedString("PrinterProduct");
         m_state.logicalPrinterTitle = BSLocalizedString("LogicalPrinter");
     }
@@ -151,7 +151,7 @@ void ChooserSheetConroller::_sheetWillStart()
     _setDestinationsByAt(preferences.destinationInfoListForKey(AppPreference::kDestinationsPapKey));
     m_atListChanged = false;
     reloadDestinations();
-    if (buildVariant().isLauncher())
+    if (variantPolicy().chooserRemembersRow)
         restoreLauncherRow();
     if (m_pollInterval.count() > 0)
         _timer->start(m_pollInterval);
@@ -207,7 +207,7 @@ void ChooserSheetConroller::sheetOK()
     // A list that cannot be stored keeps the sheet open with the user's changes.
     if (!saveLists())
         return;
-    if (buildVariant().isLauncher())
+    if (variantPolicy().chooserRemembersRow)
         storeLauncherRow();
     _sheetDidEnd(OKReturn);
 }
@@ -429,11 +429,11 @@ void ChooserSheetConroller::_selectionDidChangeInDstList()
     if (m_state.dstSelection.size() == 1 && _isHttpMode && row < currentList().size() && currentList().at(row)) {
         const DestinationInfoPtr &destination = currentList().at(row);
         m_state.httpAddressCaption = destination->nbpZone();
-        if (buildVariant().isLauncher()) {
+        if (variantPolicy().showsPrinterProduct) {
             m_state.printerProductCaption = _selectedNum2productname(destination->nbpProduct());
             m_state.logicalPrinterCaption = destination->nbpObject();
         }
-    } else if (!buildVariant().isLauncher() || m_state.dstSelection.size() != 1) {
+    } else if (!variantPolicy().showsPrinterProduct || m_state.dstSelection.size() != 1) {
         // (the launcher leaves its captions as they are for one row outside HTTP mode)
         m_state.httpAddressCaption = QStringLiteral("");
         m_state.printerProductCaption = QStringLiteral("");
@@ -488,7 +488,7 @@ void ChooserSheetConroller::openHttpDialog(const DestinationInfoPtr &record, boo
             return;
         if (forAdd) {
             // The launcher takes a second row of the same printer as it comes.
-            const bool onePerPrinter = !buildVariant().isLauncher();
+            const bool onePerPrinter = variantPolicy().chooserRefusesDuplicate;
             if (onePerPrinter && self->containsTuple(record)) {
                 platform::beep(); // that printer of that server is in the list already
                 return;

@@ -41,8 +41,6 @@ class ChooserSheetConroller : public QObject
 public:
     /// The caller's "did end" selector, performed on OK only.
     using DidEnd = std::function<void()>;
-    /// Makes the view of the controller (the view layer installs it).
-    using WindowFactory = std::function<std::unique_ptr<QObject>(ChooserSheetConroller &controller)>;
     using Table = ChooserTable;
 
     enum ReturnCode : int { CancelReturn = 0, OKReturn = 1 };
@@ -114,10 +112,7 @@ public:
     explicit ChooserSheetConroller(HttpAuthWinController *httpDialog = nullptr, QObject *parent = nullptr);
     ~ChooserSheetConroller() override;
 
-    void setWindowFactory(WindowFactory factory)
-    {
-        m_window.setFactory([this, make = std::move(factory)] { return make(*this); });
-    }
+    void setWindowFactory(lobpress::WindowFactory factory) { m_window.setFactory(std::move(factory)); }
     void loadWindow();
     bool isWindowLoaded() const { return m_window.isLoaded(); }
     /// The view, or null (not loaded yet, or no factory).

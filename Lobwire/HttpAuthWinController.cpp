@@ -44,7 +44,7 @@ void HttpAuthWinController::windowDidLoad()
     m_form.loadTexts();
     m_state.selectPrinterTitle = BSLocalizedString("Select printer");
     // The launcher's choose button says what it does.
-    m_state.selectPrinterOkTitle = BSLocalizedString(buildVariant().isLauncher() ? "select" : "OK");
+    m_state.selectPrinterOkTitle = BSLocalizedString(variantPolicy().selectPrinterButtonKey);
     m_state.selectPrinterCancelTitle = BSLocalizedString("Cancel");
     m_state.printerColumnTitle = BSLocalizedString("Printer");
     emit changed();
@@ -72,7 +72,7 @@ void HttpAuthWinController::openHttpAuthWin(const DestinationInfoPtr &record, co
     m_httpDestination = DestinationInfo();
     m_httpDestination.setNbpObject(from.nbpObject());
     m_httpDestination.setNbpType(from.nbpType());
-    if (buildVariant().isLauncher())
+    if (variantPolicy().recordsKeepProduct)
         m_httpDestination.setNbpProduct(from.nbpProduct());
     m_form.loadValues(from);
     m_state.okEnabled = true;
@@ -158,8 +158,8 @@ void HttpAuthWinController::_startPrinterListRequest()
     const QStringList prefixes = m_supportedPrefixes ? *m_supportedPrefixes
                                                      : AppPreference::sharedInstance().supportedIotTypesWithAppName();
     // The launcher keeps the product code of each name to check it and to store it.
-    const auto printerName = buildVariant().isLauncher() ? httpauth::PrinterName::WithProductCode
-                                                         : httpauth::PrinterName::WithoutProductCode;
+    const auto printerName = variantPolicy().printerListPerProduct ? httpauth::PrinterName::WithProductCode
+                                                                   : httpauth::PrinterName::WithoutProductCode;
     auto *worker = new HttpAuthPrinterListWorker(requestId, m_httpDestination, prefixes, m_abortFlag, printerName);
     connect(worker, &HttpAuthPrinterListWorker::finished, this, &HttpAuthWinController::_updateAfterThreadExit,
             Qt::QueuedConnection);
@@ -191,14 +191,13 @@ void HttpAuthWinController::_updateAfterThreadExit(quint64 requestId, const Http
         if (!outcome.noReply)
             WarningAlert(BSLocalizedString(httpauth::kNoSuitablePrinterMessage));
         else
-            WarningAlert(BSLocalizedString(buildVariant().isLauncher() ? "msgNetworkHasBeenDisconnectedDuringTransfer"
-                                                                       : "msgHttpCantGetPrinterList"));
+            WarningAlert(BSLocalizedString(variantPolicy().noPrinterListReplyMessageKey));
         return;
     case HttpPrinterListOutcome::Kind::Printers: break;
     }
 
     QList<DestinationInfo> printers = outcome.printers;
-    if (buildVariant().isLauncher() && !_takeProductPrinters(printers))
+    if (variantPolicy().printerListPerProduct && !_takeProductPrinters(printers))
         return;
     _setPrinters(printers);
     if (m_printers.size() == 1) {
@@ -278,7 +277,7 @@ void HttpAuthWinController::_endSession(int code)
         record->setIotType(m_httpDestination.iotType());
         record->setIotSubType(m_httpDestination.iotSubType());
         record->setHttpDestinationName(m_httpDestination.httpDestinationName());
-        if (buildVariant().isLauncher())
+        if (variantPolicy().recordsKeepProduct)
             record->setNbpProduct(m_httpDestination.nbpProduct());
         record->setIsUseProxy(m_httpDestination.isUseProxy());
         record->setProxyHost(m_httpDestination.proxyHost());

@@ -34,8 +34,6 @@ public:
     enum ResultCode : int { CancelCode = 0, OKCode = 1 };
     /// The caller's "did end" selector: true when the caller's record was filled.
     using DidEnd = std::function<void(bool filled)>;
-    /// Makes the view of the controller (the view layer installs it).
-    using WindowFactory = std::function<std::unique_ptr<QObject>()>;
 
     /// The name under which the view keeps the window's frame.
     static inline const QString kFrameAutosaveName = QStringLiteral("HttpAuthenticationWindow");
@@ -66,7 +64,7 @@ public:
     explicit HttpAuthWinController(QObject *parent = nullptr);
     ~HttpAuthWinController() override;
 
-    void setWindowFactory(WindowFactory factory) { m_window.setFactory(std::move(factory)); }
+    void setWindowFactory(lobpress::WindowFactory factory) { m_window.setFactory(std::move(factory)); }
     /// Loads the window (once) and sets up its texts.
     void loadWindow();
     QObject *window() const { return m_window.view(); }

@@ -34,7 +34,7 @@ void HttpDestinationForm::loadTexts()
     m_state.rangeFormat = BSLocalizedString("%@ - %@%@");
     m_state.characterSet = BSLocalizedString("characterSet_isprint");
     // The launcher's destinations have no proxy and no login: those rows are not there.
-    m_state.proxyAndLoginShown = !buildVariant().isLauncher();
+    m_state.proxyAndLoginShown = variantPolicy().proxyAndLoginShown;
     if (!m_state.proxyAndLoginShown)
         m_state.useProxyEnabled = false;
 }

@@ -52,7 +52,7 @@ void PreferenceWinController::windowDidLoad()
     // The stored lists, AppleTalk first; a list that is not stored counts as empty.
     const AppPreference &preferences = AppPreference::sharedInstance();
     // The launcher shows the selected product's HTTP list only.
-    const QStringList keys = buildVariant().isLauncher()
+    const QStringList keys = variantPolicy().settingsPerProduct
                                  ? QStringList{httpDestinationListKey()}
                                  : QStringList{AppPreference::kDestinationsPapKey, AppPreference::kDestinationsHttpKey};
     for (const QString &key : keys) {
@@ -95,7 +95,7 @@ QString PreferenceWinController::rowName(const DestinationInfo &info)
     const QString name = info.isHttpType() ? QStringLiteral("%1 (%2)").arg(info.httpDestinationName(), info.nbpZone())
                                            : info.popupName();
     // The launcher's second line names the product.
-    return buildVariant().isLauncher() ? name + u'\n' + lobsuite::iotName(info) : name;
+    return variantPolicy().showsPrinterProduct ? name + u'\n' + lobsuite::iotName(info) : name;
 }
 
 void PreferenceWinController::refreshRows()
@@ -116,7 +116,7 @@ void PreferenceWinController::windowWillClose()
 {
     if (!m_state.visible)
         return;
-    if (buildVariant().isLauncher())
+    if (variantPolicy().logsWindowActions)
         platform::log::write(QStringLiteral("close preference window"));
     m_state.visible = false;
     emit changed();
@@ -161,13 +161,13 @@ void PreferenceWinController::addDestination()
 // The list lives in memory only: neither takes effect (the launcher notes the click).
 void PreferenceWinController::deleteDestination()
 {
-    if (buildVariant().isLauncher())
+    if (variantPolicy().logsWindowActions)
         platform::log::write(QStringLiteral("deleteDestination"));
 }
 
 void PreferenceWinController::editDestination()
 {
-    if (buildVariant().isLauncher())
+    if (variantPolicy().logsWindowActions)
         platform::log::write(QStringLiteral("editDestination"));
 }
 

@@ -24,9 +24,6 @@ class PreferenceWinController : public QObject
 {
     Q_OBJECT
 public:
-    /// Makes the view of the controller (the view layer installs it).
-    using WindowFactory = std::function<std::unique_ptr<QObject>(PreferenceWinController &controller)>;
-
     /// Toolbar item and tab identifiers, in the toolbar's order.
     static inline const QString kDestinationTab = QStringLiteral("PreferencesDistination");
     static inline const QString kUnitTab = QStringLiteral("PreferencesUnit");
@@ -81,10 +78,7 @@ public:
     explicit PreferenceWinController(QObject *parent = nullptr);
     ~PreferenceWinController() override;
 
-    void setWindowFactory(WindowFactory factory)
-    {
-        m_window.setFactory([this, make = std::move(factory)] { return make(*this); });
-    }
+    void setWindowFactory(lobpress::WindowFactory factory) { m_window.setFactory(std::move(factory)); }
     bool isWindowLoaded() const { return m_window.isLoaded(); }
     /// Loads the window once: texts, the stored destinations, the unit popup.
     void loadWindow();

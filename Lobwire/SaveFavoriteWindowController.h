@@ -21,8 +21,6 @@ class SaveFavoriteWindowController : public QObject
 public:
     /// The caller's "did end" selector, performed on Save with the controller.
     using DidEnd = std::function<void(SaveFavoriteWindowController &controller)>;
-    /// Makes the view of the controller (the view layer installs it).
-    using WindowFactory = std::function<std::unique_ptr<QObject>(SaveFavoriteWindowController &controller)>;
     /// The sheet's return codes.
     enum ReturnCode : int { CancelReturn = 0, OKReturn = 1 };
     /// The field an alert sends the focus back to.
@@ -48,10 +46,7 @@ public:
     explicit SaveFavoriteWindowController(QObject *parent = nullptr);
     ~SaveFavoriteWindowController() override;
 
-    void setWindowFactory(WindowFactory factory)
-    {
-        m_window.setFactory([this, make = std::move(factory)] { return make(*this); });
-    }
+    void setWindowFactory(lobpress::WindowFactory factory) { m_window.setFactory(std::move(factory)); }
     bool isWindowLoaded() const { return m_window.isLoaded(); }
     void loadWindow();
     /// The view, or null (not loaded yet, or no factory).

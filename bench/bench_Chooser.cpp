@@ -144,7 +144,7 @@ struct Product
             list << record;
         }
         AppPreference::sharedInstance().saveDestinationInfoList(list, AppPreference::kDestinationsHttpKey);
-        chooser.setWindowFactory([](ChooserSheetConroller &c) { return std::make_unique<ChooserWindow>(c); });
+        chooser.setWindowFactory([this] { return std::make_unique<ChooserWindow>(chooser); });
         parent.resize(760, 520);
         parent.show();
         chooser.loadWindow();

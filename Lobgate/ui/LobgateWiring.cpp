@@ -3,6 +3,7 @@
 #include "Common/BuildVariant.h"
 #include "Common/BundleSupport.h"
 #include "Lobgate/core/LauncherHttpLimits.h"
+#include "Lobgate/core/LauncherPolicy.h"
 #include "Lobgate/core/LobgateController.h"
 #include "Lobgate/core/ProductHandOver.h"
 #include "Lobgate/ui/LobgateWindow.h"
@@ -46,7 +47,7 @@ void addPreferencesItem(LobgateWindow &window)
 void useLauncherVariant(LobgateController *controller)
 {
     BuildVariant variant;
-    variant.program = BuildVariant::Program::Lobgate;
+    variant.policy = launcherPolicy();
     QPointer<LobgateController> guarded(controller);
     variant.selectedProductCode = [guarded] { return guarded ? guarded->selectedProductCode() : QString(); };
     variant.nextButtonControl = [guarded](bool enable) {

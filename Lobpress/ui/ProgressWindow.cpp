@@ -3,68 +3,74 @@
 #include "Lobpress/jobs/ProgressWinController.h"
 #include "Lobpress/ui/JobFileSaveDialog.h"
 
-#include <QFormLayout>
+#include "ui_Progress.h"
+
 #include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
-#include <QVBoxLayout>
 
 namespace {
-constexpr int kWindowWidth = 420;
 // The bar works in whole steps; documents reach several GiB, so the values are scaled.
 constexpr int kBarSteps = 10000;
 } // namespace
 
 ProgressWindow::ProgressWindow(ProgressWinController &controller, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_controller(controller)
+    : QWidget(parent, Qt::Window), m_controller(controller), m_ui(std::make_unique<Ui::Progress>())
 {
-    setObjectName(QStringLiteral("ProgressWindow"));
-    setMinimumWidth(kWindowWidth);
+    m_ui->setupUi(this);
+    // The captions' titles and the button come from the job texts, as the tasks' do.
+    m_ui->_fileNameTitle->setText(controller.titleFileName());
+    m_ui->_sizeTitle->setText(controller.titleSize());
+    m_ui->_statusTitle->setText(controller.titleStatus());
+    m_ui->_cancelButton->setText(controller.cancelTitle());
 
-    m_fileName = new QLabel(this);
-    m_size = new QLabel(this);
-    m_status = new QLabel(this);
-    m_progressBar = new QProgressBar(this);
-    m_progressBar->setTextVisible(false);
-    m_cancelButton = new QPushButton(controller.cancelTitle(), this);
-
-    auto *form = new QFormLayout;
-    form->addRow(controller.titleFileName(), m_fileName);
-    form->addRow(controller.titleSize(), m_size);
-    form->addRow(controller.titleStatus(), m_status);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_cancelButton);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(m_progressBar);
-    layout->addLayout(buttons);
-
-    connect(m_cancelButton, &QPushButton::clicked, &controller, &ProgressWinController::cancelButton);
+    connect(m_ui->_cancelButton, &QPushButton::clicked, &controller, &ProgressWinController::cancelButton);
     connect(&controller, &ProgressWinController::changed, this, &ProgressWindow::refresh);
     connect(&controller, &ProgressWinController::bringToFront, this, &ProgressWindow::bringToFront);
     refresh();
+}
+
+ProgressWindow::~ProgressWindow() = default;
+
+QLabel *ProgressWindow::fileNameField() const
+{
+    return m_ui->_fileNameField;
+}
+
+QLabel *ProgressWindow::sizeField() const
+{
+    return m_ui->_sizeField;
+}
+
+QLabel *ProgressWindow::statusField() const
+{
+    return m_ui->_statusField;
+}
+
+QProgressBar *ProgressWindow::progressBar() const
+{
+    return m_ui->_progressBar;
+}
+
+QPushButton *ProgressWindow::cancelButton() const
+{
+    return m_ui->_cancelButton;
 }
 
 void ProgressWindow::refresh()
 {
     const ProgressWinController::WindowState &state = m_controller.windowState();
     setWindowTitle(state.title);
-    m_fileName->setText(state.fileName);
-    m_size->setText(state.size);
-    m_status->setText(state.status);
-    m_cancelButton->setEnabled(state.cancelEnabled);
+    m_ui->_fileNameField->setText(state.fileName);
+    m_ui->_sizeField->setText(state.size);
+    m_ui->_statusField->setText(state.status);
+    m_ui->_cancelButton->setEnabled(state.cancelEnabled);
+    QProgressBar *bar = m_ui->_progressBar;
     if (state.indeterminate && state.animating) {
-        m_progressBar->setRange(0, 0); // Qt's busy indicator
+        bar->setRange(0, 0); // Qt's busy indicator
     } else {
-        m_progressBar->setRange(0, kBarSteps);
+        bar->setRange(0, kBarSteps);
         const double ratio = state.progressMax > 0 ? state.progress / state.progressMax : 0;
-        m_progressBar->setValue(qBound(0, int(ratio * kBarSteps), kBarSteps));
+        bar->setValue(qBound(0, int(ratio * kBarSteps), kBarSteps));
     }
     if (!state.visible && isVisible())
         hide();

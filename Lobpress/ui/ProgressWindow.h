@@ -1,13 +1,19 @@
 #pragma once
 // The progress window of the job queue: a thin view over ProgressWinController's
-// window state. It shows the captions and the bar and forwards the Cancel button.
+// window state, laid out in Progress.ui. It shows the captions and the bar and
+// forwards the Cancel button.
 
 #include <QWidget>
+#include <memory>
 
 class ProgressWinController;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+
+namespace Ui {
+class Progress;
+}
 
 class ProgressWindow : public QWidget
 {
@@ -15,23 +21,20 @@ class ProgressWindow : public QWidget
 public:
     /// Follows \a controller (not owned; it outlives the window).
     explicit ProgressWindow(ProgressWinController &controller, QWidget *parent = nullptr);
+    ~ProgressWindow() override;
 
-    QLabel *fileNameField() const { return m_fileName; }
-    QLabel *sizeField() const { return m_size; }
-    QLabel *statusField() const { return m_status; }
-    QProgressBar *progressBar() const { return m_progressBar; }
-    QPushButton *cancelButton() const { return m_cancelButton; }
+    QLabel *fileNameField() const;
+    QLabel *sizeField() const;
+    QLabel *statusField() const;
+    QProgressBar *progressBar() const;
+    QPushButton *cancelButton() const;
 
 private:
     void refresh();
     void bringToFront();
 
     ProgressWinController &m_controller;
-    QLabel *m_fileName = nullptr;
-    QLabel *m_size = nullptr;
-    QLabel *m_status = nullptr;
-    QProgressBar *m_progressBar = nullptr;
-    QPushButton *m_cancelButton = nullptr;
+    std::unique_ptr<Ui::Progress> m_ui;
 };
 
 /// Gives the program's shared job queue its windows: a progress window that follows

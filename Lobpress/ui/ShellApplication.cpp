@@ -9,8 +9,8 @@
 #include "Lobpress/ui/OptionWindowSeam.h"
 #include "Lobpress/ui/ProgressWindow.h"
 #include "Lobpress/ui/ShellWindow.h"
-#include "Lobpress/window/AboutPanelController.h"
 #include "Lobpress/window/OptionWinController.h"
+#include "Lobpress/window/ui/AboutPanel.h"
 #include "Lobpress/window/ui/OptionWindow.h"
 #include "Lobpress/window/ui/SmallWindows.h"
 #include "Lobpress/window/ui/SaveAppletPanel.h"
@@ -55,7 +55,7 @@ public:
 class AboutPanelSeam : public AboutPanel
 {
 public:
-    void runModal() override { AboutPanelController::showModal(); }
+    void runModal() override { ::AboutPanel::showModal(); }
 };
 
 class PreferencesPanelSeam : public PreferencesPanel

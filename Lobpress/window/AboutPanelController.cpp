@@ -19,12 +19,6 @@ const QString kPodExport = QStringLiteral("EXP");
 /// How a missing value reads in the version line.
 const QString kMissingValue = QStringLiteral("(null)");
 
-AboutPanelController::ViewFactory &viewFactory()
-{
-    static AboutPanelController::ViewFactory factory;
-    return factory;
-}
-
 QString infoText(const QVariantMap &info, const QString &key)
 {
     const auto it = info.constFind(key);
@@ -33,22 +27,7 @@ QString infoText(const QVariantMap &info, const QString &key)
 
 } // namespace
 
-void AboutPanelController::setViewFactory(ViewFactory factory)
-{
-    viewFactory() = std::move(factory);
-}
-
-int AboutPanelController::showModal()
-{
-    AboutPanelController controller;
-    return controller.runModal();
-}
-
-AboutPanelController::AboutPanelController(QObject *parent) : QObject(parent)
-{
-    if (viewFactory())
-        m_window.setFactory([this] { return viewFactory()(*this); });
-}
+AboutPanelController::AboutPanelController(QObject *parent) : QObject(parent) {}
 
 AboutPanelController::~AboutPanelController() = default;
 

@@ -3,7 +3,8 @@
 // version and copyright, made anew for each showing. It runs application-modal
 // until the user clicks anywhere on it or presses any key (kStoppedByEvent), or it
 // is closed (kStoppedByClose). The texts come from the bundles' Info.plist; the
-// view (ui/AboutPanel) shows them.
+// view (ui/AboutPanel) shows them, and AboutPanel::showModal() makes a controller
+// with its view for each showing.
 
 #include "Common/LazyWindow.h"
 
@@ -23,8 +24,6 @@ public:
     static constexpr int kStoppedByEvent = -1000;
     static constexpr int kStoppedByClose = -1001;
 
-    /// Makes the view of one controller; the view layer installs it once.
-    using ViewFactory = std::function<std::unique_ptr<QObject>(AboutPanelController &controller)>;
     using DidEnd = std::function<void(int code)>;
 
     /// What the view shows; read it after each changed().
@@ -37,14 +36,10 @@ public:
         QString backgroundImagePath;
     };
 
-    static void setViewFactory(ViewFactory factory);
-
-    /// Makes a panel, runs it and lets it go; answers the code that ended the run.
-    static int showModal();
-
     explicit AboutPanelController(QObject *parent = nullptr);
     ~AboutPanelController() override;
 
+    void setWindowFactory(lobpress::WindowFactory factory) { m_window.setFactory(std::move(factory)); }
     void loadWindow();
     QObject *window() const { return m_window.view(); }
 

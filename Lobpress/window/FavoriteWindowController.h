@@ -86,7 +86,7 @@ public:
     explicit FavoriteWindowController(QObject *parent = nullptr);
     ~FavoriteWindowController() override;
 
-    void setWindowFactory(lobpress::LazyWindow::Factory factory) { m_window.setFactory(std::move(factory)); }
+    void setWindowFactory(lobpress::WindowFactory factory) { m_window.setFactory(std::move(factory)); }
     bool isWindowLoaded() const { return m_window.isLoaded(); }
     void loadWindow();
     QObject *window() const { return m_window.view(); }

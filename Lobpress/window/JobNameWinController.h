@@ -49,7 +49,7 @@ public:
     explicit JobNameWinController(QObject *parent = nullptr);
     ~JobNameWinController() override;
 
-    void setWindowFactory(lobpress::LazyWindow::Factory factory) { m_window.setFactory(std::move(factory)); }
+    void setWindowFactory(lobpress::WindowFactory factory) { m_window.setFactory(std::move(factory)); }
     bool isWindowLoaded() const { return m_window.isLoaded(); }
     void loadWindow();
     QObject *window() const { return m_window.view(); }

@@ -14,7 +14,7 @@ const QString kColumnTitlePrefix = QStringLiteral("Order column title ");
 // reverse, and Add's files are shown the same way.
 QStringList inTableOrder(QStringList paths)
 {
-    if (buildVariant().isLauncher())
+    if (variantPolicy().printOrderReversed)
         std::reverse(paths.begin(), paths.end());
     return paths;
 }
@@ -127,7 +127,7 @@ void PrintOrderWinController::_updateEnabledStates()
     m_state.addEnabled = true;
     // The launcher's OK stays as the window opens it, so an emptied list can be
     // confirmed (its caller then closes).
-    m_state.okEnabled = buildVariant().isLauncher() || count > 0;
+    m_state.okEnabled = variantPolicy().printOrderConfirmsEmptyList || count > 0;
     m_state.deleteEnabled = selected > 0;
     // The selection names rows the table has, so every button acts on real rows.
     Q_ASSERT(rows.isEmpty() || (rows.front() >= 0 && rows.back() < count));

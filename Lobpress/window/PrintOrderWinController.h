@@ -54,7 +54,7 @@ public:
     ~PrintOrderWinController() override;
 
     /// The view layer's factory for the window (ui/SmallWindows installs it).
-    void setWindowFactory(lobpress::LazyWindow::Factory factory) { m_window.setFactory(std::move(factory)); }
+    void setWindowFactory(lobpress::WindowFactory factory) { m_window.setFactory(std::move(factory)); }
     bool isWindowLoaded() const { return m_window.isLoaded(); }
     /// Loads the window (once) and sets up its texts.
     void loadWindow();

@@ -88,7 +88,7 @@ void SaveAppletController::saveApplet(QObject *caller, std::function<AppletSourc
     // A new panel for each showing, as it was left by nobody.
     closeWindow();
     if (m_factory)
-        m_view = m_factory(*this).release();
+        m_view = m_factory().release();
     emit changed();
 }
 

@@ -12,6 +12,7 @@
 // (ui/SaveAppletPanel) shows after each changed(); the view forwards the user's
 // actions to the public slots.
 
+#include "Common/LazyWindow.h"
 #include "Lobpress/window/OptionWinSeams.h"
 
 #include <QObject>
@@ -38,9 +39,6 @@ public:
 
     /// The panel's return codes.
     enum ReturnCode : int { CancelReturn = 0, OKReturn = 1 };
-
-    /// Makes the view of the controller (the view layer installs it).
-    using WindowFactory = std::function<std::unique_ptr<QObject>(SaveAppletController &controller)>;
 
     /// What the panel shows.
     struct PanelState
@@ -70,7 +68,8 @@ public:
     explicit SaveAppletController(platform::UserDefaults &defaults, QObject *parent = nullptr);
     ~SaveAppletController() override;
 
-    void setWindowFactory(WindowFactory factory) { m_factory = std::move(factory); }
+    /// The panel's view, made anew for each showing (the view layer installs it).
+    void setWindowFactory(lobpress::WindowFactory factory) { m_factory = std::move(factory); }
     /// The view, or null (not shown yet, or no factory).
     QObject *window() const { return m_view; }
 
@@ -117,7 +116,7 @@ private:
     PanelState m_state;
     std::function<AppletSource()> m_source;
     QPointer<QObject> m_caller;
-    WindowFactory m_factory;
+    lobpress::WindowFactory m_factory;
     QPointer<QObject> m_view; // a new panel for each showing; it may go with its window
     QString m_lastFolder;     // where the last droplet went, offered again
 };

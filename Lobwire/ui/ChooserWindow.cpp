@@ -20,8 +20,8 @@ constexpr int kRowPadding = 6;
 
 void installChooserSheet()
 {
-    ChooserSheetConroller::sharedInstance().setWindowFactory(
-        [](ChooserSheetConroller &controller) { return std::make_unique<ChooserWindow>(controller); });
+    ChooserSheetConroller &controller = ChooserSheetConroller::sharedInstance();
+    controller.setWindowFactory([&controller] { return std::make_unique<ChooserWindow>(controller); });
 }
 
 ChooserWindow::ChooserWindow(ChooserSheetConroller &controller, QWidget *parent)

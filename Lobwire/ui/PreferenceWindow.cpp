@@ -48,8 +48,8 @@ QIcon rowIcon(const QWidget *window, PreferenceWinController::RowIcon icon)
 
 void installPreferenceWindow()
 {
-    PreferenceWinController::sharedInstance().setWindowFactory(
-        [](PreferenceWinController &controller) { return std::make_unique<PreferenceWindow>(controller); });
+    PreferenceWinController &controller = PreferenceWinController::sharedInstance();
+    controller.setWindowFactory([&controller] { return std::make_unique<PreferenceWindow>(controller); });
 }
 
 PreferenceWindow::PreferenceWindow(PreferenceWinController &controller, QWidget *parent)

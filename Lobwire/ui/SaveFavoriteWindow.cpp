@@ -9,8 +9,8 @@
 
 void installSaveFavoriteWindow()
 {
-    SaveFavoriteWindowController::sharedInstance().setWindowFactory(
-        [](SaveFavoriteWindowController &controller) { return std::make_unique<SaveFavoriteWindow>(controller); });
+    SaveFavoriteWindowController &controller = SaveFavoriteWindowController::sharedInstance();
+    controller.setWindowFactory([&controller] { return std::make_unique<SaveFavoriteWindow>(controller); });
 }
 
 SaveFavoriteWindow::SaveFavoriteWindow(SaveFavoriteWindowController &controller, QWidget *parent)

@@ -6,6 +6,7 @@
 
 #include "Common/BuildVariant.h"
 #include "Common/DestinationInfo.h"
+#include "Lobgate/core/LauncherPolicy.h"
 #include "Common/AppPreference.h"
 #include "platform/Bundle.h"
 #include "platform/Plist.h"
@@ -109,7 +110,7 @@ public:
     static BuildVariant launcher(std::function<QString()> productCode)
     {
         BuildVariant variant;
-        variant.program = BuildVariant::Program::Lobgate;
+        variant.policy = lobgate::launcherPolicy();
         variant.selectedProductCode = std::move(productCode);
         return variant;
     }

@@ -58,21 +58,22 @@ TEST(LauncherRecordTest, HttpTypePopupNameAndEqualityDependOnTheBuild)
 
     struct Case
     {
-        BuildVariant::Program program;
+        const char *build;
+        VariantPolicy policy;
         bool appleTalkIsHttp;
         QString appleTalkPopupName;
         int appleTalkFields;
         bool productsTellApart;
     };
     const Case cases[] = {
-        {BuildVariant::Program::Lobgate, false, QStringLiteral("Zone 1:Office"), 5, true},
-        {BuildVariant::Program::Lobpress, true, QStringLiteral("unused"), 6, false},
+        {"launcher", lobgate::launcherPolicy(), false, QStringLiteral("Zone 1:Office"), 5, true},
+        {"main application", VariantPolicy{}, true, QStringLiteral("unused"), 6, false},
     };
     for (const Case &c : cases) {
         BuildVariant variant;
-        variant.program = c.program;
+        variant.policy = c.policy;
         ScopedBuildVariant scope(variant);
-        SCOPED_TRACE(int(c.program));
+        SCOPED_TRACE(c.build);
         EXPECT_EQ(appleTalk->isHttpType(), c.appleTalkIsHttp);
         EXPECT_EQ(appleTalk->popupName(), c.appleTalkPopupName);
         EXPECT_EQ(appleTalk->toString().split(u'\t').size(), c.appleTalkFields);

@@ -3,11 +3,13 @@
 #include "Lobpress/jobs/ProgressWinController.h"
 #include "Lobpress/ui/ProgressWindow.h"
 
+#include "LayoutChecks.h"
 #include "platform/Alert.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,6 +43,35 @@ TEST(ProgressWindow, ShowsWhatTheRunningTaskReports)
     controller.setProgressIndeterminate(true);
     controller.setProgressAnimation(true);
     EXPECT_EQ(bar->maximum(), 0) << "busy indicator";
+}
+
+// Each caption's title is the job text and names its field; a long document name
+// leaves every part of the window room of its own.
+TEST(ProgressWindow, CaptionsAreTitledByTheJobTextsAndLaidOutClean)
+{
+    ProgressWinController controller;
+    ProgressWindow window(controller);
+    controller.notifyJobState(JobState::ShowWindow);
+    controller.setCaption(QStringLiteral("/docs/quarterly report for the regional sales meeting.pdf"),
+                          CaptionSlot::FileName);
+    controller.setCaption(QStringLiteral("12 MB/40 MB"), CaptionSlot::Size);
+    controller.setCaption(QStringLiteral("Sending"), CaptionSlot::Status);
+    ASSERT_TRUE(window.isVisible());
+
+    const std::pair<const QLabel *, QString> captions[] = {
+        {window.fileNameField(), controller.titleFileName()},
+        {window.sizeField(), controller.titleSize()},
+        {window.statusField(), controller.titleStatus()},
+    };
+    const QList<QLabel *> labels = window.findChildren<QLabel *>();
+    for (const auto &[field, title] : captions) {
+        const auto titled = std::find_if(labels.begin(), labels.end(),
+                                         [field = field](const QLabel *label) { return label->buddy() == field; });
+        ASSERT_NE(titled, labels.end()) << title.toStdString();
+        EXPECT_EQ((*titled)->text(), title);
+        EXPECT_FALSE(title.isEmpty());
+    }
+    layoutcheck::expectCleanLayout(&window, layoutcheck::shownChildren(&window));
 }
 
 TEST(ProgressWindow, CancelButtonAsksAbortOrContinue)

@@ -210,7 +210,7 @@ TEST_F(ChooserTest, TheCallerIsCalledBackOnOKOnlyAndNotWhenItIsGone)
 TEST_F(ChooserTest, ASheetWhoseWindowHasGoneGivesWayToTheNextRun)
 {
     int views = 0;
-    chooser.setWindowFactory([&views](ChooserSheetConroller &) {
+    chooser.setWindowFactory([&views] {
         ++views;
         return std::make_unique<QObject>();
     });

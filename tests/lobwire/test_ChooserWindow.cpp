@@ -52,7 +52,7 @@ protected:
         clearStoredLists();
         ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
         dialog.setWindowFactory([this] { return std::make_unique<HttpAuthWindow>(dialog); });
-        chooser.setWindowFactory([](ChooserSheetConroller &c) { return std::make_unique<ChooserWindow>(c); });
+        chooser.setWindowFactory([this] { return std::make_unique<ChooserWindow>(chooser); });
         parent.resize(760, 520);
         parent.setWindowTitle(QStringLiteral("Option window"));
         parent.show();

@@ -59,7 +59,7 @@ protected:
             QStringLiteral("destinations_http"),
             QVariantList{httpDestination(QStringLiteral("Office"), QStringLiteral("10.0.0.5"))->toDictionary()});
         MeasurementUnitConverter::resetSharedConverter();
-        controller.setWindowFactory([](PreferenceWinController &c) { return std::make_unique<PreferenceWindow>(c); });
+        controller.setWindowFactory([this] { return std::make_unique<PreferenceWindow>(controller); });
         controller.setAddDestinationOpener([this] { ++addWindowsOpened; });
         controller.showWindow();
         window = qobject_cast<PreferenceWindow *>(controller.window());

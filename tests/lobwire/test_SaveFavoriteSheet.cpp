@@ -31,8 +31,7 @@ protected:
         parent.setWindowTitle(QStringLiteral("Option window"));
         parent.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
-        controller.setWindowFactory(
-            [](SaveFavoriteWindowController &c) { return std::make_unique<SaveFavoriteWindow>(c); });
+        controller.setWindowFactory([this] { return std::make_unique<SaveFavoriteWindow>(controller); });
     }
 
     void open(const QString &name, const QString &comment)

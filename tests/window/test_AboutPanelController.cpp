@@ -25,12 +25,11 @@ const QString kRenders = QStringLiteral(LOBPRESS_BINARY_DIR "/tests/window/rende
 class AboutPanelTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    /// Gives `controller` the real panel, as AboutPanel::showModal does.
+    static void installPanel(AboutPanelController &controller)
     {
-        AboutPanelController::setViewFactory(
-            [](AboutPanelController &controller) { return std::make_unique<AboutPanel>(controller); });
+        controller.setWindowFactory([&controller] { return std::make_unique<AboutPanel>(controller); });
     }
-    void TearDown() override { AboutPanelController::setViewFactory(nullptr); }
 
     static AboutPanel *shownPanel()
     {
@@ -73,6 +72,7 @@ TEST(AboutPanelVersion, VersionLineFollowsTheDistributionKey)
 TEST_F(AboutPanelTest, ShowsTheBundlesTextsOnItsOwnBackgroundAsABorderlessShadowedPanel)
 {
     AboutPanelController controller;
+    installPanel(controller);
     int code = 0;
     controller.open([&](int ended) { code = ended; });
     AboutPanel *panel = qobject_cast<AboutPanel *>(controller.window());
@@ -113,6 +113,7 @@ TEST_F(AboutPanelTest, AnImageNamedInTheInfoPlistReplacesTheBackgroundAndNoPrinc
     const platform::Bundle none(testenv::freshDirectory(QStringLiteral("no-bundle")));
 
     AboutPanelController controller;
+    installPanel(controller);
     controller.loadWindow();
     auto *panel = qobject_cast<AboutPanel *>(controller.window());
     ASSERT_NE(panel, nullptr);
@@ -145,6 +146,7 @@ TEST_F(AboutPanelTest, AnyClickOrKeyOnThePanelEndsItsRun)
     for (const Case &test : cases) {
         SCOPED_TRACE(test.what);
         AboutPanelController controller;
+        installPanel(controller);
         std::optional<int> code;
         controller.open([&](int ended) { code = ended; });
         auto *panel = qobject_cast<AboutPanel *>(controller.window());
@@ -170,7 +172,7 @@ TEST_F(AboutPanelTest, EachShowingMakesAFreshPanelAndLetsItGo)
             if (AboutPanel *panel = shownPanel())
                 QTest::keyClick(panel, Qt::Key_Space);
         });
-        EXPECT_EQ(AboutPanelController::showModal(), AboutPanelController::kStoppedByEvent);
+        EXPECT_EQ(AboutPanel::showModal(), AboutPanelController::kStoppedByEvent);
         EXPECT_EQ(shownPanel(), nullptr);
     }
     int panels = 0;

@@ -64,7 +64,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/tmp")));
         defaults = std::make_unique<platform::UserDefaults>(QStringLiteral("test.appletpanel.%1").arg(serial));
         controller = std::make_unique<SaveAppletController>(*defaults);
-        controller->setWindowFactory([](SaveAppletController &c) { return std::make_unique<SaveAppletPanel>(c); });
+        controller->setWindowFactory([this] { return std::make_unique<SaveAppletPanel>(*controller); });
         optionWindow.resize(640, 420);
         optionWindow.setWindowTitle(QStringLiteral("Lobpress"));
         optionWindow.show();

@@ -91,6 +91,13 @@ AboutPanel::AboutPanel(AboutPanelController &controller, QWidget *parent)
 
 AboutPanel::~AboutPanel() = default;
 
+int AboutPanel::showModal()
+{
+    AboutPanelController controller;
+    controller.setWindowFactory([&controller] { return std::make_unique<AboutPanel>(controller); });
+    return controller.runModal();
+}
+
 QLabel *AboutPanel::versionField() const
 {
     return m_ui->versionField;

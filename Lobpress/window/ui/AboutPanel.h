@@ -49,6 +49,10 @@ public:
     explicit AboutPanel(AboutPanelController &controller, QWidget *parent = nullptr);
     ~AboutPanel() override;
 
+    /// Makes a controller and its panel, runs it and lets both go; answers the code
+    /// that ended the run (AboutPanelController::kStoppedBy...).
+    static int showModal();
+
     QLabel *versionField() const;
     QLabel *copyrightField() const;
     QLabel *backgroundImage() const;

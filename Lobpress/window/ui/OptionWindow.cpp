@@ -11,7 +11,7 @@
 #include "Lobpress/plugins/PanePlugInMgr.h"
 #include "Lobpress/options/ui/PluginTextFields.h"
 #include "Lobpress/plugins/ui/DataSource.h"
-#include "Lobpress/window/AboutPanelController.h"
+#include "Lobpress/window/ui/AboutPanel.h"
 #include "Common/LazyWindow.h"
 #include "Lobpress/window/OptionWinController.h"
 #include "Lobpress/window/SimpleProgressWinController.h"
@@ -69,7 +69,7 @@ OptionWindow::OptionWindow(OptionWinController &controller, QWidget *parent)
     connect(m_ui->_cancelButton, &QPushButton::clicked, &m_controller, &OptionWinController::cancelButton);
     connect(m_ui->_printOrderButton, &QPushButton::clicked, &m_controller, &OptionWinController::clickedPrintOrder);
     connect(m_ui->_JobNameButton, &QPushButton::clicked, &m_controller, &OptionWinController::jobNameButton);
-    connect(m_ui->_versionInfoButton, &QPushButton::clicked, this, [] { AboutPanelController::showModal(); });
+    connect(m_ui->_versionInfoButton, &QPushButton::clicked, this, [] { AboutPanel::showModal(); });
     connect(m_ui->_isSameSettingForNext, &QCheckBox::clicked, &m_controller,
             &OptionWinController::clickedIsSameSettingForNext);
     connect(m_ui->_isUseServerSetting, &QCheckBox::clicked, &m_controller,

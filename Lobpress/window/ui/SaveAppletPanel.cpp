@@ -12,8 +12,8 @@ namespace lobpress::window {
 
 void installSaveAppletPanel()
 {
-    SaveAppletController::sharedInstance().setWindowFactory(
-        [](SaveAppletController &controller) { return std::make_unique<SaveAppletPanel>(controller); });
+    SaveAppletController &controller = SaveAppletController::sharedInstance();
+    controller.setWindowFactory([&controller] { return std::make_unique<SaveAppletPanel>(controller); });
 }
 
 SaveAppletPanel::SaveAppletPanel(SaveAppletController &controller, QWidget *parent)

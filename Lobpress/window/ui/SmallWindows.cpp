@@ -1,10 +1,8 @@
 #include "Lobpress/window/ui/SmallWindows.h"
 
-#include "Lobpress/window/AboutPanelController.h"
 #include "Lobpress/window/JobNameWinController.h"
 #include "Lobpress/window/PrintOrderWinController.h"
 #include "Lobpress/window/SimpleProgressWinController.h"
-#include "Lobpress/window/ui/AboutPanel.h"
 #include "Lobpress/window/ui/JobNameWindow.h"
 #include "Lobpress/window/ui/PrintOrderWindow.h"
 #include "Lobpress/window/ui/SimpleProgressWindow.h"
@@ -17,6 +15,4 @@ void installSmallWindows()
     jobName.setWindowFactory([&jobName] { return std::make_unique<JobNameWindow>(jobName); });
     SimpleProgressWinController &progress = SimpleProgressWinController::sharedInstance();
     progress.setWindowFactory([&progress] { return std::make_unique<SimpleProgressWindow>(progress); });
-    AboutPanelController::setViewFactory(
-        [](AboutPanelController &controller) { return std::make_unique<AboutPanel>(controller); });
 }
