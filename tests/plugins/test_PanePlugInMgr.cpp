@@ -85,9 +85,10 @@ TEST_F(PanePlugInMgrTest, EveryUsableBundleBelowThePlugInsFolderBecomesAPane)
         const auto refusedBecause = [&c](const QString &line) {
             return line.contains(kRefusedLine) && line.contains(QString::fromLatin1(c.logged));
         };
-        if (c.logged)
+        if (c.logged) {
             EXPECT_TRUE(std::ranges::any_of(log.lines(), refusedBecause)) << c.fixture << "\n"
                                                                           << log.lines().join(u'\n').toStdString();
+        }
     }
     const QStringList names = mgr.paneNames();
     for (const Case &c : cases)
