@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <csignal>
@@ -586,10 +587,19 @@ TEST_F(ChooserHttpTest, CancelDropsDeletionsAndTheOrderWhateverAddsAndEditsCameB
          {"Alpha", "Beta"}},
         {"reorder, delete, Cancel", {"^", "-Beta"}, End::Cancel, {"Alpha", "Beta"}, {"Alpha", "Beta"}},
     };
+    // Test programs run side by side on one Secret Service: this one's items are
+    // told apart by servers of its own, and only they are cleared.
+    const QString ownServer = QStringLiteral("cancel-table-%1.invalid").arg(QCoreApplication::applicationPid());
+    const auto clearOwnItems = [&] {
+        for (const QString &serverAddress : {ownServer, server.address()})
+            credentials::remove({{QStringLiteral("list"), kHttpKey}, {QStringLiteral("server"), serverAddress}});
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        credentials::remove({{QStringLiteral("list"), kHttpKey}});
-        QList<DestinationInfoPtr> stored = httpDestinations({"Alpha", "Beta"});
+        clearOwnItems();
+        QList<DestinationInfoPtr> stored;
+        for (const QString &name : {QStringLiteral("Alpha"), QStringLiteral("Beta")})
+            stored << httpDestination(name, QStringLiteral("P-") + name, ownServer);
         stored[0]->setPassword(QStringLiteral("pw-Alpha"));
         stored[1]->setPassword(QStringLiteral("pw-Beta"));
         storeList(kHttpKey, stored);
@@ -631,7 +641,7 @@ TEST_F(ChooserHttpTest, CancelDropsDeletionsAndTheOrderWhateverAddsAndEditsCameB
         EXPECT_EQ(storedPassword(*stored[0]).isEmpty(),
                   !c.stored.contains(QStringLiteral("Alpha")) || c.steps.contains(QStringLiteral("~Alpha")));
     }
-    credentials::remove({{QStringLiteral("list"), kHttpKey}});
+    clearOwnItems();
 }
 
 TEST_F(ChooserHttpTest, APrinterAddedAgainAfterItsDeletionTakesItsStoredPlace)
