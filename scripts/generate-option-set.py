@@ -687,8 +687,10 @@ def description(kw, beside=False):
     elif kind == "Resource":
         # The none value is empty, as a free-text field left blank: the checks
         # before printing ask for a name where the job needs one.
-        d.update(control_type="PopupButton", default="", server_list=o["list"],
-                 choices=[{"choice": "", "text": "%s_None" % kw}])
+        # Editable: a name the server did not list (or no server answered) may be
+        # typed, with the free-text fields' byte limit.
+        d.update(control_type="PopupButton", default="", server_list=o["list"], isEditable=True,
+                 max_byte=TEXT_BYTES, choices=[{"choice": "", "text": "%s_None" % kw}])
     elif kind == "Password":
         d.update(control_type="SecureTextField_text", max_byte=PASSWORD_BYTES, text_type="ASCII",
                  text_field_class=PASSWORD_FIELD)

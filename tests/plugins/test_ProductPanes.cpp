@@ -13,15 +13,18 @@
 #include "Lobpress/options/ui/ComOrvanelKV2R4_PluginVKTLUI.h"
 #include "Lobpress/plugins/ui/PanePlugInControls.h"
 #include "platform/Alert.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Plist.h"
 #include "platform/SystemLog.h"
 #include "printservice/SoapStandIn.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
+#include <QTest>
 #include <QTimer>
 
 using lobpress::plugins::PanePlugInControls;
@@ -262,7 +265,7 @@ TEST_F(ProductPanesTest, EveryPaneRendersWithNothingCutOffOrOverlapping)
         }
         // Every widget a control shows lies inside the pane.
         for (QWidget *widget : view->findChildren<QWidget *>()) {
-            if (widget->isHidden() || widget->size().isEmpty())
+            if (!widget->isVisibleTo(view) || widget->size().isEmpty())
                 continue;
             const QRect inView(widget->mapTo(view, QPoint(0, 0)), widget->size());
             EXPECT_TRUE(view->rect().contains(inView))
@@ -552,15 +555,16 @@ TEST_F(ProductPanesTest, TheTrayAndFinishingPopupsFollowTheDestinationsServer)
     ComOrvanelKV2R4_PluginVKTLUI *outputTray = product.control("Finishing", "OVOutputBin");
     ASSERT_TRUE(outputTray);
     // Staple, fold and crease popups, each with values the finishers below can and
-    // cannot make.
+    // cannot make, and the control below it in the pane's column.
     const struct
     {
         const char *keyword;
         QStringList probed;
+        const char *below;
     } pruned[] = {
-        {"Staple", {"TopLeftCorner", "LeftEdge", "Saddle", "TopCenter", "TopEdge4"}},
-        {"Fold", {"Bifold", "ZfoldRightBind", "C_TrifoldInside"}},
-        {"CreaseMode", {"SaddleFold"}},
+        {"Staple", {"TopLeftCorner", "LeftEdge", "Saddle", "TopCenter", "TopEdge4"}, "Fold"},
+        {"Fold", {"Bifold", "ZfoldRightBind", "C_TrifoldInside"}, "TopAndTailTrimFinishSize"},
+        {"CreaseMode", {"SaddleFold"}, "CreaseNum"},
     };
 
     struct Case
@@ -657,8 +661,14 @@ TEST_F(ProductPanesTest, TheTrayAndFinishingPopupsFollowTheDestinationsServer)
             ASSERT_TRUE(control);
             const bool hidden = c.others.contains(QStringLiteral("hidden:") + popup.keyword);
             EXPECT_EQ(control->isHidden(), hidden);
-            if (hidden)
+            // A hidden popup leaves no gap: the control below takes its place.
+            const QWidget *below = product.control("Finishing", popup.below);
+            ASSERT_TRUE(below);
+            if (hidden) {
+                EXPECT_EQ(below->y(), control->y());
                 continue;
+            }
+            EXPECT_GE(below->y(), control->y() + control->height());
             const QStringList offered = offeredValues(control);
             EXPECT_TRUE(offered.contains("None"));
             for (const QString &value : popup.probed) {
@@ -838,7 +848,8 @@ TEST_F(ProductPanesTest, TheResourcePopupsOfferTheDestinationsServerLists)
         EXPECT_EQ(back.value(pick.keyword).toString(), pick.value);
     }
     // Restored where the server lists them, they are selected; where no server
-    // answers, they are kept as they came and go out with the next job all the same.
+    // answers, they are shown as they came (the font by its font name) and go out
+    // with the next job all the same.
     for (const bool withServer : {true, false}) {
         SCOPED_TRACE(withServer ? "restored with the server" : "restored without a server");
         QString address = withServer ? QStringLiteral("127.0.0.1") : QString();
@@ -851,13 +862,84 @@ TEST_F(ProductPanesTest, TheResourcePopupsOfferTheDestinationsServerLists)
             SCOPED_TRACE(pick.keyword);
             EXPECT_EQ(gathered.value(pick.keyword).toString(), pick.value);
             QComboBox *popup = again.control(pick.pane, pick.keyword)->popupButton();
-            EXPECT_EQ(popup->currentText(), withServer ? QString(pick.shown) : popup->itemText(0));
+            EXPECT_EQ(popup->currentText(), withServer ? pick.shown : pick.value);
         }
         EXPECT_TRUE(again.alerts.requests().empty());
     }
     QDir().mkpath(kRenders);
     for (const char *pane : {"Color", "Quality", "Stamp", "Layout", "Job"})
         EXPECT_TRUE(product.view(pane)->grab().save(kRenders + "/" + pane + "-ServerResources.png"));
+}
+
+TEST_F(ProductPanesTest, AResourcePopupTakesATypedName)
+{
+    // No server: the popups offer only their own choice, and a name is typed.
+    QString destination;
+    Product product(&destination);
+    ASSERT_TRUE(product.loaded);
+    product.host.willShowAllBundle();
+    QWidget *pane = product.view("Color");
+    pane->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pane));
+    ComOrvanelKV2R4_PluginVKTLUI *control = product.control("Color", "CalibrationFile");
+    ASSERT_TRUE(control);
+    QComboBox *popup = control->popupButton();
+    ASSERT_TRUE(popup->isEditable());
+    QLineEdit *field = popup->lineEdit();
+    ASSERT_TRUE(field->isEnabled());
+    int posted = 0;
+    platform::NotificationCenter::defaultCenter().addObserver(&product, "CalibrationFile", nullptr,
+                                                              [&](const platform::Notification &) { ++posted; });
+    const auto type = [&](const QString &text) {
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    constexpr int kTextFieldByteLimit = 255; // the free-text fields' limit
+    const QString overLimit(kTextFieldByteLimit + 1, QLatin1Char('x'));
+    const struct
+    {
+        QString typed;
+        QString value; // the option's value
+        QString shown; // what the popup shows after editing ends
+    } cases[] = {
+        {"Coated 2027-01", "Coated 2027-01", "Coated 2027-01"},
+        {popup->itemText(0), "", popup->itemText(0)}, // the "none" text is the empty value
+        {"Ryumin  two spaces", "Ryumin  two spaces", "Ryumin  two spaces"},
+        {"", "", popup->itemText(0)},
+        // The text fields' byte limit: the keystroke past it never reaches the text.
+        {overLimit, overLimit.left(kTextFieldByteLimit), overLimit.left(kTextFieldByteLimit)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.left(20).toStdString());
+        const int before = posted;
+        const QString was = control->getStringValue();
+        type(c.typed);
+        EXPECT_EQ(control->getStringValue(), c.value);
+        EXPECT_EQ(popup->currentText(), c.shown);
+        EXPECT_EQ(posted > before, was != c.value);
+        const QVariantMap gathered = *product.host.gatherPrintOptionValues(0, 0, false, false, false);
+        EXPECT_EQ(gathered.value("CalibrationFile").toString(), c.value);
+    }
+    // Leaving the field ends editing as Return does, and the name goes out with the job.
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, "Uncoated rough");
+    field->clearFocus();
+    EXPECT_EQ(control->getStringValue(), "Uncoated rough");
+    QVariantMap canonical = *product.host.gatherPrintOptionValues(0, 0, false, false, false);
+    ASSERT_TRUE(PrintOptionConverter::convertToCanonicalPpdKeyword(canonical, true));
+    EXPECT_EQ(PrintOptionConverter::sharedInstance().toInputMgrFormat(canonical).value("CL_CALIB").toString(),
+              "Uncoated rough");
+    // Restoring the empty value shows the "none" choice again.
+    ASSERT_TRUE(product.host.restorePrintOptionValues(QVariantMap{{"CalibrationFile", ""}}));
+    EXPECT_EQ(popup->currentIndex(), 0);
+    EXPECT_EQ(popup->currentText(), popup->itemText(0));
+    platform::NotificationCenter::defaultCenter().removeObserver(&product);
+    QDir().mkpath(kRenders);
+    type("A name the server does not list");
+    EXPECT_TRUE(pane->grab().save(kRenders + "/Color-TypedResourceName.png"));
 }
 
 } // namespace

@@ -228,7 +228,10 @@ QString ComOrvanelKV2R4_PluginVKTLUI::getStringValue() const
         }
         break;
     case ControlKind::PopupButton:
-        if (m_popup && m_popup->currentIndex() >= 0)
+        // An editable popup's value is the text it shows, as a text field's is.
+        if (isEditablePopup())
+            self->m_value = editablePopupValue();
+        else if (m_popup && m_popup->currentIndex() >= 0)
             self->m_value = popupValueAt(m_popup->currentIndex());
         break;
     case ControlKind::RadioButton:
@@ -295,6 +298,12 @@ void ComOrvanelKV2R4_PluginVKTLUI::setStringValue(const QString &v)
             m_checkbox->setChecked(false);
         break;
     case ControlKind::PopupButton: {
+        if (isEditablePopup()) {
+            // A name no item holds is still this popup's value, shown as typed.
+            showPopupValue(m_value);
+            m_unsportValue.clear();
+            break;
+        }
         const int index = popupIndexOfValue(m_value);
         if (index < 0) {
             m_unsportValue = m_value;
@@ -392,7 +401,10 @@ QString ComOrvanelKV2R4_PluginVKTLUI::getSelectedOptionText() const
         if (!m_checkbox || m_checkbox->checkState() == Qt::PartiallyChecked)
             return QString();
         return m_desc.choiceText(checkBoxState() == 1 ? 0 : 1);
-    case ControlKind::PopupButton: return m_popup && m_popup->currentIndex() >= 0 ? m_popup->currentText() : QString();
+    case ControlKind::PopupButton:
+        if (isEditablePopup())
+            return m_popup->currentText();
+        return m_popup && m_popup->currentIndex() >= 0 ? m_popup->currentText() : QString();
     case ControlKind::RadioButton:
         return m_matrix && m_matrix->checkedId() >= 0 ? m_desc.choiceText(m_matrix->checkedId()) : QString();
     default: return QString();

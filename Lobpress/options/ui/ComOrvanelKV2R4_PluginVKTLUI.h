@@ -170,6 +170,8 @@ public:
     // ---- Actions (the widgets call them; panes may too) ----
     void checkboxAction();
     void popupButtonAction();
+    /// An editable popup's typed text becomes its value when editing ends.
+    void popupTextAction();
     void radioButtonAction();
     void radioAction();
     void textAction();
@@ -187,6 +189,13 @@ private:
     QList<QWidget *> entryWidgets() const;
     QList<QLabel *> labels() const;
     void rebuildPopupItems(bool withIcons);
+    /// A popup whose description says "isEditable": a name may be typed as well as picked.
+    void makePopupEditable();
+    bool isEditablePopup() const;
+    /// The value an editable popup's text stands for.
+    QString editablePopupValue() const;
+    /// Shows \a value in an editable popup: its item when it has one, else as typed text.
+    void showPopupValue(const QString &value);
     /// [localized text, value] of every choice whose value is not left out.
     PopupPairs choicePairs(const QStringList &leftOut) const;
     QString popupValueAt(int index) const;

@@ -597,6 +597,8 @@ void ComOrvanelKV2R4_PluginVKTLUI::createControls(const QString &paneName)
         }
         const double below = title == QLatin1String("") ? kRow : 2 * kRow;
         m_popup = new QComboBox(this);
+        if (d.flag(QStringLiteral("isEditable")))
+            makePopupEditable();
         row.place(m_popup, X, below, W - X, kRow);
         rebuildPopupItems(m_isEnableIcon);
         connect(m_popup, &QComboBox::activated, this, [this] { popupButtonAction(); });

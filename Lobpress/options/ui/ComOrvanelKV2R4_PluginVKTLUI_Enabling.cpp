@@ -5,6 +5,7 @@
 #include "Lobpress/options/ui/ComOrvanelKV2R4_PluginVKTLUI_p.h"
 
 #include "Common/ui/ControlHelpers.h"
+#include "Common/ui/LengthFormatters.h"
 #include "Lobpress/options/ui/OptionStepper.h"
 #include "Lobpress/options/ui/VKTLTextField.h"
 #include "platform/SystemLog.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QStandardItemModel>
@@ -182,11 +184,20 @@ void ComOrvanelKV2R4_PluginVKTLUI::selectMatrix()
 
 QString ComOrvanelKV2R4_PluginVKTLUI::popupValueAt(int index) const
 {
+    QString v;
     if (m_popupArray) {
         const PopupPair pair = m_popupArray->value(index);
-        return pair.size() > 1 ? pair.at(1) : QString();
+        if (pair.size() < 2)
+            return QString();
+        v = pair.at(1);
+    } else {
+        if (index < 0 || index >= m_desc.choiceCount())
+            return QString();
+        v = m_desc.choiceValue(index);
     }
-    return m_desc.choiceValue(index);
+    // An item whose value is empty (a "none" choice) has that value: a null text
+    // would mean no value at all, and the popup would keep the one it had.
+    return v.isNull() ? QString(QLatin1String("")) : v;
 }
 
 int ComOrvanelKV2R4_PluginVKTLUI::popupIndexOfValue(const QString &v) const
@@ -239,6 +250,66 @@ void ComOrvanelKV2R4_PluginVKTLUI::rebuildPopupItems(bool withIcons)
         if (withIcons)
             addIcon(m_popup->count() - 1, m_desc.choiceValue(i));
     }
+}
+
+// The server's lists say which resources it holds as far as it answered: a name
+// the user knows (or one saved with a favorite for another server) is as good,
+// so such a popup takes typed text as well, with the text fields' byte limit.
+void ComOrvanelKV2R4_PluginVKTLUI::makePopupEditable()
+{
+    Q_ASSERT(m_popup);
+    m_popup->setEditable(true);
+    // Typed names are values, not new items: the items stay what the server lists.
+    m_popup->setInsertPolicy(QComboBox::NoInsert);
+    // Nothing the user did not type is filled in: a new name may begin as a listed
+    // one does. The listed names are a click away in the popup's list.
+    m_popup->setCompleter(nullptr);
+    if (const auto bytes = m_desc.maxByte())
+        MaxBytesFormatter::setMaxBytesFormatter(m_popup->lineEdit(), quint32(*bytes));
+    connect(m_popup->lineEdit(), &QLineEdit::editingFinished, this, [this] { popupTextAction(); });
+}
+
+bool ComOrvanelKV2R4_PluginVKTLUI::isEditablePopup() const
+{
+    return m_popup && m_popup->isEditable();
+}
+
+void ComOrvanelKV2R4_PluginVKTLUI::showPopupValue(const QString &value)
+{
+    Q_ASSERT(isEditablePopup());
+    const QSignalBlocker block(m_popup);
+    const int index = popupIndexOfValue(value);
+    m_popup->setCurrentIndex(index);
+    // The index may not have changed while the text did.
+    m_popup->setEditText(index < 0 ? value : m_popup->itemText(index));
+    m_popup->lineEdit()->setModified(false);
+}
+
+QString ComOrvanelKV2R4_PluginVKTLUI::editablePopupValue() const
+{
+    Q_ASSERT(isEditablePopup());
+    // The text of an item stands for that item's value (the font's display name
+    // for its font name, the "none" text for the empty value); any other text,
+    // an item's value typed as it stands included, is the value itself.
+    const QString typed = m_popup->currentText();
+    const int item = m_popup->findText(typed, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    return item >= 0 ? popupValueAt(item) : typed;
+}
+
+void ComOrvanelKV2R4_PluginVKTLUI::popupTextAction()
+{
+    if (!isEditablePopup())
+        return;
+    // The value may have been read while the user typed; what tells a change is
+    // the user's edit since the value was last shown.
+    const bool edited = m_popup->lineEdit()->isModified();
+    const QString chosen = editablePopupValue();
+    showPopupValue(chosen);
+    if (!edited && chosen == m_value)
+        return;
+    m_unsportValue.clear();
+    updateValue(chosen);
+    postChange(true);
 }
 
 PopupPairs ComOrvanelKV2R4_PluginVKTLUI::choicePairs(const QStringList &leftOut) const

@@ -181,7 +181,6 @@ void OptionPane::buildView()
 
     // The controls are direct children of the view, named by their tool tips, as
     // the host finds and sets them up.
-    QList<QList<QWidget *>> placed;
     int x = kMargin;
     for (const QVariant &column : columns) {
         QList<QWidget *> inColumn;
@@ -194,7 +193,7 @@ void OptionPane::buildView()
             inColumn << control;
             m_controls << control;
         }
-        placed << inColumn;
+        m_columns << inColumn;
         x += kColumnWidth + kColumnGap;
     }
     if (controls) {
@@ -202,22 +201,36 @@ void OptionPane::buildView()
         controls->setupVKTLUIControls(controls->getVKTLUIControls(m_view), m_descriptions, byName, m_bundle);
     }
 
-    // Each column stacks its controls at the heights their builds gave them.
-    int bottom = kMargin;
-    for (const QList<QWidget *> &column : std::as_const(placed)) {
-        int y = kMargin;
-        for (QWidget *control : column) {
-            control->move(control->x(), y);
-            y += control->height() + kRowGap;
-        }
-        bottom = std::max(bottom, y);
-    }
-    const int width = kMargin + int(placed.size()) * (kColumnWidth + kColumnGap) - kColumnGap + kMargin;
+    // Every row keeps its room at first: the view's size is what the pane may need.
+    const int bottom = stackColumns(EmptyRows::Kept);
+    const int width = kMargin + int(m_columns.size()) * (kColumnWidth + kColumnGap) - kColumnGap + kMargin;
     m_view->resize(std::max(width, kColumnWidth + 2 * kMargin), bottom + kMargin);
     m_view->setMinimumSize(m_view->size());
 
     // The rule engine learns the controls and validates their values.
     m_host->buildPaneUi(this, m_bundle);
+}
+
+int OptionPane::stackColumns(EmptyRows emptyRows)
+{
+    // A control view hides its widgets, not itself: it shows nothing when none of
+    // its own widgets would show.
+    const auto showsNothing = [](const QWidget *control) {
+        const QList<QWidget *> widgets = control->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        return std::none_of(widgets.cbegin(), widgets.cend(),
+                            [control](const QWidget *widget) { return widget->isVisibleTo(control); });
+    };
+    int bottom = kMargin;
+    for (const QList<QWidget *> &column : std::as_const(m_columns)) {
+        int y = kMargin;
+        for (QWidget *control : column) {
+            control->move(control->x(), y);
+            if (emptyRows == EmptyRows::Kept || !showsNothing(control))
+                y += control->height() + kRowGap;
+        }
+        bottom = std::max(bottom, y);
+    }
+    return bottom;
 }
 
 QList<VKTLControl *> OptionPane::getListVKTLUI()
@@ -266,6 +279,10 @@ void OptionPane::willShow()
         adaptFinishing(finishing);
     if (!resources.isEmpty())
         adaptResources(resources);
+    // Popups hidden or shown again for this server close or open their rows (the
+    // product's panes have no rule that shows a control of its own accord).
+    if (!finishing.isEmpty())
+        stackColumns(EmptyRows::Closed);
 }
 
 QVariantMap OptionPane::descriptionOf(const QString &mainKeyword) const

@@ -46,6 +46,11 @@ private:
     /// The layout of this pane: the bundle's own, or its role's.
     QVariantMap layout();
     void buildView();
+    enum class EmptyRows { Kept, Closed };
+    /// Stacks each column's controls from the top at the heights their builds gave
+    /// them; with EmptyRows::Closed a control showing nothing (a popup the server
+    /// cannot serve) takes no room. Returns the bottom of the longest column.
+    int stackColumns(EmptyRows emptyRows);
     /// The pane's option controls, each followed by its children.
     QList<VKTLControl *> allControls();
     void adaptTrays(const QList<VKTLControl *> &trays);
@@ -71,6 +76,8 @@ private:
     QPointer<QWidget> m_view;
     /// The top-level option control views, in layout order (children are theirs).
     QList<QWidget *> m_controls;
+    /// The same views by layout column, top to bottom.
+    QList<QList<QWidget *>> m_columns;
 };
 
 } // namespace lobpress::panes
