@@ -305,6 +305,17 @@ QVariantMap readControlDescriptions(const platform::Bundle *paneBundle)
     return platform::plist::readDictionaryCached(own).value_or(QVariantMap());
 }
 
+QVariantMap childControlDescriptions(const platform::Bundle *paneBundle, const QVariantMap &paneDescriptions)
+{
+    if (!paneBundle)
+        return {};
+    if (!controlDescriptionPathForPane(paneBundle->bundlePath()).isEmpty())
+        return readControlDescriptions(paneBundle);
+    // What a plug-in gave is outside input just as its file is: each description
+    // is checked where a control reads it, whichever of the two it came from.
+    return paneDescriptions;
+}
+
 QString getMainKeywordType(const QVariantMap &descriptions, const QString &key)
 {
     const ControlDescription d(descriptions.value(key).toMap());

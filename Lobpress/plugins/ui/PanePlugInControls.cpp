@@ -104,8 +104,9 @@ bool PanePlugInControls::setupVKTLUIControls(const QList<ComOrvanelKV2R4_PluginV
                                              const QVariantMap &controlDictionary, QVariantMap &output,
                                              const platform::Bundle *bundle)
 {
-    // A control with child controls looks them up in the descriptions read from the
-    // pane's bundle: read once for the pane here, not once by each such control.
+    // A control with child controls looks them up in the pane's descriptions: those
+    // the pane gave here (it read them from its bundle's UI.plist), or the host's
+    // own file; found once for the pane, not once by each such control.
     std::optional<QVariantMap> childDescriptions;
     for (ComOrvanelKV2R4_PluginVKTLUI *control : controls) {
         // The pane file names each control by its tool tip.
@@ -115,7 +116,7 @@ bool PanePlugInControls::setupVKTLUIControls(const QList<ComOrvanelKV2R4_PluginV
         control->setControlDictionary(controlDictionary.value(name).toMap(), bundle);
         if (control->controlDescriptions().isEmpty() && !control->description().otherControls().isEmpty()) {
             if (!childDescriptions)
-                childDescriptions = readControlDescriptions(bundle);
+                childDescriptions = childControlDescriptions(bundle, controlDictionary);
             control->setControlDescriptions(*childDescriptions);
         }
         control->updateControl();
