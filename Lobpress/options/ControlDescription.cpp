@@ -46,7 +46,9 @@ constexpr KindName kKinds[] = {
 
 ControlDescription::ControlDescription(QVariantMap dictionary) : m_dict(std::move(dictionary))
 {
-    m_kind = kindOf(controlType());
+    const QString type = controlType();
+    m_kind = kindOf(type);
+    m_isTextType = type.startsWith(QLatin1String("TextField")) || type.startsWith(QLatin1String("SecureTextField"));
     const QVariantList list = choices();
     m_choices.reserve(list.size());
     for (const QVariant &item : list) {
@@ -138,12 +140,6 @@ ControlKind ControlDescription::kindOf(const QString &controlType)
             return k.kind;
     }
     return ControlKind::Unknown;
-}
-
-bool ControlDescription::isTextType() const
-{
-    const QString type = controlType();
-    return type.startsWith(QLatin1String("TextField")) || type.startsWith(QLatin1String("SecureTextField"));
 }
 
 QString ControlDescription::initialValue() const

@@ -81,7 +81,7 @@ public:
     QString controlType() const { return text(QStringLiteral("control_type")); }
     ControlKind kind() const { return m_kind; }
     /// Text, number and secure field types (by prefix, as values are read and written).
-    bool isTextType() const;
+    bool isTextType() const { return m_isTextType; }
 
     /// "defchoice", else "default" (null when neither).
     QString initialValue() const;
@@ -129,6 +129,7 @@ private:
     // choices again and again while it builds and while the rules validate it.
     QVariantMap m_dict;
     ControlKind m_kind = ControlKind::None;
+    bool m_isTextType = false; ///< asked by every read of the control's value
     QList<Choice> m_choices;
 };
 
