@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimeZone>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -301,11 +303,16 @@ QVariantMap readControlDescriptions(const platform::Bundle *paneBundle)
     return platform::plist::readDictionaryCached(own).value_or(QVariantMap());
 }
 
-QVariantMap childControlDescriptions(const platform::Bundle *paneBundle, const QVariantMap &paneDescriptions)
+QVariantMap childControlDescriptions(const platform::Bundle *paneBundle, const QVariantMap &paneDescriptions,
+                                     const QStringList &childNames)
 {
     if (!paneBundle)
         return {};
-    if (!controlDescriptionPathForPane(paneBundle->bundlePath()).isEmpty())
+    // A pane may give only the descriptions of the controls it places: its children
+    // are then looked up in its file, as they always were.
+    const bool givenAll = std::all_of(childNames.cbegin(), childNames.cend(),
+                                      [&](const QString &name) { return paneDescriptions.contains(name); });
+    if (!givenAll || !controlDescriptionPathForPane(paneBundle->bundlePath()).isEmpty())
         return readControlDescriptions(paneBundle);
     // What a plug-in gave is outside input just as its file is: each description
     // is checked where a control reads it, whichever of the two it came from.

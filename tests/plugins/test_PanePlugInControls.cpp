@@ -237,6 +237,7 @@ TEST_F(PanePlugInControlsTest, ChildControlsComeFromTheirOwnPanesDescriptions)
         bool hostNamesItsFile;
         const char *givenChildKeyword; // null: the pane gives what its UI.plist holds
         QStringList childKeywords;     // of the pane's two parent controls, in order
+        bool givesParentOnly = false;  // the pane gives its placed control's description alone
     };
     const Case cases[] = {
         {"pane A", &a, false, nullptr, {QStringLiteral("OVChildOfA"), QStringLiteral("OVChildOfA")}},
@@ -251,6 +252,12 @@ TEST_F(PanePlugInControlsTest, ChildControlsComeFromTheirOwnPanesDescriptions)
          true,
          "OVChildGiven",
          {QStringLiteral("OVChildOfHost"), QStringLiteral("OVChildOfHost")}},
+        {"a pane that gave its placed control alone",
+         &b,
+         false,
+         "OVChildGiven",
+         {QStringLiteral("OVChildOfB"), QStringLiteral("OVChildOfB")},
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -263,6 +270,9 @@ TEST_F(PanePlugInControlsTest, ChildControlsComeFromTheirOwnPanesDescriptions)
                                ? platform::plist::parse(descriptions(c.givenChildKeyword))
                                : platform::plist::readFile(c.pane->resourcePath() + QStringLiteral("/UI.plist"));
         ASSERT_TRUE(given);
+        QVariantMap gave = given->toMap();
+        if (c.givesParentOnly)
+            gave = {{QStringLiteral("Parent"), gave.value(QStringLiteral("Parent"))}};
         QWidget pane;
         QList<ComOrvanelKV2R4_PluginVKTLUI *> parents;
         for (int i = 0; i < 2; ++i) {
@@ -270,7 +280,7 @@ TEST_F(PanePlugInControlsTest, ChildControlsComeFromTheirOwnPanesDescriptions)
             parents.last()->setToolTip(QStringLiteral("Parent"));
         }
         QVariantMap output;
-        ASSERT_TRUE(controls.setupVKTLUIControls(parents, given->toMap(), output, c.pane));
+        ASSERT_TRUE(controls.setupVKTLUIControls(parents, gave, output, c.pane));
         QStringList childKeywords;
         for (ComOrvanelKV2R4_PluginVKTLUI *parent : parents)
             for (auto *child : parent->findChildren<ComOrvanelKV2R4_PluginVKTLUI *>())
