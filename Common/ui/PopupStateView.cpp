@@ -5,8 +5,10 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QThread>
 
 namespace {
 
@@ -32,6 +34,28 @@ QIcon standardFileIcon()
     return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
 }
 
+/// The generic document icon at the popup's size. Making it costs the style's file
+/// icon made afresh (its images read and scaled: about 7 M instructions), and every
+/// refresh of the option window shows it in the favorite popup, so it is kept while
+/// the style and the icon theme it was made with stay.
+QIcon genericDocumentIcon()
+{
+    // Widgets live on the main thread, and so does this copy.
+    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
+    struct Made
+    {
+        QPointer<QStyle> style; ///< null once that style is gone, so a new one never matches
+        QString themeName;
+        QIcon icon;
+    };
+    static Made made;
+    QStyle *style = QApplication::style();
+    const QString themeName = QIcon::themeName();
+    if (made.icon.isNull() || made.style != style || made.themeName != themeName)
+        made = {style, themeName, atPopupSize(QIcon::fromTheme(kGenericDocumentIconName, standardFileIcon()))};
+    return made.icon;
+}
+
 } // namespace
 
 QIcon iconForPopupItem(const PopupItem &item)
@@ -43,7 +67,7 @@ QIcon iconForPopupItem(const PopupItem &item)
         return atPopupSize(icon.isNull() ? standardFileIcon() : icon);
     }
     case PopupIcon::Classic: return item.iconPath.isEmpty() ? QIcon() : atPopupSize(QIcon(item.iconPath));
-    case PopupIcon::GenericDocument: return atPopupSize(QIcon::fromTheme(kGenericDocumentIconName, standardFileIcon()));
+    case PopupIcon::GenericDocument: return genericDocumentIcon();
     }
     return QIcon();
 }

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimeZone>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -46,7 +48,9 @@ constexpr KindName kKinds[] = {
 
 ControlDescription::ControlDescription(QVariantMap dictionary) : m_dict(std::move(dictionary))
 {
-    m_kind = kindOf(controlType());
+    const QString type = controlType();
+    m_kind = kindOf(type);
+    m_isTextType = type.startsWith(QLatin1String("TextField")) || type.startsWith(QLatin1String("SecureTextField"));
     const QVariantList list = choices();
     m_choices.reserve(list.size());
     for (const QVariant &item : list) {
@@ -138,12 +142,6 @@ ControlKind ControlDescription::kindOf(const QString &controlType)
             return k.kind;
     }
     return ControlKind::Unknown;
-}
-
-bool ControlDescription::isTextType() const
-{
-    const QString type = controlType();
-    return type.startsWith(QLatin1String("TextField")) || type.startsWith(QLatin1String("SecureTextField"));
 }
 
 QString ControlDescription::initialValue() const
@@ -303,6 +301,22 @@ QVariantMap readControlDescriptions(const platform::Bundle *paneBundle)
     if (own.isEmpty())
         return {};
     return platform::plist::readDictionaryCached(own).value_or(QVariantMap());
+}
+
+QVariantMap childControlDescriptions(const platform::Bundle *paneBundle, const QVariantMap &paneDescriptions,
+                                     const QStringList &childNames)
+{
+    if (!paneBundle)
+        return {};
+    // A pane may give only the descriptions of the controls it places: its children
+    // are then looked up in its file, as they always were.
+    const bool givenAll = std::all_of(childNames.cbegin(), childNames.cend(),
+                                      [&](const QString &name) { return paneDescriptions.contains(name); });
+    if (!givenAll || !controlDescriptionPathForPane(paneBundle->bundlePath()).isEmpty())
+        return readControlDescriptions(paneBundle);
+    // What a plug-in gave is outside input just as its file is: each description
+    // is checked where a control reads it, whichever of the two it came from.
+    return paneDescriptions;
 }
 
 QString getMainKeywordType(const QVariantMap &descriptions, const QString &key)

@@ -7,6 +7,9 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SystemLog.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 const QString kTitle = QStringLiteral("title");
@@ -506,6 +509,7 @@ void VKTLMgr::beginCascade(const QString &mainKeyword)
 {
     m_cascadeStart.clear();
     m_cascadeLater.clear();
+    m_cascadeStart.reserve(m_mainKeywordAndControls.size());
     for (auto it = m_mainKeywordAndControls.cbegin(); it != m_mainKeywordAndControls.cend(); ++it) {
         if (it->isEmpty())
             continue;
@@ -516,15 +520,24 @@ void VKTLMgr::beginCascade(const QString &mainKeyword)
             value = primary->getOldValue();
         if (value.isNull())
             continue;
-        // The registry is in key order: each entry goes at the end, without a search.
-        m_cascadeStart.insert(m_cascadeStart.cend(), it.key(), value);
+        // The registry is in key order, and so the list stays.
+        Q_ASSERT(m_cascadeStart.isEmpty() || m_cascadeStart.constLast().first < it.key());
+        m_cascadeStart.emplace_back(it.key(), std::move(value));
     }
+}
+
+const QString *VKTLMgr::cascadeStartValue(const QString &keyword) const
+{
+    const auto found = std::lower_bound(
+        m_cascadeStart.cbegin(), m_cascadeStart.cend(), keyword,
+        [](const std::pair<QString, QString> &entry, const QString &key) { return entry.first < key; });
+    return found != m_cascadeStart.cend() && found->first == keyword ? &found->second : nullptr;
 }
 
 bool VKTLMgr::cascadeHasValue(const QString &keyword, const QString &value) const
 {
-    const auto start = m_cascadeStart.constFind(keyword);
-    if (start != m_cascadeStart.cend() && *start == value)
+    const QString *start = cascadeStartValue(keyword);
+    if (start && *start == value)
         return true;
     const auto later = m_cascadeLater.constFind(keyword);
     return later != m_cascadeLater.cend() && later->contains(value);
@@ -549,23 +562,24 @@ bool VKTLMgr::restoreUndoesCascade(const QString &mainKeyword, const ConflictInf
 
 void VKTLMgr::endUndoingCascade(const QString &mainKeyword, const ConflictInfo &info, QStringList &names)
 {
-    const QString start = m_cascadeStart.value(mainKeyword);
+    const QString *startValue = cascadeStartValue(mainKeyword);
+    const QString start = startValue ? *startValue : QString();
     platform::log::write(QStringLiteral("### # the conflict rules of \"%1\" undo each other; the last consistent "
                                         "values are set again")
                              .arg(mainKeyword));
     _alertDialogMessage(unrestorableMessage(mainKeyword, info, start), translate(vktltext::kOK));
     // Every option goes back to where the change found it, as accepted, and its
     // rules are applied again for that value.
-    for (auto it = m_cascadeStart.cbegin(); it != m_cascadeStart.cend(); ++it) {
-        const bool changed = getStringValue(it.key()) != it.value();
-        setStringValue(it.key(), it.value());
-        updateOldValue(it.key());
-        if (changed && it.key() != mainKeyword)
-            appendOnce(names, it.key());
+    for (const auto &[keyword, value] : std::as_const(m_cascadeStart)) {
+        const bool changed = getStringValue(keyword) != value;
+        setStringValue(keyword, value);
+        updateOldValue(keyword);
+        if (changed && keyword != mainKeyword)
+            appendOnce(names, keyword);
     }
     // Nothing is left to undo: the rest of this change settles.
-    for (auto it = m_cascadeStart.cbegin(); it != m_cascadeStart.cend(); ++it)
-        m_cascadeLater.remove(it.key());
+    for (const auto &entry : std::as_const(m_cascadeStart))
+        m_cascadeLater.remove(entry.first);
 }
 
 bool VKTLMgr::isPrimaryEnabled(const QString &mainKeyword) const

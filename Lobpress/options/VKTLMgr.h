@@ -191,6 +191,10 @@ private:
     /// The start values are taken for every option at each change, the later ones
     /// for the few options a change touches: they are kept apart, so that starting a
     /// change makes one entry per option and no set.
-    QMap<QString, QString> m_cascadeStart;
+    /// In key order, as the registry: one entry per option at every change, so a
+    /// list filled at its end, not a node per option.
+    QList<std::pair<QString, QString>> m_cascadeStart;
     QMap<QString, QSet<QString>> m_cascadeLater;
+    /// The start value of the keyword in the change, or null when it had none.
+    const QString *cascadeStartValue(const QString &keyword) const;
 };

@@ -29,6 +29,8 @@ public:
     /// The option control views among the view's children (through tab widgets).
     virtual QList<ComOrvanelKV2R4_PluginVKTLUI *> getVKTLUIControls(QWidget *view) = 0;
     /// Gives each control its description by its control name; stores it in `output`.
+    /// Child controls are looked up in `controlDictionary` too, unless the host
+    /// application names a descriptions file of its own.
     virtual bool setupVKTLUIControls(const QList<ComOrvanelKV2R4_PluginVKTLUI *> &controls,
                                      const QVariantMap &controlDictionary, QVariantMap &output,
                                      const platform::Bundle *bundle) = 0;

@@ -9,12 +9,15 @@
 #include "TestEnvironment.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -119,6 +122,68 @@ TEST(PopupStateView, IconsByKind)
     EXPECT_FALSE(iconForPopupItem(makeItem(QStringLiteral("d"), QString(), PopupIcon::GenericDocument)).isNull());
     EXPECT_FALSE(
         iconForPopupItem(makeItem(QStringLiteral("c"), QString(), PopupIcon::Classic, classicImage(folder))).isNull());
+}
+
+// The generic document icon is kept between refreshes, but never past a change of
+// the style or icon theme it was made from.
+TEST(PopupStateView, GenericDocumentIconFollowsTheStyleAndTheme)
+{
+    // A style whose file icon is one plain colour.
+    class PlainFileIcon : public QProxyStyle
+    {
+    public:
+        explicit PlainFileIcon(QColor colour)
+            : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), m_colour(colour)
+        {}
+        QIcon standardIcon(StandardPixmap which, const QStyleOption *option, const QWidget *widget) const override
+        {
+            if (which != SP_FileIcon)
+                return QProxyStyle::standardIcon(which, option, widget);
+            QPixmap pixmap(kPopupIconSide, kPopupIconSide);
+            pixmap.fill(m_colour);
+            return QIcon(pixmap);
+        }
+
+    private:
+        QColor m_colour;
+    };
+    const auto centreOf = [] {
+        const QIcon icon = iconForPopupItem(makeItem(QStringLiteral("d"), QString(), PopupIcon::GenericDocument));
+        return icon.pixmap(QSize(kPopupIconSide, kPopupIconSide))
+            .toImage()
+            .pixelColor(kPopupIconSide / 2, kPopupIconSide / 2);
+    };
+    const QString styleBefore = QApplication::style()->name();
+    const QString themeBefore = QIcon::themeName();
+    // No theme holds the icon: the style's file icon stands for it.
+    QIcon::setThemeName(QStringLiteral("lobpress-test-no-icons"));
+    const QColor colours[] = {Qt::red, Qt::red, Qt::blue};
+    for (const QColor &colour : colours) {
+        SCOPED_TRACE(colour.name().toStdString());
+        QApplication::setStyle(new PlainFileIcon(colour));
+        EXPECT_EQ(centreOf(), colour);
+        EXPECT_EQ(centreOf(), colour) << "asked again";
+    }
+    // A theme that holds it: its icon, and the style's again once it is left.
+    const QString themes = testenv::freshDirectory(QStringLiteral("popup-icon-theme"));
+    const QString theme = themes + QStringLiteral("/lobpress-test-green");
+    ASSERT_TRUE(QDir().mkpath(theme + QStringLiteral("/16x16/mimetypes")));
+    ASSERT_TRUE(testenv::writeFile(theme + QStringLiteral("/index.theme"),
+                                   "[Icon Theme]\nName=Green\nDirectories=16x16/mimetypes\n\n"
+                                   "[16x16/mimetypes]\nSize=16\nType=Fixed\n"));
+    QImage green(kPopupIconSide, kPopupIconSide, QImage::Format_ARGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(theme + QStringLiteral("/16x16/mimetypes/text-x-generic.png")));
+    const QStringList searchPathsBefore = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths(QStringList{themes} + searchPathsBefore);
+    QIcon::setThemeName(QStringLiteral("lobpress-test-green"));
+    EXPECT_EQ(centreOf(), QColor(Qt::green)) << "a theme that holds the icon";
+    QIcon::setThemeName(QStringLiteral("lobpress-test-no-icons"));
+    EXPECT_EQ(centreOf(), QColor(Qt::blue)) << "the theme left";
+    QIcon::setThemeSearchPaths(searchPathsBefore);
+    QApplication::setStyle(QStyleFactory::create(styleBefore));
+    QIcon::setThemeName(themeBefore);
+    EXPECT_NE(centreOf(), QColor(Qt::blue)) << "the style before";
 }
 
 TEST(PopupStateView, ReadsTheUsersChoiceBack)

@@ -203,8 +203,10 @@ TEST_F(PanePlugInControlsTest, SetupNamesControlsByTheirToolTips)
     EXPECT_EQ(output.value(QStringLiteral("copies")).value<QObject *>(), named);
 }
 
-// A control's child controls come from its own pane's descriptions (the host's when
-// the host names a file of its own), read afresh for each pane's setup.
+// A control's child controls come from the descriptions its pane gave for its
+// controls (the host's when the host names a file of its own), so the pane's
+// UI.plist is parsed once: what the pane gave is used even when its file says
+// otherwise.
 TEST_F(PanePlugInControlsTest, ChildControlsComeFromTheirOwnPanesDescriptions)
 {
     const QString root = testenv::freshDirectory(QStringLiteral("children"));
@@ -233,12 +235,29 @@ TEST_F(PanePlugInControlsTest, ChildControlsComeFromTheirOwnPanesDescriptions)
         const char *what;
         const platform::Bundle *pane;
         bool hostNamesItsFile;
-        QStringList childKeywords; // of the pane's two parent controls, in order
+        const char *givenChildKeyword; // null: the pane gives what its UI.plist holds
+        QStringList childKeywords;     // of the pane's two parent controls, in order
+        bool givesParentOnly = false;  // the pane gives its placed control's description alone
     };
     const Case cases[] = {
-        {"pane A", &a, false, {QStringLiteral("OVChildOfA"), QStringLiteral("OVChildOfA")}},
-        {"pane B", &b, false, {QStringLiteral("OVChildOfB"), QStringLiteral("OVChildOfB")}},
-        {"the host's file", &a, true, {QStringLiteral("OVChildOfHost"), QStringLiteral("OVChildOfHost")}},
+        {"pane A", &a, false, nullptr, {QStringLiteral("OVChildOfA"), QStringLiteral("OVChildOfA")}},
+        {"pane B", &b, false, nullptr, {QStringLiteral("OVChildOfB"), QStringLiteral("OVChildOfB")}},
+        {"what the pane gave",
+         &a,
+         false,
+         "OVChildGiven",
+         {QStringLiteral("OVChildGiven"), QStringLiteral("OVChildGiven")}},
+        {"the host's file",
+         &a,
+         true,
+         "OVChildGiven",
+         {QStringLiteral("OVChildOfHost"), QStringLiteral("OVChildOfHost")}},
+        {"a pane that gave its placed control alone",
+         &b,
+         false,
+         "OVChildGiven",
+         {QStringLiteral("OVChildOfB"), QStringLiteral("OVChildOfB")},
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -247,8 +266,13 @@ TEST_F(PanePlugInControlsTest, ChildControlsComeFromTheirOwnPanesDescriptions)
             c.hostNamesItsFile
                 ? QByteArray("<plist version=\"1.0\"><dict><key>OVPOD</key><string>Shared</string></dict></plist>")
                 : QByteArray("<plist version=\"1.0\"><dict/></plist>")));
-        const QVariantMap own = platform::plist::readDictionary(c.pane->resourcePath() + QStringLiteral("/UI.plist"))
-                                    .value_or(QVariantMap());
+        const auto given = c.givenChildKeyword
+                               ? platform::plist::parse(descriptions(c.givenChildKeyword))
+                               : platform::plist::readFile(c.pane->resourcePath() + QStringLiteral("/UI.plist"));
+        ASSERT_TRUE(given);
+        QVariantMap gave = given->toMap();
+        if (c.givesParentOnly)
+            gave = {{QStringLiteral("Parent"), gave.value(QStringLiteral("Parent"))}};
         QWidget pane;
         QList<ComOrvanelKV2R4_PluginVKTLUI *> parents;
         for (int i = 0; i < 2; ++i) {
@@ -256,7 +280,7 @@ TEST_F(PanePlugInControlsTest, ChildControlsComeFromTheirOwnPanesDescriptions)
             parents.last()->setToolTip(QStringLiteral("Parent"));
         }
         QVariantMap output;
-        ASSERT_TRUE(controls.setupVKTLUIControls(parents, own, output, c.pane));
+        ASSERT_TRUE(controls.setupVKTLUIControls(parents, gave, output, c.pane));
         QStringList childKeywords;
         for (ComOrvanelKV2R4_PluginVKTLUI *parent : parents)
             for (auto *child : parent->findChildren<ComOrvanelKV2R4_PluginVKTLUI *>())

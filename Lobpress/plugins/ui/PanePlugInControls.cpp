@@ -104,20 +104,18 @@ bool PanePlugInControls::setupVKTLUIControls(const QList<ComOrvanelKV2R4_PluginV
                                              const QVariantMap &controlDictionary, QVariantMap &output,
                                              const platform::Bundle *bundle)
 {
-    // A control with child controls looks them up in the descriptions read from the
-    // pane's bundle: read once for the pane here, not once by each such control.
-    std::optional<QVariantMap> childDescriptions;
+    // A control with child controls looks them up in the pane's descriptions: those
+    // the pane gave here (it read them from its bundle's UI.plist), or the host's
+    // own file, or the pane's file when the pane did not give them.
     for (ComOrvanelKV2R4_PluginVKTLUI *control : controls) {
         // The pane file names each control by its tool tip.
         const QString name = control ? control->toolTip() : QString();
         if (name.isEmpty())
             continue;
         control->setControlDictionary(controlDictionary.value(name).toMap(), bundle);
-        if (control->controlDescriptions().isEmpty() && !control->description().otherControls().isEmpty()) {
-            if (!childDescriptions)
-                childDescriptions = readControlDescriptions(bundle);
-            control->setControlDescriptions(*childDescriptions);
-        }
+        const QStringList children = control->description().otherControls();
+        if (control->controlDescriptions().isEmpty() && !children.isEmpty())
+            control->setControlDescriptions(childControlDescriptions(bundle, controlDictionary, children));
         control->updateControl();
         control->setToolTip(QString());
         output.insert(name, QVariant::fromValue<QObject *>(control));
