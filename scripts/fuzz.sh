@@ -88,7 +88,7 @@ summary() {
   local runs="" cov=""
   if [ -f "$log" ]; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-    cov=$({ grep -oE 'cov: [0-9]+' "$log" || true; } | tail -1 | cut -d' ' -f2)
+    cov=$({ grep -aoE 'cov: [0-9]+' "$log" || true; } | tail -1 | cut -d' ' -f2)
   fi
   if [ "$status" -eq 0 ]; then
     printf '%-22s %12s runs  cov %-6s ok\n' "$target" "${runs:-?}" "${cov:-?}"
