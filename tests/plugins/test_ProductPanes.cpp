@@ -902,12 +902,12 @@ TEST_F(ProductPanesTest, AResourcePopupTakesATypedName)
     {
         QString typed;
         QString value; // the option's value
-        QString shown; // what the popup shows after editing ends
+        QString shown; // what the popup shows after editing ends ("none" is the empty field's hint)
     } cases[] = {
         {"Coated 2027-01", "Coated 2027-01", "Coated 2027-01"},
-        {popup->itemText(0), "", popup->itemText(0)}, // the "none" text is the empty value
+        {popup->itemText(0), "", ""}, // the "none" text is the empty value
         {"Ryumin  two spaces", "Ryumin  two spaces", "Ryumin  two spaces"},
-        {"", "", popup->itemText(0)},
+        {"", "", ""},
         // The text fields' byte limit: the keystroke past it never reaches the text.
         {overLimit, overLimit.left(kTextFieldByteLimit), overLimit.left(kTextFieldByteLimit)},
     };
@@ -918,6 +918,10 @@ TEST_F(ProductPanesTest, AResourcePopupTakesATypedName)
         type(c.typed);
         EXPECT_EQ(control->getStringValue(), c.value);
         EXPECT_EQ(popup->currentText(), c.shown);
+        if (c.value.isEmpty()) {
+            EXPECT_EQ(field->placeholderText(), popup->itemText(0));
+            EXPECT_EQ(control->getSelectedOptionText(), popup->itemText(0));
+        }
         EXPECT_EQ(posted > before, was != c.value);
         const QVariantMap gathered = *product.host.gatherPrintOptionValues(0, 0, false, false, false);
         EXPECT_EQ(gathered.value("CalibrationFile").toString(), c.value);
@@ -932,10 +936,19 @@ TEST_F(ProductPanesTest, AResourcePopupTakesATypedName)
     ASSERT_TRUE(PrintOptionConverter::convertToCanonicalPpdKeyword(canonical, true));
     EXPECT_EQ(PrintOptionConverter::sharedInstance().toInputMgrFormat(canonical).value("CL_CALIB").toString(),
               "Uncoated rough");
-    // Restoring the empty value shows the "none" choice again.
+    // "None" picked from the list, or restored: the field is empty again with the
+    // choice's text as its hint, and what is typed next is a name of its own.
+    popup->setCurrentIndex(0);
+    emit popup->activated(0);
+    EXPECT_EQ(control->getStringValue(), "");
+    EXPECT_EQ(popup->currentText(), "");
+    type("Uncoated rough");
     ASSERT_TRUE(product.host.restorePrintOptionValues(QVariantMap{{"CalibrationFile", ""}}));
     EXPECT_EQ(popup->currentIndex(), 0);
-    EXPECT_EQ(popup->currentText(), popup->itemText(0));
+    EXPECT_EQ(popup->currentText(), "");
+    QTest::keyClicks(field, "Fresh");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(control->getStringValue(), "Fresh");
     platform::NotificationCenter::defaultCenter().removeObserver(&product);
     QDir().mkpath(kRenders);
     type("A name the server does not list");

@@ -402,8 +402,11 @@ QString ComOrvanelKV2R4_PluginVKTLUI::getSelectedOptionText() const
             return QString();
         return m_desc.choiceText(checkBoxState() == 1 ? 0 : 1);
     case ControlKind::PopupButton:
-        if (isEditablePopup())
-            return m_popup->currentText();
+        if (isEditablePopup()) {
+            // An empty field stands for its item's choice, whose text is its hint.
+            const QString text = m_popup->currentText();
+            return text.isEmpty() && m_popup->currentIndex() >= 0 ? m_popup->itemText(m_popup->currentIndex()) : text;
+        }
         return m_popup && m_popup->currentIndex() >= 0 ? m_popup->currentText() : QString();
     case ControlKind::RadioButton:
         return m_matrix && m_matrix->checkedId() >= 0 ? m_desc.choiceText(m_matrix->checkedId()) : QString();
@@ -511,6 +514,10 @@ void ComOrvanelKV2R4_PluginVKTLUI::popupButtonAction()
     if (m_popup && m_popup->currentIndex() >= 0) {
         m_unsportValue.clear();
         updateValue(popupValueAt(m_popup->currentIndex()));
+        // The list put the item's text in an editable popup's field; shown as its
+        // value is, "none" becomes the hint again.
+        if (isEditablePopup())
+            showPopupValue(m_value);
     }
     postChange(true);
 }

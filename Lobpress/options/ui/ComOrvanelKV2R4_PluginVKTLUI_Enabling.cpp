@@ -239,17 +239,21 @@ void ComOrvanelKV2R4_PluginVKTLUI::rebuildPopupItems(bool withIcons)
             if (withIcons)
                 addIcon(m_popup->count() - 1, pair.value(1));
         }
-        return;
-    }
-    for (int i = 0; i < m_desc.choiceCount(); ++i) {
-        if (m_desc.choiceIsSeparator(i)) {
-            m_popup->insertSeparator(m_popup->count());
-            continue;
+    } else {
+        for (int i = 0; i < m_desc.choiceCount(); ++i) {
+            if (m_desc.choiceIsSeparator(i)) {
+                m_popup->insertSeparator(m_popup->count());
+                continue;
+            }
+            m_popup->addItem(localized(m_desc.choiceText(i)));
+            if (withIcons)
+                addIcon(m_popup->count() - 1, m_desc.choiceValue(i));
         }
-        m_popup->addItem(localized(m_desc.choiceText(i)));
-        if (withIcons)
-            addIcon(m_popup->count() - 1, m_desc.choiceValue(i));
     }
+    // New items select the first one, which puts its text in an editable field:
+    // the field shows the value it holds instead (none yet: the empty value).
+    if (isEditablePopup())
+        showPopupValue(m_value.isNull() ? QString(QLatin1String("")) : m_value);
 }
 
 // The server's lists say which resources it holds as far as it answered: a name
@@ -280,8 +284,15 @@ void ComOrvanelKV2R4_PluginVKTLUI::showPopupValue(const QString &value)
     const QSignalBlocker block(m_popup);
     const int index = popupIndexOfValue(value);
     m_popup->setCurrentIndex(index);
-    // The index may not have changed while the text did.
-    m_popup->setEditText(index < 0 ? value : m_popup->itemText(index));
+    if (index >= 0 && value.isEmpty()) {
+        // The empty value ("none") shows its text as the field's hint, so that what
+        // the user types starts a name instead of running on from that text.
+        m_popup->lineEdit()->setPlaceholderText(m_popup->itemText(index));
+        m_popup->setEditText(QString());
+    } else {
+        // The index may not have changed while the text did.
+        m_popup->setEditText(index < 0 ? value : m_popup->itemText(index));
+    }
     m_popup->lineEdit()->setModified(false);
 }
 
