@@ -19,6 +19,14 @@ namespace {
 // every reader does. NONET: nothing is fetched. libxml2's own size limits stay on.
 constexpr int kStreamOptions = XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
+// Attribute values repeat from item to item (the types, the keys): a gathered tree
+// takes them from the parser's dictionary instead of a copy each. Only this many
+// values of at most this many bytes are added to it, so that a reply of ever new
+// values cannot grow the dictionary towards libxml2's limit, which the parser's own
+// names count against.
+constexpr qsizetype kMostInternedValues = 256;
+constexpr int kMostInternedValueBytes = 64;
+
 /// Where an open element stands in the reply.
 enum class Level {
     Skip,     ///< nothing in it is read
@@ -147,6 +155,7 @@ private:
         const xmlChar **attributes;
     };
     xmlNode *newNode(const Start &s, xmlNode *parent);
+    xmlNode *newAttributeText(const xmlChar *value, int len);
     xmlNode *scopeHolder();
     static void freeGathered(xmlNode *root)
     {
@@ -173,6 +182,7 @@ private:
     qsizetype m_nodes = 0;
     qsizetype m_held = 0;
     qsizetype m_mostHeld = 0;
+    qsizetype m_internedValues = 0; ///< values this stream added to the dictionary
     bool m_inText = false;
     bool m_refused = false;
 
@@ -223,13 +233,34 @@ xmlNode *Stream::newNode(const Start &s, xmlNode *parent)
             refuse();
             return node;
         }
-        // The value as one text node, copied once (as libxml2's tree builder does).
-        if (xmlNode *text = xmlNewDocTextLen(m_scratch, a[3], int(a[4] - a[3]))) {
+        // The value as one text node (as libxml2's tree builder makes it).
+        if (xmlNode *text = newAttributeText(a[3], int(a[4] - a[3]))) {
             attr->children = attr->last = text;
             text->parent = reinterpret_cast<xmlNode *>(attr);
         }
     }
     return node;
+}
+
+xmlNode *Stream::newAttributeText(const xmlChar *value, int len)
+{
+    Q_ASSERT(m_scratch->dict);
+    const xmlChar *interned = nullptr;
+    if (len <= kMostInternedValueBytes) {
+        interned = xmlDictExists(m_scratch->dict, value, len);
+        if (!interned && m_internedValues < kMostInternedValues) {
+            interned = xmlDictLookup(m_scratch->dict, value, len);
+            ++m_internedValues;
+        }
+    }
+    if (!interned)
+        return xmlNewDocTextLen(m_scratch, value, len);
+    // libxml2 frees a node's content only when the document's dictionary does not
+    // own it, as for the names.
+    xmlNode *text = xmlNewDocText(m_scratch, nullptr);
+    if (text)
+        text->content = const_cast<xmlChar *>(interned);
+    return text;
 }
 
 xmlNode *Stream::scopeHolder()
