@@ -238,9 +238,42 @@ void appendValue(xmlNode *parent, const char *name, const PrintService_Value &va
 
 // ---- property types --------------------------------------------------------------
 
+namespace {
+/// The key's string. Every entry of a list names the same few keys: the last keys
+/// read are kept per thread, and a key read again shares its string instead of
+/// taking a new one.
+QString sharedKey(const char *utf8)
+{
+    struct Kept
+    {
+        QByteArray bytes;
+        QString text;
+    };
+    constexpr size_t kKeptKeys = 16;
+    constexpr size_t kLongestKeptKey = 64;
+    thread_local std::vector<Kept> kept;
+    thread_local size_t oldest = 0;
+    for (const Kept &k : kept)
+        if (std::strcmp(k.bytes.constData(), utf8) == 0)
+            return k.text;
+    QString text = QString::fromUtf8(utf8);
+    if (std::strlen(utf8) > kLongestKeptKey)
+        return text;
+    if (kept.size() < kKeptKeys) {
+        kept.push_back({QByteArray(utf8), text});
+    } else {
+        kept[oldest] = {QByteArray(utf8), text};
+        oldest = (oldest + 1) % kKeptKeys;
+    }
+    return text;
+}
+} // namespace
+
 void PrintService_PropKeyValue::deserializeAttributesFromNode(xmlNode *node)
 {
-    if (auto k = soap::attribute(node, "key"))
+    if (const xmlChar *text = soap::plainAttributeText(node, "key"))
+        m_key = sharedKey(reinterpret_cast<const char *>(text));
+    else if (auto k = soap::attribute(node, "key"))
         m_key = std::move(k);
 }
 
