@@ -130,15 +130,29 @@ const char *typeText(const xmlNode *node, QByteArray &copy)
     return copy.constData();
 }
 
+/// The class a type names, and the maker of its records (null when it names none).
+struct TypedClass
+{
+    QString name;
+    Factory factory = nullptr;
+};
+
+TypedClass typedClassNamed(QString name)
+{
+    const Factory factory = factories().value(name);
+    return {std::move(name), factory};
+}
+
 /// Every typed element of a reply asks for its class, mostly of the same few types:
-/// the class found for a namespace and local name is kept while the registry stays.
-QString classFor(const char *namespaceUri, const char *localName)
+/// the class found for a namespace and local name, and its maker, are kept while
+/// the registry stays.
+TypedClass classFor(const char *namespaceUri, const char *localName)
 {
     struct Known
     {
         QByteArray uri;
         QByteArray local;
-        QString className;
+        TypedClass typed;
     };
     thread_local quint64 generation = 0;
     thread_local std::vector<Known> known;
@@ -148,18 +162,18 @@ QString classFor(const char *namespaceUri, const char *localName)
     }
     for (const Known &k : known)
         if (qstrcmp(k.local.constData(), localName) == 0 && qstrcmp(k.uri.constData(), namespaceUri) == 0)
-            return k.className;
+            return k.typed;
     const auto registered = soap::prefixForNamespace(QString::fromUtf8(namespaceUri));
-    QString className = registered ? *registered + QLatin1Char('_') + QString::fromUtf8(localName)
-                                   : QString(QLatin1String(""));
+    TypedClass typed = typedClassNamed(registered ? *registered + QLatin1Char('_') + QString::fromUtf8(localName)
+                                                  : QString(QLatin1String("")));
     constexpr size_t kMostKnown = 64; // a reply naming ever new types gains nothing from keeping them
     if (known.size() < kMostKnown)
-        known.push_back({namespaceUri, localName, className});
-    return className;
+        known.push_back({namespaceUri, localName, typed});
+    return typed;
 }
-} // namespace
 
-std::optional<QString> typedClassOf(const xmlNode *node)
+/// The class a typed reading of the element picks (typedClassOf), with its maker.
+std::optional<TypedClass> typedClass(const xmlNode *node)
 {
     registerServiceNamespaces();
     QByteArray copy;
@@ -168,23 +182,32 @@ std::optional<QString> typedClassOf(const xmlNode *node)
         return std::nullopt;
     const char *colon = std::strchr(type, ':');
     if (!colon)
-        return QString::fromUtf8(type);
+        return typedClassNamed(QString::fromUtf8(type));
     // Prefixes are short: no allocation for one.
     QVarLengthArray<char, 32> prefix(colon - type + 1);
     std::memcpy(prefix.data(), type, size_t(colon - type));
     prefix[colon - type] = '\0';
     const xmlNs *ns = xmlSearchNs(node->doc, const_cast<xmlNode *>(node), colon == type ? nullptr : xc(prefix.data()));
     if (!ns || !ns->href)
-        return QString(QLatin1String(""));
+        return TypedClass{QString(QLatin1String(""))};
     return classFor(reinterpret_cast<const char *>(ns->href), colon + 1);
+}
+} // namespace
+
+std::optional<QString> typedClassOf(const xmlNode *node)
+{
+    auto typed = typedClass(node);
+    if (!typed)
+        return std::nullopt;
+    return std::move(typed->name);
 }
 
 std::optional<PrintService_Value> readTyped(xmlNode *node, const ElementReader &fallback)
 {
-    const auto className = typedClassOf(node);
-    if (!className)
+    const auto typed = typedClass(node);
+    if (!typed)
         return fallback(node);
-    auto record = makeRecord(*className);
+    auto record = typed->factory ? typed->factory() : nullptr;
     if (!record)
         return std::nullopt;
     record->deserializeAttributesFromNode(node);
