@@ -360,8 +360,26 @@ void PrintService_PropList::addElementsToNode(xmlNode *node) const
         appendValue(node, "item", value);
 }
 
+namespace {
+/// Element children: the most items a list read from the element can hold, so that
+/// its item list is allocated once.
+qsizetype elementChildCount(const xmlNode *node)
+{
+    qsizetype count = 0;
+    for (const xmlNode *c = node->children; c; c = c->next)
+        count += isElement(c) ? 1 : 0;
+    return count;
+}
+} // namespace
+
+void PrintService_PropList::reserveItemsFor(const xmlNode *node)
+{
+    m_item.reserve(m_item.size() + elementChildCount(node));
+}
+
 void PrintService_PropDict::deserializeElementsFromNode(xmlNode *node)
 {
+    reserveItemsFor(node);
     for (xmlNode *c = node->children; c; c = c->next)
         if (isElement(c))
             addItem(readItem(c));
@@ -376,6 +394,7 @@ std::optional<PrintService_Value> PrintService_PropDict::readItem(xmlNode *child
 
 void PrintService_PropArray::deserializeElementsFromNode(xmlNode *node)
 {
+    reserveItemsFor(node);
     for (xmlNode *c = node->children; c; c = c->next)
         if (isElement(c))
             addItem(readItem(c));
