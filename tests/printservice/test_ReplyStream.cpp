@@ -206,8 +206,8 @@ TEST(ReplyStream, ItemTypesResolveInTheScopeEachItemHad)
 
 TEST(ReplyStream, EverNewAttributeValuesReadAsRepeatedOnesDo)
 {
-    // Repeated values are shared, a bounded number of them: past that bound, and for
-    // long values, each is copied. Every key reads the same either way.
+    // Keys read again share their string, a bounded number of them: past that bound,
+    // and for long keys, each is read anew. Every key reads the same either way.
     constexpr int kPairs = 1000;
     const QByteArray longKey(100, 'k');
     QByteArray pairs;

@@ -1,4 +1,5 @@
 #include "Common/WebService/PrintService/ReplyStream_p.h"
+#include "Common/WebService/PrintService/GatheredTree_p.h"
 #include "Common/WebService/PrintService/PrintServiceTypes_p.h"
 
 #include <libxml/parser.h>
@@ -18,14 +19,6 @@ namespace {
 // five predefined ones and character references: replacing those (NOENT) is what
 // every reader does. NONET: nothing is fetched. libxml2's own size limits stay on.
 constexpr int kStreamOptions = XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-
-// Attribute values repeat from item to item (the types, the keys): a gathered tree
-// takes them from the parser's dictionary instead of a copy each. Only this many
-// values of at most this many bytes are added to it, so that a reply of ever new
-// values cannot grow the dictionary towards libxml2's limit, which the parser's own
-// names count against.
-constexpr qsizetype kMostInternedValues = 256;
-constexpr int kMostInternedValueBytes = 64;
 
 /// Where an open element stands in the reply.
 enum class Level {
@@ -73,7 +66,8 @@ public:
           m_responseElement(xc(responseElement)),
           m_newResponse(newResponse),
           m_sink(sink),
-          m_scratch(xmlNewDoc(xc("1.0")))
+          m_scratch(xmlNewDoc(xc("1.0"))),
+          m_tree(m_scratch)
     {
         if (!m_scratch)
             refuse();
@@ -84,6 +78,8 @@ public:
         for (const Frame &f : m_frames)
             if (f.gatherRoot)
                 freeGathered(f.node);
+        // The holder is libxml2's, its gathered children not.
+        Q_ASSERT(!m_holder || !m_holder->children);
         if (m_holder)
             xmlFreeNode(m_holder);
         if (m_scratch)
@@ -155,12 +151,13 @@ private:
         const xmlChar **attributes;
     };
     xmlNode *newNode(const Start &s, xmlNode *parent);
-    xmlNode *newAttributeText(const xmlChar *value, int len);
     xmlNode *scopeHolder();
-    static void freeGathered(xmlNode *root)
+    /// The one gathered tree lets go of its nodes at once.
+    void freeGathered(xmlNode *root)
     {
-        xmlUnlinkNode(root);
-        xmlFreeNode(root);
+        Q_ASSERT(root->parent == m_holder && m_holder->children == root && !root->next);
+        m_holder->children = m_holder->last = nullptr;
+        m_tree.clear();
     }
     void startResponseChild(const Start &s, Frame &f);
     void finishGathered(Frame &f);
@@ -172,6 +169,7 @@ private:
     const std::function<std::shared_ptr<PrintService_ResponseRecord>()> &m_newResponse;
     PrintServiceItemSink *m_sink;
     xmlDoc *m_scratch;
+    GatheredTree m_tree;
     // The bindings in scope, declared once on an element that is the parent of every
     // gathered tree, so that type prefixes resolve inside it as they did in the reply.
     xmlNode *m_holder = nullptr;
@@ -182,7 +180,6 @@ private:
     qsizetype m_nodes = 0;
     qsizetype m_held = 0;
     qsizetype m_mostHeld = 0;
-    qsizetype m_internedValues = 0; ///< values this stream added to the dictionary
     bool m_inText = false;
     bool m_refused = false;
 
@@ -196,25 +193,22 @@ xmlNode *Stream::newNode(const Start &s, xmlNode *parent)
     // The parser's names are its dictionary's own (libxml2's tree builder takes them
     // so too); a qualified name of an unbound prefix is put in it.
     const xmlChar *name = s.qualified ? xmlDictLookup(m_scratch->dict, s.name, -1) : s.name;
-    xmlNode *node = name ? xmlNewDocNodeEatName(m_scratch, nullptr, const_cast<xmlChar *>(name), nullptr) : nullptr;
-    if (!node) {
-        refuse();
-        return nullptr;
-    }
     xmlNode *holder = parent ? nullptr : scopeHolder();
-    if (!parent && !holder) {
-        xmlFreeNode(node);
+    if (!name || (!parent && !holder)) {
         refuse();
         return nullptr;
     }
-    xmlAddChild(parent ? parent : holder, node);
+    // Only one gathered tree lives at a time.
+    Q_ASSERT(parent || !holder->children);
+    xmlNode *node = m_tree.element(name, parent ? parent : holder);
     hold(1 + s.nbAttributes);
     if (m_refused) // the stopped parser has let its input go, attribute values with it
         return node;
-    // The root's own declarations are in scope already, on the holder.
+    // The root's own declarations are in scope already, on the holder. The parser's
+    // prefixes and namespace names are its dictionary's, which outlives the tree.
     if (parent)
         for (int i = 0; i < s.nbNamespaces; ++i)
-            xmlNewNs(node, s.namespaces[2 * i + 1], s.namespaces[2 * i]);
+            m_tree.declare(node, s.namespaces[2 * i + 1], s.namespaces[2 * i]);
     // The element's own namespace is left unset: the readers go by local names, and
     // resolve type prefixes through the declarations.
     for (int i = 0; i < s.nbAttributes; ++i) {
@@ -228,39 +222,13 @@ xmlNode *Stream::newNode(const Start &s, xmlNode *parent)
                                          + reinterpret_cast<const char *>(a[0]);
             attrName = xmlDictLookup(m_scratch->dict, xc(qualified.constData()), -1);
         }
-        xmlAttr *attr = attrName ? xmlNewNsPropEatName(node, ns, const_cast<xmlChar *>(attrName), nullptr) : nullptr;
-        if (!attr) {
+        if (!attrName) {
             refuse();
             return node;
         }
-        // The value as one text node (as libxml2's tree builder makes it).
-        if (xmlNode *text = newAttributeText(a[3], int(a[4] - a[3]))) {
-            attr->children = attr->last = text;
-            text->parent = reinterpret_cast<xmlNode *>(attr);
-        }
+        m_tree.attribute(node, attrName, ns, a[3], int(a[4] - a[3]));
     }
     return node;
-}
-
-xmlNode *Stream::newAttributeText(const xmlChar *value, int len)
-{
-    Q_ASSERT(m_scratch->dict);
-    const xmlChar *interned = nullptr;
-    if (len <= kMostInternedValueBytes) {
-        interned = xmlDictExists(m_scratch->dict, value, len);
-        if (!interned && m_internedValues < kMostInternedValues) {
-            interned = xmlDictLookup(m_scratch->dict, value, len);
-            ++m_internedValues;
-        }
-    }
-    if (!interned)
-        return xmlNewDocTextLen(m_scratch, value, len);
-    // libxml2 frees a node's content only when the document's dictionary does not
-    // own it, as for the names.
-    xmlNode *text = xmlNewDocText(m_scratch, nullptr);
-    if (text)
-        text->content = const_cast<xmlChar *>(interned);
-    return text;
 }
 
 xmlNode *Stream::scopeHolder()
@@ -439,12 +407,9 @@ void Stream::text(const xmlChar *chars, int len)
     if (m_refused || m_frames.empty() || m_frames.back().level != Level::Gather)
         return;
     xmlNode *node = m_frames.back().node;
-    if (!first && node->last && node->last->type == XML_TEXT_NODE) {
-        xmlNodeAddContentLen(node->last, chars, len);
-        return;
-    }
-    hold(1);
-    xmlAddChild(node, xmlNewDocTextLen(m_scratch, chars, len));
+    if (first || !node->last || node->last->type != XML_TEXT_NODE)
+        hold(1);
+    m_tree.appendText(node, XML_TEXT_NODE, chars, len);
 }
 
 void Stream::cdata(const xmlChar *chars, int len)
@@ -453,7 +418,7 @@ void Stream::cdata(const xmlChar *chars, int len)
     if (m_refused || m_frames.empty() || m_frames.back().level != Level::Gather)
         return;
     hold(1);
-    xmlAddChild(m_frames.back().node, xmlNewCDataBlock(m_scratch, chars, len));
+    m_tree.appendText(m_frames.back().node, XML_CDATA_SECTION_NODE, chars, len);
 }
 
 Stream *streamOf(void *ctx)
