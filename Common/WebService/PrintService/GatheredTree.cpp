@@ -13,7 +13,7 @@ namespace {
 constexpr size_t kBlockBytes = 64 * 1024;
 } // namespace
 
-void *GatheredTree::take(size_t bytes, size_t alignment)
+void *GatheredTree::takeFromNextBlock(size_t bytes, size_t alignment)
 {
     while (m_block < m_blocks.size()) {
         Block &b = m_blocks[m_block];
@@ -65,14 +65,31 @@ xmlNode *GatheredTree::element(const xmlChar *name, xmlNode *parent)
     return node;
 }
 
-xmlAttr *GatheredTree::attribute(xmlNode *element, const xmlChar *name, xmlNs *ns, const xmlChar *value, int len)
+xmlNs *GatheredTree::namespaceOf(const xmlChar *prefix, const xmlChar *href)
+{
+    // Dictionary strings: the same name is the same pointer.
+    for (xmlNs *ns : m_namespaces)
+        if (ns->prefix == prefix && ns->href == href)
+            return ns;
+    auto *ns = take<xmlNs>();
+    *ns = xmlNs{};
+    ns->type = XML_NAMESPACE_DECL;
+    ns->href = href;
+    ns->prefix = prefix;
+    m_namespaces.push_back(ns);
+    return ns;
+}
+
+xmlAttr *GatheredTree::attribute(xmlNode *element, const xmlChar *name, const xmlChar *prefix, const xmlChar *href,
+                                 const xmlChar *value, int len)
 {
     Q_ASSERT(element->type == XML_ELEMENT_NODE && len >= 0);
+    Q_ASSERT(!href == !prefix);
     auto *attr = take<xmlAttr>();
     *attr = xmlAttr{};
     attr->type = XML_ATTRIBUTE_NODE;
     attr->name = name;
-    attr->ns = ns;
+    attr->ns = href ? namespaceOf(prefix, href) : nullptr;
     attr->doc = m_doc;
     attr->parent = element;
     auto *text = take<xmlNode>();

@@ -24,8 +24,11 @@ public:
 
     /// A new element named \a name (a dictionary string), the last child of \a parent.
     xmlNode *element(const xmlChar *name, xmlNode *parent);
-    /// A new attribute of the element holding one text node of the value.
-    xmlAttr *attribute(xmlNode *element, const xmlChar *name, xmlNs *ns, const xmlChar *value, int len);
+    /// A new attribute of the element holding one text node of the value. A prefixed
+    /// one names its namespace as the parser resolved it (\a prefix and \a href are
+    /// dictionary strings): the readers look at the namespace's name only.
+    xmlAttr *attribute(xmlNode *element, const xmlChar *name, const xmlChar *prefix, const xmlChar *href,
+                       const xmlChar *value, int len);
     /// Declares the prefix (null: the default namespace) on the element, unless the
     /// element declares it already or it is "xml", as libxml2's xmlNewNs does.
     void declare(xmlNode *element, const xmlChar *href, const xmlChar *prefix);
@@ -37,11 +40,25 @@ public:
     {
         m_block = 0;
         m_used = 0;
+        m_namespaces.clear();
     }
 
 private:
     template <class T> T *take() { return static_cast<T *>(take(sizeof(T), alignof(T))); }
-    void *take(size_t bytes, size_t alignment);
+    void *take(size_t bytes, size_t alignment)
+    {
+        // Most takes fit in the block being filled.
+        if (m_block < m_blocks.size()) {
+            const size_t start = (m_used + alignment - 1) / alignment * alignment;
+            if (start + bytes <= m_blocks[m_block].size) {
+                m_used = start + bytes;
+                return m_blocks[m_block].bytes.get() + start;
+            }
+        }
+        return takeFromNextBlock(bytes, alignment);
+    }
+    void *takeFromNextBlock(size_t bytes, size_t alignment);
+    xmlNs *namespaceOf(const xmlChar *prefix, const xmlChar *href);
     const xmlChar *copy(const xmlChar *chars, size_t len);
     static void appendChild(xmlNode *parent, xmlNode *child);
 
@@ -54,6 +71,8 @@ private:
     std::vector<Block> m_blocks;
     size_t m_block = 0; ///< the block being filled
     size_t m_used = 0;  ///< bytes of it taken
+    /// The attributes' namespaces in this tree: a tree names one or two.
+    std::vector<xmlNs *> m_namespaces;
 };
 
 } // namespace printservice::detail

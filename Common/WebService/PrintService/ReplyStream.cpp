@@ -214,10 +214,8 @@ xmlNode *Stream::newNode(const Start &s, xmlNode *parent)
     for (int i = 0; i < s.nbAttributes; ++i) {
         const xmlChar **a = s.attributes + 5 * i;
         const xmlChar *attrName = a[0];
-        xmlNs *ns = nullptr;
-        if (a[1] && a[2]) {
-            ns = xmlSearchNs(m_scratch, node, a[1]);
-        } else if (a[1]) { // an unbound prefix stays part of the name, as in a tree
+        const bool bound = a[1] && a[2];
+        if (a[1] && !a[2]) { // an unbound prefix stays part of the name, as in a tree
             const QByteArray qualified = QByteArray(reinterpret_cast<const char *>(a[1])) + ':'
                                          + reinterpret_cast<const char *>(a[0]);
             attrName = xmlDictLookup(m_scratch->dict, xc(qualified.constData()), -1);
@@ -226,7 +224,7 @@ xmlNode *Stream::newNode(const Start &s, xmlNode *parent)
             refuse();
             return node;
         }
-        m_tree.attribute(node, attrName, ns, a[3], int(a[4] - a[3]));
+        m_tree.attribute(node, attrName, bound ? a[1] : nullptr, bound ? a[2] : nullptr, a[3], int(a[4] - a[3]));
     }
     return node;
 }
