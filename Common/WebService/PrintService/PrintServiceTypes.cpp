@@ -161,7 +161,7 @@ TypedClass classFor(const char *namespaceUri, const char *localName)
         generation = now;
     }
     for (const Known &k : known)
-        if (qstrcmp(k.local.constData(), localName) == 0 && qstrcmp(k.uri.constData(), namespaceUri) == 0)
+        if (std::strcmp(k.local.constData(), localName) == 0 && std::strcmp(k.uri.constData(), namespaceUri) == 0)
             return k.typed;
     const auto registered = soap::prefixForNamespace(QString::fromUtf8(namespaceUri));
     TypedClass typed = typedClassNamed(registered ? *registered + QLatin1Char('_') + QString::fromUtf8(localName)
