@@ -163,6 +163,9 @@ TypedClass classFor(const char *namespaceUri, const char *localName)
     for (const Known &k : known)
         if (std::strcmp(k.local.constData(), localName) == 0 && std::strcmp(k.uri.constData(), namespaceUri) == 0)
             return k.typed;
+    // Only a type not known yet asks the registry, so only then need the service's
+    // prefixes be in it (a first registration starts the list afresh next time).
+    registerServiceNamespaces();
     const auto registered = soap::prefixForNamespace(QString::fromUtf8(namespaceUri));
     TypedClass typed = typedClassNamed(registered ? *registered + QLatin1Char('_') + QString::fromUtf8(localName)
                                                   : QString(QLatin1String("")));
@@ -175,7 +178,6 @@ TypedClass classFor(const char *namespaceUri, const char *localName)
 /// The class a typed reading of the element picks (typedClassOf), with its maker.
 std::optional<TypedClass> typedClass(const xmlNode *node)
 {
-    registerServiceNamespaces();
     QByteArray copy;
     const char *type = typeText(node, copy);
     if (!type)
