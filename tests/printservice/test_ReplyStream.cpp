@@ -203,3 +203,34 @@ TEST(ReplyStream, ItemTypesResolveInTheScopeEachItemHad)
         EXPECT_EQ(rows, c.rows);
     }
 }
+
+TEST(ReplyStream, EverNewAttributeValuesReadAsRepeatedOnesDo)
+{
+    // Keys read again share their string, a bounded number of them: past that bound,
+    // and for long keys, each is read anew. Every key reads the same either way.
+    constexpr int kPairs = 1000;
+    const QByteArray longKey(100, 'k');
+    QByteArray pairs;
+    QStringList keys;
+    for (int i = 0; i < kPairs; ++i) {
+        const QByteArray key = (i % 3 == 0   ? QByteArray("FileName")
+                                : i % 3 == 1 ? longKey
+                                             : "key")
+                               + QByteArray::number(i % 500);
+        pairs += "<item key=\"" + key + "\"><val>" + QByteArray::number(i) + "</val></item>";
+        keys.append(QString::fromLatin1(key));
+    }
+    const ReplyRead read = readCalib(calibReply("<arry><item xsi:type=\"n:PropDict\">" + pairs + "</item></arry>"));
+    ASSERT_TRUE(read.bodyParts && read.bodyParts->size() == 1);
+    const auto record = std::dynamic_pointer_cast<PrintService_getCalibFileListResponse>(read.bodyParts->first());
+    ASSERT_TRUE(record && record->arry() && record->arry()->item().size() == 1);
+    const auto dict = asDict(record->arry()->item().first());
+    ASSERT_TRUE(dict);
+    ASSERT_EQ(dict->item().size(), kPairs);
+    for (int i = 0; i < kPairs; ++i) {
+        const auto pair = asPair(dict->item()[i]);
+        ASSERT_TRUE(pair && pair->key() && pair->val());
+        EXPECT_EQ(*pair->key(), keys[i]);
+        EXPECT_EQ(*asString(*pair->val()), QString::number(i));
+    }
+}

@@ -130,15 +130,29 @@ const char *typeText(const xmlNode *node, QByteArray &copy)
     return copy.constData();
 }
 
+/// The class a type names, and the maker of its records (null when it names none).
+struct TypedClass
+{
+    QString name;
+    Factory factory = nullptr;
+};
+
+TypedClass typedClassNamed(QString name)
+{
+    const Factory factory = factories().value(name);
+    return {std::move(name), factory};
+}
+
 /// Every typed element of a reply asks for its class, mostly of the same few types:
-/// the class found for a namespace and local name is kept while the registry stays.
-QString classFor(const char *namespaceUri, const char *localName)
+/// the class found for a namespace and local name, and its maker, are kept while
+/// the registry stays.
+TypedClass classFor(const char *namespaceUri, const char *localName)
 {
     struct Known
     {
         QByteArray uri;
         QByteArray local;
-        QString className;
+        TypedClass typed;
     };
     thread_local quint64 generation = 0;
     thread_local std::vector<Known> known;
@@ -147,44 +161,55 @@ QString classFor(const char *namespaceUri, const char *localName)
         generation = now;
     }
     for (const Known &k : known)
-        if (qstrcmp(k.local.constData(), localName) == 0 && qstrcmp(k.uri.constData(), namespaceUri) == 0)
-            return k.className;
+        if (std::strcmp(k.local.constData(), localName) == 0 && std::strcmp(k.uri.constData(), namespaceUri) == 0)
+            return k.typed;
+    // Only a type not known yet asks the registry, so only then need the service's
+    // prefixes be in it (a first registration starts the list afresh next time).
+    registerServiceNamespaces();
     const auto registered = soap::prefixForNamespace(QString::fromUtf8(namespaceUri));
-    QString className = registered ? *registered + QLatin1Char('_') + QString::fromUtf8(localName)
-                                   : QString(QLatin1String(""));
+    TypedClass typed = typedClassNamed(registered ? *registered + QLatin1Char('_') + QString::fromUtf8(localName)
+                                                  : QString(QLatin1String("")));
     constexpr size_t kMostKnown = 64; // a reply naming ever new types gains nothing from keeping them
     if (known.size() < kMostKnown)
-        known.push_back({namespaceUri, localName, className});
-    return className;
+        known.push_back({namespaceUri, localName, typed});
+    return typed;
 }
-} // namespace
 
-std::optional<QString> typedClassOf(const xmlNode *node)
+/// The class a typed reading of the element picks (typedClassOf), with its maker.
+std::optional<TypedClass> typedClass(const xmlNode *node)
 {
-    registerServiceNamespaces();
     QByteArray copy;
     const char *type = typeText(node, copy);
     if (!type)
         return std::nullopt;
     const char *colon = std::strchr(type, ':');
     if (!colon)
-        return QString::fromUtf8(type);
+        return typedClassNamed(QString::fromUtf8(type));
     // Prefixes are short: no allocation for one.
     QVarLengthArray<char, 32> prefix(colon - type + 1);
     std::memcpy(prefix.data(), type, size_t(colon - type));
     prefix[colon - type] = '\0';
     const xmlNs *ns = xmlSearchNs(node->doc, const_cast<xmlNode *>(node), colon == type ? nullptr : xc(prefix.data()));
     if (!ns || !ns->href)
-        return QString(QLatin1String(""));
+        return TypedClass{QString(QLatin1String(""))};
     return classFor(reinterpret_cast<const char *>(ns->href), colon + 1);
+}
+} // namespace
+
+std::optional<QString> typedClassOf(const xmlNode *node)
+{
+    auto typed = typedClass(node);
+    if (!typed)
+        return std::nullopt;
+    return std::move(typed->name);
 }
 
 std::optional<PrintService_Value> readTyped(xmlNode *node, const ElementReader &fallback)
 {
-    const auto className = typedClassOf(node);
-    if (!className)
+    const auto typed = typedClass(node);
+    if (!typed)
         return fallback(node);
-    auto record = makeRecord(*className);
+    auto record = typed->factory ? typed->factory() : nullptr;
     if (!record)
         return std::nullopt;
     record->deserializeAttributesFromNode(node);
@@ -238,9 +263,42 @@ void appendValue(xmlNode *parent, const char *name, const PrintService_Value &va
 
 // ---- property types --------------------------------------------------------------
 
+namespace {
+/// The key's string. Every entry of a list names the same few keys: the last keys
+/// read are kept per thread, and a key read again shares its string instead of
+/// taking a new one.
+QString sharedKey(const char *utf8)
+{
+    struct Kept
+    {
+        QByteArray bytes;
+        QString text;
+    };
+    constexpr size_t kKeptKeys = 16;
+    constexpr size_t kLongestKeptKey = 64;
+    thread_local std::vector<Kept> kept;
+    thread_local size_t oldest = 0;
+    for (const Kept &k : kept)
+        if (std::strcmp(k.bytes.constData(), utf8) == 0)
+            return k.text;
+    QString text = QString::fromUtf8(utf8);
+    if (std::strlen(utf8) > kLongestKeptKey)
+        return text;
+    if (kept.size() < kKeptKeys) {
+        kept.push_back({QByteArray(utf8), text});
+    } else {
+        kept[oldest] = {QByteArray(utf8), text};
+        oldest = (oldest + 1) % kKeptKeys;
+    }
+    return text;
+}
+} // namespace
+
 void PrintService_PropKeyValue::deserializeAttributesFromNode(xmlNode *node)
 {
-    if (auto k = soap::attribute(node, "key"))
+    if (const xmlChar *text = soap::plainAttributeText(node, "key"))
+        m_key = sharedKey(reinterpret_cast<const char *>(text));
+    else if (auto k = soap::attribute(node, "key"))
         m_key = std::move(k);
 }
 
@@ -304,8 +362,26 @@ void PrintService_PropList::addElementsToNode(xmlNode *node) const
         appendValue(node, "item", value);
 }
 
+namespace {
+/// Element children: the most items a list read from the element can hold, so that
+/// its item list is allocated once.
+qsizetype elementChildCount(const xmlNode *node)
+{
+    qsizetype count = 0;
+    for (const xmlNode *c = node->children; c; c = c->next)
+        count += isElement(c) ? 1 : 0;
+    return count;
+}
+} // namespace
+
+void PrintService_PropList::reserveItemsFor(const xmlNode *node)
+{
+    m_item.reserve(m_item.size() + elementChildCount(node));
+}
+
 void PrintService_PropDict::deserializeElementsFromNode(xmlNode *node)
 {
+    reserveItemsFor(node);
     for (xmlNode *c = node->children; c; c = c->next)
         if (isElement(c))
             addItem(readItem(c));
@@ -320,6 +396,7 @@ std::optional<PrintService_Value> PrintService_PropDict::readItem(xmlNode *child
 
 void PrintService_PropArray::deserializeElementsFromNode(xmlNode *node)
 {
+    reserveItemsFor(node);
     for (xmlNode *c = node->children; c; c = c->next)
         if (isElement(c))
             addItem(readItem(c));

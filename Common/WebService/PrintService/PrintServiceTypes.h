@@ -122,6 +122,9 @@ public:
     void addElementsToNode(xmlNode *node) const override;
 
 protected:
+    /// Room for an item per element child of the node.
+    void reserveItemsFor(const xmlNode *node);
+
     QList<PrintService_Value> m_item;
     std::optional<qint64> m_d;
 };

@@ -1,4 +1,5 @@
 #include "Common/WebService/PrintService/ReplyStream_p.h"
+#include "Common/WebService/PrintService/GatheredTree_p.h"
 #include "Common/WebService/PrintService/PrintServiceTypes_p.h"
 
 #include <libxml/parser.h>
@@ -65,7 +66,8 @@ public:
           m_responseElement(xc(responseElement)),
           m_newResponse(newResponse),
           m_sink(sink),
-          m_scratch(xmlNewDoc(xc("1.0")))
+          m_scratch(xmlNewDoc(xc("1.0"))),
+          m_tree(m_scratch)
     {
         if (!m_scratch)
             refuse();
@@ -76,6 +78,8 @@ public:
         for (const Frame &f : m_frames)
             if (f.gatherRoot)
                 freeGathered(f.node);
+        // The holder is libxml2's, its gathered children not.
+        Q_ASSERT(!m_holder || !m_holder->children);
         if (m_holder)
             xmlFreeNode(m_holder);
         if (m_scratch)
@@ -148,10 +152,12 @@ private:
     };
     xmlNode *newNode(const Start &s, xmlNode *parent);
     xmlNode *scopeHolder();
-    static void freeGathered(xmlNode *root)
+    /// The one gathered tree lets go of its nodes at once.
+    void freeGathered(xmlNode *root)
     {
-        xmlUnlinkNode(root);
-        xmlFreeNode(root);
+        Q_ASSERT(root->parent == m_holder && m_holder->children == root && !root->next);
+        m_holder->children = m_holder->last = nullptr;
+        m_tree.clear();
     }
     void startResponseChild(const Start &s, Frame &f);
     void finishGathered(Frame &f);
@@ -163,6 +169,7 @@ private:
     const std::function<std::shared_ptr<PrintService_ResponseRecord>()> &m_newResponse;
     PrintServiceItemSink *m_sink;
     xmlDoc *m_scratch;
+    GatheredTree m_tree;
     // The bindings in scope, declared once on an element that is the parent of every
     // gathered tree, so that type prefixes resolve inside it as they did in the reply.
     xmlNode *m_holder = nullptr;
@@ -186,48 +193,38 @@ xmlNode *Stream::newNode(const Start &s, xmlNode *parent)
     // The parser's names are its dictionary's own (libxml2's tree builder takes them
     // so too); a qualified name of an unbound prefix is put in it.
     const xmlChar *name = s.qualified ? xmlDictLookup(m_scratch->dict, s.name, -1) : s.name;
-    xmlNode *node = name ? xmlNewDocNodeEatName(m_scratch, nullptr, const_cast<xmlChar *>(name), nullptr) : nullptr;
-    if (!node) {
-        refuse();
-        return nullptr;
-    }
     xmlNode *holder = parent ? nullptr : scopeHolder();
-    if (!parent && !holder) {
-        xmlFreeNode(node);
+    if (!name || (!parent && !holder)) {
         refuse();
         return nullptr;
     }
-    xmlAddChild(parent ? parent : holder, node);
+    // Only one gathered tree lives at a time.
+    Q_ASSERT(parent || !holder->children);
+    xmlNode *node = m_tree.element(name, parent ? parent : holder);
     hold(1 + s.nbAttributes);
     if (m_refused) // the stopped parser has let its input go, attribute values with it
         return node;
-    // The root's own declarations are in scope already, on the holder.
+    // The root's own declarations are in scope already, on the holder. The parser's
+    // prefixes and namespace names are its dictionary's, which outlives the tree.
     if (parent)
         for (int i = 0; i < s.nbNamespaces; ++i)
-            xmlNewNs(node, s.namespaces[2 * i + 1], s.namespaces[2 * i]);
+            m_tree.declare(node, s.namespaces[2 * i + 1], s.namespaces[2 * i]);
     // The element's own namespace is left unset: the readers go by local names, and
     // resolve type prefixes through the declarations.
     for (int i = 0; i < s.nbAttributes; ++i) {
         const xmlChar **a = s.attributes + 5 * i;
         const xmlChar *attrName = a[0];
-        xmlNs *ns = nullptr;
-        if (a[1] && a[2]) {
-            ns = xmlSearchNs(m_scratch, node, a[1]);
-        } else if (a[1]) { // an unbound prefix stays part of the name, as in a tree
+        const bool bound = a[1] && a[2];
+        if (a[1] && !a[2]) { // an unbound prefix stays part of the name, as in a tree
             const QByteArray qualified = QByteArray(reinterpret_cast<const char *>(a[1])) + ':'
                                          + reinterpret_cast<const char *>(a[0]);
             attrName = xmlDictLookup(m_scratch->dict, xc(qualified.constData()), -1);
         }
-        xmlAttr *attr = attrName ? xmlNewNsPropEatName(node, ns, const_cast<xmlChar *>(attrName), nullptr) : nullptr;
-        if (!attr) {
+        if (!attrName) {
             refuse();
             return node;
         }
-        // The value as one text node, copied once (as libxml2's tree builder does).
-        if (xmlNode *text = xmlNewDocTextLen(m_scratch, a[3], int(a[4] - a[3]))) {
-            attr->children = attr->last = text;
-            text->parent = reinterpret_cast<xmlNode *>(attr);
-        }
+        m_tree.attribute(node, attrName, bound ? a[1] : nullptr, bound ? a[2] : nullptr, a[3], int(a[4] - a[3]));
     }
     return node;
 }
@@ -408,12 +405,9 @@ void Stream::text(const xmlChar *chars, int len)
     if (m_refused || m_frames.empty() || m_frames.back().level != Level::Gather)
         return;
     xmlNode *node = m_frames.back().node;
-    if (!first && node->last && node->last->type == XML_TEXT_NODE) {
-        xmlNodeAddContentLen(node->last, chars, len);
-        return;
-    }
-    hold(1);
-    xmlAddChild(node, xmlNewDocTextLen(m_scratch, chars, len));
+    if (first || !node->last || node->last->type != XML_TEXT_NODE)
+        hold(1);
+    m_tree.appendText(node, XML_TEXT_NODE, chars, len);
 }
 
 void Stream::cdata(const xmlChar *chars, int len)
@@ -422,7 +416,7 @@ void Stream::cdata(const xmlChar *chars, int len)
     if (m_refused || m_frames.empty() || m_frames.back().level != Level::Gather)
         return;
     hold(1);
-    xmlAddChild(m_frames.back().node, xmlNewCDataBlock(m_scratch, chars, len));
+    m_tree.appendText(m_frames.back().node, XML_CDATA_SECTION_NODE, chars, len);
 }
 
 Stream *streamOf(void *ctx)

@@ -18,8 +18,9 @@
 namespace printservice::detail {
 
 /// Gathered tree nodes a reply may hold at once: every reply gets the allowance, and
-/// one more node for each kBytesPerHeldNode bytes. A gathered node costs libxml2 a
-/// hundred bytes or more, so the held trees stay near the reply's own size.
+/// one more node for each kBytesPerHeldNode bytes. A gathered node (libxml2's node
+/// structure, in the stream's blocks) costs a hundred bytes or more, so the held
+/// trees stay near the reply's own size.
 inline constexpr qsizetype kHeldNodeAllowance = 16 * 1024;
 inline constexpr qsizetype kBytesPerHeldNode = 96;
 qsizetype maxHeldNodesFor(qsizetype replyBytes);

@@ -1,22 +1,35 @@
 #include "Common/WebService/PrintService/ResourceRowsReader.h"
 
 #include <cstring>
+#include <type_traits>
+#include <typeinfo>
 
 namespace printservice {
+
+namespace {
+/// The value's record as the class T, looked at in place, or null. The property
+/// classes are final: the exact type says it, without a walk of the class
+/// hierarchy for every pair of a long list.
+template <class T> const T *recordAs(const PrintService_Value &value)
+{
+    static_assert(std::is_final_v<T>);
+    const auto *r = std::get_if<std::shared_ptr<PrintService_Record>>(&value);
+    const PrintService_Record *record = r ? r->get() : nullptr;
+    return record && typeid(*record) == typeid(T) ? static_cast<const T *>(record) : nullptr;
+}
+} // namespace
 
 void appendEntryRow(ResourceRows &rows, const PrintService_Value &item, const QStringList &keys)
 {
     // Looked at in place: a row is read per item of a long list, so no shared
     // pointer is copied for it.
-    const auto *record = std::get_if<std::shared_ptr<PrintService_Record>>(&item);
-    const auto *entry = record ? dynamic_cast<const PrintService_PropDict *>(record->get()) : nullptr;
+    const auto *entry = recordAs<PrintService_PropDict>(item);
     if (!entry)
         return;
     QStringList row;
     row.reserve(entry->item().size());
     for (const auto &value : entry->item()) {
-        const auto *r = std::get_if<std::shared_ptr<PrintService_Record>>(&value);
-        const auto *pair = r ? dynamic_cast<const PrintService_PropKeyValue *>(r->get()) : nullptr;
+        const auto *pair = recordAs<PrintService_PropKeyValue>(value);
         if (!pair || !pair->key() || !keys.contains(*pair->key()))
             continue;
         const QString *text = pair->val() ? asString(*pair->val()) : nullptr;

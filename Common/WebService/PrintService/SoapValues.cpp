@@ -249,19 +249,26 @@ std::optional<QString> elementText(const xmlNode *node)
     return QString::fromUtf8(bytes);
 }
 
+const xmlChar *plainAttributeText(const xmlNode *node, const char *name)
+{
+    for (const xmlAttr *a = node && node->type == XML_ELEMENT_NODE ? node->properties : nullptr; a; a = a->next) {
+        if (a->ns || !xmlStrEqual(a->name, xc(name)))
+            continue;
+        const xmlNode *only = a->children;
+        if (only && !only->next && only->type == XML_TEXT_NODE)
+            return only->content;
+        break;
+    }
+    return nullptr;
+}
+
 std::optional<QString> attribute(const xmlNode *node, const char *name)
 {
     if (!node)
         return std::nullopt;
     // A parsed attribute holds one text node: read it without a copy in between.
-    for (const xmlAttr *a = node->type == XML_ELEMENT_NODE ? node->properties : nullptr; a; a = a->next) {
-        if (a->ns || !xmlStrEqual(a->name, xc(name)))
-            continue;
-        const xmlNode *only = a->children;
-        if (only && !only->next && only->type == XML_TEXT_NODE && only->content)
-            return fromXml(only->content);
-        break;
-    }
+    if (const xmlChar *text = plainAttributeText(node, name))
+        return fromXml(text);
     xmlChar *value = xmlGetNoNsProp(node, xc(name));
     if (!value)
         return std::nullopt;

@@ -89,6 +89,9 @@ QString localName(const xmlNode *node);
 std::optional<QString> elementText(const xmlNode *node);
 /// An attribute without namespace, or nothing.
 std::optional<QString> attribute(const xmlNode *node, const char *name);
+/// The text of an attribute without namespace when it is one text node, as a parser
+/// makes it, without a copy; null otherwise (attribute() then reads it).
+const xmlChar *plainAttributeText(const xmlNode *node, const char *name);
 /// An attribute in the namespace, or nothing.
 std::optional<QString> attribute(const xmlNode *node, const char *name, const char *namespaceUri);
 /// The namespace URI bound to the prefix at the node (empty prefix: the default

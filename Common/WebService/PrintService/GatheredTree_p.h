@@ -1,0 +1,78 @@
+#pragma once
+// The storage of the small element trees a reply stream gathers (ReplyStream.cpp):
+// one tree at a time, its elements, attributes, namespace declarations and texts
+// carved out of a few blocks kept from tree to tree, instead of an allocation each
+// from libxml2 and a free each when the tree is let go. The nodes are libxml2's own
+// structures, read by the records' readers like any tree; nothing of libxml2 may
+// free or change them, so they are never handed to a libxml2 call that does.
+// Private to the library.
+
+#include <libxml/tree.h>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace printservice::detail {
+
+class GatheredTree
+{
+public:
+    /// Nodes of the document \a doc; their names are the document dictionary's.
+    explicit GatheredTree(xmlDoc *doc) : m_doc(doc) {}
+    GatheredTree(const GatheredTree &) = delete;
+    GatheredTree &operator=(const GatheredTree &) = delete;
+
+    /// A new element named \a name (a dictionary string), the last child of \a parent.
+    xmlNode *element(const xmlChar *name, xmlNode *parent);
+    /// A new attribute of the element holding one text node of the value. A prefixed
+    /// one names its namespace as the parser resolved it (\a prefix and \a href are
+    /// dictionary strings): the readers look at the namespace's name only.
+    xmlAttr *attribute(xmlNode *element, const xmlChar *name, const xmlChar *prefix, const xmlChar *href,
+                       const xmlChar *value, int len);
+    /// Declares the prefix (null: the default namespace) on the element, unless the
+    /// element declares it already or it is "xml", as libxml2's xmlNewNs does.
+    void declare(xmlNode *element, const xmlChar *href, const xmlChar *prefix);
+    /// Text or CDATA as the parent's last child; text right after text is joined to it,
+    /// as libxml2's xmlAddChild does.
+    void appendText(xmlNode *parent, xmlElementType type, const xmlChar *chars, int len);
+    /// Lets every node go at once; the blocks stay for the next tree.
+    void clear()
+    {
+        m_block = 0;
+        m_used = 0;
+        m_namespaces.clear();
+    }
+
+private:
+    template <class T> T *take() { return static_cast<T *>(take(sizeof(T), alignof(T))); }
+    void *take(size_t bytes, size_t alignment)
+    {
+        // Most takes fit in the block being filled.
+        if (m_block < m_blocks.size()) {
+            const size_t start = (m_used + alignment - 1) / alignment * alignment;
+            if (start + bytes <= m_blocks[m_block].size) {
+                m_used = start + bytes;
+                return m_blocks[m_block].bytes.get() + start;
+            }
+        }
+        return takeFromNextBlock(bytes, alignment);
+    }
+    void *takeFromNextBlock(size_t bytes, size_t alignment);
+    xmlNs *namespaceOf(const xmlChar *prefix, const xmlChar *href);
+    const xmlChar *copy(const xmlChar *chars, size_t len);
+    static void appendChild(xmlNode *parent, xmlNode *child);
+
+    struct Block
+    {
+        std::unique_ptr<std::byte[]> bytes;
+        size_t size;
+    };
+    xmlDoc *m_doc;
+    std::vector<Block> m_blocks;
+    size_t m_block = 0; ///< the block being filled
+    size_t m_used = 0;  ///< bytes of it taken
+    /// The attributes' namespaces in this tree: a tree names one or two.
+    std::vector<xmlNs *> m_namespaces;
+};
+
+} // namespace printservice::detail
