@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimeZone>
-
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -301,22 +299,6 @@ QVariantMap readControlDescriptions(const platform::Bundle *paneBundle)
     if (own.isEmpty())
         return {};
     return platform::plist::readDictionaryCached(own).value_or(QVariantMap());
-}
-
-QVariantMap childControlDescriptions(const platform::Bundle *paneBundle, const QVariantMap &paneDescriptions,
-                                     const QStringList &childNames)
-{
-    if (!paneBundle)
-        return {};
-    // A pane may give only the descriptions of the controls it places: its children
-    // are then looked up in its file, as they always were.
-    const bool givenAll = std::all_of(childNames.cbegin(), childNames.cend(),
-                                      [&](const QString &name) { return paneDescriptions.contains(name); });
-    if (!givenAll || !controlDescriptionPathForPane(paneBundle->bundlePath()).isEmpty())
-        return readControlDescriptions(paneBundle);
-    // What a plug-in gave is outside input just as its file is: each description
-    // is checked where a control reads it, whichever of the two it came from.
-    return paneDescriptions;
 }
 
 QString getMainKeywordType(const QVariantMap &descriptions, const QString &key)

@@ -151,13 +151,6 @@ QString controlDescriptionPathForPane(const QString &paneBundlePath);
 /// The control descriptions of a pane bundle: the host's OVPOD plist, else the
 /// bundle's own UI.plist. Empty when neither reads.
 QVariantMap readControlDescriptions(const platform::Bundle *paneBundle);
-/// The descriptions the child controls `childNames` are looked up in when the pane
-/// gave `paneDescriptions` for its controls: the host's OVPOD plist when it names
-/// one, else what the pane gave when it holds every child (the pane read them from
-/// its bundle's UI.plist, so the file is not parsed a second time), else the pane
-/// bundle's own file. Empty without a bundle, as readControlDescriptions().
-QVariantMap childControlDescriptions(const platform::Bundle *paneBundle, const QVariantMap &paneDescriptions,
-                                     const QStringList &childNames);
 
 /// "checkbox" when the named description's defchoice is "True" or "False" and it
 /// has exactly two choices; else "unknown".

@@ -191,7 +191,6 @@ void OptionPane::buildView()
             control->setToolTip(name.toString());
             control->setGeometry(x, kMargin, kColumnWidth, kInitialControlHeight);
             inColumn << control;
-            m_controls << control;
         }
         m_columns << inColumn;
         x += kColumnWidth + kColumnGap;
@@ -236,9 +235,10 @@ int OptionPane::stackColumns(EmptyRows emptyRows)
 QList<VKTLControl *> OptionPane::getListVKTLUI()
 {
     QList<VKTLControl *> list;
-    for (QWidget *control : std::as_const(m_controls))
-        if (VKTLControl *option = controlInterfaceOf(control))
-            list << option;
+    for (const QList<QWidget *> &column : std::as_const(m_columns))
+        for (QWidget *control : column)
+            if (VKTLControl *option = controlInterfaceOf(control))
+                list << option;
     return list;
 }
 

@@ -74,9 +74,8 @@ private:
     QVariantMap m_descriptions;
     QVariantMap m_layout;
     QPointer<QWidget> m_view;
-    /// The top-level option control views, in layout order (children are theirs).
-    QList<QWidget *> m_controls;
-    /// The same views by layout column, top to bottom.
+    /// The top-level option control views by layout column, top to bottom
+    /// (children are theirs).
     QList<QList<QWidget *>> m_columns;
 };
 

@@ -21,6 +21,9 @@
 #include <QSlider>
 #include <QTabWidget>
 
+#include <algorithm>
+#include <optional>
+
 namespace lobpress::plugins {
 
 namespace {
@@ -106,7 +109,10 @@ bool PanePlugInControls::setupVKTLUIControls(const QList<ComOrvanelKV2R4_PluginV
 {
     // A control with child controls looks them up in the pane's descriptions: those
     // the pane gave here (it read them from its bundle's UI.plist), or the host's
-    // own file, or the pane's file when the pane did not give them.
+    // own file, or the pane's file when the pane did not give them. Which files
+    // there are is found once for the pane, not once by each such control.
+    std::optional<bool> hostNamesFile;
+    std::optional<QVariantMap> fileDescriptions;
     for (ComOrvanelKV2R4_PluginVKTLUI *control : controls) {
         // The pane file names each control by its tool tip.
         const QString name = control ? control->toolTip() : QString();
@@ -114,8 +120,21 @@ bool PanePlugInControls::setupVKTLUIControls(const QList<ComOrvanelKV2R4_PluginV
             continue;
         control->setControlDictionary(controlDictionary.value(name).toMap(), bundle);
         const QStringList children = control->description().otherControls();
-        if (control->controlDescriptions().isEmpty() && !children.isEmpty())
-            control->setControlDescriptions(childControlDescriptions(bundle, controlDictionary, children));
+        if (control->controlDescriptions().isEmpty() && !children.isEmpty()) {
+            if (!hostNamesFile)
+                hostNamesFile = bundle && !controlDescriptionPathForPane(bundle->bundlePath()).isEmpty();
+            // What a plug-in gave is outside input just as its file is: each
+            // description is checked where a control reads it.
+            const bool givenAll = std::all_of(children.cbegin(), children.cend(),
+                                              [&](const QString &child) { return controlDictionary.contains(child); });
+            if (bundle && givenAll && !*hostNamesFile) {
+                control->setControlDescriptions(controlDictionary);
+            } else {
+                if (!fileDescriptions)
+                    fileDescriptions = readControlDescriptions(bundle);
+                control->setControlDescriptions(*fileDescriptions);
+            }
+        }
         control->updateControl();
         control->setToolTip(QString());
         output.insert(name, QVariant::fromValue<QObject *>(control));
