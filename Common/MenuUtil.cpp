@@ -21,13 +21,24 @@ constexpr IndexedTitle kTopLevelTitles[] = {
 
 /// Items found by their action; the key is "MenuItem:" followed by the action's name.
 const QString *const kTitledActions[] = {
-    &action::About,      &action::Hide,         &action::HideOtherApplications,
-    &action::UnhideAllApplications,             &action::Terminate,
-    &action::ChooseFiles, &action::PerformClose, &action::Undo,
-    &action::Redo,       &action::Cut,          &action::Copy,
-    &action::Paste,      &action::Delete,       &action::SelectAll,
-    &action::PerformMiniaturize,                &action::ArrangeInFront,
-    &action::ShowPrintServerSettingFolder,      &action::ShowHelp,
+    &action::About,
+    &action::Hide,
+    &action::HideOtherApplications,
+    &action::UnhideAllApplications,
+    &action::Terminate,
+    &action::ChooseFiles,
+    &action::PerformClose,
+    &action::Undo,
+    &action::Redo,
+    &action::Cut,
+    &action::Copy,
+    &action::Paste,
+    &action::Delete,
+    &action::SelectAll,
+    &action::PerformMiniaturize,
+    &action::ArrangeInFront,
+    &action::ShowPrintServerSettingFolder,
+    &action::ShowHelp,
 };
 
 /// Items found by a placeholder title.

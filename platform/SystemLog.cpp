@@ -114,8 +114,7 @@ bool writeAllTo(int fd, const QByteArray &bytes)
 
 void writeStandardError(const QByteArray &line)
 {
-    writeAllTo(STDERR_FILENO,
-               tag().toLocal8Bit() + '[' + QByteArray::number(qint64(::getpid())) + "]: " + line + '\n');
+    writeAllTo(STDERR_FILENO, tag().toLocal8Bit() + '[' + QByteArray::number(qint64(::getpid())) + "]: " + line + '\n');
 }
 
 /// Sends one datagram to the journal's socket; false when it could not go.

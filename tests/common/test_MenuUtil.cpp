@@ -70,10 +70,11 @@ TEST(MenuUtilTest, LocalizesByPositionActionAndPlaceholderThenPutsInTheName)
 {
     Menu menu;
     menu.items = {
-        MenuItem::submenuItem(QStringLiteral("%@"),
-                              {MenuItem::actionItem(QStringLiteral("About %@"), QStringLiteral("about:")),
-                               MenuItem::actionItem(QStringLiteral("(preferences)"), QStringLiteral("_showPreferencePanel:")),
-                               MenuItem::submenuItem(QStringLiteral("(services)"), {})}),
+        MenuItem::submenuItem(
+            QStringLiteral("%@"),
+            {MenuItem::actionItem(QStringLiteral("About %@"), QStringLiteral("about:")),
+             MenuItem::actionItem(QStringLiteral("(preferences)"), QStringLiteral("_showPreferencePanel:")),
+             MenuItem::submenuItem(QStringLiteral("(services)"), {})}),
         MenuItem::submenuItem(QStringLiteral("File"),
                               {MenuItem::actionItem(QStringLiteral("x"), QStringLiteral("chooseFiles:"))}),
     };
@@ -103,15 +104,16 @@ TEST(MenuBarView, ShowsTheMenuAndHandsOnTheChosenAction)
     QMenuBar bar;
     QStringList performed;
     int shown = 0;
-    menubarview::showMenu(&bar, menu, [&performed](const QString &action) { performed.append(action); },
-                          [&shown] { ++shown; });
+    menubarview::showMenu(
+        &bar, menu, [&performed](const QString &action) { performed.append(action); }, [&shown] { ++shown; });
     ASSERT_EQ(bar.actions().size(), 2);
     EXPECT_EQ(menubarview::topLevelMenu(&bar, 0)->title(), QStringLiteral("File"));
     EXPECT_EQ(menubarview::topLevelMenu(&bar, 2), nullptr);
     QAction *print = menubarview::actionFor(&bar, QStringLiteral("print:"));
     ASSERT_NE(print, nullptr);
     EXPECT_EQ(print->text(), QStringLiteral("Print && Save")) << "an '&' is shown, not a mnemonic";
-    EXPECT_EQ(menubarview::actionFor(&bar, QStringLiteral("undo:"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    EXPECT_EQ(menubarview::actionFor(&bar, QStringLiteral("undo:"))->shortcut(),
+              QKeySequence(QStringLiteral("Ctrl+Z")));
     ASSERT_NE(menubarview::actionFor(&bar, QStringLiteral("printRecent:")), nullptr) << "submenus' items too";
     print->trigger();
     menubarview::actionFor(&bar, QStringLiteral("printRecent:"))->trigger();
@@ -168,5 +170,3 @@ TEST(LayoutUtil, FindsAndMovesVisibleViewsByTheirBottoms)
     EXPECT_EQ(low.x(), 5);
     EXPECT_EQ(LayoutUtil::viewReversePosi(&middle, &top), QPoint(0, 50));
 }
-
-} // namespace

@@ -255,7 +255,8 @@ TEST(LobgateControllerTest, ThePopupShowsTheDestinationNextHandsOver)
              popup.clickedDistinationSetting();
          },
          QStringLiteral("A1")},
-        {"the chooser's OK with no row", [&] {
+        {"the chooser's OK with no row",
+         [&] {
              storeIndex(code, -1);
              popup.clickedDistinationSetting();
          },

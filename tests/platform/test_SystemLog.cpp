@@ -207,7 +207,8 @@ TEST(SystemLog, WhereStandardErrorGoesNowhereTheLinesGoToTheUsersLogFile)
         EXPECT_TRUE(lines[0].endsWith(' ' + tag + line.toUtf8())) << lines[0].toStdString();
         EXPECT_TRUE(lines[1].endsWith(tag + line.toUtf8() + " again"));
         // Local time in front, as the system log keeps it.
-        EXPECT_TRUE(QDateTime::fromString(QString::fromUtf8(lines[0].left(lines[0].indexOf(' '))), Qt::ISODate).isValid());
+        EXPECT_TRUE(
+            QDateTime::fromString(QString::fromUtf8(lines[0].left(lines[0].indexOf(' '))), Qt::ISODate).isValid());
         EXPECT_EQ(QFileInfo(logFile).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
         EXPECT_EQ(QFileInfo(QFileInfo(logFile).path()).permissions()
                       & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeOther),
