@@ -45,7 +45,13 @@ void addItems(QMenu *menu, const std::vector<MenuItem> &items, const Perform &pe
 void showMenu(QMenuBar *bar, const Menu &menu, const Perform &perform, const std::function<void()> &aboutToShow)
 {
     Q_ASSERT(bar);
+    // The bar owns the menus it made; clear() only takes them off it.
+    const QList<QAction *> old = bar->actions();
     bar->clear();
+    for (QAction *top : old) {
+        if (QMenu *oldMenu = top->menu<QMenu *>(); oldMenu && oldMenu->parent() == bar)
+            oldMenu->deleteLater();
+    }
     for (const MenuItem &top : menu.items) {
         QMenu *topMenu = bar->addMenu(menuText(top.hasSubmenu ? top.submenuTitle : top.title));
         topMenu->menuAction()->setProperty(kActionProperty, top.action);
@@ -55,15 +61,27 @@ void showMenu(QMenuBar *bar, const Menu &menu, const Perform &perform, const std
     }
 }
 
-QAction *actionFor(const QMenuBar *bar, const QString &action)
+namespace {
+
+QAction *findIn(const QList<QAction *> &items, const QString &action)
 {
-    if (!bar || action.isEmpty())
-        return nullptr;
-    for (QAction *item : bar->findChildren<QAction *>()) {
+    for (QAction *item : items) {
         if (item->property(kActionProperty).toString() == action)
             return item;
+        if (QMenu *submenu = item->menu<QMenu *>()) {
+            if (QAction *found = findIn(submenu->actions(), action))
+                return found;
+        }
     }
     return nullptr;
+}
+
+} // namespace
+
+QAction *actionFor(const QMenuBar *bar, const QString &action)
+{
+    // The items the bar shows now (menus it dropped may wait to be deleted).
+    return bar && !action.isEmpty() ? findIn(bar->actions(), action) : nullptr;
 }
 
 QMenu *topLevelMenu(const QMenuBar *bar, int index)

@@ -212,8 +212,12 @@ TEST(LobgateControllerTest, ThePopupShowsTheDestinationNextHandsOver)
     storeIndex(code, 1);
     launcher.controller.awakeFromNib();
     lobgate::LauncherPrinterPopup &popup = launcher.controller.printerPopup();
-    // The chooser as its OK leaves things: the list and the row stored, then the end action.
-    popup.setChooserOpener([](const std::function<void()> &didEnd) { didEnd(); });
+    // The chooser as its OK leaves things: the list and the row stored, Next set by the
+    // row, then the end action.
+    popup.setChooserOpener([&launcher, &code](const std::function<void()> &didEnd) {
+        launcher.controller.nextButtonControl(lobgate::chosenDstListIndex(code) >= 0);
+        didEnd();
+    });
 
     // What Next writes into the hand-off file: the destination's name ends it.
     const auto nextSends = [&launcher]() -> QString {
