@@ -1,6 +1,7 @@
 #include "platform/SystemLog.h"
 #include "platform/SystemLog_p.h"
 
+#include "platform/SafeFile.h"
 #include "platform/SettingsFolders.h"
 
 #include <QDateTime>
@@ -98,23 +99,10 @@ int openLogFile()
     return moved;
 }
 
-bool writeAllTo(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 void writeStandardError(const QByteArray &line)
 {
-    writeAllTo(STDERR_FILENO, tag().toLocal8Bit() + '[' + QByteArray::number(qint64(::getpid())) + "]: " + line + '\n');
+    safefile::writeAll(STDERR_FILENO,
+                       tag().toLocal8Bit() + '[' + QByteArray::number(qint64(::getpid())) + "]: " + line + '\n');
 }
 
 /// Sends one datagram to the journal's socket; false when it could not go.
@@ -163,7 +151,7 @@ void writeToSink(const QString &line)
         return;
     case detail::Sink::StandardError: writeStandardError(bytes); return;
     case detail::Sink::LogFile:
-        if (!writeAllTo(state.logFileFd, detail::logFileLine(tag(), ::getpid(), line)) || copyToStandardError())
+        if (!safefile::writeAll(state.logFileFd, detail::logFileLine(tag(), ::getpid(), line)) || copyToStandardError())
             writeStandardError(bytes);
         return;
     }

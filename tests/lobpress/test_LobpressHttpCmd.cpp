@@ -564,10 +564,10 @@ TEST(PrintServerJobPasswords, EncryptedPasswordsAreCheckedWithTheKeyFile)
     ASSERT_EQ(value(reply, "Y_SESSION"), QStringLiteral("1"));
 
     const QJsonObject checks = server.passwordChecks(1);
-    for (const char *key : {"AU_PWD", "SEC_PWD"}) {
-        SCOPED_TRACE(key);
-        EXPECT_EQ(checks.value(key).toObject().value("valid").toBool(), true);
-        EXPECT_EQ(checks.value(key).toObject().value("sha256").toString(), plainSha256);
+    for (const char *tag : {"AU_PWD", "SEC_PWD"}) {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(checks.value(tag).toObject().value("valid").toBool(), true);
+        EXPECT_EQ(checks.value(tag).toObject().value("sha256").toString(), plainSha256);
     }
     EXPECT_EQ(checks.value("RSC_PWD").toObject().value("valid").toBool(true), false); // tampered
     EXPECT_EQ(checks.keys(), (QStringList{"AU_PWD", "RSC_PWD", "SEC_PWD"}));
