@@ -69,8 +69,11 @@ lock=""
 soap_pid=""
 stop() {
   "$root/tests/servers/printserver/stop.sh" "$spool"
-  [ -n "$soap_pid" ] && kill "$soap_pid" 2>/dev/null && wait "$soap_pid" 2>/dev/null
-  soap_pid=""
+  if [ -n "$soap_pid" ]; then
+    kill "$soap_pid" 2>/dev/null || true
+    wait "$soap_pid" 2>/dev/null || true
+    soap_pid=""
+  fi
   # Only the files this run wrote.
   rm -f -- ${handoff:+"$handoff"} ${tmp:+"$tmp"} ${lock:+"$lock"}
 }
