@@ -399,3 +399,28 @@ TEST(LobgateControllerTest, FailedScriptLeavesTheLauncherAsItWas)
     EXPECT_TRUE(launcher.controller.windowState().nextEnabled);
     EXPECT_EQ(launcher.controller.filePathList(), QStringList{QStringLiteral("/d/a.pdf")});
 }
+
+TEST(LobgateControllerTest, TheMenuIsLocalizedWithTheLaunchersName)
+{
+    LobgateController controller;
+    LauncherScope scope(QStringLiteral(LOBGATE_BUNDLE_DIR), [&controller] { return controller.selectedProductCode(); });
+    controller.awakeFromNib();
+    const Menu &menu = controller.mainMenu();
+    ASSERT_EQ(menu.items.size(), 2u);
+    EXPECT_EQ(menu.items[ApplicationMenuIndex].submenuTitle, QStringLiteral("Lobgate"));
+    EXPECT_EQ(menu.items[FileMenuIndex].submenuTitle, QStringLiteral("File"));
+    const struct
+    {
+        const char *action;
+        const char *title;
+    } items[] = {
+        {"about:", "About Lobgate"},    {"_showPreferencePanel:", "Preferences..."},
+        {"terminate:", "Quit Lobgate"}, {"chooseFiles:", "Choose Files..."},
+        {"performClose:", "Close"},
+    };
+    for (const auto &i : items) {
+        const MenuItem *found = MenuUtil::findMenuItem_withAction(menu.items, QString::fromLatin1(i.action));
+        ASSERT_NE(found, nullptr) << i.action;
+        EXPECT_EQ(found->title, QString::fromLatin1(i.title)) << i.action;
+    }
+}
