@@ -60,13 +60,7 @@ TEST(LauncherPrinterPopupTest, ThePopupNamesWhatNextHandsOver)
         if (!window.nextButton()->isEnabled())
             return QString();
         QTest::mouseClick(window.nextButton(), Qt::LeftButton);
-        const auto script = readOpenScript(scripts.value(scripts.size() - 1));
-        if (!script || script->paths.isEmpty())
-            return QStringLiteral("(no script)");
-        QFile handOff(script->paths.first());
-        if (!handOff.open(QIODevice::ReadOnly))
-            return QStringLiteral("(no hand-off file)");
-        return QString::fromUtf8(handOff.readAll()).section(u'\t', -1);
+        return handedOverDestinationName(scripts.value(scripts.size() - 1));
     };
     const auto pickInPopup = [&window](const QString &title) {
         const int index = window.printerPopup()->findText(title);

@@ -225,13 +225,7 @@ TEST(LobgateControllerTest, ThePopupShowsTheDestinationNextHandsOver)
             return QString();
         if (!launcher.controller.clickedNextButton())
             return QStringLiteral("(Next failed)");
-        const auto script = readOpenScript(launcher.scripts.last());
-        if (!script || script->paths.isEmpty())
-            return QStringLiteral("(no script)");
-        QFile handOff(script->paths.first());
-        if (!handOff.open(QIODevice::ReadOnly))
-            return QStringLiteral("(no hand-off file)");
-        return QString::fromUtf8(handOff.readAll()).section(u'\t', -1);
+        return handedOverDestinationName(launcher.scripts.last());
     };
     const auto shown = [&popup] { return popup.popup().hasSelection() ? popup.popup().selectedTitle() : QString(); };
     ASSERT_EQ(shown(), QStringLiteral("A2"));
