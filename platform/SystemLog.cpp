@@ -1,12 +1,19 @@
 #include "platform/SystemLog.h"
 #include "platform/SystemLog_p.h"
 
+#include "platform/SafeFile.h"
+#include "platform/SettingsFolders.h"
+
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -37,6 +44,7 @@ struct SinkState
     QString systemLogSocket = detail::kSystemLogSocket;
     QString journalSocket = detail::kJournalSocket;
     int journalFd = -1;
+    int logFileFd = -1;
 };
 
 SinkState &sinkState()
@@ -58,18 +66,43 @@ QString tag()
     return QString::fromLocal8Bit(program_invocation_short_name);
 }
 
+/// Opens the log file for appending; -1 when it cannot be. The folder is the user's
+/// own (0700); the file is opened without following a link and taken only when it is
+/// a regular file (a FIFO put in its place neither blocks nor takes the lines).
+int openLogFile()
+{
+    const QString path = detail::logFilePath();
+    const QString folder = QFileInfo(path).path();
+    if (!QDir().mkpath(QFileInfo(folder).path()))
+        return -1;
+    const QByteArray folderName = QFile::encodeName(folder);
+    if (::mkdir(folderName.constData(), 0700) != 0 && errno != EEXIST)
+        return -1;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info
+    {};
+    if (::lstat(name.constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > detail::kLogFileLimitBytes)
+        ::rename(name.constData(), QFile::encodeName(path + QStringLiteral(".1")).constData());
+    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    if (fd > STDERR_FILENO)
+        return fd;
+    // With standard error closed the file would take its number, and whatever the
+    // program writes there after would land in the log.
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(fd);
+    return moved;
+}
+
 void writeStandardError(const QByteArray &line)
 {
-    const QByteArray text = tag().toLocal8Bit() + '[' + QByteArray::number(qint64(::getpid())) + "]: " + line + '\n';
-    qsizetype done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(STDERR_FILENO, text.constData() + done, size_t(text.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += n;
-    }
+    safefile::writeAll(STDERR_FILENO,
+                       tag().toLocal8Bit() + '[' + QByteArray::number(qint64(::getpid())) + "]: " + line + '\n');
 }
 
 /// Sends one datagram to the journal's socket; false when it could not go.
@@ -98,6 +131,13 @@ void writeToSink(const QString &line)
     if (!state.chosen) {
         state.choice = detail::chooseSink(state.systemLogSocket, state.journalSocket);
         state.chosen = true;
+        // Nobody reads a standard error that goes nowhere: the user's log file
+        // keeps the lines (standard error stays the way when it cannot be opened).
+        if (state.choice.sink == detail::Sink::StandardError && detail::goesNowhere(STDERR_FILENO)) {
+            state.logFileFd = openLogFile();
+            if (state.logFileFd >= 0)
+                state.choice.sink = detail::Sink::LogFile;
+        }
         if (state.choice.sink == detail::Sink::SystemLog)
             openlog(nullptr, copyToStandardError() ? LOG_PID | LOG_PERROR : LOG_PID, LOG_USER);
     }
@@ -110,6 +150,10 @@ void writeToSink(const QString &line)
             writeStandardError(bytes);
         return;
     case detail::Sink::StandardError: writeStandardError(bytes); return;
+    case detail::Sink::LogFile:
+        if (!safefile::writeAll(state.logFileFd, detail::logFileLine(tag(), ::getpid(), line)) || copyToStandardError())
+            writeStandardError(bytes);
+        return;
     }
 }
 } // namespace
@@ -130,6 +174,33 @@ SinkChoice chooseSink(const QString &systemLogSocket, const QString &journalSock
     return {Sink::StandardError, QString()};
 }
 
+QString logFilePath()
+{
+    // The state folder of the XDG base directories: a relative value is ignored.
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!QDir::isAbsolutePath(state))
+        state = folders::homeDirectory() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/lobpress/lobpress.log");
+}
+
+bool goesNowhere(int fd)
+{
+    struct stat info
+    {};
+    if (::fstat(fd, &info) != 0)
+        return true;
+    struct stat null
+    {};
+    return S_ISCHR(info.st_mode) && ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode)
+           && info.st_rdev == null.st_rdev;
+}
+
+QByteArray logFileLine(const QString &tag, qint64 pid, const QString &line)
+{
+    return QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + ' ' + tag.toUtf8() + '['
+           + QByteArray::number(pid) + "]: " + line.toUtf8() + '\n';
+}
+
 QByteArray datagram(const QString &tag, qint64 pid, const QString &line)
 {
     return '<' + QByteArray::number(kPriority) + '>' + tag.toUtf8() + '[' + QByteArray::number(pid)
@@ -144,6 +215,10 @@ void setSocketPathsForTesting(const QString &systemLogSocket, const QString &jou
     state.systemLogSocket = restore ? kSystemLogSocket : systemLogSocket;
     state.journalSocket = restore ? kJournalSocket : journalSocket;
     state.chosen = false;
+    if (state.logFileFd >= 0) {
+        ::close(state.logFileFd);
+        state.logFileFd = -1;
+    }
 }
 
 } // namespace detail

@@ -5,7 +5,15 @@
 #
 #   scripts/run-local-print-server.sh [--port 8631] [--spool DIR] [--printer NAME]
 #                                     [--iot-type N] [--no-hand-off]
+#                                     [--no-resource-service]
 #                                     [-- PROGRAM [DOCUMENT...]]
+#
+# Beside it runs the server's resource service (the SOAP stand-in of
+# tests/servers/soap, answering from its fixtures) on 127.0.0.1:8888, the port
+# Lobpress always asks a server's resources on; when that port is taken (or with
+# --no-resource-service) the script says so and runs without it, and Lobpress logs
+# "### ResponseError: ... port 8888" each time its option window shows (the panes
+# then offer their full choices).
 #
 # NAME is the printer as the server lists it, its product code in front (default
 # 00001LobpressPrinter, the code of Lobpress and of the launcher's first product); the
@@ -27,6 +35,9 @@ spool="${XDG_DATA_HOME:-$HOME/.local/share}/lobpress-print-server"
 printer=00001LobpressPrinter
 iot_type=0
 hand_off=1
+resource_service=1
+# Lobpress asks every server's resources on this port (it is not configurable there).
+resource_port=8888
 while [ $# -gt 0 ]; do
   case "$1" in
     --port) port=${2:?}; shift 2 ;;
@@ -35,7 +46,8 @@ while [ $# -gt 0 ]; do
     --iot-type) iot_type=${2:?}; shift 2 ;;
     --no-hand-off) hand_off=0; shift ;;
     --) shift; break ;;
-    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
+    --no-resource-service) resource_service=0; shift ;;
+    -h|--help) sed -n '2,29p' "$0"; exit 0 ;;
     *) echo "unknown option: $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -54,14 +66,58 @@ key_args=()
 handoff=""
 tmp=""
 lock=""
+soap_pid=""
 stop() {
   "$root/tests/servers/printserver/stop.sh" "$spool"
+  if [ -n "$soap_pid" ]; then
+    kill "$soap_pid" 2>/dev/null || true
+    wait "$soap_pid" 2>/dev/null || true
+    soap_pid=""
+  fi
   # Only the files this run wrote.
   rm -f -- ${handoff:+"$handoff"} ${tmp:+"$tmp"} ${lock:+"$lock"}
 }
 trap stop EXIT
 
 echo "print server  http://127.0.0.1:$port/cgi-bin/lobpress.exe (printer \"$printer\")"
+
+# Whether nothing listens on 127.0.0.1:PORT (so a server of ours may bind it).
+port_free() {
+  python3 -c 'import socket, sys
+s = socket.socket()
+try:
+    s.bind(("127.0.0.1", int(sys.argv[1])))
+except OSError:
+    sys.exit(1)' "$1"
+}
+# Whether something accepts connections on 127.0.0.1:PORT.
+port_answers() {
+  python3 -c 'import socket, sys
+try:
+    socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=1).close()
+except OSError:
+    sys.exit(1)' "$1"
+}
+if [ "$resource_service" = 1 ]; then
+  if port_free "$resource_port"; then
+    python3 "$root/tests/servers/soap/soap_service.py" --port "$resource_port" \
+      </dev/null >>"$spool/resource-service.log" 2>&1 &
+    soap_pid=$!
+    for _ in $(seq 50); do
+      port_answers "$resource_port" && break
+      kill -0 "$soap_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if port_answers "$resource_port"; then
+      echo "resources     http://127.0.0.1:$resource_port (the SOAP stand-in of tests/servers/soap)"
+    else
+      echo "resources     the SOAP stand-in did not start (see $spool/resource-service.log)"
+    fi
+  else
+    echo "resources     port $resource_port is taken: no resource service of ours (Lobpress logs"
+    echo "              \"### ResponseError ... port 8888\" when it cannot reach one; its panes offer their full choices)"
+  fi
+fi
 if [ "$hand_off" = 1 ]; then
   # The hand-off file Lobgate would write: the destination's text form, no line end.
   handoff_dir=${LOBPRESS_VAR_TMP:-/var/tmp}

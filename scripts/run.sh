@@ -8,7 +8,8 @@
 #
 #   scripts/run.sh [--port N] [DOCUMENT...]
 #   scripts/run.sh --launcher [--port N] [DOCUMENT...]   the launcher Lobgate instead:
-#       add the local print server (127.0.0.1:N) in its chooser, drop documents, Next;
+#       OK the documents' print order, add the local print server (127.0.0.1:N) in
+#       its chooser, select it, OK (or drop documents then), Next;
 #       the server stops when the product's Lobpress the launcher started has quit
 #
 # The server listens on port 8631 unless --port or LOBPRESS_SERVER_PORT names another.
@@ -43,7 +44,12 @@ if [ "$launcher_run" = 1 ]; then
   fi
   docs=()
   for d in "$@"; do docs+=("$(realpath -- "$d")"); done
-  echo "In Lobgate: \"Setting the destination\", Add, server address 127.0.0.1:$port, OK, OK; then Next."
+  if [ ${#docs[@]} -gt 0 ]; then
+    echo "In Lobgate: OK the print order of the documents; \"Setting the destination\", Add,"
+  else
+    echo "In Lobgate: \"Setting the destination\", Add,"
+  fi
+  echo "  server address 127.0.0.1:$port, OK; select it, OK; drop documents if none were given; Next."
   # The server runs on until the product the launcher hands the documents to has ended.
   exec "${wrap[@]}" "$here/run-local-print-server.sh" --port "$port" --no-hand-off -- \
     "$build/Lobgate.app/Contents/MacOS/Lobgate" "${docs[@]}"

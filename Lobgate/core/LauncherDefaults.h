@@ -26,6 +26,11 @@ QString destinationsHttpIndexKey(const QString &productCode);
 int selectedDstListIndex(const QString &productCode);
 /// The product's saved destinations (empty when none are stored).
 QList<DestinationInfoPtr> productDestinations(const QString &productCode);
+/// The product's chosen row: the stored row when it is 0 or more and inside the
+/// product's list; -1 otherwise (nothing stored, no product code either).
+int chosenDstListIndex(const QString &productCode);
+/// Stores `row` as the product's chosen row (what the chooser's OK stores too).
+void storeChosenDstListIndex(const QString &productCode, int row);
 /// The product's chosen destination: the entry at the stored row, when the row is
 /// stored, 0 or more and inside the list; null otherwise (no product code either).
 /// Its password is not read: the launcher hands on the address only.

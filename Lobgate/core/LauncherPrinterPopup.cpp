@@ -20,21 +20,30 @@ void LauncherPrinterPopup::clickedDistinationSetting()
 void LauncherPrinterPopup::buildPrinterPopup()
 {
     try {
-        // YES: the title selected before is still there and stays selected, and the
-        // current destination stays what it is.
-        if (AppPreference::sharedInstance().buildDestinationInfoListPupup(m_popup, nullptr)) {
-            emit changed();
-            return;
-        }
-        // Otherwise the popup names the row the chooser chose (the destination Next
-        // hands over), else the first item, and that becomes current.
-        if (const DestinationInfoPtr chosen = chosenDestination(launcherSelectedProductCode()))
-            m_popup.selectWithTitle(chosen->popupName(), -1);
-        selectPrinterPopup(-1);
+        const QString before = m_popup.selectedTitle();
+        AppPreference::sharedInstance().buildDestinationInfoListPupup(m_popup, nullptr);
+        // One item per destination in list order: the popup's index is the list's row.
+        // It shows the row Next hands over, never a title kept from before that Next
+        // would not send.
+        const int row = chosenDstListIndex(launcherSelectedProductCode());
+        m_popup.selectedIndex = row < m_popup.count() ? row : kNoDestinationIndex;
+        if (!m_popup.hasSelection() || m_popup.selectedTitle() != before)
+            selectPrinterPopup(-1);
     } catch (const std::exception &exception) {
         platform::log::writef(QStringLiteral("### ## exception caught in _buildPrinterPupup %@ %@"),
                               {QStringLiteral("std::exception"), QString::fromUtf8(exception.what())});
     }
+    emit changed();
+}
+
+void LauncherPrinterPopup::pickPrinter(int index)
+{
+    const QString code = launcherSelectedProductCode();
+    if (code.isNull() || index < 0 || index >= m_popup.count())
+        return;
+    storeChosenDstListIndex(code, index);
+    selectPrinterPopup(index);
+    emit chosenRowChanged();
     emit changed();
 }
 

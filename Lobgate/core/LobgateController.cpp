@@ -2,6 +2,7 @@
 
 #include "Common/Alerts.h"
 #include "Common/BundleSupport.h"
+#include "Common/MenuActions.h"
 #include "Lobgate/core/LauncherDefaults.h"
 #include "Lobgate/core/LauncherOpenScript.h"
 #include "Lobpress/window/PrintOrderWinController.h"
@@ -22,6 +23,28 @@ const QString kLogoImage = QStringLiteral("Lobsuite.png");
 const QString kShortVersionKey = QStringLiteral("CFBundleShortVersionString");
 const QString kBuildVersionKey = QStringLiteral("OVBuildVersion");
 const QString kVersionFormat = QStringLiteral("Version %@.%@");
+const QString kBundleNameKey = QStringLiteral("CFBundleName");
+
+/// The launcher's main menu before localization; "%@" stands for its name.
+Menu makeLauncherMenu()
+{
+    Menu menu;
+    menu.title = QStringLiteral("MainMenu");
+    menu.items = {
+        MenuItem::submenuItem(
+            QStringLiteral("%@"),
+            {MenuItem::actionItem(QStringLiteral("About %@"), menuaction::About), MenuItem::separatorItem(),
+             MenuItem::actionItem(QStringLiteral("(preferences)"), menuaction::ShowPreferencePanel,
+                                  QStringLiteral("Ctrl+,")),
+             MenuItem::separatorItem(),
+             MenuItem::actionItem(QStringLiteral("Quit %@"), menuaction::Terminate, QStringLiteral("Ctrl+Q"))}),
+        MenuItem::submenuItem(
+            QStringLiteral("File"),
+            {MenuItem::actionItem(QStringLiteral("Choose Files..."), menuaction::ChooseFiles, QStringLiteral("Ctrl+O")),
+             MenuItem::actionItem(QStringLiteral("Close"), menuaction::PerformClose, QStringLiteral("Ctrl+W"))}),
+    };
+    return menu;
+}
 
 QPointer<LobgateController> &recordedInstance()
 {
@@ -36,10 +59,12 @@ void log(const QString &line)
 
 } // namespace
 
-LobgateController::LobgateController(QObject *parent) : QObject(parent)
+LobgateController::LobgateController(QObject *parent) : QObject(parent), m_mainMenu(makeLauncherMenu())
 {
     recordedInstance() = this;
     connect(&m_printerPopup, &LauncherPrinterPopup::changed, this, &LobgateController::changed);
+    // A pick in the popup chose the row Next hands over.
+    connect(&m_printerPopup, &LauncherPrinterPopup::chosenRowChanged, this, [this] { nextButtonControl(true); });
 }
 
 LobgateController::~LobgateController() = default;
@@ -52,6 +77,7 @@ LobgateController *LobgateController::sharedInstance()
 void LobgateController::awakeFromNib()
 {
     _setupTexts();
+    _setupMenuItemTitles();
     const auto plist = lobsuite::readIotTypes();
     if (!plist) {
         // No products at all: the window stays in its no-product state.
@@ -109,6 +135,13 @@ void LobgateController::_setupTexts()
                               .replace(QStringLiteral("%@.%@"),
                                        bundle.objectForInfoDictionaryKey(kShortVersionKey).toString() + u'.'
                                            + bundle.objectForInfoDictionaryKey(kBuildVersionKey).toString());
+}
+
+void LobgateController::_setupMenuItemTitles()
+{
+    MenuUtil::setupMenuItemTitles(m_mainMenu, [](const QString &key) { return BSLocalizedString(key); });
+    MenuUtil::replaceApplicationName(m_mainMenu,
+                                     BSPrincipalBundle().objectForInfoDictionaryKey(kBundleNameKey).toString());
 }
 
 void LobgateController::_buildProductMenu()

@@ -10,6 +10,7 @@
 // (Lobgate/ui) shows it and forwards the user's actions. One controller per
 // process is recorded as sharedInstance(), which never makes one.
 
+#include "Common/MenuUtil.h"
 #include "Lobgate/core/LauncherPrinterPopup.h"
 #include "Lobgate/core/LauncherProducts.h"
 #include "Lobgate/core/PrinterListHandOff.h"
@@ -69,6 +70,9 @@ public:
     void awakeFromNib();
 
     const WindowState &windowState() const { return m_state; }
+    /// The launcher's main menu: the application menu (About, Preferences, Quit)
+    /// and the File menu (Choose Files, Close), localized by the start-up.
+    const Menu &mainMenu() const { return m_mainMenu; }
     LauncherPrinterPopup &printerPopup() { return m_printerPopup; }
     const QList<OfferedProduct> &products() const { return m_products; }
     const QStringList &filePathList() const { return m_filePathList; }
@@ -102,6 +106,7 @@ signals:
 
 private:
     void _setupTexts();
+    void _setupMenuItemTitles();
     void _buildProductMenu();
     void _updateNextState(const QString &logPrefix);
     void _collect(const QStringList &paths, bool fromOpen);
@@ -110,6 +115,7 @@ private:
     int _storedProductIndex() const;
 
     WindowState m_state;
+    Menu m_mainMenu;
     QList<OfferedProduct> m_products;
     QStringList m_filePathList;
     LauncherPrinterPopup m_printerPopup;

@@ -1,6 +1,8 @@
 #include "Lobgate/ui/LobgateWindow.h"
 
 #include "Common/BundleSupport.h"
+#include "Common/MenuActions.h"
+#include "Common/ui/MenuBarView.h"
 #include "Common/ui/ControlHelpers.h"
 #include "Common/ui/PopupStateView.h"
 #include "Common/ui/WindowKeys.h"
@@ -11,20 +13,13 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QApplication>
 
 namespace {
 
 const QString kBundleNameKey = QStringLiteral("CFBundleName");
-const QString kNamePlaceholder = QStringLiteral("%@");
-
-QString menuTitle(const char *key)
-{
-    // Titles are plain text: "%@" stands for the application's name.
-    return BSLocalizedString(key).replace(kNamePlaceholder,
-                                          BSPrincipalBundle().objectForInfoDictionaryKey(kBundleNameKey).toString());
-}
 
 QStringList defaultOpenPanel(QWidget *parent)
 {
@@ -46,7 +41,6 @@ LobgateWindow::LobgateWindow(lobgate::LobgateController &controller, QWidget *pa
     m_ui->_productLabel->setText(BSLocalizedString(QStringLiteral("Product")));
     // "Printer" is also the destination windows' column title: the label adds its ":".
     setTitleString(m_ui->_printerLabel, BSLocalizedString(QStringLiteral("Printer")));
-    setupMenuTitles();
 
     m_ui->outDropView->setMoDelegateInit();
     m_ui->outDropView->setDelegate([this](const QStringList &paths) { m_controller.droppedFiles(paths); });
@@ -57,17 +51,14 @@ LobgateWindow::LobgateWindow(lobgate::LobgateController &controller, QWidget *pa
     });
     connect(m_ui->_selectingAprinterButton, &QComboBox::activated, this, [this](int index) {
         if (!m_refreshing)
-            m_controller.printerPopup().selectPrinterPopup(index);
+            m_controller.printerPopup().pickPrinter(index);
     });
     connect(m_ui->_settingTheDestinationButton, &QPushButton::clicked, &m_controller.printerPopup(),
             &lobgate::LauncherPrinterPopup::clickedDistinationSetting);
     connect(m_ui->_nextButton, &QPushButton::clicked, &m_controller, &lobgate::LobgateController::clickedNextButton);
     connect(m_ui->_closeButton, &QPushButton::clicked, &m_controller, &lobgate::LobgateController::cancelButton);
-    connect(m_ui->actionPerformClose, &QAction::triggered, &m_controller, &lobgate::LobgateController::cancelButton);
     // Return presses Next and Escape Close (Ctrl+W is the menu's Close).
     installWindowKeys(this, {m_ui->_nextButton, m_ui->_closeButton, {}, nullptr});
-    connect(m_ui->actionChooseFiles, &QAction::triggered, this, &LobgateWindow::chooseFiles);
-    connect(m_ui->actionTerminate, &QAction::triggered, qApp, &QCoreApplication::quit);
     connect(&m_controller, &lobgate::LobgateController::changed, this, &LobgateWindow::refresh);
     connect(&m_controller, &lobgate::LobgateController::bringToFront, this, [this] {
         show();
@@ -79,14 +70,26 @@ LobgateWindow::LobgateWindow(lobgate::LobgateController &controller, QWidget *pa
 
 LobgateWindow::~LobgateWindow() = default;
 
-void LobgateWindow::setupMenuTitles()
+void LobgateWindow::showMainMenu()
 {
-    m_ui->applicationMenu->setTitle(menuTitle("MenuItem:application"));
-    m_ui->actionAbout->setText(menuTitle("MenuItem:about"));
-    m_ui->actionTerminate->setText(menuTitle("MenuItem:terminate"));
-    m_ui->fileMenu->setTitle(menuTitle("MenuItem:file"));
-    m_ui->actionChooseFiles->setText(menuTitle("MenuItem:chooseFiles"));
-    m_ui->actionPerformClose->setText(menuTitle("MenuItem:performClose"));
+    // Built again only when the controller's menu changed (its start-up localizes it).
+    if (m_controller.mainMenu() == m_shownMenu && !menuBar()->actions().isEmpty())
+        return;
+    m_shownMenu = m_controller.mainMenu();
+    menubarview::showMenu(menuBar(), m_shownMenu, [this](const QString &action) { perform(action); });
+}
+
+void LobgateWindow::perform(const QString &action)
+{
+    if (action == menuaction::ChooseFiles)
+        chooseFiles();
+    else if (action == menuaction::PerformClose)
+        m_controller.cancelButton();
+    else if (action == menuaction::Terminate)
+        QCoreApplication::quit();
+    else if (action == menuaction::ShowPreferencePanel && m_showPreferences)
+        m_showPreferences();
+    // About has no panel in the launcher.
 }
 
 void LobgateWindow::chooseFiles()
@@ -99,6 +102,7 @@ void LobgateWindow::chooseFiles()
 void LobgateWindow::refresh()
 {
     m_refreshing = true;
+    showMainMenu();
     const auto &state = m_controller.windowState();
     if (!state.logoPath.isEmpty())
         m_ui->_mainWindowLogoView->setPixmap(QPixmap(state.logoPath));

@@ -3,6 +3,8 @@
 // It shows the controller's state, fills the popups, and forwards the user's
 // choices, the drop area's drops, the buttons and the File menu.
 
+#include "Common/MenuUtil.h"
+
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
@@ -32,6 +34,8 @@ public:
     ~LobgateWindow() override;
 
     void setOpenPanel(OpenPanel panel) { m_openPanel = std::move(panel); }
+    /// What the application menu's Preferences item opens.
+    void setPreferencesPanel(std::function<void()> show) { m_showPreferences = std::move(show); }
 
     DragAndDropView *dropView() const;
     QComboBox *productPopup() const;
@@ -44,13 +48,17 @@ public:
 
     /// The File menu's "Choose Files...".
     void chooseFiles();
+    /// Runs the menu item with this action name ("chooseFiles:" ...).
+    void perform(const QString &action);
 
 private:
     void refresh();
-    void setupMenuTitles();
+    void showMainMenu();
 
     lobgate::LobgateController &m_controller;
     std::unique_ptr<Ui::Lobgate> m_ui;
     OpenPanel m_openPanel;
+    std::function<void()> m_showPreferences;
+    Menu m_shownMenu;
     bool m_refreshing = false;
 };

@@ -17,32 +17,11 @@
 #include "Lobwire/ui/PreferenceWindow.h"
 #include "platform/widgets/MessageBoxPresenter.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QFileInfo>
-#include <QMenu>
 #include <QPointer>
 
 namespace lobgate {
-
-namespace {
-
-/// The application menu's Preferences item, after About: it shows the preferences
-/// window, whose Add opens the add-destination window.
-void addPreferencesItem(LobgateWindow &window)
-{
-    auto *menu = window.findChild<QMenu *>(kApplicationMenuName);
-    if (!menu)
-        return;
-    auto *item = new QAction(BSLocalizedString(QStringLiteral("MenuItem:preferences")), menu);
-    item->setObjectName(kPreferencesItemName);
-    item->setShortcut(QKeySequence::Preferences);
-    QObject::connect(item, &QAction::triggered, [] { PreferenceWinController::sharedInstance().showWindow(); });
-    const QList<QAction *> items = menu->actions();
-    menu->insertAction(items.size() > 1 ? items.at(1) : nullptr, item);
-}
-
-} // namespace
 
 void useLauncherVariant(LobgateController *controller)
 {
@@ -77,7 +56,9 @@ LobgateApplication makeLobgate(const QDBusConnection &connection)
     controller.setTerminate([] { QCoreApplication::quit(); });
 
     app.window = std::make_unique<LobgateWindow>(controller);
-    addPreferencesItem(*app.window);
+    // The application menu's Preferences item shows the preferences window, whose
+    // Add opens the add-destination window.
+    app.window->setPreferencesPanel([] { PreferenceWinController::sharedInstance().showWindow(); });
     // The chooser runs as a sheet on the launcher window; its OK refills the popup.
     QPointer<LobgateWindow> window(app.window.get());
     controller.printerPopup().setChooserOpener([window](std::function<void()> didEnd) {

@@ -15,10 +15,6 @@ namespace lobgate {
 
 class LobgateController;
 
-/// The launcher window's application menu, and the Preferences item the wiring puts in it.
-inline constexpr char kApplicationMenuName[] = "applicationMenu";
-inline constexpr char kPreferencesItemName[] = "actionPreferences";
-
 /// Makes the launcher a launcher: the shared records and windows take its
 /// differences. Call first, before any window or thread exists.
 void useLauncherVariant(LobgateController *controller);

@@ -49,50 +49,6 @@ QString formatWithArgument(const QString &format, const QString &argument)
     return format.left(at) + argument + format.mid(at + kPlaceholder.size());
 }
 
-/// The top-level titles that localization replaces, with their keys.
-struct IndexedTitle
-{
-    int index;
-    const char *key;
-};
-constexpr IndexedTitle kTopLevelTitles[] = {
-    {ApplicationMenuIndex, "MenuItem:application"}, {FileMenuIndex, "MenuItem:file"}, {EditMenuIndex, "MenuItem:edit"},
-    {WindowMenuIndex, "MenuItem:window"},           {HelpMenuIndex, "MenuItem:help"},
-};
-
-/// Items found by their action; the key is "MenuItem:" followed by the action's name.
-const QString *const kTitledActions[] = {
-    &action::About,
-    &action::Hide,
-    &action::HideOtherApplications,
-    &action::UnhideAllApplications,
-    &action::Terminate,
-    &action::ChooseFiles,
-    &action::PerformClose,
-    &action::Undo,
-    &action::Redo,
-    &action::Cut,
-    &action::Copy,
-    &action::Paste,
-    &action::Delete,
-    &action::SelectAll,
-    &action::PerformMiniaturize,
-    &action::ArrangeInFront,
-    &action::ShowPrintServerSettingFolder,
-    &action::ShowHelp,
-};
-
-/// Items found by a placeholder title.
-struct TitledItem
-{
-    const char *title;
-    const char *key;
-};
-constexpr TitledItem kTitledItems[] = {
-    {"(preferences)", "MenuItem:preferences"},
-    {"(services)", "MenuItem:services"},
-};
-
 } // namespace
 
 LobpressAppDelegate::LobpressAppDelegate(ApplicationHost &host, const ShellServices &services, QObject *parent)
@@ -163,12 +119,7 @@ void LobpressAppDelegate::applicationWillFinishLaunching()
 
 void LobpressAppDelegate::setupMenuItemTitles()
 {
-    for (const IndexedTitle &t : kTopLevelTitles)
-        setMenuItemTitleAtIndex(m_mainMenu, t.index, localized(QString::fromLatin1(t.key)));
-    for (const QString *name : kTitledActions)
-        setMenuItemTitleWithAction(m_mainMenu, *name, localized(menuaction::localizationKey(*name)));
-    for (const TitledItem &t : kTitledItems)
-        setMenuItemTitleWithTitle(m_mainMenu, QString::fromLatin1(t.title), localized(QString::fromLatin1(t.key)));
+    MenuUtil::setupMenuItemTitles(m_mainMenu, localized);
 }
 
 void LobpressAppDelegate::replaceApplicationNamePlaceholders()
@@ -176,18 +127,7 @@ void LobpressAppDelegate::replaceApplicationNamePlaceholders()
     QString bundleName = platform::Bundle::main().objectForInfoDictionaryKey(QStringLiteral("CFBundleName")).toString();
     if (bundleName.isEmpty())
         bundleName = QCoreApplication::applicationName();
-    // Only the top-level items and their submenus' items carry the name.
-    for (MenuItem &top : m_mainMenu.items) {
-        if (top.title.contains(kPlaceholder)) {
-            top.title.replace(kPlaceholder, bundleName);
-            if (top.hasSubmenu)
-                top.submenuTitle = top.title;
-        }
-        for (MenuItem &sub : top.submenu) {
-            if (sub.title.contains(kPlaceholder))
-                sub.title.replace(kPlaceholder, bundleName);
-        }
-    }
+    MenuUtil::replaceApplicationName(m_mainMenu, bundleName);
 }
 
 void LobpressAppDelegate::applicationDidFinishLaunching()

@@ -8,31 +8,15 @@ namespace {
 
 MenuItem item(const QString &title, const QString &action, const QString &key = QString())
 {
-    MenuItem i;
-    i.title = title;
-    i.action = action;
-    i.keyEquivalent = key;
-    return i;
+    return MenuItem::actionItem(title, action, key);
 }
 
 MenuItem menu(const QString &title, std::vector<MenuItem> items)
 {
-    MenuItem i;
-    i.title = title;
-    i.hasSubmenu = true;
-    i.submenuTitle = title;
-    i.submenu = std::move(items);
-    return i;
+    return MenuItem::submenuItem(title, std::move(items));
 }
 
 } // namespace
-
-MenuItem MenuItem::separatorItem()
-{
-    MenuItem i;
-    i.separator = true;
-    return i;
-}
 
 Menu makeMainMenu()
 {
@@ -68,67 +52,6 @@ Menu makeMainMenu()
         menu(QStringLiteral("Help"), {item(QStringLiteral("%@ Help"), menuaction::ShowHelp, QStringLiteral("F1"))}),
     };
     return main;
-}
-
-MenuItem *findMenuItemWithAction(std::vector<MenuItem> &items, const QString &action)
-{
-    for (MenuItem &i : items) {
-        if (!i.separator && i.action == action)
-            return &i;
-        if (i.hasSubmenu) {
-            if (MenuItem *found = findMenuItemWithAction(i.submenu, action))
-                return found;
-        }
-    }
-    return nullptr;
-}
-
-MenuItem *findMenuItemWithTitle(std::vector<MenuItem> &items, const QString &title)
-{
-    for (MenuItem &i : items) {
-        if (!i.separator && i.title == title)
-            return &i;
-        if (i.hasSubmenu) {
-            if (MenuItem *found = findMenuItemWithTitle(i.submenu, title))
-                return found;
-        }
-    }
-    return nullptr;
-}
-
-namespace {
-void retitle(MenuItem &i, const QString &title)
-{
-    i.title = title;
-    if (i.hasSubmenu)
-        i.submenuTitle = title;
-}
-} // namespace
-
-bool setMenuItemTitleWithAction(Menu &menu, const QString &action, const QString &title)
-{
-    MenuItem *i = findMenuItemWithAction(menu.items, action);
-    if (!i)
-        return false;
-    retitle(*i, title);
-    return true;
-}
-
-bool setMenuItemTitleWithTitle(Menu &menu, const QString &title, const QString &newTitle)
-{
-    MenuItem *i = findMenuItemWithTitle(menu.items, title);
-    if (!i)
-        return false;
-    retitle(*i, newTitle);
-    return true;
-}
-
-bool setMenuItemTitleAtIndex(Menu &menu, int index, const QString &title)
-{
-    if (index < 0 || index >= static_cast<int>(menu.items.size()))
-        return false;
-    retitle(menu.items[static_cast<size_t>(index)], title);
-    return true;
 }
 
 } // namespace lobpress

@@ -1,45 +1,8 @@
 #pragma once
-// The action names of the main menu's items. The menu is built with them, the
-// delegate localizes, validates and performs its own by them, and the window
-// performs the rest; the localization key of an item found by its action is
-// "MenuItem:" followed by the name without its ':'.
+// The main menu's action names, shared with the launcher (Common/MenuActions.h).
 
-#include <QString>
+#include "Common/MenuActions.h"
 
-namespace lobpress::menuaction {
-
-// Application menu
-inline const QString About = QStringLiteral("about:");
-inline const QString ShowPreferencePanel = QStringLiteral("_showPreferencePanel:");
-inline const QString Hide = QStringLiteral("hide:");
-inline const QString HideOtherApplications = QStringLiteral("hideOtherApplications:");
-inline const QString UnhideAllApplications = QStringLiteral("unhideAllApplications:");
-inline const QString Terminate = QStringLiteral("terminate:");
-// File menu
-inline const QString ChooseFiles = QStringLiteral("chooseFiles:");
-inline const QString PerformClose = QStringLiteral("performClose:");
-// Edit menu
-inline const QString Undo = QStringLiteral("undo:");
-inline const QString Redo = QStringLiteral("redo:");
-inline const QString Cut = QStringLiteral("cut:");
-inline const QString Copy = QStringLiteral("copy:");
-inline const QString Paste = QStringLiteral("paste:");
-inline const QString Delete = QStringLiteral("delete:");
-inline const QString SelectAll = QStringLiteral("selectAll:");
-// Window menu
-inline const QString PerformMiniaturize = QStringLiteral("performMiniaturize:");
-inline const QString ArrangeInFront = QStringLiteral("arrangeInFront:");
-inline const QString ShowPrintServerSettingFolder = QStringLiteral("_showPrintServerSettingFolder:");
-// Help menu
-inline const QString ShowHelp = QStringLiteral("showHelp:");
-
-/// The localization key of an item found by its action: "MenuItem:about" for "about:".
-inline QString localizationKey(const QString &action)
-{
-    QString name = action;
-    if (name.endsWith(QLatin1Char(':')))
-        name.chop(1);
-    return QStringLiteral("MenuItem:") + name;
-}
-
-} // namespace lobpress::menuaction
+namespace lobpress {
+namespace menuaction = ::menuaction;
+} // namespace lobpress

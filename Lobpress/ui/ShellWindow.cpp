@@ -1,5 +1,7 @@
 #include "Lobpress/ui/ShellWindow.h"
 
+#include "Common/ui/MenuBarView.h"
+
 #include "Lobpress/shell/MenuActions.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationQueue.h"
@@ -43,13 +45,6 @@ bool focusWidgetHasSlot(const QString &actionName)
     if (!focus)
         return false;
     return focus->metaObject()->indexOfMethod(slotName(actionName) + "()") >= 0;
-}
-
-/// Menu titles are plain text; '&' would otherwise mark a mnemonic.
-QString menuText(const QString &title)
-{
-    QString t = title;
-    return t.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 QList<QWidget *> ourWindows()
@@ -96,47 +91,19 @@ void ShellWindow::menuNeedsUpdate()
 
 void ShellWindow::rebuildMenuBar()
 {
-    QMenuBar *bar = menuBar();
-    bar->clear();
-    if (!m_delegate)
+    if (!m_delegate) {
+        menuBar()->clear();
         return;
-    for (const MenuItem &top : m_delegate->mainMenu().items) {
-        QMenu *menu = bar->addMenu(menuText(top.hasSubmenu ? top.submenuTitle : top.title));
-        addItems(menu, top.submenu);
-        connect(menu, &QMenu::aboutToShow, this, &ShellWindow::updateMenuStates);
     }
+    menubarview::showMenu(
+        menuBar(), m_delegate->mainMenu(), [this](const QString &name) { perform(name); },
+        [this] { updateMenuStates(); });
     updateMenuStates();
-}
-
-void ShellWindow::addItems(QMenu *menu, const std::vector<MenuItem> &items)
-{
-    for (const MenuItem &item : items) {
-        if (item.separator) {
-            menu->addSeparator();
-        } else if (item.hasSubmenu) {
-            QMenu *sub = menu->addMenu(menuText(item.submenuTitle));
-            sub->menuAction()->setProperty(ActionProperty, item.action);
-            addItems(sub, item.submenu);
-            sub->setEnabled(!item.submenu.empty());
-        } else {
-            QAction *a = menu->addAction(menuText(item.title));
-            a->setProperty(ActionProperty, item.action);
-            if (!item.keyEquivalent.isEmpty())
-                a->setShortcut(QKeySequence(item.keyEquivalent));
-            const QString name = item.action;
-            connect(a, &QAction::triggered, this, [this, name] { perform(name); });
-        }
-    }
 }
 
 QAction *ShellWindow::actionFor(const QString &actionName) const
 {
-    const QList<QAction *> all = menuBar()->findChildren<QAction *>();
-    for (QAction *a : all) {
-        if (a->property(ActionProperty).toString() == actionName)
-            return a;
-    }
-    return nullptr;
+    return menubarview::actionFor(menuBar(), actionName);
 }
 
 void ShellWindow::updateMenuStates()

@@ -5,6 +5,7 @@
 // It is the delegate's ApplicationHost: activation, termination, the open panel and
 // the file manager.
 
+#include "Common/ui/MenuBarView.h"
 #include "Lobpress/shell/LobpressAppDelegate.h"
 
 #include <QMainWindow>
@@ -20,7 +21,7 @@ class ShellWindow : public QMainWindow, public ApplicationHost
     Q_OBJECT
 public:
     /// The Qt property of each menu action that holds its action name ("about:").
-    static constexpr const char *ActionProperty = "action";
+    static constexpr const char *ActionProperty = menubarview::kActionProperty;
 
     explicit ShellWindow(QWidget *parent = nullptr);
     ~ShellWindow() override;
@@ -57,7 +58,6 @@ protected:
 
 private:
     void rebuildMenuBar();
-    void addItems(QMenu *menu, const std::vector<MenuItem> &items);
     bool performWindowAction(const QString &actionName);
 
     LobpressAppDelegate *m_delegate = nullptr;

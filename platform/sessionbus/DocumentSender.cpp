@@ -132,7 +132,8 @@ SendResult DocumentSender::launch(const QStringList &arguments) const
     // Started directly with an argument vector: paths are never read by a shell. The
     // program outlives the sender, so it must not hold the sender's output open (a
     // caller reading it would wait for Lobpress to quit, and a closed pipe would
-    // end Lobpress at its first message).
+    // end Lobpress at its first message). Its standard error goes nowhere, so
+    // without a system log its log lines go to the user's log file (SystemLog).
     QProcess process;
     process.setProgram(m_options.executable);
     process.setArguments(arguments);

@@ -1,8 +1,10 @@
 #include "Common/ui/LayoutUtil.h"
-#include "Common/ui/MenuUtil.h"
+#include "Common/MenuUtil.h"
+#include "Common/ui/MenuBarView.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QMap>
 #include <QMenuBar>
 #include <QWidget>
 
@@ -10,64 +12,120 @@
 
 namespace {
 
-QAction *addItem(QMenu *menu, const QString &title, const QString &action)
+// File [Open, -, Recent > [Clear, Print]], Edit [Print, Undo]: "Print" appears twice,
+// the first in depth-first order being inside File's submenu.
+Menu sampleMenu()
 {
-    QAction *item = menu->addAction(title);
-    item->setProperty(MenuUtil::kActionProperty, action);
-    return item;
+    Menu menu;
+    menu.items = {
+        MenuItem::submenuItem(
+            QStringLiteral("File"),
+            {MenuItem::actionItem(QStringLiteral("Open"), QStringLiteral("openDocument:")), MenuItem::separatorItem(),
+             MenuItem::submenuItem(QStringLiteral("Recent"),
+                                   {MenuItem::actionItem(QStringLiteral("Clear"), QStringLiteral("clearRecent:")),
+                                    MenuItem::actionItem(QStringLiteral("Print"), QStringLiteral("printRecent:"))})}),
+        MenuItem::submenuItem(QStringLiteral("Edit"),
+                              {MenuItem::actionItem(QStringLiteral("Print"), QStringLiteral("print:")),
+                               MenuItem::actionItem(QStringLiteral("Undo"), QStringLiteral("undo:"), "Ctrl+Z")}),
+    };
+    return menu;
 }
 
-// File [Open, Recent > [Clear, Print]], Edit [Print...]: "Print" appears twice, the
-// first in depth-first order being inside File's submenu.
-class MenuUtilTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        file = bar.addMenu(QStringLiteral("File"));
-        addItem(file, QStringLiteral("Open"), QStringLiteral("openDocument:"));
-        file->addSeparator();
-        recent = file->addMenu(QStringLiteral("Recent"));
-        addItem(recent, QStringLiteral("Clear"), QStringLiteral("clearRecent:"));
-        deepPrint = addItem(recent, QStringLiteral("Print"), QStringLiteral("printRecent:"));
-        QMenu *edit = bar.addMenu(QStringLiteral("Edit"));
-        laterPrint = addItem(edit, QStringLiteral("Print"), QStringLiteral("print:"));
-        named = edit->addAction(QStringLiteral("Undo"));
-        named->setObjectName(QStringLiteral("undo:"));
-    }
+} // namespace
 
-    QMenuBar bar;
-    QMenu *file = nullptr;
-    QMenu *recent = nullptr;
-    QAction *deepPrint = nullptr;
-    QAction *laterPrint = nullptr;
-    QAction *named = nullptr;
-};
-
-TEST_F(MenuUtilTest, FindsDepthFirstByTitleAndAction)
+TEST(MenuUtilTest, FindsDepthFirstByTitleAndAction)
 {
-    EXPECT_EQ(MenuUtil::findMenuItem_withTitle(&bar, QStringLiteral("Print")), deepPrint);
-    EXPECT_EQ(MenuUtil::findMenuItem_withTitle(&bar, QStringLiteral("Clear"))->text(), QStringLiteral("Clear"));
-    EXPECT_EQ(MenuUtil::findMenuItem_withTitle(&bar, QStringLiteral("Nothing")), nullptr);
-    EXPECT_EQ(MenuUtil::findMenuItem_withAction(&bar, QStringLiteral("print:")), laterPrint);
-    EXPECT_EQ(MenuUtil::findMenuItem_withAction(&bar, QStringLiteral("undo:")), named);
-    EXPECT_EQ(MenuUtil::findMenuItem_withAction(&bar, QStringLiteral("quit:")), nullptr);
-    EXPECT_EQ(MenuUtil::findMenuItem_withAction(nullptr, QStringLiteral("print:")), nullptr);
+    Menu menu = sampleMenu();
+    MenuItem *deepPrint = &menu.items[0].submenu[2].submenu[1];
+    MenuItem *laterPrint = &menu.items[1].submenu[0];
+    EXPECT_EQ(MenuUtil::findMenuItem_withTitle(menu.items, QStringLiteral("Print")), deepPrint);
+    EXPECT_EQ(MenuUtil::findMenuItem_withTitle(menu.items, QStringLiteral("Clear"))->title, QStringLiteral("Clear"));
+    EXPECT_EQ(MenuUtil::findMenuItem_withTitle(menu.items, QStringLiteral("Nothing")), nullptr);
+    EXPECT_EQ(MenuUtil::findMenuItem_withTitle(menu.items, QString()), nullptr) << "separators have no title";
+    EXPECT_EQ(MenuUtil::findMenuItem_withAction(menu.items, QStringLiteral("print:")), laterPrint);
+    EXPECT_EQ(MenuUtil::findMenuItem_withAction(menu.items, QStringLiteral("undo:")), &menu.items[1].submenu[1]);
+    EXPECT_EQ(MenuUtil::findMenuItem_withAction(menu.items, QStringLiteral("quit:")), nullptr);
+    EXPECT_EQ(MenuUtil::findMenuItem_withAction(std::vector<MenuItem>(), QStringLiteral("print:")), nullptr);
 }
 
-TEST_F(MenuUtilTest, RetitlesItemsAndSubmenus)
+TEST(MenuUtilTest, RetitlesItemsAndSubmenus)
 {
-    EXPECT_TRUE(MenuUtil::setMenuItemTitle_withAction(&bar, QStringLiteral("print:"), QStringLiteral("Drucken")));
-    EXPECT_EQ(laterPrint->text(), QStringLiteral("Drucken"));
-    EXPECT_TRUE(MenuUtil::setMenuItemTitle_withTitle(&bar, QStringLiteral("Print"), QStringLiteral("Imprimer")));
-    EXPECT_EQ(deepPrint->text(), QStringLiteral("Imprimer"));
-    EXPECT_FALSE(MenuUtil::setMenuItemTitle_withTitle(&bar, QStringLiteral("Nothing"), QStringLiteral("x")));
+    Menu menu = sampleMenu();
+    EXPECT_TRUE(MenuUtil::setMenuItemTitle_withAction(menu.items, QStringLiteral("print:"), QStringLiteral("Drucken")));
+    EXPECT_EQ(menu.items[1].submenu[0].title, QStringLiteral("Drucken"));
+    EXPECT_TRUE(MenuUtil::setMenuItemTitle_withTitle(menu.items, QStringLiteral("Print"), QStringLiteral("Imprimer")));
+    EXPECT_EQ(menu.items[0].submenu[2].submenu[1].title, QStringLiteral("Imprimer"));
+    EXPECT_FALSE(MenuUtil::setMenuItemTitle_withTitle(menu.items, QStringLiteral("Nothing"), QStringLiteral("x")));
 
-    // File: Open, separator, Recent.
+    // File: Open, separator, Recent: by position, the submenu takes the title too.
+    std::vector<MenuItem> &file = menu.items[0].submenu;
     EXPECT_TRUE(MenuUtil::setMenuItemTitle_atIndex(file, 2, QStringLiteral("Zuletzt")));
-    EXPECT_EQ(recent->title(), QStringLiteral("Zuletzt"));
-    EXPECT_EQ(recent->menuAction()->text(), QStringLiteral("Zuletzt"));
+    EXPECT_EQ(file[2].title, QStringLiteral("Zuletzt"));
+    EXPECT_EQ(file[2].submenuTitle, QStringLiteral("Zuletzt"));
     EXPECT_FALSE(MenuUtil::setMenuItemTitle_atIndex(file, 9, QStringLiteral("x")));
+    EXPECT_FALSE(MenuUtil::setMenuItemTitle_atIndex(file, -1, QStringLiteral("x")));
+}
+
+TEST(MenuUtilTest, LocalizesByPositionActionAndPlaceholderThenPutsInTheName)
+{
+    Menu menu;
+    menu.items = {
+        MenuItem::submenuItem(
+            QStringLiteral("%@"),
+            {MenuItem::actionItem(QStringLiteral("About %@"), QStringLiteral("about:")),
+             MenuItem::actionItem(QStringLiteral("(preferences)"), QStringLiteral("_showPreferencePanel:")),
+             MenuItem::submenuItem(QStringLiteral("(services)"), {})}),
+        MenuItem::submenuItem(QStringLiteral("File"),
+                              {MenuItem::actionItem(QStringLiteral("x"), QStringLiteral("chooseFiles:"))}),
+    };
+    const QMap<QString, QString> table = {
+        {QStringLiteral("MenuItem:application"), QStringLiteral("%@")},
+        {QStringLiteral("MenuItem:about"), QStringLiteral("About %@")},
+        {QStringLiteral("MenuItem:preferences"), QStringLiteral("Preferences...")},
+        {QStringLiteral("MenuItem:file"), QStringLiteral("Datei")},
+        {QStringLiteral("MenuItem:chooseFiles"), QStringLiteral("Dateien w\u00e4hlen...")},
+    };
+    // Keys the table lacks stand for themselves.
+    MenuUtil::setupMenuItemTitles(menu, [&table](const QString &key) { return table.value(key, key); });
+    MenuUtil::replaceApplicationName(menu, QStringLiteral("Lob %d & Co"));
+    EXPECT_EQ(menu.items[0].title, QStringLiteral("Lob %d & Co"));
+    EXPECT_EQ(menu.items[0].submenuTitle, QStringLiteral("Lob %d & Co"));
+    EXPECT_EQ(menu.items[0].submenu[0].title, QStringLiteral("About Lob %d & Co"));
+    EXPECT_EQ(menu.items[0].submenu[1].title, QStringLiteral("Preferences..."));
+    EXPECT_EQ(menu.items[0].submenu[2].title, QStringLiteral("MenuItem:services"));
+    EXPECT_EQ(menu.items[1].title, QStringLiteral("Datei"));
+    EXPECT_EQ(menu.items[1].submenu[0].title, QStringLiteral("Dateien w\u00e4hlen..."));
+}
+
+TEST(MenuBarView, ShowsTheMenuAndHandsOnTheChosenAction)
+{
+    Menu menu = sampleMenu();
+    menu.items[1].submenu[0].title = QStringLiteral("Print & Save");
+    QMenuBar bar;
+    QStringList performed;
+    int shown = 0;
+    menubarview::showMenu(
+        &bar, menu, [&performed](const QString &action) { performed.append(action); }, [&shown] { ++shown; });
+    ASSERT_EQ(bar.actions().size(), 2);
+    EXPECT_EQ(menubarview::topLevelMenu(&bar, 0)->title(), QStringLiteral("File"));
+    EXPECT_EQ(menubarview::topLevelMenu(&bar, 2), nullptr);
+    QAction *print = menubarview::actionFor(&bar, QStringLiteral("print:"));
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->text(), QStringLiteral("Print && Save")) << "an '&' is shown, not a mnemonic";
+    EXPECT_EQ(menubarview::actionFor(&bar, QStringLiteral("undo:"))->shortcut(),
+              QKeySequence(QStringLiteral("Ctrl+Z")));
+    ASSERT_NE(menubarview::actionFor(&bar, QStringLiteral("printRecent:")), nullptr) << "submenus' items too";
+    print->trigger();
+    menubarview::actionFor(&bar, QStringLiteral("printRecent:"))->trigger();
+    EXPECT_EQ(performed, (QStringList{QStringLiteral("print:"), QStringLiteral("printRecent:")}));
+    emit menubarview::topLevelMenu(&bar, 1)->aboutToShow();
+    EXPECT_EQ(shown, 1);
+
+    // Shown again: the bar holds the new menu only.
+    menu.items.pop_back();
+    menubarview::showMenu(&bar, menu, {});
+    EXPECT_EQ(bar.actions().size(), 1);
+    EXPECT_EQ(menubarview::actionFor(&bar, QStringLiteral("print:")), nullptr);
 }
 
 TEST(LayoutUtil, FloatRanges)
@@ -112,5 +170,3 @@ TEST(LayoutUtil, FindsAndMovesVisibleViewsByTheirBottoms)
     EXPECT_EQ(low.x(), 5);
     EXPECT_EQ(LayoutUtil::viewReversePosi(&middle, &top), QPoint(0, 50));
 }
-
-} // namespace

@@ -16,6 +16,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -164,6 +165,19 @@ inline std::optional<OpenRequest> readOpenScript(const QString &text)
         || !recorder.commands.front().documents)
         return std::nullopt;
     return OpenRequest{recorder.commands.front().application, *recorder.commands.front().documents};
+}
+
+/// The destination name in the hand-off file an open script names first (its last
+/// field); a text in parentheses says what was missing.
+inline QString handedOverDestinationName(const QString &scriptText)
+{
+    const auto script = readOpenScript(scriptText);
+    if (!script || script->paths.isEmpty())
+        return QStringLiteral("(no script)");
+    QFile handOff(script->paths.first());
+    if (!handOff.open(QIODevice::ReadOnly))
+        return QStringLiteral("(no hand-off file)");
+    return QString::fromUtf8(handOff.readAll()).section(u'\t', -1);
 }
 
 } // namespace lobgatetest

@@ -4,6 +4,8 @@
 // the add-destination window (real windows, local print server), whose finds are
 // not stored. Rendered to tests/lobgate/renders/.
 
+#include "Common/MenuActions.h"
+#include "Common/ui/MenuBarView.h"
 #include "Common/AppPreference.h"
 #include "Common/BundleSupport.h"
 #include "Common/IotTypes.h"
@@ -136,7 +138,7 @@ TEST(LauncherPreferenceWinTest, PreferencesItemAndAddThroughTheRealWindows)
 
     lobgate::LobgateApplication launcher = lobgate::makeLobgate();
     ASSERT_EQ(launcher.controller->selectedProductCode(), QStringLiteral("00001"));
-    auto *item = launcher.window->findChild<QAction *>(lobgate::kPreferencesItemName);
+    QAction *item = menubarview::actionFor(launcher.window->menuBar(), menuaction::ShowPreferencePanel);
     ASSERT_TRUE(item);
     EXPECT_EQ(item->text(), BSLocalizedString(QStringLiteral("MenuItem:preferences")));
     item->trigger();

@@ -203,36 +203,72 @@ TEST(LobgateControllerTest, EachProductKeepsItsOwnListAndRow)
     EXPECT_EQ(lobgate::selectedDstListIndex(QStringLiteral("00003")), 0); // nothing stored
 }
 
-TEST(LobgateControllerTest, ChooserKeepsThePopupsTitleAndCurrentDestinationWhileTheTitleIsThere)
+TEST(LobgateControllerTest, ThePopupShowsTheDestinationNextHandsOver)
 {
-    Launcher launcher(writeLauncherBundle(QStringLiteral("keep"), kThreeProducts));
+    Launcher launcher(writeLauncherBundle(QStringLiteral("shows-sends"), kThreeProducts));
     const QString code = QStringLiteral("00001");
     const auto a = [&code](const char *name) { return destinationOf(code, QString::fromLatin1(name)); };
     saveList(code, {a("A1"), a("A2"), a("A3")});
     storeIndex(code, 1);
     launcher.controller.awakeFromNib();
     lobgate::LauncherPrinterPopup &popup = launcher.controller.printerPopup();
-    popup.setChooserOpener([](const std::function<void()> &didEnd) { didEnd(); });
-    popup.selectPrinterPopup(0); // the user picks A1; the chooser's row stays A2
-    ASSERT_EQ(AppPreference::sharedInstance().getDestinationInfo()->httpDestinationName(), QStringLiteral("A1"));
+    // The chooser as its OK leaves things: the list and the row stored, Next set by the
+    // row, then the end action.
+    popup.setChooserOpener([&launcher, &code](const std::function<void()> &didEnd) {
+        launcher.controller.nextButtonControl(lobgate::chosenDstListIndex(code) >= 0);
+        didEnd();
+    });
+
+    // What Next writes into the hand-off file: the destination's name ends it.
+    const auto nextSends = [&launcher]() -> QString {
+        if (!launcher.controller.windowState().nextEnabled)
+            return QString();
+        if (!launcher.controller.clickedNextButton())
+            return QStringLiteral("(Next failed)");
+        return handedOverDestinationName(launcher.scripts.last());
+    };
+    const auto shown = [&popup] { return popup.popup().hasSelection() ? popup.popup().selectedTitle() : QString(); };
+    ASSERT_EQ(shown(), QStringLiteral("A2"));
+    ASSERT_EQ(nextSends(), QStringLiteral("A2"));
 
     const struct
     {
         const char *name;
-        QList<DestinationInfoPtr> list;
-        QString selected; // empty: nothing selected
-        QString current;
-    } cases[] = {
-        {"the title is still there", {a("A1"), a("A2"), a("A3")}, QStringLiteral("A1"), QStringLiteral("A1")},
-        {"the title is gone: the chooser's row", {a("A3"), a("A2")}, QStringLiteral("A2"), QStringLiteral("A2")},
-        {"an empty list", {}, QString(), QStringLiteral("A2")},
+        std::function<void()> act;
+        QString shows; // empty: nothing selected, Next off
+    } steps[] = {
+        {"a pick in the popup", [&] { popup.pickPrinter(0); }, QStringLiteral("A1")},
+        {"a pick outside the popup changes nothing", [&] { popup.pickPrinter(7); }, QStringLiteral("A1")},
+        {"the chooser's OK with another row",
+         [&] {
+             storeIndex(code, 2);
+             popup.clickedDistinationSetting();
+         },
+         QStringLiteral("A3")},
+        {"the chooser's OK with the same row", [&] { popup.clickedDistinationSetting(); }, QStringLiteral("A3")},
+        {"the chooser's OK after deleting the shown row",
+         [&] {
+             saveList(code, {a("A1"), a("A2")});
+             storeIndex(code, 0);
+             popup.clickedDistinationSetting();
+         },
+         QStringLiteral("A1")},
+        {"the chooser's OK with no row",
+         [&] {
+             storeIndex(code, -1);
+             popup.clickedDistinationSetting();
+         },
+         QString()},
+        {"a pick after that", [&] { popup.pickPrinter(1); }, QStringLiteral("A2")},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        saveList(code, c.list);
-        popup.clickedDistinationSetting(); // the chooser's OK
-        EXPECT_EQ(popup.popup().hasSelection() ? popup.popup().selectedTitle() : QString(), c.selected);
-        EXPECT_EQ(AppPreference::sharedInstance().getDestinationInfo()->httpDestinationName(), c.current);
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(shown(), step.shows);
+        EXPECT_EQ(nextSends(), step.shows);
+        if (!step.shows.isEmpty()) {
+            EXPECT_EQ(AppPreference::sharedInstance().getDestinationInfo()->httpDestinationName(), step.shows);
+        }
     }
 }
 
@@ -356,4 +392,29 @@ TEST(LobgateControllerTest, FailedScriptLeavesTheLauncherAsItWas)
     EXPECT_EQ(launcher.terminated, 0);
     EXPECT_TRUE(launcher.controller.windowState().nextEnabled);
     EXPECT_EQ(launcher.controller.filePathList(), QStringList{QStringLiteral("/d/a.pdf")});
+}
+
+TEST(LobgateControllerTest, TheMenuIsLocalizedWithTheLaunchersName)
+{
+    LobgateController controller;
+    LauncherScope scope(QStringLiteral(LOBGATE_BUNDLE_DIR), [&controller] { return controller.selectedProductCode(); });
+    controller.awakeFromNib();
+    const Menu &menu = controller.mainMenu();
+    ASSERT_EQ(menu.items.size(), 2u);
+    EXPECT_EQ(menu.items[ApplicationMenuIndex].submenuTitle, QStringLiteral("Lobgate"));
+    EXPECT_EQ(menu.items[FileMenuIndex].submenuTitle, QStringLiteral("File"));
+    const struct
+    {
+        const char *action;
+        const char *title;
+    } items[] = {
+        {"about:", "About Lobgate"},    {"_showPreferencePanel:", "Preferences..."},
+        {"terminate:", "Quit Lobgate"}, {"chooseFiles:", "Choose Files..."},
+        {"performClose:", "Close"},
+    };
+    for (const auto &i : items) {
+        const MenuItem *found = MenuUtil::findMenuItem_withAction(menu.items, QString::fromLatin1(i.action));
+        ASSERT_NE(found, nullptr) << i.action;
+        EXPECT_EQ(found->title, QString::fromLatin1(i.title)) << i.action;
+    }
 }

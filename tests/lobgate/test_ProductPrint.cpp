@@ -7,7 +7,10 @@
 // file first and the documents after it; the product takes its destination from
 // the hand-off file, a hand presses Print in its option window for each document,
 // both jobs reach the server for the chosen logical printer in the user's order,
-// and the product quits by itself once its run is over.
+// and the product quits by itself once its run is over. The product, started by the
+// session-bus sender with its standard error going nowhere, leaves its log lines
+// where the README says: the system log or the journal when their socket is there,
+// else the user's log file under the XDG state folder.
 //
 // The product is its own process, so Print is pressed by the program the test
 // places as the product's executable (printhand/main.cpp): the product's own
@@ -26,6 +29,7 @@
 #include "Lobwire/HttpAuthWinController.h"
 #include "lobpress/PrintServerFixture.h"
 #include "platform/SettingsFolders.h"
+#include "platform/SystemLog_p.h"
 #include "support/HangWatchdog.h"
 
 #include <QComboBox>
@@ -37,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <unistd.h>
 
 using namespace lobgatetest;
@@ -148,6 +153,9 @@ TEST_F(ProductPrintTest, NextHandsOverAndPrintInTheProductSendsBothDocuments)
     testenv::ScopedEnv handReport("LOBGATE_PRINT_HAND_REPORT", report.toUtf8());
     testenv::ScopedEnv handRender("LOBGATE_PRINT_HAND_RENDER",
                                   renderPath(QStringLiteral("ProductOptionWindow")).toUtf8());
+    // The product's log file, if its lines go to one, is the test's own.
+    testenv::ScopedEnv stateHome("XDG_STATE_HOME", (m_dir + QStringLiteral("/state")).toUtf8());
+    testenv::ScopedEnv logToStderr("LOBPRESS_LOG_STDERR", QByteArray());
 
     watchdog.step("starting the launcher");
     LauncherScope scope(m_launcher);
@@ -249,4 +257,22 @@ TEST_F(ProductPrintTest, NextHandsOverAndPrintInTheProductSendsBothDocuments)
     // Started with documents, the product quits by itself once its run is over.
     watchdog.step("waiting for the product to quit by itself");
     EXPECT_TRUE(spinUntil([&] { return !serviceRegistered(m_identifier); }, kAutoQuitBoundMs));
+
+    // Each job sent left its line where the README says the product's lines go.
+    const auto sink = platform::log::detail::chooseSink(platform::log::detail::kSystemLogSocket,
+                                                        platform::log::detail::kJournalSocket);
+    if (sink.sink != platform::log::detail::Sink::StandardError) {
+        std::cout << "[   NOTE   ] the product's lines went to " << sink.socketPath.toStdString() << "\n";
+        return;
+    }
+    QFile logFile(platform::log::detail::logFilePath());
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly)) << logFile.fileName().toStdString();
+    EXPECT_TRUE(logFile.fileName().startsWith(m_dir + QStringLiteral("/state/lobpress/")));
+    const QString log = QString::fromUtf8(logFile.readAll());
+    for (const QString &path : documents) {
+        const QString line = QStringLiteral("job sent: document \"%1\" to \"%2\" (server %3, printer \"%4\")")
+                                 .arg(QFileInfo(path).fileName(), kDestinationName, server.address(), kPrinter);
+        EXPECT_TRUE(log.contains(QStringLiteral("]: ") + line + u'\n')) << line.toStdString() << "\n"
+                                                                        << log.toStdString();
+    }
 }

@@ -12,9 +12,13 @@
 //   copy with the print hand as its executable.
 // Both documents reach the server whole, for the printer as the dialogs name it, and
 // the run ends by itself (after the product the launcher handed the documents to) with
-// the server stopped and no hand-off file left.
+// the server stopped and no hand-off file left. The product the launcher started
+// leaves its log lines where the README says (here, without a system log: the
+// user's log file), a "job sent" line per document, and with the script's resource
+// service on its port no failed resource request.
 
 #include "PrivateProduct.h"
+#include "platform/SystemLog_p.h"
 #include "support/TestEnvironment.h"
 
 #include <QDBusConnection>
@@ -82,6 +86,9 @@ RunScript prepareRun(const QString &name)
     run.environment.remove(QStringLiteral("LOBPRESS_MAIN_BUNDLE"));
     run.environment.remove(QStringLiteral("http_proxy"));
     run.environment.remove(QStringLiteral("no_proxy"));
+    // A log file the programs write goes into the run's folder.
+    run.environment.insert(QStringLiteral("XDG_STATE_HOME"), run.dir + QStringLiteral("/state"));
+    run.environment.remove(QStringLiteral("LOBPRESS_LOG_STDERR"));
     return run;
 }
 
@@ -187,7 +194,8 @@ TEST(RunScriptPrint, TheLauncherRunAddsTheLocalServerAndItsProductPrintsBothDocu
     run.environment.insert(QStringLiteral("LOBGATE_PRINT_HAND_RENDER"),
                            renders + QStringLiteral("/ProductOptionWindow-run-script.png"));
 
-    runToTheEnd(run, QStringList{QStringLiteral("--no-hand-off"), QStringLiteral("--"), launcher} + run.documents);
+    const QString output = runToTheEnd(run, QStringList{QStringLiteral("--no-hand-off"), QStringLiteral("--"), launcher}
+                                                + run.documents);
 
     const std::string seen = handLines(run, QString()).join(u'\n').toStdString();
     EXPECT_TRUE(handLines(run, QStringLiteral("alert ")).isEmpty()) << seen;
@@ -216,4 +224,21 @@ TEST(RunScriptPrint, TheLauncherRunAddsTheLocalServerAndItsProductPrintsBothDocu
     // The script wrote none; the launcher wrote one for its product (which keeps it).
     EXPECT_EQ(handOffFiles().size(), 1) << handOffFiles().join(u' ').toStdString();
     EXPECT_FALSE(serviceRegistered(productIdentifier)) << "the product quit by itself";
+
+    // The product's log lines, where the README says they go.
+    namespace logsink = platform::log::detail;
+    if (logsink::chooseSink(logsink::kSystemLogSocket, logsink::kJournalSocket).sink != logsink::Sink::StandardError) {
+        GTEST_SKIP() << "the log lines went to the system log or the journal";
+    }
+    const QString log = QString::fromUtf8(readAll(run.dir + QStringLiteral("/state/lobpress/lobpress.log")));
+    for (const int i : printed) {
+        const QString line = QStringLiteral("]: job sent: document \"%1\" to \"Local print server\" (server "
+                                            "127.0.0.1:%2, printer \"LobpressPrinter\")\n")
+                                 .arg(QFileInfo(run.documents.value(i)).fileName())
+                                 .arg(run.port);
+        EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\n" << log.toStdString();
+    }
+    if (output.contains(QStringLiteral("resources     http://127.0.0.1:8888"))) {
+        EXPECT_FALSE(log.contains(QStringLiteral("ResponseError"))) << log.toStdString();
+    }
 }

@@ -597,12 +597,12 @@ TEST_F(LobpressAppDelegateTest, MenuTitlesAreLocalizedWithTheApplicationName)
         {"_showPrintServerSettingFolder:", "Open Profile Setting Folder"},
     };
     for (const auto &i : items) {
-        const MenuItem *found = findMenuItemWithAction(menu.items, QString::fromLatin1(i.action));
+        const MenuItem *found = MenuUtil::findMenuItem_withAction(menu.items, QString::fromLatin1(i.action));
         ASSERT_NE(found, nullptr) << i.action;
         EXPECT_EQ(found->title, QString::fromLatin1(i.title)) << i.action;
     }
-    EXPECT_NE(findMenuItemWithTitle(menu.items, QStringLiteral("Services")), nullptr);
-    EXPECT_EQ(findMenuItemWithTitle(menu.items, QStringLiteral("(services)")), nullptr);
+    EXPECT_NE(MenuUtil::findMenuItem_withTitle(menu.items, QStringLiteral("Services")), nullptr);
+    EXPECT_EQ(MenuUtil::findMenuItem_withTitle(menu.items, QStringLiteral("(services)")), nullptr);
     EXPECT_EQ(menu.items[WindowMenuIndex].submenu.back().action, QStringLiteral("_showPrintServerSettingFolder:"));
     EXPECT_EQ(host.menuUpdates, 1);
 }

@@ -552,15 +552,23 @@ TEST(PrintServerJobPasswords, EncryptedPasswordsAreCheckedWithTheKeyFile)
     PrintServer server(options);
     ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
     const QUrl url = Cmd::lobpressCgiUrl(server.address(), nullptr);
-    const QString optionString =
-        QStringLiteral("SECURITYPASSWORD=%1&RSCPASSWORD=%2&COPIES=1").arg(token, QString(token).replace(u'A', u'B'));
+    // A job's option string as Lobpress sends it: the server's tags in key order, each
+    // "TAG=value&", the three job passwords encrypted. A key that merely holds
+    // "PASSWORD" is no job password.
+    const QString tampered = QString(token).replace(u'A', u'B');
+    const QString optionString = QStringLiteral("AU_PWD=%1&AU_UID=alice&PR_COPIES=1&RSC_PWD=%2&SEC_PRINT=True&"
+                                                "SEC_PWD=%1&X_PASSWORDHINT=%1&")
+                                     .arg(token, tampered);
     const auto reply = Cmd::sendRequest(Cmd::startForm("LobpressPrinter", "10.9.0", optionString), url, nullptr,
                                         nullptr);
     ASSERT_EQ(value(reply, "Y_SESSION"), QStringLiteral("1"));
 
     const QJsonObject checks = server.passwordChecks(1);
-    EXPECT_EQ(checks.value("SECURITYPASSWORD").toObject().value("valid").toBool(), true);
-    EXPECT_EQ(checks.value("SECURITYPASSWORD").toObject().value("sha256").toString(), plainSha256);
-    EXPECT_EQ(checks.value("RSCPASSWORD").toObject().value("valid").toBool(true), false); // tampered
-    EXPECT_FALSE(checks.contains("COPIES"));
+    for (const char *tag : {"AU_PWD", "SEC_PWD"}) {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(checks.value(tag).toObject().value("valid").toBool(), true);
+        EXPECT_EQ(checks.value(tag).toObject().value("sha256").toString(), plainSha256);
+    }
+    EXPECT_EQ(checks.value("RSC_PWD").toObject().value("valid").toBool(true), false); // tampered
+    EXPECT_EQ(checks.keys(), (QStringList{"AU_PWD", "RSC_PWD", "SEC_PWD"}));
 }

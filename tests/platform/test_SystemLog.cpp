@@ -1,12 +1,16 @@
 // Where the log lines go: the system log when its socket is there, else the
 // journal's syslog socket (a real datagram socket of the test's own stands for it),
-// else standard error (read back through a file put in its place).
+// else standard error (read back through a file put in its place), and where that
+// goes nowhere, the user's log file.
 
 #include "platform/SystemLog.h"
 #include "platform/SystemLog_p.h"
 #include "support/TestEnvironment.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -136,4 +141,124 @@ TEST(SystemLog, WithoutASystemLogTheLinesReachTheJournalOrStandardError)
         write(line);
     }
     EXPECT_EQ(readAll(captured), tag + line.toUtf8() + '\n');
+}
+
+namespace {
+
+/// Standard error goes to /dev/null (as the session-bus sender starts Lobpress), or is
+/// closed, while it lives.
+class StandardErrorNowhere
+{
+public:
+    explicit StandardErrorNowhere(bool closed) : m_saved(::dup(STDERR_FILENO))
+    {
+        if (closed) {
+            ::close(STDERR_FILENO);
+        } else {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDERR_FILENO);
+            ::close(null);
+        }
+    }
+    ~StandardErrorNowhere()
+    {
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+    }
+
+private:
+    int m_saved;
+};
+
+} // namespace
+
+TEST(SystemLog, WhereStandardErrorGoesNowhereTheLinesGoToTheUsersLogFile)
+{
+    RestoreSockets restore;
+    const QString dir = testenv::freshDirectory(QStringLiteral("log-file"));
+    const QString state = dir + QStringLiteral("/state");
+    testenv::ScopedEnv stateHome("XDG_STATE_HOME", state.toUtf8());
+    const QString logFile = state + QStringLiteral("/lobpress/lobpress.log");
+    ASSERT_EQ(detail::logFilePath(), logFile);
+    const QByteArray tag = QByteArray(program_invocation_short_name) + '[' + QByteArray::number(qint64(::getpid()))
+                           + "]: ";
+    const auto noSockets = [&dir] {
+        detail::setSocketPathsForTesting(dir + QStringLiteral("/no-log"), dir + QStringLiteral("/no-journal"));
+    };
+
+    const struct
+    {
+        const char *name;
+        bool closed;
+    } cases[] = {{"standard error is /dev/null", false}, {"standard error is closed", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(logFile);
+        const QString line = QStringLiteral("job sent: document \"a.pdf\" (%1)").arg(QString::fromLatin1(c.name));
+        {
+            StandardErrorNowhere nowhere(c.closed);
+            noSockets();
+            EXPECT_TRUE(detail::goesNowhere(STDERR_FILENO));
+            write(line);
+            write(line + QStringLiteral(" again"));
+        }
+        const QList<QByteArray> lines = readAll(logFile).split('\n');
+        ASSERT_EQ(lines.size(), 3) << readAll(logFile).toStdString();
+        EXPECT_TRUE(lines[0].endsWith(' ' + tag + line.toUtf8())) << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].endsWith(tag + line.toUtf8() + " again"));
+        // Local time in front, as the system log keeps it.
+        EXPECT_TRUE(
+            QDateTime::fromString(QString::fromUtf8(lines[0].left(lines[0].indexOf(' '))), Qt::ISODate).isValid());
+        EXPECT_EQ(QFileInfo(logFile).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+        EXPECT_EQ(QFileInfo(QFileInfo(logFile).path()).permissions()
+                      & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeOther),
+                  0);
+    }
+
+    // A terminal or a pipe someone reads keeps the lines on standard error.
+    const QString captured = dir + QStringLiteral("/stderr.txt");
+    QFile::remove(logFile);
+    {
+        StandardErrorToFile redirect(captured);
+        noSockets();
+        EXPECT_FALSE(detail::goesNowhere(STDERR_FILENO));
+        write(QStringLiteral("to standard error"));
+    }
+    EXPECT_EQ(readAll(captured), tag + "to standard error\n");
+    EXPECT_FALSE(QFile::exists(logFile));
+}
+
+TEST(SystemLog, TheLogFileIsBoundedAndNeverFollowsALink)
+{
+    RestoreSockets restore;
+    const QString dir = testenv::freshDirectory(QStringLiteral("log-file-bound"));
+    testenv::ScopedEnv stateHome("XDG_STATE_HOME", (dir + QStringLiteral("/state")).toUtf8());
+    const QString logFile = detail::logFilePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(logFile).path()));
+    const auto writeNowhere = [&dir](const QString &line) {
+        StandardErrorNowhere nowhere(false);
+        detail::setSocketPathsForTesting(dir + QStringLiteral("/no-log"), dir + QStringLiteral("/no-journal"));
+        write(line);
+    };
+
+    // Grown past its bound: moved aside when a program opens it.
+    const QByteArray old(int(detail::kLogFileLimitBytes) + 1, 'x');
+    ASSERT_TRUE(testenv::writeFile(logFile, old));
+    writeNowhere(QStringLiteral("fresh"));
+    EXPECT_EQ(readAll(logFile + QStringLiteral(".1")), old);
+    EXPECT_TRUE(readAll(logFile).endsWith("]: fresh\n"));
+
+    // A link planted in its place is not written through.
+    const QString target = dir + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(testenv::writeFile(target, "untouched"));
+    QFile::remove(logFile);
+    ASSERT_TRUE(QFile::link(target, logFile));
+    writeNowhere(QStringLiteral("not through the link"));
+    EXPECT_EQ(readAll(target), QByteArray("untouched"));
+
+    // Nor is a FIFO (which would block a writer with no reader).
+    QFile::remove(logFile);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(logFile).constData(), 0600), 0);
+    writeNowhere(QStringLiteral("not into a FIFO"));
+    SUCCEED();
 }

@@ -35,6 +35,8 @@ void usePrivateSettingsRoots()
     setRoot("LOBPRESS_DEFAULTS_DIR", QStringLiteral("home/defaults"));
     setRoot("LOBPRESS_VAR_TMP", QStringLiteral("var-tmp"));
     setRoot("XDG_CONFIG_HOME", QStringLiteral("home/config"));
+    // The log file of programs the tests start with standard error going nowhere.
+    setRoot("XDG_STATE_HOME", QStringLiteral("home/state"));
 }
 
 QString freshDirectory(const QString &name)
