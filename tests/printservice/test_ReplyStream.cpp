@@ -74,7 +74,7 @@ TEST(ReplyStream, HostileRepliesAreRefusedAndRealOnesRead)
         const ReplyRead read = readCalib(c.reply);
         EXPECT_EQ(read.accepted, c.accepted);
         EXPECT_EQ(bool(read.bodyParts), c.accepted);
-        EXPECT_LE(read.mostHeldNodes, maxHeldNodesFor(c.reply.size()));
+        EXPECT_LE(read.mostHeldBytes, maxHeldBytesFor(c.reply.size()));
     }
 }
 
@@ -96,8 +96,9 @@ TEST(ReplyStream, ListItemsReachTheSinkOneAtATime)
     EXPECT_EQ(response->status(), PrintService_ResultOK);
     ASSERT_TRUE(response->arry()); // the field is there, its items went to the sink
     EXPECT_TRUE(response->arry()->item().isEmpty());
-    // One entry (a dictionary, three pairs, their values and types) at a time.
-    EXPECT_LT(read.mostHeldNodes, 20);
+    // One entry (a dictionary, three pairs, their values and types) at a time: the
+    // first block of the gathered tree is all it takes.
+    EXPECT_LE(read.mostHeldBytes, 64 * 1024 + 1024);
     ResourceRows rows;
     sink.moveRowsOf(response.get(), rows);
     ASSERT_EQ(rows.size(), 5000);

@@ -156,7 +156,7 @@ namespace {
 constexpr qsizetype kPushChunkBytes = 64 * 1024;
 } // namespace
 
-bool parseStreaming(const QByteArray &data, int options, const SaxHandlers &handlers, void *userData,
+bool parseStreaming(QByteArrayView data, int options, const SaxHandlers &handlers, void *userData,
                     const std::function<void(xmlParserCtxtPtr)> &started)
 {
     ensureParserReady();
