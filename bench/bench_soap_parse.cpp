@@ -255,8 +255,8 @@ int main(int argc, char **argv)
         const int emptyMb = argument(args, "--empty-mb").toInt();
         const int textMb = argument(args, "--text-mb").toInt();
         const QString shape = argument(args, "--shape");
-        const QByteArray reply = emptyMb           ? makeHostileReply(emptyMb, "<a/>")
-                                 : textMb          ? makeHostileReply(textMb, "<a>x</a>")
+        const QByteArray reply = emptyMb            ? makeHostileReply(emptyMb, "<a/>")
+                                 : textMb           ? makeHostileReply(textMb, "<a>x</a>")
                                  : !shape.isEmpty() ? makeShape(shape, argument(args, "--mb").toInt() * kMegabyte)
                                                     : makeReply(rowCount);
         if (reply.isEmpty()) {

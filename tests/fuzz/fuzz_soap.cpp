@@ -120,9 +120,10 @@ QByteArray written(const std::optional<BodyParts> &parts)
     FUZZ_CHECK(doc);
     for (const auto &part : *parts) {
         if (const auto fault = std::dynamic_pointer_cast<soap::Fault>(part)) {
-            out += "fault " + QStringList{fault->faultCode, fault->faultString, fault->faultActor, fault->detail}
-                                  .join(u'|')
-                                  .toUtf8();
+            out += "fault "
+                   + QStringList{fault->faultCode, fault->faultString, fault->faultActor, fault->detail}
+                         .join(u'|')
+                         .toUtf8();
         } else if (const auto record = std::dynamic_pointer_cast<PrintService_Record>(part)) {
             xmlNode *node = record->xmlNodeForDoc(doc.get(), QStringLiteral("part"));
             FUZZ_CHECK(node);

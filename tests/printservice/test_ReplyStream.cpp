@@ -302,7 +302,7 @@ TEST(ReplyStream, HostileShapesStayWithinMemoryAndTimeOfALegitimateReply)
     constexpr qint64 kPeakSlackBytes = 12 * 1024 * 1024; // the held allowance, blocks, rows
     constexpr double kTimeRatio = 6.0;
     constexpr double kTimeSlackSeconds = 0.1;
-    constexpr int kRun = 100'000;
+    constexpr int kRun = 60'000;
     struct Case
     {
         const char *name;

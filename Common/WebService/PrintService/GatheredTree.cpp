@@ -68,6 +68,7 @@ void GatheredTree::clear()
     m_lastAttribute = nullptr;
     m_lastDeclared = nullptr;
     m_open = nullptr;
+    m_joined = false;
     m_openText.clear();
     if (m_openText.capacity() > kKeptTextBytes)
         std::string().swap(m_openText);
@@ -82,12 +83,13 @@ void GatheredTree::clear()
 
 void GatheredTree::closeText()
 {
-    if (!m_open)
-        return;
-    m_open->content = const_cast<xmlChar *>(
-        copy(reinterpret_cast<const xmlChar *>(m_openText.data()), m_openText.size()));
+    if (m_open && m_joined) {
+        m_open->content = const_cast<xmlChar *>(
+            copy(reinterpret_cast<const xmlChar *>(m_openText.data()), m_openText.size()));
+        m_openText.clear();
+    }
     m_open = nullptr;
-    m_openText.clear();
+    m_joined = false;
 }
 
 xmlNode *GatheredTree::element(const xmlChar *name, xmlNode *parent)
@@ -176,21 +178,27 @@ void GatheredTree::appendText(xmlNode *parent, xmlElementType type, const xmlCha
     Q_ASSERT(type == XML_TEXT_NODE || type == XML_CDATA_SECTION_NODE);
     Q_ASSERT(len >= 0);
     if (m_open && parent->last == m_open && m_open->type == type) {
-        // The string grows by doubling: each byte is copied a bounded number of times.
+        // A second piece moves the text into the buffer, which grows by doubling:
+        // each byte is copied a bounded number of times.
+        if (!m_joined) {
+            m_openText.assign(reinterpret_cast<const char *>(m_open->content), m_openLength);
+            m_joined = true;
+        }
         m_openText.append(reinterpret_cast<const char *>(chars), size_t(len));
         m_open->content = reinterpret_cast<xmlChar *>(m_openText.data());
         return;
     }
     closeText();
+    // Most texts come in one piece: straight into the blocks.
     auto *text = take<xmlNode>();
     *text = xmlNode{};
     text->type = type;
     text->name = type == XML_TEXT_NODE ? xmlStringText : nullptr;
     text->doc = m_doc;
+    text->content = const_cast<xmlChar *>(copy(chars, size_t(len)));
     appendChild(parent, text);
     m_open = text;
-    m_openText.assign(reinterpret_cast<const char *>(chars), size_t(len));
-    text->content = reinterpret_cast<xmlChar *>(m_openText.data());
+    m_openLength = size_t(len);
 }
 
 } // namespace printservice::detail

@@ -39,8 +39,6 @@ public:
     /// being joined grows in a buffer of its own, so that a text of any length is
     /// gathered in time and memory linear in its length.
     void appendText(xmlNode *parent, xmlElementType type, const xmlChar *chars, int len);
-    /// Bytes of the text being joined: the text's length, for the bound on one text.
-    size_t openTextLength() const { return m_openText.size(); }
     /// Lets every node go at once; the blocks stay for the next tree.
     void clear();
     /// The memory the tree holds, in bytes: its blocks and the text being joined.
@@ -64,7 +62,7 @@ private:
     xmlNs *namespaceOf(const xmlChar *prefix, const xmlChar *href);
     const xmlChar *copy(const xmlChar *chars, size_t len);
     static void appendChild(xmlNode *parent, xmlNode *child);
-    /// Moves the text being joined into the blocks: a node after it ends it.
+    /// Ends the last text: a text being joined moves into the blocks.
     void closeText();
 
     struct Block
@@ -79,8 +77,11 @@ private:
     size_t m_blockBytes = 0; ///< the blocks' sizes, together
     /// The attributes' namespaces in this tree: a tree names one or two.
     std::vector<xmlNs *> m_namespaces;
-    /// The text node being joined, its bytes held in m_openText until a node follows.
+    /// The last text node, while nothing follows it; from its second piece on its
+    /// bytes are held in m_openText (m_joined) until a node follows.
     xmlNode *m_open = nullptr;
+    size_t m_openLength = 0; ///< its first piece's length
+    bool m_joined = false;
     xmlAttr *m_lastAttribute = nullptr; ///< the attribute taken last
     xmlNs *m_lastDeclared = nullptr;    ///< the declaration taken last
     std::string m_openText;
