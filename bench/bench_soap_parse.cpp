@@ -7,9 +7,12 @@
 //     warm, in one process: R rounds, the three readers in turns (the first of each
 //     round changes from round to round), each the median of I reads; prints each
 //     round and the median and range of the ratios ours / reader walk.
-// bench_soap_parse --write FILE [--rows N | --empty-mb N | --text-mb N]
-//     leaves the reply (or a hostile one of empty elements or of <a>x</a> items)
-//     in FILE, for the memory and fresh-process runs of bench/soap_parse.sh.
+// bench_soap_parse --write FILE [--rows N | --empty-mb N | --text-mb N | --shape S --mb N]
+//     leaves the reply (or a hostile one of empty elements or of <a>x</a> items, or
+//     of the hostile shape S of about N MB: entities, crlf, nonascii, ascii,
+//     children, declarations, alternation, attributes, nesting, nul; or a
+//     legitimate reply of about N MB: legitimate) in FILE, for the memory and
+//     fresh-process runs of bench/soap_parse.sh.
 // bench_soap_parse --read FILE [--walk ours|reader|sax]
 //     one read of FILE in a fresh process (peak memory measured from outside).
 
@@ -65,6 +68,71 @@ QByteArray makeHostileReply(int megabytes, const QByteArray &piece)
     const QByteArray tail = "</arry></getCalibFileListResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>\n";
     const qsizetype count = (qsizetype(megabytes) * kMegabyte - head.size() - tail.size()) / piece.size();
     return head + piece.repeated(count) + tail;
+}
+
+/// A calibration reply whose list holds `inner`, with `envelope` declarations more.
+QByteArray calibReply(const QByteArray &inner, const QByteArray &envelope = {})
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+           "xmlns:ns1=\"orvanel:vktl\""
+           + envelope + "><SOAP-ENV:Body><ns1:getCalibFileListResponse><arry xsi:type=\"ns1:PropArray\">" + inner
+           + "</arry><status>OK</status></ns1:getCalibFileListResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>\n";
+}
+
+/// `piece` repeated to about `bytes`, between `open` and `close`.
+QByteArray filled(qsizetype bytes, const QByteArray &open, const QByteArray &piece, const QByteArray &close)
+{
+    return open + piece.repeated(std::max<qsizetype>(1, (bytes - open.size() - close.size()) / piece.size())) + close;
+}
+
+/// The hostile shapes of the reply-reading table (docs/performance.md), about
+/// `bytes` long each; empty for an unknown name.
+QByteArray makeShape(const QString &shape, qsizetype bytes)
+{
+    const QByteArray value = "<item xsi:type=\"ns1:PropDict\"><item key=\"Comment\"><val>";
+    const QByteArray valueEnd = "</val></item></item>";
+    const QByteArray item = "<item xsi:type=\"ns1:PropDict\"><item key=\"Comment\"><val>c</val></item>";
+    QByteArray declarations;
+    for (int i = 0; i < 52; ++i)
+        declarations += " xmlns:p" + QByteArray::number(i) + "=\"urn:n" + QByteArray::number(i) + "\"";
+    QByteArray attributes;
+    for (int i = 0; i < 1000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"\"";
+    if (shape == QLatin1String("legitimate"))
+        return makeReply(int(bytes / 290) + 1);
+    if (shape == QLatin1String("entities"))
+        return calibReply(filled(bytes, value, "&amp;", valueEnd));
+    if (shape == QLatin1String("crlf"))
+        return calibReply(filled(bytes, value, "x\r\n", valueEnd));
+    if (shape == QLatin1String("nonascii"))
+        return calibReply(filled(bytes, value, "\xc3\xa9", valueEnd));
+    if (shape == QLatin1String("ascii"))
+        return calibReply(filled(bytes, value, "x", valueEnd));
+    if (shape == QLatin1String("children"))
+        return calibReply(filled(bytes, item, "<a>x</a>", "</item>"));
+    if (shape == QLatin1String("declarations"))
+        return calibReply(filled(bytes, item, "<a" + declarations + "/>", "</item>"));
+    if (shape == QLatin1String("attributes"))
+        return calibReply(filled(bytes, item, "<a" + attributes + "/>", "</item>"));
+    if (shape == QLatin1String("alternation")) {
+        QByteArray envelope;
+        for (int i = 0; i < 2000; ++i)
+            envelope += " xmlns:q" + QByteArray::number(i) + "=\"urn:q" + QByteArray::number(i) + "\"";
+        return calibReply(filled(bytes, {},
+                                 "<item xmlns:z=\"orvanel:vktl\" xsi:type=\"z:PropDict\"><item key=\"Comment\">"
+                                 "<val>c</val></item></item><item xsi:type=\"ns1:PropDict\"><item "
+                                 "key=\"Comment\"><val>c</val></item></item>",
+                                 {}),
+                          envelope);
+    }
+    if (shape == QLatin1String("nesting"))
+        return calibReply(item + QByteArray("<item xsi:type=\"ns1:PropArray\">").repeated(10000) + "x"
+                          + QByteArray("</item>").repeated(10000) + "</item>");
+    if (shape == QLatin1String("nul"))
+        return makeReply(int(bytes / 290) + 1) + '\0';
+    return {};
 }
 
 /// The query's read: the operation's reply handler with the query's row readers.
@@ -186,9 +254,15 @@ int main(int argc, char **argv)
     if (const QString path = argument(args, "--write"); !path.isEmpty()) {
         const int emptyMb = argument(args, "--empty-mb").toInt();
         const int textMb = argument(args, "--text-mb").toInt();
-        const QByteArray reply = emptyMb  ? makeHostileReply(emptyMb, "<a/>")
-                                 : textMb ? makeHostileReply(textMb, "<a>x</a>")
-                                          : makeReply(rowCount);
+        const QString shape = argument(args, "--shape");
+        const QByteArray reply = emptyMb            ? makeHostileReply(emptyMb, "<a/>")
+                                 : textMb           ? makeHostileReply(textMb, "<a>x</a>")
+                                 : !shape.isEmpty() ? makeShape(shape, argument(args, "--mb").toInt() * kMegabyte)
+                                                    : makeReply(rowCount);
+        if (reply.isEmpty()) {
+            std::fprintf(stderr, "no shape %s\n", qPrintable(shape));
+            return 1;
+        }
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(reply) != reply.size()) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));

@@ -10,6 +10,12 @@
 #       one read each: ours against the reader walk, then `xmllint --stream`,
 #       wall time and peak resident size (/usr/bin/time). Goal: peak memory within
 #       3 times the reply's size.
+#   hostile shapes: each of bench_soap_parse's shapes of about SHAPE_MB MB (entity
+#       runs, CR LF runs, non-ASCII and ASCII text, many children of one item,
+#       namespace declarations and alternation, many attributes, deep nesting, a
+#       trailing NUL) beside a legitimate reply of the same size: ROUNDS paired
+#       rounds of one read each, ours against the reader walk and xmllint --stream,
+#       peak resident size and wall time.
 #
 # usage: bench/soap_parse.sh [BUILD_DIR]   (default: build; a Release build)
 set -eu
@@ -18,6 +24,8 @@ bench="$build/bench/bench_soap_parse"
 rounds=${ROUNDS:-5}
 iterations=${ITERATIONS:-5}
 hostile_mb=${HOSTILE_MB:-60}
+shape_mb=${SHAPE_MB:-16}
+shapes=${SHAPES:-"legitimate entities crlf nonascii ascii children declarations alternation attributes nesting nul"}
 [ -x "$bench" ] || { echo "build the bench first: cmake --build $build --target bench_soap_parse" >&2; exit 1; }
 command -v xmllint >/dev/null || { echo "xmllint is missing (Debian: libxml2-utils)" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is missing (Debian: time)" >&2; exit 1; }
@@ -40,7 +48,10 @@ summary() { sort -n | awk '{a[NR]=$1} END {printf "median %s range %s-%s", a[int
 run() { /usr/bin/time -f '%e %M' -o "$dir/t" "$@" >/dev/null 2>&1 || true; tail -1 "$dir/t"; }
 
 echo "== fresh processes; base (a 4-byte reply): $(run "$bench" --read "$dir/tiny.xml" | cut -d' ' -f2) KiB"
-for name in rows empty text; do
+for shape in $shapes; do
+    "$bench" --write "$dir/$shape.xml" --shape "$shape" --mb "$shape_mb"
+done
+for name in rows empty text $shapes; do
     file="$dir/$name.xml"
     kib=$(( $(stat -c %s "$file") / 1024 ))
     : >"$dir/ours"; : >"$dir/reader"; : >"$dir/lint"; : >"$dir/ratio"

@@ -71,15 +71,28 @@ run_one() {
     "$build/tests/fuzz/fuzz_$target" -artifact_prefix="$work/" "${kept[@]}" >>"$work/log" 2>&1 || return 1
   fi
   "$build/tests/fuzz/fuzz_$target" "${dict[@]}" -max_total_time="$seconds" -max_len="$(max_len "$target")" \
-    -timeout=30 -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix="$work/" "${dirs[@]}" >>"$work/log" 2>&1
+    -timeout=30 -rss_limit_mb="$(rss_limit "$target")" -print_final_stats=1 -artifact_prefix="$work/" "${dirs[@]}" >>"$work/log" 2>&1
 }
 
 # Longest input tried: PPDs and convert tables are long texts, the rest stay small.
+# SOAP replies reach their bounds only when long (a text in thousands of pieces, a
+# list item of thousands of children, hundreds of nesting levels): 400 KB.
 max_len() {
   case "$1" in
     ppd) echo 8192 ;;
     convert_table) echo 49152 ;;
+    soap) echo 409600 ;;
     *) echo 8192 ;;
+  esac
+}
+
+# Resident memory a target may reach (MB). A reply holds a small multiple of its
+# size at most: a SOAP input of 400 KB that takes more than the process's base and
+# a few tens of MB is a fault, not a slow input.
+rss_limit() {
+  case "$1" in
+    soap) echo 1024 ;;
+    *) echo 2560 ;;
   esac
 }
 

@@ -1,12 +1,15 @@
 // Replies of the resource service, read by the operation they answer and flattened
 // into rows as the queries do. The operation is the first whose response element
 // the input names (so the recorded replies seed each one), else one chosen by the
-// input's size; any bytes give body parts or a parse error, never a crash.
+// input's size; any bytes give body parts or a parse error, never a crash. Where a
+// whole-document read of the same bytes accepts the reply too, both give the same
+// body parts (each written back as XML and compared).
 
 #include "FuzzSupport.h"
 
 #include "Common/WebService/PrintService/PrintServiceSoap.h"
 #include "Common/WebService/PrintService/ResourceRowsReader.h"
+#include "Common/WebService/PrintService/SoapValues.h"
 
 #include <functional>
 #include <memory>
@@ -75,6 +78,66 @@ void flatten(const PrintService_ResponseRecord &response)
     (void)response.nDetail();
 }
 
+using BodyParts = QList<std::shared_ptr<soap::SoapObject>>;
+
+/// The reply read as one document tree, Body by Body as the stream reads it; nothing
+/// when the whole-document read refuses it.
+std::optional<std::optional<BodyParts>> readWhole(const PrintServiceSoapOperation &op, const QByteArray &reply)
+{
+    const soap::XmlDocument doc = soap::parseUntrusted(reply);
+    xmlNode *root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (!root)
+        return std::nullopt;
+    std::optional<BodyParts> parts;
+    for (xmlNode *body = root->children; body; body = body->next) {
+        if (body->type != XML_ELEMENT_NODE || !xmlStrEqual(body->name, BAD_CAST "Body"))
+            continue;
+        BodyParts found;
+        for (xmlNode *child = body->children; child; child = child->next) {
+            if (child->type != XML_ELEMENT_NODE)
+                continue;
+            std::shared_ptr<soap::SoapObject> part;
+            if (xmlStrEqual(child->name, BAD_CAST op.names().responseElement))
+                part = op.deserializeResponse(child);
+            else if (child->ns && child->ns->prefix && xmlStrEqual(child->ns->prefix, BAD_CAST "soap")
+                     && xmlStrEqual(child->name, BAD_CAST "Fault"))
+                part = soap::readFault(child);
+            if (part)
+                found.append(std::move(part));
+        }
+        parts = std::move(found);
+    }
+    return parts;
+}
+
+/// The body parts written out: records by their own writers, faults field by field.
+QByteArray written(const std::optional<BodyParts> &parts)
+{
+    if (!parts)
+        return "no Body";
+    QByteArray out;
+    const soap::XmlDocument doc(xmlNewDoc(BAD_CAST "1.0"));
+    FUZZ_CHECK(doc);
+    for (const auto &part : *parts) {
+        if (const auto fault = std::dynamic_pointer_cast<soap::Fault>(part)) {
+            out += "fault "
+                   + QStringList{fault->faultCode, fault->faultString, fault->faultActor, fault->detail}
+                         .join(u'|')
+                         .toUtf8();
+        } else if (const auto record = std::dynamic_pointer_cast<PrintService_Record>(part)) {
+            xmlNode *node = record->xmlNodeForDoc(doc.get(), QStringLiteral("part"));
+            FUZZ_CHECK(node);
+            xmlBufferPtr buffer = xmlBufferCreate();
+            xmlNodeDump(buffer, doc.get(), node, 0, 0);
+            out += QByteArray(reinterpret_cast<const char *>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+            xmlBufferFree(buffer);
+            xmlFreeNode(node);
+        }
+        out += '\n';
+    }
+    return out;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -88,6 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(response);
     if (response->error)
         FUZZ_CHECK(!response->bodyParts);
+    if (!response->error) {
+        if (const auto whole = readWhole(*op, reply))
+            FUZZ_CHECK(written(response->bodyParts) == written(*whole));
+    }
     if (!response->bodyParts)
         return 0;
     for (const auto &part : *response->bodyParts) {

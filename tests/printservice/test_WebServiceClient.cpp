@@ -291,3 +291,18 @@ TEST_F(WebServiceClientTest, AQueryStartedDuringAnotherEndsFirstAndNeitherStarve
 }
 
 } // namespace
+
+TEST_F(WebServiceClientTest, AReplyPastABoundGivesNoRowsAndNamesTheBound)
+{
+    // Valid entries before an item nested deeper than a reply may be: the whole reply
+    // is refused, as a whole-document read refused it, and the log says why.
+    server.useFixture(QStringLiteral("getCalibFileList"), QStringLiteral("calib_hostile_deep.xml"));
+    platform::log::Capture capture;
+    WebServiceClient client;
+    const auto rows = client.getCalibFileList(kHost);
+    ASSERT_TRUE(rows);
+    EXPECT_TRUE(rows->isEmpty());
+    EXPECT_TRUE(capture.contains(
+        QStringLiteral("### PrintService reply refused (getCalibFileListResponse): nested deeper than 256 levels")))
+        << capture.lines().join(u'\n').toStdString();
+}

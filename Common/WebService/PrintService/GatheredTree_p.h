@@ -10,6 +10,7 @@
 #include <libxml/tree.h>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace printservice::detail {
@@ -29,19 +30,19 @@ public:
     /// dictionary strings): the readers look at the namespace's name only.
     xmlAttr *attribute(xmlNode *element, const xmlChar *name, const xmlChar *prefix, const xmlChar *href,
                        const xmlChar *value, int len);
-    /// Declares the prefix (null: the default namespace) on the element, unless the
-    /// element declares it already or it is "xml", as libxml2's xmlNewNs does.
+    /// Declares the prefix (null: the default namespace) on the element, after its
+    /// earlier declarations; "xml" is never declared, as libxml2's xmlNewNs does. The
+    /// parser refuses a prefix declared twice on one element, so no search is needed.
     void declare(xmlNode *element, const xmlChar *href, const xmlChar *prefix);
-    /// Text or CDATA as the parent's last child; text right after text is joined to it,
-    /// as libxml2's xmlAddChild does.
+    /// Text or CDATA as the parent's last child. A piece right after a piece of the same
+    /// text joins it: the parser hands a long text over in many pieces, and the text
+    /// being joined grows in a buffer of its own, so that a text of any length is
+    /// gathered in time and memory linear in its length.
     void appendText(xmlNode *parent, xmlElementType type, const xmlChar *chars, int len);
     /// Lets every node go at once; the blocks stay for the next tree.
-    void clear()
-    {
-        m_block = 0;
-        m_used = 0;
-        m_namespaces.clear();
-    }
+    void clear();
+    /// The memory the tree holds, in bytes: its blocks and the text being joined.
+    size_t heldBytes() const { return m_blockBytes + m_openText.capacity(); }
 
 private:
     template <class T> T *take() { return static_cast<T *>(take(sizeof(T), alignof(T))); }
@@ -61,6 +62,8 @@ private:
     xmlNs *namespaceOf(const xmlChar *prefix, const xmlChar *href);
     const xmlChar *copy(const xmlChar *chars, size_t len);
     static void appendChild(xmlNode *parent, xmlNode *child);
+    /// Ends the last text: a text being joined moves into the blocks.
+    void closeText();
 
     struct Block
     {
@@ -69,10 +72,19 @@ private:
     };
     xmlDoc *m_doc;
     std::vector<Block> m_blocks;
-    size_t m_block = 0; ///< the block being filled
-    size_t m_used = 0;  ///< bytes of it taken
+    size_t m_block = 0;      ///< the block being filled
+    size_t m_used = 0;       ///< bytes of it taken
+    size_t m_blockBytes = 0; ///< the blocks' sizes, together
     /// The attributes' namespaces in this tree: a tree names one or two.
     std::vector<xmlNs *> m_namespaces;
+    /// The last text node, while nothing follows it; from its second piece on its
+    /// bytes are held in m_openText (m_joined) until a node follows.
+    xmlNode *m_open = nullptr;
+    size_t m_openLength = 0; ///< its first piece's length
+    bool m_joined = false;
+    xmlAttr *m_lastAttribute = nullptr; ///< the attribute taken last
+    xmlNs *m_lastDeclared = nullptr;    ///< the declaration taken last
+    std::string m_openText;
 };
 
 } // namespace printservice::detail

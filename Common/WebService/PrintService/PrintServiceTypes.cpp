@@ -204,14 +204,32 @@ std::optional<QString> typedClassOf(const xmlNode *node)
     return std::move(typed->name);
 }
 
+namespace {
+/// Typed readings in progress on this thread: a record's reader reads its typed
+/// children through readTyped, one level of the reply per call.
+thread_local int t_typedDepth = 0;
+} // namespace
+
 std::optional<PrintService_Value> readTyped(xmlNode *node, const ElementReader &fallback)
 {
+    // Every tree read comes from a parser that keeps nesting within bounds; the
+    // readers keep their own bound all the same, so no tree makes them recurse
+    // without one.
+    if (t_typedDepth >= kMaxTypedDepth)
+        return std::nullopt;
     const auto typed = typedClass(node);
     if (!typed)
         return fallback(node);
     auto record = typed->factory ? typed->factory() : nullptr;
     if (!record)
         return std::nullopt;
+    struct Level
+    {
+        Level() { ++t_typedDepth; }
+        ~Level() { --t_typedDepth; }
+        Level(const Level &) = delete;
+        Level &operator=(const Level &) = delete;
+    } level;
     record->deserializeAttributesFromNode(node);
     record->deserializeElementsFromNode(node);
     return PrintService_Value(std::move(record));

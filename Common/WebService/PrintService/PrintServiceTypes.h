@@ -38,8 +38,12 @@ std::shared_ptr<PrintService_PropKeyValue> asPair(const PrintService_Value &valu
 /// SOAPENC, xsi) in the shared registry.
 void registerServiceNamespaces();
 
+/// Typed readings nested in one another at most: the readers recurse once per level
+/// of typed values, and a reply holds no more levels of elements than this.
+inline constexpr int kMaxTypedDepth = 256;
 /// Reads a child element through its xsi:type. Without a type, `fallback` reads it.
-/// Nothing when the type names no class of the service or its prefix is unbound.
+/// Nothing when the type names no class of the service or its prefix is unbound, or
+/// when it lies more than kMaxTypedDepth typed readings deep.
 using ElementReader = std::function<std::optional<PrintService_Value>(xmlNode *)>;
 std::optional<PrintService_Value> readTyped(xmlNode *node, const ElementReader &fallback);
 /// The class a typed reading of the element picks: nothing when the element has no

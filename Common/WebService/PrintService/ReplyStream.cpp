@@ -2,22 +2,45 @@
 #include "Common/WebService/PrintService/GatheredTree_p.h"
 #include "Common/WebService/PrintService/PrintServiceTypes_p.h"
 
+#include "platform/SystemLog.h"
+
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 namespace printservice::detail {
 
-qsizetype maxHeldNodesFor(qsizetype replyBytes)
+qsizetype maxHeldBytesFor(qsizetype bytesRead)
 {
-    return kHeldNodeAllowance + replyBytes / kBytesPerHeldNode;
+    return kHeldBytesAllowance + kHeldBytesPerByteRead * bytesRead;
+}
+
+QString describeBound(ReplyBound bound, qsizetype replyBytes)
+{
+    switch (bound) {
+    case ReplyBound::Size: return QStringLiteral("larger than %1 bytes").arg(soap::kMaxReplyBytes);
+    case ReplyBound::Nodes:
+        return QStringLiteral("more than %1 nodes for %2 bytes").arg(soap::maxNodesFor(replyBytes)).arg(replyBytes);
+    case ReplyBound::HeldBytes:
+        return QStringLiteral("holds more than %1 bytes and %2 per byte read at once")
+            .arg(kHeldBytesAllowance)
+            .arg(kHeldBytesPerByteRead);
+    case ReplyBound::Nesting: return QStringLiteral("nested deeper than %1 levels").arg(kMaxNestingDepth);
+    case ReplyBound::TextLength: return QStringLiteral("a text longer than %1 bytes").arg(kMaxTextBytes);
+    case ReplyBound::DocumentType: return QStringLiteral("a document type declaration");
+    case ReplyBound::None: break;
+    }
+    return {};
 }
 
 namespace {
 
 // Without a document type declaration (refused below) the only entities are the
 // five predefined ones and character references: replacing those (NOENT) is what
-// every reader does. NONET: nothing is fetched. libxml2's own size limits stay on.
+// every reader does. NONET: nothing is fetched. libxml2's push parser keeps neither
+// its nesting limit nor its text length limit: the stream keeps both itself.
 constexpr int kStreamOptions = XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 /// Where an open element stands in the reply.
@@ -33,27 +56,23 @@ enum class Level {
 /// What a gathered tree is read as when its element ends.
 enum class Use { Item, Field, Fault };
 
+/// The kind of the event before: the parser hands one text over in pieces.
+enum class Run { Other, Text, Cdata };
+
 struct Frame
 {
     Level level = Level::Skip;
-    qsizetype bindings = 0; ///< namespace bindings the element declared
+    /// Declarations the element put in the scope (outside gathered trees).
+    qsizetype scoped = 0;
     // List: the field's record, and whether the sink takes its items.
     const PrintService_ResponseRecord::Field *field = nullptr;
     std::shared_ptr<PrintService_PropList> list;
     bool isDict = false;
     bool sunk = false;
-    // Gather: the element's node; at the root of a gathered tree also its use and
-    // the held count before it.
+    // Gather: the element's node; at the root of a gathered tree also its use.
     xmlNode *node = nullptr;
     bool gatherRoot = false;
     Use use = Use::Item;
-    qsizetype heldBefore = 0;
-};
-
-struct Binding
-{
-    const xmlChar *prefix; ///< null for the default namespace
-    const xmlChar *uri;    ///< the parser's dictionary keeps both while it runs
 };
 
 class Stream
@@ -62,7 +81,7 @@ public:
     Stream(qsizetype bytes, const char *responseElement,
            const std::function<std::shared_ptr<PrintService_ResponseRecord>()> &newResponse, PrintServiceItemSink *sink)
         : m_nodeLimit(soap::maxNodesFor(bytes)),
-          m_heldLimit(maxHeldNodesFor(bytes)),
+          m_heldLimit(maxHeldBytesFor(0)),
           m_responseElement(xc(responseElement)),
           m_newResponse(newResponse),
           m_sink(sink),
@@ -70,24 +89,25 @@ public:
           m_tree(m_scratch)
     {
         if (!m_scratch)
-            refuse();
+            refuse(ReplyBound::None);
+        // The outermost scope: no declarations. An element outside the gathered trees
+        // that declares namespaces adds a scope inside it (pushScope).
+        m_scopes.emplace_back(scopeNode(nullptr));
     }
 
     ~Stream()
     {
         for (const Frame &f : m_frames)
-            if (f.gatherRoot)
+            if (f.gatherRoot && f.node)
                 freeGathered(f.node);
-        // The holder is libxml2's, its gathered children not.
-        Q_ASSERT(!m_holder || !m_holder->children);
-        if (m_holder)
-            xmlFreeNode(m_holder);
         if (m_scratch)
             xmlFreeDoc(m_scratch);
     }
 
     bool refused() const { return m_refused; }
+    ReplyBound bound() const { return m_bound; }
     qsizetype mostHeld() const { return m_mostHeld; }
+    qsizetype heldLimit() const { return m_heldLimit; }
     std::optional<BodyParts> takeBodyParts() { return std::move(m_bodyParts); }
 
     void setParser(xmlParserCtxtPtr ctxt)
@@ -105,8 +125,12 @@ public:
             xmlStopParser(m_ctxt);
     }
 
-    void refuse()
+    /// Stops the parser, which lets its input go: no handler reads the bytes it was
+    /// handed after this, it returns at once.
+    void refuse(ReplyBound bound)
     {
+        if (!m_refused)
+            m_bound = bound;
         m_refused = true;
         if (m_ctxt)
             xmlStopParser(m_ctxt);
@@ -119,7 +143,9 @@ public:
     void cdata(const xmlChar *chars, int len);
     void other()
     {
-        m_inText = false;
+        if (m_refused)
+            return;
+        m_run = Run::Other;
         count(1);
     }
 
@@ -128,16 +154,38 @@ private:
     {
         m_nodes += n;
         if (m_nodes > m_nodeLimit)
-            refuse();
+            refuse(ReplyBound::Nodes);
     }
-    void hold(qsizetype n)
+    /// The bytes the parser has read; its input is there until a refusal.
+    qsizetype bytesRead() const
     {
-        if (m_held + n > m_heldLimit) {
-            refuse();
+        Q_ASSERT(!m_refused);
+        const xmlParserInputPtr in = m_ctxt ? m_ctxt->input : nullptr;
+        return in && in->base && in->cur ? qsizetype(in->consumed) + qsizetype(in->cur - in->base) : 0;
+    }
+    /// Checks the bytes held against the bound, refusing the reply above it. The bound
+    /// grows with the bytes read; it is looked at anew only when the held bytes pass
+    /// the last one found.
+    void checkHeld()
+    {
+        const qsizetype held = qsizetype(m_tree.heldBytes()) + m_scopeBytes;
+        m_mostHeld = std::max(m_mostHeld, held);
+        if (held <= m_heldLimit || m_refused)
             return;
-        }
-        m_held += n;
-        m_mostHeld = std::max(m_mostHeld, m_held);
+        m_heldLimit = maxHeldBytesFor(bytesRead());
+        if (held > m_heldLimit)
+            refuse(ReplyBound::HeldBytes);
+    }
+    /// Adds the piece's length to the run of text it belongs to (\a run), refusing a
+    /// run longer than one text may be.
+    void lengthen(Run run, int len)
+    {
+        if (m_run != run)
+            m_runBytes = 0;
+        m_run = run;
+        m_runBytes += len;
+        if (m_runBytes > kMaxTextBytes)
+            refuse(ReplyBound::TextLength);
     }
 
     struct Start
@@ -151,12 +199,27 @@ private:
         const xmlChar **attributes;
     };
     xmlNode *newNode(const Start &s, xmlNode *parent);
-    xmlNode *scopeHolder();
+    /// A scope node: the parent of the gathered trees, declaring the namespaces of one
+    /// element outside them; its parent the scope around it. Lookups walk up the
+    /// scopes as they would walk up a whole tree, and an element's declarations are
+    /// added once, whatever the number of trees gathered inside it.
+    xmlNode *scopeNode(xmlNode *outer)
+    {
+        xmlNode &n = m_scopeNodes.emplace_back();
+        n.type = XML_ELEMENT_NODE;
+        n.name = xc("scope");
+        n.doc = m_scratch;
+        n.parent = outer;
+        return &n;
+    }
+    void pushScope(const Start &s, Frame &f);
+    void popScope(const Frame &f);
     /// The one gathered tree lets go of its nodes at once.
     void freeGathered(xmlNode *root)
     {
-        Q_ASSERT(root->parent == m_holder && m_holder->children == root && !root->next);
-        m_holder->children = m_holder->last = nullptr;
+        xmlNode *scope = m_scopes.back();
+        Q_ASSERT(root->parent == scope && scope->children == root && !root->next);
+        scope->children = scope->last = nullptr;
         m_tree.clear();
     }
     void startResponseChild(const Start &s, Frame &f);
@@ -164,24 +227,25 @@ private:
 
     xmlParserCtxtPtr m_ctxt = nullptr;
     const qsizetype m_nodeLimit;
-    const qsizetype m_heldLimit;
+    qsizetype m_heldLimit; ///< the held-bytes bound last found
     const xmlChar *m_responseElement;
     const std::function<std::shared_ptr<PrintService_ResponseRecord>()> &m_newResponse;
     PrintServiceItemSink *m_sink;
     xmlDoc *m_scratch;
     GatheredTree m_tree;
-    // The bindings in scope, declared once on an element that is the parent of every
-    // gathered tree, so that type prefixes resolve inside it as they did in the reply.
-    xmlNode *m_holder = nullptr;
-    std::vector<Binding> m_holderScope;
+    // The scopes: nodes and declarations in containers that keep their places.
+    std::deque<xmlNode> m_scopeNodes;
+    std::deque<xmlNs> m_scopeDeclarations;
+    std::vector<xmlNode *> m_scopes; ///< the innermost last; not every node is one
+    qsizetype m_scopeBytes = 0;
 
     std::vector<Frame> m_frames;
-    std::vector<Binding> m_scope;
     qsizetype m_nodes = 0;
-    qsizetype m_held = 0;
     qsizetype m_mostHeld = 0;
-    bool m_inText = false;
+    Run m_run = Run::Other;
+    qsizetype m_runBytes = 0;
     bool m_refused = false;
+    ReplyBound m_bound = ReplyBound::None;
 
     std::optional<BodyParts> m_bodyParts;
     BodyParts m_parts;
@@ -193,25 +257,21 @@ xmlNode *Stream::newNode(const Start &s, xmlNode *parent)
     // The parser's names are its dictionary's own (libxml2's tree builder takes them
     // so too); a qualified name of an unbound prefix is put in it.
     const xmlChar *name = s.qualified ? xmlDictLookup(m_scratch->dict, s.name, -1) : s.name;
-    xmlNode *holder = parent ? nullptr : scopeHolder();
-    if (!name || (!parent && !holder)) {
-        refuse();
+    if (!name) {
+        refuse(ReplyBound::None);
         return nullptr;
     }
     // Only one gathered tree lives at a time.
-    Q_ASSERT(parent || !holder->children);
-    xmlNode *node = m_tree.element(name, parent ? parent : holder);
-    hold(1 + s.nbAttributes);
-    if (m_refused) // the stopped parser has let its input go, attribute values with it
-        return node;
-    // The root's own declarations are in scope already, on the holder. The parser's
-    // prefixes and namespace names are its dictionary's, which outlives the tree.
-    if (parent)
-        for (int i = 0; i < s.nbNamespaces; ++i)
-            m_tree.declare(node, s.namespaces[2 * i + 1], s.namespaces[2 * i]);
+    Q_ASSERT(parent || !m_scopes.back()->children);
+    xmlNode *node = m_tree.element(name, parent ? parent : m_scopes.back());
+    // The parser's prefixes and namespace names are its dictionary's, which outlives
+    // the tree. Each declaration, attribute and text is charged as it is taken.
+    for (int i = 0; i < s.nbNamespaces; ++i)
+        m_tree.declare(node, s.namespaces[2 * i + 1], s.namespaces[2 * i]);
+    checkHeld();
     // The element's own namespace is left unset: the readers go by local names, and
     // resolve type prefixes through the declarations.
-    for (int i = 0; i < s.nbAttributes; ++i) {
+    for (int i = 0; i < s.nbAttributes && !m_refused; ++i) {
         const xmlChar **a = s.attributes + 5 * i;
         const xmlChar *attrName = a[0];
         const bool bound = a[1] && a[2];
@@ -221,42 +281,66 @@ xmlNode *Stream::newNode(const Start &s, xmlNode *parent)
             attrName = xmlDictLookup(m_scratch->dict, xc(qualified.constData()), -1);
         }
         if (!attrName) {
-            refuse();
-            return node;
+            refuse(ReplyBound::None);
+            break;
         }
         m_tree.attribute(node, attrName, bound ? a[1] : nullptr, bound ? a[2] : nullptr, a[3], int(a[4] - a[3]));
+        checkHeld();
     }
     return node;
 }
 
-xmlNode *Stream::scopeHolder()
+void Stream::pushScope(const Start &s, Frame &f)
 {
-    const auto same = [](const Binding &a, const Binding &b) { return a.prefix == b.prefix && a.uri == b.uri; };
-    if (m_holder && std::equal(m_scope.begin(), m_scope.end(), m_holderScope.begin(), m_holderScope.end(), same))
-        return m_holder;
-    // Only one gathered tree lives at a time, and the holder changes only between them.
-    Q_ASSERT(!m_holder || !m_holder->children);
-    if (m_holder)
-        xmlFreeNode(m_holder);
-    m_holderScope = m_scope;
-    m_holder = xmlNewDocNode(m_scratch, nullptr, xc("scope"), nullptr);
-    if (!m_holder)
-        return nullptr;
-    // The innermost binding first: libxml2 refuses a later declaration of a prefix.
-    for (auto it = m_scope.rbegin(); it != m_scope.rend(); ++it)
-        xmlNewNs(m_holder, it->uri, it->prefix);
-    return m_holder;
+    if (s.nbNamespaces == 0)
+        return;
+    xmlNode *scope = scopeNode(m_scopes.back());
+    m_scopes.push_back(scope);
+    m_scopeBytes += qsizetype(sizeof(xmlNode));
+    xmlNs **next = &scope->nsDef;
+    for (int i = 0; i < s.nbNamespaces && !m_refused; ++i) {
+        const xmlChar *prefix = s.namespaces[2 * i];
+        if (prefix && xmlStrEqual(prefix, xc("xml")))
+            continue;
+        xmlNs &ns = m_scopeDeclarations.emplace_back();
+        ns.type = XML_NAMESPACE_DECL;
+        ns.prefix = prefix;
+        ns.href = s.namespaces[2 * i + 1];
+        *next = &ns;
+        next = &ns.next;
+        ++f.scoped;
+        m_scopeBytes += qsizetype(sizeof(xmlNs));
+        checkHeld();
+    }
+    ++f.scoped; // the scope node
+}
+
+void Stream::popScope(const Frame &f)
+{
+    if (f.scoped == 0)
+        return;
+    Q_ASSERT(m_scopes.size() > 1 && !m_scopes.back()->children);
+    m_scopes.pop_back();
+    m_scopeNodes.pop_back();
+    m_scopeBytes -= qsizetype(sizeof(xmlNode));
+    for (qsizetype i = 1; i < f.scoped; ++i)
+        m_scopeDeclarations.pop_back();
+    m_scopeBytes -= qsizetype(sizeof(xmlNs)) * (f.scoped - 1);
 }
 
 void Stream::start(const xmlChar *localname, const xmlChar *prefix, const xmlChar *uri, int nbNamespaces,
                    const xmlChar **namespaces, int nbAttributes, const xmlChar **attributes)
 {
-    m_inText = false;
-    count(1 + nbAttributes);
     if (m_refused)
         return;
-    for (int i = 0; i < nbNamespaces; ++i)
-        m_scope.push_back({namespaces[2 * i], namespaces[2 * i + 1]});
+    m_run = Run::Other;
+    if (qsizetype(m_frames.size()) >= kMaxNestingDepth) {
+        refuse(ReplyBound::Nesting);
+        return;
+    }
+    count(1 + nbAttributes + nbNamespaces);
+    if (m_refused)
+        return;
 
     Start s{localname, false, uri ? prefix : nullptr, nbNamespaces, namespaces, nbAttributes, attributes};
     QByteArray qualified;
@@ -268,7 +352,6 @@ void Stream::start(const xmlChar *localname, const xmlChar *prefix, const xmlCha
     }
 
     Frame f;
-    f.bindings = nbNamespaces;
     const Level parent = m_frames.empty() ? Level::Skip : m_frames.back().level;
     if (m_frames.empty()) {
         f.level = Level::Root;
@@ -298,13 +381,20 @@ void Stream::start(const xmlChar *localname, const xmlChar *prefix, const xmlCha
         f.level = Level::Gather;
         f.node = newNode(s, m_frames.back().node);
     }
-    if (f.gatherRoot && !f.node) {
-        f.heldBefore = m_held;
+    if (f.gatherRoot && !f.node && !m_refused)
         f.node = newNode(s, nullptr);
+    // A skipped element's declarations are never looked up: nothing inside it is read.
+    if (!m_refused && f.level != Level::Gather && f.level != Level::Skip)
+        pushScope(s, f);
+    if (m_refused) {
+        // Nothing more is read; a gathered root goes with its tree.
+        if (f.gatherRoot && f.node)
+            freeGathered(f.node);
+        return;
     }
     if (f.level == Level::Gather && !f.node) {
-        f.gatherRoot = false;
-        refuse();
+        refuse(ReplyBound::None);
+        return;
     }
     m_frames.push_back(std::move(f));
 }
@@ -325,7 +415,6 @@ void Stream::startResponseChild(const Start &s, Frame &f)
     const bool takes = m_sink && m_sink->beginField(m_response.get(), field->name);
     // A list field whose type reads it as the list it should be is read item by
     // item; any other type is gathered whole and read as a tree would be.
-    f.heldBefore = m_held;
     f.node = newNode(s, nullptr);
     if (!f.node || m_refused)
         return;
@@ -343,17 +432,15 @@ void Stream::startResponseChild(const Start &s, Frame &f)
     f.sunk = takes;
     freeGathered(f.node);
     f.node = nullptr;
-    m_held = f.heldBefore;
 }
 
 void Stream::end()
 {
-    m_inText = false;
     if (m_refused || m_frames.empty())
         return;
+    m_run = Run::Other;
     Frame f = std::move(m_frames.back());
     m_frames.pop_back();
-    m_scope.resize(m_scope.size() - size_t(f.bindings));
     switch (f.level) {
     case Level::Body:
         m_bodyParts = std::move(m_parts);
@@ -371,6 +458,7 @@ void Stream::end()
     case Level::Skip:
     case Level::Root: break;
     }
+    popScope(f);
 }
 
 void Stream::finishGathered(Frame &f)
@@ -392,31 +480,35 @@ void Stream::finishGathered(Frame &f)
         break;
     }
     freeGathered(f.node);
-    m_held = f.heldBefore;
 }
 
 void Stream::text(const xmlChar *chars, int len)
 {
-    // The parser may hand one text node over in several pieces.
-    const bool first = !m_inText;
-    m_inText = true;
-    if (first)
+    if (m_refused)
+        return;
+    // The parser may hand one text node over in several pieces: it counts as one
+    // node, its length as the pieces together.
+    if (m_run != Run::Text)
         count(1);
+    lengthen(Run::Text, len);
     if (m_refused || m_frames.empty() || m_frames.back().level != Level::Gather)
         return;
-    xmlNode *node = m_frames.back().node;
-    if (first || !node->last || node->last->type != XML_TEXT_NODE)
-        hold(1);
-    m_tree.appendText(node, XML_TEXT_NODE, chars, len);
+    m_tree.appendText(m_frames.back().node, XML_TEXT_NODE, chars, len);
+    checkHeld();
 }
 
 void Stream::cdata(const xmlChar *chars, int len)
 {
-    other();
+    if (m_refused)
+        return;
+    // A long CDATA section comes in pieces too; each counts as a node, as each made
+    // one before, and they are joined.
+    count(1);
+    lengthen(Run::Cdata, len);
     if (m_refused || m_frames.empty() || m_frames.back().level != Level::Gather)
         return;
-    hold(1);
     m_tree.appendText(m_frames.back().node, XML_CDATA_SECTION_NODE, chars, len);
+    checkHeld();
 }
 
 Stream *streamOf(void *ctx)
@@ -451,7 +543,30 @@ void onProcessingInstruction(void *ctx, const xmlChar *, const xmlChar *)
 }
 void onDocumentType(void *ctx, const xmlChar *, const xmlChar *, const xmlChar *)
 {
-    streamOf(ctx)->refuse();
+    streamOf(ctx)->refuse(ReplyBound::DocumentType);
+}
+
+/// The reply without the NUL bytes that follow its document. NUL is no character of
+/// XML; in an encoding of one byte or UTF-8 it is part of no character either, so a
+/// reply ending in NUL bytes is the document before them (a whole-document read of
+/// libxml2 stopped at the first too). In UTF-16 and UCS-4 NULs belong to characters.
+QByteArrayView withoutTrailingNuls(const QByteArray &data)
+{
+    const auto *head = reinterpret_cast<const unsigned char *>(data.constData());
+    switch (xmlDetectCharEncoding(head, int(std::min<qsizetype>(data.size(), 4)))) {
+    case XML_CHAR_ENCODING_UTF16LE:
+    case XML_CHAR_ENCODING_UTF16BE:
+    case XML_CHAR_ENCODING_UCS4LE:
+    case XML_CHAR_ENCODING_UCS4BE:
+    case XML_CHAR_ENCODING_UCS4_2143:
+    case XML_CHAR_ENCODING_UCS4_3412:
+    case XML_CHAR_ENCODING_UCS2: return data;
+    default: break;
+    }
+    qsizetype size = data.size();
+    while (size > 0 && data[size - 1] == '\0')
+        --size;
+    return QByteArrayView(data.constData(), size);
 }
 
 } // namespace
@@ -461,23 +576,33 @@ ReplyRead readReplyStream(const QByteArray &data, const char *responseElement,
                           PrintServiceItemSink *sink)
 {
     registerServiceNamespaces();
-    if (data.isEmpty() || data.size() > soap::kMaxReplyBytes)
-        return {};
-    const soap::SaxHandlers handlers{.startElement = onStart,
-                                     .endElement = onEnd,
-                                     .text = onText,
-                                     .cdata = onCdata,
-                                     .comment = onOther,
-                                     .processingInstruction = onProcessingInstruction,
-                                     .documentType = onDocumentType};
-    Stream stream(data.size(), responseElement, newResponse, sink);
-    const bool wellFormed = soap::parseStreaming(data, kStreamOptions, handlers, &stream,
-                                                 [&stream](xmlParserCtxtPtr ctxt) { stream.setParser(ctxt); });
     ReplyRead read;
-    read.accepted = wellFormed && !stream.refused();
-    read.mostHeldNodes = stream.mostHeld();
-    if (read.accepted)
-        read.bodyParts = stream.takeBodyParts();
+    const QByteArrayView document = withoutTrailingNuls(data);
+    if (document.isEmpty())
+        return read;
+    if (document.size() > soap::kMaxReplyBytes) {
+        read.bound = ReplyBound::Size;
+    } else {
+        const soap::SaxHandlers handlers{.startElement = onStart,
+                                         .endElement = onEnd,
+                                         .text = onText,
+                                         .cdata = onCdata,
+                                         .comment = onOther,
+                                         .processingInstruction = onProcessingInstruction,
+                                         .documentType = onDocumentType};
+        Stream stream(document.size(), responseElement, newResponse, sink);
+        const bool wellFormed = soap::parseStreaming(document, kStreamOptions, handlers, &stream,
+                                                     [&stream](xmlParserCtxtPtr ctxt) { stream.setParser(ctxt); });
+        read.accepted = wellFormed && !stream.refused();
+        read.bound = stream.bound();
+        read.mostHeldBytes = stream.mostHeld();
+        read.heldBoundThen = stream.heldLimit();
+        if (read.accepted)
+            read.bodyParts = stream.takeBodyParts();
+    }
+    if (read.bound != ReplyBound::None)
+        platform::log::writef(QStringLiteral("### PrintService reply refused (%@): %@"),
+                              {QString::fromLatin1(responseElement), describeBound(read.bound, document.size())});
     return read;
 }
 

@@ -5,11 +5,19 @@
 // fault is gathered into a small element tree of its own, read by the records'
 // readers (the same rules as for a whole tree) and let go at once.
 //
-// Bounds: the reply's size (soap::kMaxReplyBytes); the nodes it holds, every kind
-// counted, text and CDATA included (soap::maxNodesFor); and the nodes gathered at
-// any one moment (maxHeldNodesFor). A reply with a document type declaration is
-// refused (SOAP allows none), so no entity but the predefined ones can occur, and
-// nothing is ever fetched. Private to the library.
+// Bounds, each checked as the reply streams in; a reply that passes one is refused at
+// once (logged with the query and the bound) and reads as a failed query:
+// - its size (soap::kMaxReplyBytes);
+// - the nodes it holds, every kind counted, text, CDATA and namespace declarations
+//   included (soap::maxNodesFor);
+// - the bytes held at any one moment: the gathered tree (elements, attributes,
+//   declarations, texts) and the namespace scope, within a small multiple of the
+//   bytes read so far (maxHeldBytesFor);
+// - nesting (kMaxNestingDepth) and the length of one text (kMaxTextBytes), the bounds
+//   a whole-document read of libxml2 keeps and its push parser does not.
+// A reply with a document type declaration is refused (SOAP allows none), so no entity
+// but the predefined ones can occur, and nothing is ever fetched. Private to the
+// library.
 
 #include "Common/WebService/PrintService/PrintServiceSoap.h"
 
@@ -17,13 +25,26 @@
 
 namespace printservice::detail {
 
-/// Gathered tree nodes a reply may hold at once: every reply gets the allowance, and
-/// one more node for each kBytesPerHeldNode bytes. A gathered node (libxml2's node
-/// structure, in the stream's blocks) costs a hundred bytes or more, so the held
-/// trees stay near the reply's own size.
-inline constexpr qsizetype kHeldNodeAllowance = 16 * 1024;
-inline constexpr qsizetype kBytesPerHeldNode = 96;
-qsizetype maxHeldNodesFor(qsizetype replyBytes);
+/// Bytes a reply may hold at once, read so far \a bytesRead: every reply gets the
+/// allowance (a gathered list item of real replies takes a few kilobytes), and
+/// kHeldBytesPerByteRead bytes more for each byte read. A gathered node (libxml2's
+/// structure) costs a hundred bytes or more, an element of a reply four bytes or more:
+/// a reply of tiny elements in one item is refused long before it could hold thirty
+/// times its size.
+inline constexpr qsizetype kHeldBytesAllowance = 4 * 1024 * 1024;
+inline constexpr qsizetype kHeldBytesPerByteRead = 2;
+qsizetype maxHeldBytesFor(qsizetype bytesRead);
+/// Levels of elements, the envelope counted as one (a whole-document read of libxml2
+/// refuses deeper ones too). The readers of typed values recurse per level.
+inline constexpr qsizetype kMaxNestingDepth = 256;
+/// The longest text or CDATA run one element may hold (libxml2's own bound on a text
+/// node of a whole-document read).
+inline constexpr qsizetype kMaxTextBytes = 10'000'000;
+
+/// The bound a refused reply passed.
+enum class ReplyBound { None, Size, Nodes, HeldBytes, Nesting, TextLength, DocumentType };
+/// A short description of the bound, for the log.
+QString describeBound(ReplyBound bound, qsizetype replyBytes);
 
 using BodyParts = QList<std::shared_ptr<soap::SoapObject>>;
 
@@ -35,13 +56,17 @@ struct ReplyRead
 {
     bool accepted = false;
     std::optional<BodyParts> bodyParts;
-    /// The most gathered tree nodes held at one moment.
-    qsizetype mostHeldNodes = 0;
+    /// The bound a refused reply passed (None: accepted, or not well formed).
+    ReplyBound bound = ReplyBound::None;
+    /// The most bytes held at one moment (maxHeldBytesFor), and the bound then.
+    qsizetype mostHeldBytes = 0;
+    qsizetype heldBoundThen = 0;
 };
 
 /// Reads the reply: the Body's children of the local name \a responseElement become
 /// records made by \a newResponse, faults under the prefix "soap" faults. The items
-/// of the records' list fields go to \a sink when it takes them (may be null).
+/// of the records' list fields go to \a sink when it takes them (may be null). NUL
+/// bytes after the document are no part of it (some servers end the body with one).
 ReplyRead readReplyStream(const QByteArray &data, const char *responseElement,
                           const std::function<std::shared_ptr<PrintService_ResponseRecord>()> &newResponse,
                           PrintServiceItemSink *sink);

@@ -75,8 +75,10 @@ qsizetype maxNodesFor(qsizetype replyBytes)
 namespace {
 
 // No XML_PARSE_NOENT (entities stay unexpanded), no XML_PARSE_DTDLOAD, and
-// XML_PARSE_NONET so nothing is fetched; libxml2's own size limits stay on
-// (no XML_PARSE_HUGE). Errors are not printed: the reply's error reports them.
+// XML_PARSE_NONET so nothing is fetched; no XML_PARSE_HUGE, so the whole-document
+// read keeps libxml2's nesting and text length limits (its push parser, used for
+// the node count, keeps neither but builds nothing and does not recurse). Errors are not
+// printed: the reply's error reports them.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 struct NodeCount
@@ -156,7 +158,7 @@ namespace {
 constexpr qsizetype kPushChunkBytes = 64 * 1024;
 } // namespace
 
-bool parseStreaming(const QByteArray &data, int options, const SaxHandlers &handlers, void *userData,
+bool parseStreaming(QByteArrayView data, int options, const SaxHandlers &handlers, void *userData,
                     const std::function<void(xmlParserCtxtPtr)> &started)
 {
     ensureParserReady();

@@ -5,6 +5,7 @@
 // guarded parser for replies (which are untrusted input).
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <libxml/parser.h>
@@ -79,7 +80,7 @@ struct SaxHandlers
 /// A streaming pass over the bytes with the parser options: no tree is built.
 /// \a started is handed the parser's context before the pass begins, so that a
 /// handler may stop it (xmlStopParser). Whether the document was well formed.
-bool parseStreaming(const QByteArray &data, int options, const SaxHandlers &handlers, void *userData,
+bool parseStreaming(QByteArrayView data, int options, const SaxHandlers &handlers, void *userData,
                     const std::function<void(xmlParserCtxtPtr)> &started = {});
 
 /// The element's local name.
