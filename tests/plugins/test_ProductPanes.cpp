@@ -698,14 +698,15 @@ TEST_F(ProductPanesTest, TheTrayAndFinishingPopupsFollowTheDestinationsServer)
             EXPECT_GE(below->y(), control->y() + control->height());
             const QStringList offered = offeredValues(control);
             EXPECT_TRUE(offered.contains("None"));
-            const bool pruned = std::any_of(c.others.cbegin(), c.others.cend(), [&](const QString &value) {
+            const bool prunedHere = std::any_of(c.others.cbegin(), c.others.cend(), [&](const QString &value) {
                 return popup.probed.contains(value) || value.startsWith("hidden:");
             });
             for (const QString &value : popup.probed) {
-                EXPECT_EQ(offered.contains(value), !pruned || c.others.contains(value)) << value.toStdString();
+                EXPECT_EQ(offered.contains(value), !prunedHere || c.others.contains(value)) << value.toStdString();
             }
-            if (!pruned)
+            if (!prunedHere) {
                 EXPECT_EQ(offered.size(), fullChoices.value(popup.keyword)) << "the PPD's full choices";
+            }
         }
         if (QLatin1String(c.what) == QLatin1String("a press with a two-hole punch and an edge stapler")) {
             QDir().mkpath(kRenders);
