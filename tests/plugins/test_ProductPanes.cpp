@@ -565,7 +565,7 @@ TEST_F(ProductPanesTest, TheTrayAndFinishingPopupsFollowTheDestinationsServer)
     } pruned[] = {
         {"Staple", {"TopLeftCorner", "LeftEdge", "Saddle", "TopCenter", "TopEdge4"}, "Fold"},
         {"Fold", {"Bifold", "ZfoldRightBind", "C_TrifoldInside"}, "TopAndTailTrimFinishSize"},
-        {"CreaseMode", {"SaddleFold", "Custom"}, "CreaseNum"},
+        {"CreaseMode", {"SaddleFold"}, "CreaseNum"},
     };
 
     struct Case
@@ -583,17 +583,13 @@ TEST_F(ProductPanesTest, TheTrayAndFinishingPopupsFollowTheDestinationsServer)
     for (const auto &popup : pruned) {
         ComOrvanelKV2R4_PluginVKTLUI *control = product.control("Finishing", popup.keyword);
         ASSERT_TRUE(control);
-        fullChoices.insert(popup.keyword, offeredValues(control).size());
+        fullChoices.insert(popup.keyword, control->popupButton()->count());
     }
     const QStringList serverOutputs{"Auto", "Stackertray", "Stackertray2", "Autochange"};
     const QStringList serverTrays{"Auto",    "Tray1",           "Tray2",     "Tray3",
                                   "TrayMSI", "TrayJobSameTray", "TrayStock", "TraySystemSetting"};
     // Only the capabilities a server reports prune: one it does not name is one it
     // said nothing about, and the positions that need it stay.
-    const QStringList allProbed{"TopLeftCorner", "LeftEdge",       "Saddle",          "TopCenter",  "TopEdge4",
-                                "Bifold",        "ZfoldRightBind", "C_TrifoldInside", "SaddleFold", "Custom"};
-    QStringList allButCustom = allProbed;
-    allButCustom.removeAll("Custom");
     const Case cases[] = {
         {"a press with a two-hole punch and an edge stapler",
          [&] { answerWith("prepost_finishers.xml"); },
@@ -608,14 +604,14 @@ TEST_F(ProductPanesTest, TheTrayAndFinishingPopupsFollowTheDestinationsServer)
          {"LeftHoles3"},
          kListsAsked,
          serverOutputs,
-         allButCustom},
+         {}},
         {"every staple and fold capability reported: one stapler, no folder",
          [&] { answerWith("prepost_full_report.xml"); },
          serverTrays,
          {"LeftHoles2", "RightHoles2", "LeftHoles3"},
          kListsAsked,
          serverOutputs,
-         {"LeftEdge", "hidden:Fold", "SaddleFold", "Custom"}},
+         {"LeftEdge", "hidden:Fold", "SaddleFold"}},
         {"finishers named without a word on their capabilities",
          [&] { answerWith("getPrePostDeviceList.xml"); },
          serverTrays,
@@ -672,7 +668,7 @@ TEST_F(ProductPanesTest, TheTrayAndFinishingPopupsFollowTheDestinationsServer)
                 EXPECT_EQ(offered.contains(value), c.punches.contains(value)) << value;
             }
             EXPECT_TRUE(offered.contains("None"));
-            if (c.punches.contains("LeftHoles3")) {
+            if (c.punches.size() == 3) {
                 EXPECT_EQ(punch->popupButton()->count(), allPunches);
             }
         }
@@ -705,7 +701,8 @@ TEST_F(ProductPanesTest, TheTrayAndFinishingPopupsFollowTheDestinationsServer)
                 EXPECT_EQ(offered.contains(value), !prunedHere || c.others.contains(value)) << value.toStdString();
             }
             if (!prunedHere) {
-                EXPECT_EQ(offered.size(), fullChoices.value(popup.keyword)) << "the PPD's full choices";
+                EXPECT_EQ(control->popupButton()->count(), fullChoices.value(popup.keyword))
+                    << "the PPD's full choices";
             }
         }
         if (QLatin1String(c.what) == QLatin1String("a press with a two-hole punch and an edge stapler")) {
@@ -1086,10 +1083,15 @@ TEST_F(ProductPanesTest, WhatAResourcePopupShowsAsPickedIsWhatTheJobCarries)
         EXPECT_EQ(tags.value(pick.tag).toString(), pick.value);
     }
     // Text typed decides only where it matches no item; typed as an item shows, it
-    // is that item (the first of that text).
+    // is that item (the first of that text), unless it is the text of the item
+    // picked. The font field takes typing once the memo comment is on.
+    product.host.setStringValue(QStringLiteral("True"), QStringLiteral("MemoComment"));
     QComboBox *font = product.control("Stamp", "MemoCommentFont")->popupButton();
-    for (const auto &[typed, value] : {std::pair{"Helvetica", "Helvetica"}, std::pair{"Courier", "Courier"},
-                                       std::pair{"GothicMB101", "GothicMB101-Bold"}}) {
+    ASSERT_TRUE(font->lineEdit()->isEnabled());
+    for (const auto &[typed, value] :
+         {std::pair{"Helvetica", "Helvetica-Narrow"}, std::pair{"Courier", "Courier"},
+          std::pair{"Helvetica", "Helvetica"}, std::pair{"GothicMB101", "GothicMB101-Bold"},
+          std::pair{"Helvetica", "Helvetica"}}) {
         SCOPED_TRACE(typed);
         font->lineEdit()->selectAll();
         QTest::keyClick(font->lineEdit(), Qt::Key_Delete);

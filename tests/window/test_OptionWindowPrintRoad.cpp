@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -295,7 +296,8 @@ TEST_F(OptionWindowPrintRoad, WhatThePopupsShowAsPickedIsWhatThePrintedJobCarrie
         popup->popupButton()->setCurrentIndex(index);
         emit popup->popupButton()->activated(index);
         if (pick.shown) {
-            QTest::keyClick(popup->popupButton()->lineEdit(), Qt::Key_Return);
+            // Editing of the field ends (Return would press Print, the default button).
+            emit popup->popupButton()->lineEdit()->editingFinished();
             EXPECT_EQ(popup->popupButton()->currentText(), QString::fromLatin1(pick.shown));
             EXPECT_EQ(popup->popupButton()->currentIndex(), index);
         }
