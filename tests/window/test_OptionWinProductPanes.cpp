@@ -314,12 +314,18 @@ TEST_F(OptionWinProductPanes, TheFavoritesManagersTreeShowsLengthsAndScalesAsThe
 {
     // A favorite stores lengths in 1/14400 inch and scales in tenths of a percent
     // from 100; its rows show what the pane's controls show for it: millimetres
-    // under the "(mm)" label, the scale in percent.
-    const QVariantMap tags{{QStringLiteral("FN_CRPOS1"), 168378},                                  // 297 mm
-                           {QStringLiteral("FN_CRPOS2"), 14400},                                   // one inch
-                           {QStringLiteral("PS_LEN"), 168378},                                     // A4
-                           {QStringLiteral("PS_WID"), 119055},    {QStringLiteral("PP_FWMAG"), 0}, // full scale
-                           {QStringLiteral("PP_FLMAG"), -125}};                                    // 87.5 %
+    // under the "(mm)" label, the scale in percent. Creases are stored from the
+    // sheet's other edge: on an A4 sheet (length 168378), one inch (14400) from the
+    // edge the control measures from, and the middle.
+    constexpr int kA4Length = 168378;
+    constexpr int kOneInch = 14400;
+    QVariantMap tags;
+    tags.insert(QStringLiteral("PS_LEN"), kA4Length);
+    tags.insert(QStringLiteral("PS_WID"), 119055);
+    tags.insert(QStringLiteral("FN_CRPOS1"), kA4Length - kOneInch);
+    tags.insert(QStringLiteral("FN_CRPOS2"), kA4Length / 2);
+    tags.insert(QStringLiteral("PP_FWMAG"), 0);    // full scale
+    tags.insert(QStringLiteral("PP_FLMAG"), -125); // 87.5 %
     AppPreference::sharedInstance().saveFavoriteOnFavoriteDirectory(QStringLiteral("Creased A4"), QString(), tags);
     show();
     FavoriteWindowController &favorites = FavoriteWindowController::sharedInstance();
@@ -341,8 +347,8 @@ TEST_F(OptionWinProductPanes, TheFavoritesManagersTreeShowsLengthsAndScalesAsThe
         const char *mainKeyword;
         const char *row;
     } cases[] = {
-        {"CreasePosition1", "Crease 1 (mm): 297.00"},
-        {"CreasePosition2", "Crease 2 (mm): 25.40"},
+        {"CreasePosition1", "Crease 1 (mm): 25.40"},
+        {"CreasePosition2", "Crease 2 (mm): 148.50"},
         {"ChgPrintPaperSizeLength", "Length (mm): 297.00"},
         {"ChgPrintPaperSizeWidth", "Width (mm): 210.00"},
         {"PrintPositionFrontWidthMag", "Scale across (%): 100.0"},
