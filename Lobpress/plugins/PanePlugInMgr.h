@@ -240,15 +240,17 @@ private:
     void restoreIntoPanes(const QVariantMap &values);
     /// One query of the server's lists, made with the client given for the address given.
     using ServerQuery = std::function<std::optional<ResourceRows>(WebServiceClient &, const QString &)>;
-    /// One of the server's lists, through the showing round's memory when one runs.
-    std::optional<ResourceRows> serverList(const char *list, const ServerQuery &query);
+    /// One of the server's lists, through the showing round's memory when one runs;
+    /// \a shownOnly names the columns that are shown and never sent back.
+    std::optional<ResourceRows> serverList(const char *list, const ServerQuery &query,
+                                           const QList<qsizetype> &shownOnly);
     std::optional<ResourceRows> jobResourceList(const char *list, qint32 resourceType);
 
     /// What the panes asked of the server while they were told the window shows.
     struct ShowingRound
     {
         std::map<QString, std::optional<ResourceRows>> lists;
-        bool quiet = false; ///< the server did not answer: it is not asked again
+        bool quiet = false; ///< the server did not reply: it is not asked again
     };
 
     Environment m_env;

@@ -57,8 +57,15 @@ FavoriteWindowController::Host FavoriteWindowController::applicationHost()
         return panes.gatherPrintOptionValues(0, 0, false, false, false);
     };
     host.defaultSettings = [] { return PanePlugInMgr::sharedInstance().defaultSettings(); };
-    host.toPpdKeywordFormat = [](const QVariantMap &tags) {
-        return PrintOptionConverter::sharedInstance().toPpdKeywordFormat(tags);
+    host.toOptionValues = [](const QVariantMap &tags) {
+        // As the option window restores a favorite: the server's tags to PPD
+        // keywords, then the stored units (lengths in 1/14400 inch, scales in
+        // tenths of a percent from 100) to those of the controls.
+        QVariantMap values = PrintOptionConverter::sharedInstance().toPpdKeywordFormat(tags);
+        const OptionConversionResult converted = PrintOptionConverter::convertToInternalPpdKeyword(values);
+        if (!converted)
+            platform::log::write(QStringLiteral("### ## favorite options: ") + converted.message);
+        return values;
     };
     return host;
 }
@@ -175,8 +182,8 @@ void FavoriteWindowController::selectionDidChange()
         const FavoriteFile favorite = FavoriteFile::favoriteFileWithContentsOfFile(item.path());
         if (favorite.version() != -1) {
             QVariantMap values = m_host.defaultSettings ? m_host.defaultSettings() : QVariantMap();
-            const QVariantMap own = m_host.toPpdKeywordFormat ? m_host.toPpdKeywordFormat(favorite.options())
-                                                              : favorite.options();
+            const QVariantMap own = m_host.toOptionValues ? m_host.toOptionValues(favorite.options())
+                                                          : favorite.options();
             for (auto it = own.cbegin(); it != own.cend(); ++it)
                 values.insert(it.key(), it.value());
             options = values;

@@ -45,8 +45,10 @@ public:
         std::function<std::optional<QVariantMap>()> currentPrintOption;
         /// The panes' default values (internal form).
         std::function<QVariantMap()> defaultSettings;
-        /// A favorite file's options (server tag form) in the PPD-keyword form.
-        std::function<QVariantMap(const QVariantMap &tags)> toPpdKeywordFormat;
+        /// A favorite file's options (server tag form) in the form the panes hold
+        /// them (internal PPD-keyword form: lengths in millimetres, scales in
+        /// percent), so that the option tree shows each value as its control would.
+        std::function<QVariantMap(const QVariantMap &tags)> toOptionValues;
     };
     static Host applicationHost();
 

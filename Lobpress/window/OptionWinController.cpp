@@ -274,9 +274,12 @@ void OptionWinController::showWindowForDocument(const QString &path, bool isMult
     updateFilesInfoCaptions(path);
     m_state.sameSettingEnabled = isMulti;
     m_state.sameSettingVisible = isMulti;
-    m_services.loadingProgress->close();
     m_cancelButtonRestDic = gatherPrintOptionValues(false).values;
+    // The panes ask the destination's server for its lists now, which may take a
+    // server's time-out: the loading window stays up meanwhile, so that something
+    // is on screen until the option window shows.
     m_services.host->willShowAllBundle();
+    m_services.loadingProgress->close();
     updatePrintEnabledByFileName();
     m_state.visible = true;
     notify();

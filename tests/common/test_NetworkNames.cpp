@@ -25,6 +25,10 @@ TEST(NetworkNames, ControlCharactersAndHugeNamesAreNotTakenAsTheyStand)
         {"escape sequence", QStringLiteral("\x1b[31mred"), false, QStringLiteral("[31mred")},
         {"DEL and C1", QStringLiteral("a\x7f\u0085b"), false, QStringLiteral("ab")},
         {"line separator", QStringLiteral("a\u2028b"), false, QStringLiteral("ab")},
+        // Format characters change what a name looks like without being seen.
+        {"right-to-left override", QStringLiteral("00001Good\u202Efdp.exe"), false, QStringLiteral("00001Goodfdp.exe")},
+        {"isolate and zero width", QStringLiteral("a\u2066b\u200Bc\u2069"), false, QStringLiteral("abc")},
+        {"byte-order mark and soft hyphen", QStringLiteral("\uFEFFa\u00ADb"), false, QStringLiteral("ab")},
         {"one too long", longest + u'b', false, longest},
         {"huge", QString(900000, u'x'), false, QString(kMaxNetworkNameLength, u'x')},
         // Cut before a pair that the limit would split.

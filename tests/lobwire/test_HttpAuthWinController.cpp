@@ -58,6 +58,10 @@ TEST(HttpAuthPrinterListText, EntriesAreCutAndKeptInOrderAndOnlyOwnPrintersSuit)
         {"00001", own, false},
         {"0000", own, false},
         {"00001PrinterA", {}, false},
+        // A name that would show as another one (a right-to-left override shows
+        // "Goodfdp.exe" as "Goodexe.pdf") or carry a field of its own is left out.
+        {QStringLiteral("00001Good\u202Efdp.exe"), own, false},
+        {QStringLiteral("00001Tab\tName"), own, false},
     };
     for (const Suit &s : suits) {
         SCOPED_TRACE(s.entry.toStdString() + " / " + s.prefixes.join(',').toStdString());

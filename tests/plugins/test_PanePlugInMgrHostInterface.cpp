@@ -77,8 +77,33 @@ TEST_F(PanePlugInMgrServerLists, EachListComesFromTheCurrentDestinationsServer)
             EXPECT_TRUE(type.match(body).hasMatch()) << body.toStdString();
         }
     }
-    // The rows reach the pane as the service client gives them.
-    EXPECT_EQ(host.getCalibFileList(), WebServiceClient().getCalibFileList(kServer));
+    // The rows reach the pane as the service client gives them in key order.
+    WebServiceClient inKeyOrder;
+    inKeyOrder.setColumnOrder(ColumnOrder::Keys);
+    EXPECT_EQ(host.getCalibFileList(), inKeyOrder.getCalibFileList(kServer));
+}
+
+TEST_F(PanePlugInMgrServerLists, RowsKeepThePromisedColumnsAndLeaveOutNamesNotFitToSendBack)
+{
+    SoapStandIn server;
+    server.setControl({{"fixtures", QJsonObject{{"getCalibFileList", "calib_pair_orders.xml"},
+                                                {"getDeviceLinkFileList", "devicelink_pair_orders.xml"},
+                                                {"getFontList", "font_same_names.xml"}}}});
+    PanePlugInMgr host(app.environment(kServer));
+    // [file name, comment, update time] whatever order the server lists the pairs in;
+    // an entry without a name keeps its place in the columns.
+    EXPECT_EQ(host.getCalibFileList(), (ResourceRows{{"Calib_B.cal", "Uncoated stock", "2026-06-03 09:00"},
+                                                     {"Calib_A.cal", "Coated stock", "2026-06-04 10:00"},
+                                                     {"", "No name at all", "2026-06-05 11:00"}}));
+    // Names with a TAB, a right-to-left override or past 255 characters are left
+    // out, not altered; a comment, only shown, loses its override.
+    EXPECT_EQ(host.getDeviceLinkFileList(), (ResourceRows{{"Press to proof", "Proof", "2026-06-01 08:00"},
+                                                          {"None", "A profile of that name", "2026-06-02 08:00"},
+                                                          {"Shown clean", "Rightto left", "2026-06-06 08:00"}}));
+    // [display name, font name]: a display name is only shown, a font name goes back.
+    EXPECT_EQ(host.getFontList(),
+              (ResourceRows{
+                  {"Helvetica", "Helvetica"}, {"Helvetica", "Helvetica-Narrow"}, {"GothicMB101", "GothicMB101-Bold"}}));
 }
 
 TEST_F(PanePlugInMgrServerLists, NoServerGivesEmptyListsAndNoDestinationNone)

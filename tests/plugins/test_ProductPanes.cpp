@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QProcess>
 #include <QSet>
 #include <QTest>
@@ -578,31 +579,53 @@ TEST_F(ProductPanesTest, TheTrayAndFinishingPopupsFollowTheDestinationsServer)
         QStringList others;  // offered among the staple, fold and crease values probed;
                              // "hidden:<keyword>" for a popup hidden; empty: all offered
     };
+    QHash<QString, qsizetype> fullChoices;
+    for (const auto &popup : pruned) {
+        ComOrvanelKV2R4_PluginVKTLUI *control = product.control("Finishing", popup.keyword);
+        ASSERT_TRUE(control);
+        fullChoices.insert(popup.keyword, control->popupButton()->count());
+    }
     const QStringList serverOutputs{"Auto", "Stackertray", "Stackertray2", "Autochange"};
     const QStringList serverTrays{"Auto",    "Tray1",           "Tray2",     "Tray3",
                                   "TrayMSI", "TrayJobSameTray", "TrayStock", "TraySystemSetting"};
+    // Only the capabilities a server reports prune: one it does not name is one it
+    // said nothing about, and the positions that need it stay.
     const Case cases[] = {
-        {"a press with a two-hole punch",
+        {"a press with a two-hole punch and an edge stapler",
          [&] { answerWith("prepost_finishers.xml"); },
          serverTrays,
          {"LeftHoles2", "RightHoles2"},
          kListsAsked,
          serverOutputs,
-         {"LeftEdge", "hidden:Fold", "hidden:CreaseMode"}},
-        {"a folder and creaser with a corner stapler",
+         {}},
+        {"a folder and creaser with a corner stapler and no punch",
          [&] { answerWith("prepost_folder_creaser.xml"); },
          serverTrays,
-         {},
+         {"LeftHoles3"},
          kListsAsked,
          serverOutputs,
-         {"TopLeftCorner", "Bifold", "SaddleFold"}},
-        {"finishers that cannot punch",
+         {}},
+        {"every staple and fold capability reported: one stapler, no folder",
+         [&] { answerWith("prepost_full_report.xml"); },
+         serverTrays,
+         {"LeftHoles2", "RightHoles2", "LeftHoles3"},
+         kListsAsked,
+         serverOutputs,
+         {"LeftEdge", "hidden:Fold", "SaddleFold"}},
+        {"finishers named without a word on their capabilities",
          [&] { answerWith("getPrePostDeviceList.xml"); },
          serverTrays,
-         {},
+         {"LeftHoles2", "RightHoles2", "LeftHoles3"},
          kListsAsked,
          serverOutputs,
-         {"hidden:Staple", "hidden:Fold", "hidden:CreaseMode"}},
+         {}},
+        {"a booklet maker and a stacker, nothing more",
+         [&] { answerWith("prepost_devices_only.xml"); },
+         serverTrays,
+         {"LeftHoles2", "RightHoles2", "LeftHoles3"},
+         kListsAsked,
+         serverOutputs,
+         {}},
         {"another destination without a server",
          [&] { destination = QString(); },
          {},
@@ -645,7 +668,7 @@ TEST_F(ProductPanesTest, TheTrayAndFinishingPopupsFollowTheDestinationsServer)
                 EXPECT_EQ(offered.contains(value), c.punches.contains(value)) << value;
             }
             EXPECT_TRUE(offered.contains("None"));
-            if (c.punches.contains("LeftHoles3")) {
+            if (c.punches.size() == 3) {
                 EXPECT_EQ(punch->popupButton()->count(), allPunches);
             }
         }
@@ -671,12 +694,18 @@ TEST_F(ProductPanesTest, TheTrayAndFinishingPopupsFollowTheDestinationsServer)
             EXPECT_GE(below->y(), control->y() + control->height());
             const QStringList offered = offeredValues(control);
             EXPECT_TRUE(offered.contains("None"));
+            const bool prunedHere = std::any_of(c.others.cbegin(), c.others.cend(), [&](const QString &value) {
+                return popup.probed.contains(value) || value.startsWith("hidden:");
+            });
             for (const QString &value : popup.probed) {
-                EXPECT_EQ(offered.contains(value), c.others.isEmpty() || c.others.contains(value))
-                    << value.toStdString();
+                EXPECT_EQ(offered.contains(value), !prunedHere || c.others.contains(value)) << value.toStdString();
+            }
+            if (!prunedHere) {
+                EXPECT_EQ(control->popupButton()->count(), fullChoices.value(popup.keyword))
+                    << "the PPD's full choices";
             }
         }
-        if (QLatin1String(c.what) == QLatin1String("a press with a two-hole punch")) {
+        if (QLatin1String(c.what) == QLatin1String("a press with a two-hole punch and an edge stapler")) {
             QDir().mkpath(kRenders);
             for (const char *pane : {"Page", "Finishing"})
                 EXPECT_TRUE(product.view(pane)->grab().save(kRenders + "/" + pane + "-ServerDevices.png"));
@@ -688,7 +717,6 @@ TEST_F(ProductPanesTest, TheTrayAndFinishingPopupsFollowTheDestinationsServer)
 TEST_F(ProductPanesTest, TheResourcePopupsOfferTheDestinationsServerLists)
 {
     constexpr int kListsAsked = 3 + 14; // devices and trays, then the resource lists
-    const QString kLongName(255, QLatin1Char('W'));
     // Each resource popup, and the values the press below lists for it (after the
     // popup's own empty "none" choice).
     const struct
@@ -707,13 +735,15 @@ TEST_F(ProductPanesTest, TheResourcePopupsOfferTheDestinationsServerLists)
         {"Stamp", "MemoCommentFont", {"Ryumin-Light", "GothicMB101-Bold"}},
         {"Stamp", "PaginationTemplate", {"Folio bottom"}},
         {"Stamp", "FormName", {"Invoice"}},
-        {"Stamp", "WaterMarkName", {"CONFIDENTIAL", "Draftcopynow", kLongName}},
+        // A name with control characters and a huge one are left out: made fit,
+        // they would name watermarks the server does not have.
+        {"Stamp", "WaterMarkName", {"CONFIDENTIAL"}},
         {"Stamp", "OptionMemoFile", {"Proof note"}},
         {"Stamp", "UserDefineMemoFile", {"Approved"}},
         {"Layout", "ImpositionTemplate", {"Saddle 4-up", "Cards 8-up"}},
         {"Layout", "ImpositionFormName", {"Invoice"}},
         {"Layout", "ImpositionPaginationTemplate", {"Folio bottom"}},
-        {"Layout", "ImpositionWaterMarkName", {"CONFIDENTIAL", "Draftcopynow", kLongName}},
+        {"Layout", "ImpositionWaterMarkName", {"CONFIDENTIAL"}},
         {"Job", "JobFolder", {"Hot", "Proofs"}},
     };
     const QJsonObject press{{"getCalibFileList", "calib_press.xml"},
@@ -953,6 +983,124 @@ TEST_F(ProductPanesTest, AResourcePopupTakesATypedName)
     QDir().mkpath(kRenders);
     type("A name the server does not list");
     EXPECT_TRUE(pane->grab().save(kRenders + "/Color-TypedResourceName.png"));
+}
+
+TEST_F(ProductPanesTest, WhatAResourcePopupShowsAsPickedIsWhatTheJobCarries)
+{
+    constexpr int kListsAsked = 3 + 14; // devices and trays, then the resource lists
+    SoapStandIn server;
+    // A server that lists the pairs of its entries in orders of its own, with a
+    // profile named as the popup's own "None", two fonts of one display name, names
+    // with a TAB, a right-to-left override or past 255 characters, and one list
+    // whose reply is no XML at all.
+    server.setControl({{"fixtures", QJsonObject{{"getCalibFileList", "calib_pair_orders.xml"},
+                                                {"getDeviceLinkFileList", "devicelink_pair_orders.xml"},
+                                                {"getFontList", "font_same_names.xml"},
+                                                {"getUserTrcProfileList", "not_xml.xml"},
+                                                {"getPrePostDeviceList", "prepost_devices_only.xml"}}}});
+    QString destination = QStringLiteral("127.0.0.1");
+    Product product(&destination);
+    ASSERT_TRUE(product.loaded);
+    // The unreadable reply ends its own list: every other list is still asked.
+    tellPanesTheWindowShows(product, server, kListsAsked);
+
+    const struct
+    {
+        const char *pane;
+        const char *keyword;
+        QStringList texts;  // after the popup's own choice
+        QStringList values; // the same
+    } popups[] = {
+        // The file name is the value whatever the pair order; the entry without one is left out.
+        {"Color", "CalibrationFile", {"Calib_B.cal", "Calib_A.cal"}, {"Calib_B.cal", "Calib_A.cal"}},
+        // Names with a TAB, an override or past the limit are left out, not altered;
+        // a comment's override is never shown.
+        {"Color",
+         "DeviceLinkProfile",
+         {"Press to proof", "None", "Shown clean"},
+         {"Press to proof", "None", "Shown clean"}},
+        // A display name is only shown: it loses its override; a font name with a
+        // TAB would go back altered, and its font is left out.
+        {"Stamp",
+         "MemoCommentFont",
+         {"Helvetica", "Helvetica", "GothicMB101"},
+         {"Helvetica", "Helvetica-Narrow", "GothicMB101-Bold"}},
+        {"Quality", "ImageUserAdjustName", {}, {}},
+        {"Quality", "DensityAdjustProfile", {"dens1"}, {"dens1"}},
+    };
+    for (const auto &popup : popups) {
+        SCOPED_TRACE(popup.keyword);
+        ComOrvanelKV2R4_PluginVKTLUI *control = product.control(popup.pane, popup.keyword);
+        ASSERT_TRUE(control);
+        QStringList texts;
+        for (int i = 1; i < control->popupButton()->count(); ++i)
+            texts << control->popupButton()->itemText(i);
+        EXPECT_EQ(texts, popup.texts);
+        EXPECT_EQ(offeredValues(control), QStringList{QString()} + popup.values);
+        for (const QString &value : offeredValues(control))
+            EXPECT_FALSE(lobpress::hasControlCharacters(value)) << value.toStdString();
+    }
+    EXPECT_EQ(product.control("Color", "DeviceLinkProfile")->popupButton()->itemText(0), "None");
+
+    // Picked, and the field's editing ended with Return: the popup shows the item
+    // picked, and the job carries that item's value.
+    QWidget *color = product.view("Color");
+    QWidget *stamp = product.view("Stamp");
+    color->show();
+    stamp->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(stamp));
+    const struct
+    {
+        const char *pane;
+        const char *keyword;
+        int index;
+        const char *value;
+        const char *tag;
+    } picks[] = {
+        {"Color", "CalibrationFile", 1, "Calib_B.cal", "CL_CALIB"},
+        {"Color", "DeviceLinkProfile", 2, "None", "CL_DEVLINK"},
+        {"Color", "DeviceLinkProfile", 0, "", "CL_DEVLINK"},
+        {"Color", "DeviceLinkProfile", 2, "None", "CL_DEVLINK"},
+        {"Stamp", "MemoCommentFont", 2, "Helvetica-Narrow", "MM_CMTFONT"},
+        {"Stamp", "MemoCommentFont", 1, "Helvetica", "MM_CMTFONT"},
+        {"Stamp", "MemoCommentFont", 2, "Helvetica-Narrow", "MM_CMTFONT"},
+    };
+    for (const auto &pick : picks) {
+        SCOPED_TRACE(std::string(pick.keyword) + " " + std::to_string(pick.index));
+        ComOrvanelKV2R4_PluginVKTLUI *control = product.control(pick.pane, pick.keyword);
+        QComboBox *popup = control->popupButton();
+        popup->setCurrentIndex(pick.index);
+        emit popup->activated(pick.index);
+        EXPECT_EQ(control->getStringValue(), pick.value);
+        QTest::keyClick(popup->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(popup->currentIndex(), pick.index);
+        EXPECT_EQ(control->getStringValue(), pick.value);
+        EXPECT_EQ(control->getSelectedOptionText(), popup->itemText(pick.index));
+        QVariantMap canonical = *product.host.gatherPrintOptionValues(0, 0, false, false, false);
+        EXPECT_EQ(canonical.value(pick.keyword).toString(), pick.value);
+        ASSERT_TRUE(PrintOptionConverter::convertToCanonicalPpdKeyword(canonical, true));
+        const QVariantMap tags = PrintOptionConverter::sharedInstance().toInputMgrFormat(canonical);
+        EXPECT_EQ(tags.value(pick.tag).toString(), pick.value);
+    }
+    // Text typed decides only where it matches no item; typed as an item shows, it
+    // is that item (the first of that text), unless it is the text of the item
+    // picked. The font field takes typing once the memo comment is on.
+    product.host.setStringValue(QStringLiteral("True"), QStringLiteral("MemoComment"));
+    QComboBox *font = product.control("Stamp", "MemoCommentFont")->popupButton();
+    ASSERT_TRUE(font->lineEdit()->isEnabled());
+    for (const auto &[typed, value] :
+         {std::pair{"Helvetica", "Helvetica-Narrow"}, std::pair{"Courier", "Courier"},
+          std::pair{"Helvetica", "Helvetica"}, std::pair{"GothicMB101", "GothicMB101-Bold"},
+          std::pair{"Helvetica", "Helvetica"}}) {
+        SCOPED_TRACE(typed);
+        font->lineEdit()->selectAll();
+        QTest::keyClick(font->lineEdit(), Qt::Key_Delete);
+        QTest::keyClicks(font->lineEdit(), typed);
+        QTest::keyClick(font->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(product.control("Stamp", "MemoCommentFont")->getStringValue(), value);
+    }
+    color->hide();
+    stamp->hide();
 }
 
 } // namespace

@@ -150,6 +150,45 @@ TEST_F(WebServiceClientTest, EachQueryFlattensItsReplyAlikeInEveryLayout)
     }
 }
 
+TEST_F(WebServiceClientTest, InKeyOrderEachColumnHoldsItsKeyWhateverThePairOrder)
+{
+    // The same replies as above: pairs in the server's order, a pair missing, a pair
+    // without value. Asked in key order, a row is [name, comment, time] (a font's
+    // [display name, font name]), "" where the entry lacks the pair.
+    const QList<RowsCase> cases{
+        {"getCalibFileList",
+         {{"a.cal", "First", "2026-01-01 10:00"},
+          {"b.cal", "Second", "2026-01-02 11:00"},
+          {"c.cal", "", "2026-01-03 12:00"},
+          {"d.cal", "", "2026-01-04 13:00"}}},
+        {"getDensityAdjustProfileList", {{"dens1", "Dark", "2026-04-01"}}},
+        {"getFontList", {{"Ryumin Light", "Ryumin-Light"}, {"Courier", "Courier"}, {"Midashi Go", "MidashiGo-MB31"}}},
+        {"GetJobResourceList", {{"Booklet", "2-up", "2026-05-01"}, {"Cards", "8-up", "2026-05-02"}}},
+        // Lists of pairs are not entries: their rows stay as they are.
+        {"getDeviceList", {{"Booklet Maker", "Finisher1"}, {"Post Inserter", "Inserter"}}},
+    };
+    for (const RowsCase &c : cases) {
+        SCOPED_TRACE(c.query);
+        WebServiceClient client;
+        client.setColumnOrder(ColumnOrder::Keys);
+        const auto rows = byName(c.query)(client, kHost);
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(*rows, c.rows);
+    }
+    // Both pair orders in one reply.
+    server.setControl({{"fixtures", QJsonObject{{"getCalibFileList", "calib_pair_orders.xml"}}}});
+    WebServiceClient client;
+    client.setColumnOrder(ColumnOrder::Keys);
+    EXPECT_EQ(client.getCalibFileList(kHost), (ResourceRows{{"Calib_B.cal", "Uncoated stock", "2026-06-03 09:00"},
+                                                            {"Calib_A.cal", "Coated stock", "2026-06-04 10:00"},
+                                                            {"", "No name at all", "2026-06-05 11:00"}}));
+    EXPECT_EQ(WebServiceClient().getCalibFileList(kHost),
+              (ResourceRows{{"Uncoated stock", "Calib_B.cal", "2026-06-03 09:00"},
+                            {"Calib_A.cal", "Coated stock", "2026-06-04 10:00"},
+                            {"2026-06-05 11:00", "No name at all"}}))
+        << "the server's order unless asked otherwise";
+}
+
 struct StatusCase
 {
     const char *query;
@@ -230,11 +269,14 @@ TEST_F(WebServiceClientTest, AFailingServerGivesAnEmptyList)
         QJsonObject control;
         int responseErrorLines;
         bool answered; // the server gave a reply the client could read
+        bool replied;  // the server gave a reply at all
     };
     const QList<Case> cases{
-        {"fault with status 500", {{"mode", "fault"}}, 0, true}, {"not XML", {{"mode", "garbage"}}, 0, false},
-        {"empty reply", {{"mode", "empty"}}, 0, true},           {"silent", {{"mode", "silent"}}, 1, false},
-        {"authentication", {{"mode", "auth"}}, 1, false},
+        {"fault with status 500", {{"mode", "fault"}}, 0, true, true},
+        {"not XML", {{"mode", "garbage"}}, 0, false, true},
+        {"empty reply", {{"mode", "empty"}}, 0, true, true},
+        {"silent", {{"mode", "silent"}}, 1, false, false},
+        {"authentication", {{"mode", "auth"}}, 1, false, false},
     };
     WebServiceClient::setRequestTimeoutForTesting(1.0);
     for (const Case &c : cases) {
@@ -247,6 +289,7 @@ TEST_F(WebServiceClientTest, AFailingServerGivesAnEmptyList)
             ASSERT_TRUE(rows) << n.name;
             EXPECT_TRUE(rows->isEmpty()) << n.name;
             EXPECT_EQ(client.answered(), c.answered) << n.name;
+            EXPECT_EQ(client.replied(), c.replied) << n.name;
         }
         int logged = 0;
         for (const QString &line : capture.lines())
@@ -259,6 +302,7 @@ TEST_F(WebServiceClientTest, AFailingServerGivesAnEmptyList)
     WebServiceClient client;
     const auto rows = client.getStackerInfoList(kHost);
     EXPECT_FALSE(client.answered());
+    EXPECT_FALSE(client.replied());
     ASSERT_TRUE(rows);
     EXPECT_TRUE(rows->isEmpty());
     ASSERT_EQ(capture.lines().size(), 1);

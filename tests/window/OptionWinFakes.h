@@ -68,7 +68,13 @@ struct FakeHost : OptionValuesHost
             edited();
     }
     QVariantMap defaultSettings() override { return defaults; }
-    void willShowAllBundle() override {}
+    /// Called when the panes are told that the window shows (they ask the server then).
+    std::function<void()> showing;
+    void willShowAllBundle() override
+    {
+        if (showing)
+            showing();
+    }
     void updateEnabledStates(int, bool, bool, bool) override {}
     void updateEnabledStatesByBundleName(const QString &, int, bool, bool, bool) override {}
     void updateProfilesOfAllBundles(const QString &) override {}

@@ -61,7 +61,7 @@ protected:
         FavoriteWindowController::Host host;
         host.currentPrintOption = [] { return std::optional<QVariantMap>(QVariantMap()); };
         host.defaultSettings = [] { return QVariantMap{{QStringLiteral("*Duplex"), QStringLiteral("None")}}; };
-        host.toPpdKeywordFormat = starredKeywords;
+        host.toOptionValues = starredKeywords;
         controller.setHost(host);
         controller.setWindowFactory([this] { return std::make_unique<FavoriteWindow>(controller, &panes); });
 

@@ -34,7 +34,7 @@ protected:
             return std::optional<QVariantMap>(current);
         };
         host.defaultSettings = [this] { return defaults; };
-        host.toPpdKeywordFormat = starredKeywords;
+        host.toOptionValues = starredKeywords;
         controller.setHost(host);
     }
 

@@ -156,12 +156,16 @@ TEST_F(OptionWinControllerTest, HandOffFileThatIsNotFirstIsADocument)
 TEST_F(OptionWinControllerTest, LoadingProgressIsShownWithItsStepsBeforeTheFirstShowingOnly)
 {
     const QString doc = document(QStringLiteral("a.pdf"));
+    // The panes ask the destination's server while the loading window is up: a
+    // silent server keeps something on screen until the option window shows.
+    host.showing = [this] { progress.calls.append(QStringLiteral("panes ask the server")); };
     start({handOff(kServerLine.toUtf8()), doc});
-    EXPECT_EQ(progress.calls, (QStringList{"max 34", "show", "close"}));
+    EXPECT_EQ(progress.calls, (QStringList{"max 34", "show", "panes ask the server", "close"}));
     controller->cancelButton();
     progress.calls.clear();
     start({doc});
-    EXPECT_EQ(progress.calls, QStringList{"close"});
+    EXPECT_EQ(progress.calls, (QStringList{"panes ask the server", "close"}));
+    host.showing = nullptr;
 }
 
 // --- one document through the window -------------------------------------------------------

@@ -310,4 +310,61 @@ TEST_F(OptionWinProductPanes, TheFavoritesManagersTreeShowsTheFavoritesValuesAnd
     favorites.sheetCancel();
 }
 
+TEST_F(OptionWinProductPanes, TheFavoritesManagersTreeShowsLengthsAndScalesAsTheControlsShowThem)
+{
+    // A favorite stores lengths in 1/14400 inch and scales in tenths of a percent
+    // from 100; its rows show what the pane's controls show for it: millimetres
+    // under the "(mm)" label, the scale in percent. Creases are stored from the
+    // sheet's other edge: on an A4 sheet (length 168378), one inch (14400) from the
+    // edge the control measures from, and the middle.
+    constexpr int kA4Length = 168378;
+    constexpr int kOneInch = 14400;
+    QVariantMap tags;
+    tags.insert(QStringLiteral("PS_LEN"), kA4Length);
+    tags.insert(QStringLiteral("PS_WID"), 119055);
+    tags.insert(QStringLiteral("FN_CRPOS1"), kA4Length - kOneInch);
+    tags.insert(QStringLiteral("FN_CRPOS2"), kA4Length / 2);
+    tags.insert(QStringLiteral("PP_FWMAG"), 0);    // full scale
+    tags.insert(QStringLiteral("PP_FLMAG"), -125); // 87.5 %
+    AppPreference::sharedInstance().saveFavoriteOnFavoriteDirectory(QStringLiteral("Creased A4"), QString(), tags);
+    show();
+    FavoriteWindowController &favorites = FavoriteWindowController::sharedInstance();
+    favorites.showSheet(window, QString(), [] {});
+    auto *sheet = qobject_cast<FavoriteWindow *>(favorites.window());
+    ASSERT_TRUE(sheet);
+    int row = -1;
+    for (int i = 0; i < favorites.windowState().rows.size(); ++i)
+        if (favorites.windowState().rows.at(i).name() == QStringLiteral("Creased A4"))
+            row = i;
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(favorites.selectRow(row));
+    QApplication::processEvents();
+
+    // The same favorite in the panes, as the option window restores it.
+    host().restorePrintOptionValues(FavoriteWindowController::applicationHost().toOptionValues(tags));
+    const struct
+    {
+        const char *mainKeyword;
+        const char *row;
+    } cases[] = {
+        {"CreasePosition1", "Crease 1 (mm): 25.40"},
+        {"CreasePosition2", "Crease 2 (mm): 148.50"},
+        {"ChgPrintPaperSizeLength", "Length (mm): 297.00"},
+        {"ChgPrintPaperSizeWidth", "Width (mm): 210.00"},
+        {"PrintPositionFrontWidthMag", "Scale across (%): 100.0"},
+        {"PrintPositionFrontLengthMag", "Scale along (%): 87.5"},
+    };
+    lobpress::plugins::PrintOptionTreeDataSource &tree = *sheet->dataSource();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mainKeyword);
+        const QList<TreeRow> rows = optionRows(tree, QModelIndex(), QString::fromLatin1(c.mainKeyword));
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].text, QString::fromUtf8(c.row));
+        const VKTLTextField *field = textFieldOf(QString::fromLatin1(c.mainKeyword));
+        ASSERT_TRUE(field);
+        EXPECT_TRUE(rows[0].text.endsWith(QStringLiteral(": ") + field->text())) << field->text().toStdString();
+    }
+    favorites.sheetCancel();
+}
+
 } // namespace

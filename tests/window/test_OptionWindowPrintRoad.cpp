@@ -15,6 +15,8 @@
 #include "Lobpress/window/ui/SmallWindows.h"
 #include "Lobpress/plugins/PanePlugInMgr.h"
 #include "Lobpress/plugins/ui/PanePlugInControls.h"
+#include "Lobpress/options/ui/ComOrvanelKV2R4_PluginVKTLUI.h"
+#include "printservice/SoapStandIn.h"
 #include "platform/Alert.h"
 #include "platform/SettingsFolders.h"
 
@@ -22,7 +24,9 @@
 #include <QDir>
 #include <QFile>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -237,6 +241,75 @@ TEST_F(OptionWindowPrintRoad, TheProductsPanesSettingsTravelWithTheJob)
     const QString options = server.optionString(session);
     EXPECT_TRUE(options.contains(QStringLiteral("PR_COPIES=3&"))) << options.toStdString();
     EXPECT_TRUE(options.contains(QStringLiteral("PR_DUPLEX="))) << "the panes' other settings go too";
+}
+
+TEST_F(OptionWindowPrintRoad, WhatThePopupsShowAsPickedIsWhatThePrintedJobCarries)
+{
+    // The destination's resource service: entries whose pairs come in orders of the
+    // server's own, a profile named as the popup's own "None", two fonts of one
+    // display name, finishers named without their capabilities, and one list whose
+    // reply is no XML.
+    SoapStandIn soap;
+    soap.setControl({{"fixtures", QJsonObject{{"getCalibFileList", "calib_pair_orders.xml"},
+                                              {"getDeviceLinkFileList", "devicelink_pair_orders.xml"},
+                                              {"getFontList", "font_same_names.xml"},
+                                              {"getUserTrcProfileList", "not_xml.xml"},
+                                              {"getPrePostDeviceList", "prepost_devices_only.xml"}}}});
+    lobpress::plugins::PanePlugInControls::installInSharedHost();
+    auto &host = lobpress::plugins::PanePlugInMgr::sharedInstance();
+    ASSERT_TRUE(host.loadPlugIns());
+
+    QByteArray bytes;
+    QStringList collected{handOff(), document(QStringLiteral("picked.pdf"), 9, &bytes)};
+    controller->startToShowWindow(collected);
+    ASSERT_TRUE(window->isVisible());
+    const auto control = [this](const QString &keyword) -> ComOrvanelKV2R4_PluginVKTLUI * {
+        for (auto *one : window->findChildren<ComOrvanelKV2R4_PluginVKTLUI *>())
+            if (one->mainKeyword() == keyword)
+                return one;
+        return nullptr;
+    };
+    const struct
+    {
+        const char *keyword;
+        const char *value; // picked by the item that carries it
+        const char *shown;
+        const char *sent;
+    } picks[] = {
+        {"CalibrationFile", "Calib_B.cal", "Calib_B.cal", "CL_CALIB=Calib_B.cal&"},
+        {"DeviceLinkProfile", "None", "None", "CL_DEVLINK=None&"},
+        {"MemoCommentFont", "Helvetica-Narrow", "Helvetica", "MM_CMTFONT=Helvetica-Narrow&"},
+        // The finishers said nothing of what they can do: every position is offered.
+        {"Staple", "TopLeftCorner", nullptr, "FN_STAPLE=1&"},
+    };
+    for (const auto &pick : picks) {
+        SCOPED_TRACE(pick.keyword);
+        ComOrvanelKV2R4_PluginVKTLUI *popup = control(QString::fromLatin1(pick.keyword));
+        ASSERT_TRUE(popup);
+        ASSERT_FALSE(popup->isHidden());
+        const PopupPairs pairs = popup->popupButtonArray();
+        int index = -1;
+        for (int i = 0; i < pairs.size(); ++i)
+            if (pairs.at(i).value(1) == QString::fromLatin1(pick.value))
+                index = i;
+        ASSERT_GE(index, 0) << "offered";
+        popup->popupButton()->setCurrentIndex(index);
+        emit popup->popupButton()->activated(index);
+        if (pick.shown) {
+            // Editing of the field ends (Return would press Print, the default button).
+            emit popup->popupButton()->lineEdit()->editingFinished();
+            EXPECT_EQ(popup->popupButton()->currentText(), QString::fromLatin1(pick.shown));
+            EXPECT_EQ(popup->popupButton()->currentIndex(), index);
+        }
+    }
+
+    QTest::mouseClick(window->printButton(), Qt::LeftButton);
+    ASSERT_TRUE(runEnded());
+    expectNoAlerts();
+    ASSERT_EQ(server.sessions().size(), 1);
+    const QString options = server.optionString(server.sessions().front());
+    for (const auto &pick : picks)
+        EXPECT_TRUE(options.contains(QString::fromLatin1(pick.sent))) << pick.sent << " in " << options.toStdString();
 }
 
 TEST_F(OptionWindowPrintRoad, DirectDropCommandQueuesWithoutTheWindow)

@@ -84,6 +84,7 @@ void PrintServiceSoapOperation::connectionDidFinishLoading()
     if (!m_delegate)
         return;
     readReply();
+    m_response->replyArrived = true;
     m_delegate->operationCompletedWithResponse(this, m_response);
 }
 

@@ -40,6 +40,9 @@ public:
     /// nothing when the exchange failed before a reply could be read.
     std::optional<QList<std::shared_ptr<soap::SoapObject>>> bodyParts;
     std::optional<PrintServiceSoapError> error;
+    /// The server's reply came in whole, whatever it held: only an unreadable reply
+    /// has an error as well.
+    bool replyArrived = false;
 };
 
 class PrintServiceSoapResponseDelegate

@@ -19,32 +19,46 @@ template <class T> const T *recordAs(const PrintService_Value &value)
 }
 } // namespace
 
-void appendEntryRow(ResourceRows &rows, const PrintService_Value &item, const QStringList &keys)
+void appendEntryRow(ResourceRows &rows, const PrintService_Value &item, const QStringList &keys, ColumnOrder order)
 {
     // Looked at in place: a row is read per item of a long list, so no shared
     // pointer is copied for it.
     const auto *entry = recordAs<PrintService_PropDict>(item);
     if (!entry)
         return;
+    const QString none(QLatin1String(""));
     QStringList row;
-    row.reserve(entry->item().size());
+    std::vector<bool> filled;
+    if (order == ColumnOrder::Keys) {
+        row = QStringList(keys.size(), none);
+        filled.resize(size_t(keys.size()), false);
+    } else {
+        row.reserve(entry->item().size());
+    }
     for (const auto &value : entry->item()) {
         const auto *pair = recordAs<PrintService_PropKeyValue>(value);
-        if (!pair || !pair->key() || !keys.contains(*pair->key()))
+        const qsizetype column = pair && pair->key() ? keys.indexOf(*pair->key()) : -1;
+        if (column < 0)
             continue;
         const QString *text = pair->val() ? asString(*pair->val()) : nullptr;
-        row.append(text ? *text : QString(QLatin1String("")));
+        if (order == ColumnOrder::Reply) {
+            row.append(text ? *text : none);
+        } else if (!filled[size_t(column)]) {
+            filled[size_t(column)] = true;
+            row[column] = text ? *text : none;
+        }
     }
     rows.append(std::move(row));
 }
 
-void appendEntryRows(ResourceRows &rows, const std::shared_ptr<PrintService_PropArray> &array, const QStringList &keys)
+void appendEntryRows(ResourceRows &rows, const std::shared_ptr<PrintService_PropArray> &array, const QStringList &keys,
+                     ColumnOrder order)
 {
     if (!array)
         return;
     rows.reserve(rows.size() + array->item().size());
     for (const auto &item : array->item())
-        appendEntryRow(rows, item, keys);
+        appendEntryRow(rows, item, keys, order);
 }
 
 void appendStringPair(ResourceRows &rows, const PrintService_Value &item, const QString &onlyKey)

@@ -16,9 +16,13 @@ namespace printservice {
 /// The row of a dictionary entry: the values of the pairs whose key is one of `keys`,
 /// in the order the server lists them ("" for a pair without value). An entry without
 /// such pairs still gives an (empty) row; an item that is no dictionary gives none.
-void appendEntryRow(ResourceRows &rows, const PrintService_Value &item, const QStringList &keys);
+/// With ColumnOrder::Keys the row has one column per key instead, in the order of
+/// `keys`: the value of the first pair of that key, "" when there is none.
+void appendEntryRow(ResourceRows &rows, const PrintService_Value &item, const QStringList &keys,
+                    ColumnOrder order = ColumnOrder::Reply);
 /// One row per dictionary entry of the array, in reply order (appendEntryRow).
-void appendEntryRows(ResourceRows &rows, const std::shared_ptr<PrintService_PropArray> &array, const QStringList &keys);
+void appendEntryRows(ResourceRows &rows, const std::shared_ptr<PrintService_PropArray> &array, const QStringList &keys,
+                     ColumnOrder order = ColumnOrder::Reply);
 
 /// [value, key] for a pair whose value is a string; only for the key `onlyKey` when
 /// it is not null.

@@ -55,12 +55,19 @@ QList<std::shared_ptr<Response>> responsesOf(const std::shared_ptr<PrintServiceS
     return out;
 }
 
+/// How the last exchange of a client ended.
+struct Outcome
+{
+    bool &answered; ///< without error
+    bool &replied;  ///< with a reply, readable or not
+};
+
 /// The shape every query shares: send \a request through \a call, its list fields
 /// turned into rows by \a fields while the reply is read; then take the responses in
 /// order: the first one \a accepts refuses ends the query with the rows so far, every
-/// other one adds its rows. \a answered tells whether the exchange ended without error.
+/// other one adds its rows. \a outcome tells how the exchange ended.
 template <class Response, class Request, class Call, class Accepts>
-ResourceRows rowsQuery(bool &answered, const QString &address, Call call, const std::shared_ptr<Request> &request,
+ResourceRows rowsQuery(Outcome outcome, const QString &address, Call call, const std::shared_ptr<Request> &request,
                        Accepts accepts, QList<ResourceRowsSink::Field> fields)
 {
     ResourceRows rows;
@@ -68,7 +75,8 @@ ResourceRows rowsQuery(bool &answered, const QString &address, Call call, const 
     auto binding = bindingFor(address);
     binding->setItemSink(&sink);
     const auto reply = ((*binding).*call)(request);
-    answered = reply && !reply->error;
+    outcome.answered = reply && !reply->error;
+    outcome.replied = reply && reply->replyArrived;
     for (const auto &response : responsesOf<Response>(reply)) {
         if (!accepts(response))
             break;
@@ -90,26 +98,28 @@ ResourceRowsSink::Field fieldOf(const char *name, ResourceRowsSink::ItemReader r
 }
 
 /// A field whose entries give one row each: the values of the pairs keyed \a keys.
-ResourceRowsSink::Field entryRows(const char *name, const QStringList &keys)
+ResourceRowsSink::Field entryRows(const char *name, const QStringList &keys, ColumnOrder order)
 {
-    return fieldOf(name,
-                   [keys](ResourceRows &rows, const PrintService_Value &item) { appendEntryRow(rows, item, keys); });
+    return fieldOf(name, [keys, order](ResourceRows &rows, const PrintService_Value &item) {
+        appendEntryRow(rows, item, keys, order);
+    });
 }
 
 /// The queries that read rows from entries of one array field, under a status test.
 template <class Response, class Request, class Call>
-ResourceRows entryQuery(bool &answered, const QString &address, Call call, const char *field, const QStringList &keys,
-                        Log log, std::shared_ptr<Request> request = std::make_shared<Request>())
+ResourceRows entryQuery(Outcome outcome, ColumnOrder order, const QString &address, Call call, const char *field,
+                        const QStringList &keys, Log log,
+                        std::shared_ptr<Request> request = std::make_shared<Request>())
 {
-    return rowsQuery<Response>(answered, address, call, request, statusOk(log), {entryRows(field, keys)});
+    return rowsQuery<Response>(outcome, address, call, request, statusOk(log), {entryRows(field, keys, order)});
 }
 
 /// The queries that read, from each dictionary in the reply's array, the string
 /// pair keyed \a onlyKey.
 template <class Response, class Request, class Call>
-ResourceRows dictArrayQuery(bool &answered, const QString &address, Call call, Log log, const QString &onlyKey)
+ResourceRows dictArrayQuery(Outcome outcome, const QString &address, Call call, Log log, const QString &onlyKey)
 {
-    return rowsQuery<Response>(answered, address, call, std::make_shared<Request>(), statusOk(log),
+    return rowsQuery<Response>(outcome, address, call, std::make_shared<Request>(), statusOk(log),
                                {fieldOf("ary", [onlyKey](ResourceRows &rows, const PrintService_Value &entry) {
                                    appendStringPairs(rows, asDict(entry), onlyKey);
                                })});
@@ -191,6 +201,7 @@ QString WebServiceClient::convertUrlAddress(const QString &address)
 
 #define LP_PS_GUARD(address)                              \
     m_answered = false;                                   \
+    m_replied = false;                                    \
     if ((address).isNull() || !isCommunicationPossible()) \
         return std::nullopt;
 
@@ -198,7 +209,7 @@ std::optional<ResourceRows> WebServiceClient::getCalibFileList(const QString &ad
 {
     LP_PS_GUARD(address)
     return entryQuery<PrintService_getCalibFileListResponse>(
-        m_answered, address, &PrintServiceSoap::getCalibFileListUsingParameters, "arry",
+        {m_answered, m_replied}, m_columnOrder, address, &PrintServiceSoap::getCalibFileListUsingParameters, "arry",
         {QStringLiteral("FileName"), QStringLiteral("Comment"), QStringLiteral("UpdatedDateTime")}, Log::Yes,
         withIotIdDict<PrintService_getCalibFileList>());
 }
@@ -207,8 +218,8 @@ std::optional<ResourceRows> WebServiceClient::getDeviceLinkFileList(const QStrin
 {
     LP_PS_GUARD(address)
     return entryQuery<PrintService_getDeviceLinkFileListResponse>(
-        m_answered, address, &PrintServiceSoap::getDeviceLinkFileListUsingParameters, "arry",
-        {QStringLiteral("Name"), QStringLiteral("Comment"), QStringLiteral("ModifyTime")}, Log::No,
+        {m_answered, m_replied}, m_columnOrder, address, &PrintServiceSoap::getDeviceLinkFileListUsingParameters,
+        "arry", {QStringLiteral("Name"), QStringLiteral("Comment"), QStringLiteral("ModifyTime")}, Log::No,
         withIotIdDict<PrintService_getDeviceLinkFileList>());
 }
 
@@ -216,16 +227,16 @@ std::optional<ResourceRows> WebServiceClient::getUserTrcProfileList(const QStrin
 {
     LP_PS_GUARD(address)
     return entryQuery<PrintService_getUserTrcProfileListResponse, PrintService_getUserTrcProfileList>(
-        m_answered, address, &PrintServiceSoap::getUserTrcProfileListUsingParameters, "resInfo",
-        {QStringLiteral("Name"), QStringLiteral("Comment"), QStringLiteral("UpdatedDateTime")}, Log::Yes);
+        {m_answered, m_replied}, m_columnOrder, address, &PrintServiceSoap::getUserTrcProfileListUsingParameters,
+        "resInfo", {QStringLiteral("Name"), QStringLiteral("Comment"), QStringLiteral("UpdatedDateTime")}, Log::Yes);
 }
 
 std::optional<ResourceRows> WebServiceClient::getDensityAdjustProfileList(const QString &address)
 {
     LP_PS_GUARD(address)
     return entryQuery<PrintService_getDensityAdjustProfileListResponse, PrintService_getDensityAdjustProfileList>(
-        m_answered, address, &PrintServiceSoap::getDensityAdjustProfileListUsingParameters, "resInfo",
-        {QStringLiteral("Name"), QStringLiteral("Comment"), QStringLiteral("UpdatedDateTime")}, Log::Yes);
+        {m_answered, m_replied}, m_columnOrder, address, &PrintServiceSoap::getDensityAdjustProfileListUsingParameters,
+        "resInfo", {QStringLiteral("Name"), QStringLiteral("Comment"), QStringLiteral("UpdatedDateTime")}, Log::Yes);
 }
 
 std::optional<ResourceRows> WebServiceClient::getFontList(const QString &address)
@@ -233,10 +244,10 @@ std::optional<ResourceRows> WebServiceClient::getFontList(const QString &address
     LP_PS_GUARD(address)
     const QStringList keys{QStringLiteral("DisplayName"), QStringLiteral("FontName")};
     return rowsQuery<PrintService_getFontListResponse>(
-        m_answered, address, &PrintServiceSoap::getFontListUsingParameters,
+        {m_answered, m_replied}, address, &PrintServiceSoap::getFontListUsingParameters,
         std::make_shared<PrintService_getFontList>(),
         [](const auto &response) { return statusPasses(response->result(), Log::No); },
-        {entryRows("stdFontList", keys), entryRows("optFontList", keys)});
+        {entryRows("stdFontList", keys, m_columnOrder), entryRows("optFontList", keys, m_columnOrder)});
 }
 
 std::optional<ResourceRows> WebServiceClient::GetJobResourceList(const QString &address, qint32 resourceType)
@@ -246,22 +257,24 @@ std::optional<ResourceRows> WebServiceClient::GetJobResourceList(const QString &
     request->setType(resourceType);
     request->setSelect(QStringLiteral("SYSTEM_DEFAULT"));
     return rowsQuery<PrintService_GetJobResourceListResponse>(
-        m_answered, address, &PrintServiceSoap::GetJobResourceListUsingParameters, request,
+        {m_answered, m_replied}, address, &PrintServiceSoap::GetJobResourceListUsingParameters, request,
         [](const auto &response) {
             const auto &detail = response->nDetail();
             return detail ? (std::trunc(*detail) == 0
                              && (response->status() == PrintService_ResultOK || response->status() == 0))
                           : response->status() == PrintService_ResultOK;
         },
-        {entryRows("resInfo", {QStringLiteral("JobRecListName"), QStringLiteral("JobRecListComment"),
-                               QStringLiteral("JobRecListDateTimeValue")})});
+        {entryRows("resInfo",
+                   {QStringLiteral("JobRecListName"), QStringLiteral("JobRecListComment"),
+                    QStringLiteral("JobRecListDateTimeValue")},
+                   m_columnOrder)});
 }
 
 std::optional<ResourceRows> WebServiceClient::getPrePostDeviceList(const QString &address)
 {
     LP_PS_GUARD(address)
     return rowsQuery<PrintService_getPrePostDeviceResponse>(
-        m_answered, address, &PrintServiceSoap::getPrePostDeviceListUsingParameters,
+        {m_answered, m_replied}, address, &PrintServiceSoap::getPrePostDeviceListUsingParameters,
         std::make_shared<PrintService_getPrePostDeviceList>(), statusOk(Log::No),
         {{"dict", [] {
               // The current index carries over from paper to paper: a paper that
@@ -298,7 +311,7 @@ std::optional<ResourceRows> WebServiceClient::getDeviceList(const QString &addre
 {
     LP_PS_GUARD(address)
     return rowsQuery<PrintService_getPrePostDeviceResponse>(
-        m_answered, address, &PrintServiceSoap::getPrePostDeviceListUsingParameters,
+        {m_answered, m_replied}, address, &PrintServiceSoap::getPrePostDeviceListUsingParameters,
         std::make_shared<PrintService_getPrePostDeviceList>(), statusOk(Log::Yes),
         {fieldOf("dict", [](ResourceRows &rows, const PrintService_Value &pair) { appendStringPair(rows, pair); })});
 }
@@ -307,7 +320,7 @@ std::optional<ResourceRows> WebServiceClient::getJobFolderList(const QString &ad
 {
     LP_PS_GUARD(address)
     return rowsQuery<PrintService_GetJobFolderListResponse>(
-        m_answered, address, &PrintServiceSoap::getJobFolderListUsingParameters,
+        {m_answered, m_replied}, address, &PrintServiceSoap::getJobFolderListUsingParameters,
         std::make_shared<PrintService_getJobFolderList>(), statusOk(Log::No),
         {fieldOf("dict", [](ResourceRows &rows, const PrintService_Value &value) {
             const auto pair = asPair(value);
@@ -328,12 +341,14 @@ std::optional<ResourceRows> WebServiceClient::getFeederInfoList(const QString &a
 {
     LP_PS_GUARD(address)
     return dictArrayQuery<PrintService_getFeederInfoListResponse, PrintService_getFeederInfoList>(
-        m_answered, address, &PrintServiceSoap::getFeederInfoListUsingParameters, Log::No, QStringLiteral("Number"));
+        {m_answered, m_replied}, address, &PrintServiceSoap::getFeederInfoListUsingParameters, Log::No,
+        QStringLiteral("Number"));
 }
 
 std::optional<ResourceRows> WebServiceClient::getStackerInfoList(const QString &address)
 {
     LP_PS_GUARD(address)
     return dictArrayQuery<PrintService_getStackerInfoListResponse, PrintService_getStackerInfoList>(
-        m_answered, address, &PrintServiceSoap::getStackerInfoListUsingParameters, Log::Yes, QStringLiteral("Type"));
+        {m_answered, m_replied}, address, &PrintServiceSoap::getStackerInfoListUsingParameters, Log::Yes,
+        QStringLiteral("Type"));
 }

@@ -17,6 +17,13 @@
 /// Rows of one resource list; each row's first value is the text to show.
 using ResourceRows = QList<QStringList>;
 
+/// The columns of the rows read from a list's entries (files, profiles, fonts, job
+/// resources). Reply: the values in the order the server lists the entry's pairs, a
+/// pair the entry lacks adding nothing. Keys: one column per key of the list, in the
+/// list's own order (a file's name, comment and time; a font's display name and font
+/// name), "" for a pair the entry lacks.
+enum class ColumnOrder { Reply, Keys };
+
 class WebServiceClient
 {
 public:
@@ -49,11 +56,20 @@ public:
     std::optional<ResourceRows> getFeederInfoList(const QString &address);
     std::optional<ResourceRows> getStackerInfoList(const QString &address);
 
+    /// The columns of the rows read from entries; ColumnOrder::Reply unless set.
+    void setColumnOrder(ColumnOrder order) { m_columnOrder = order; }
+    ColumnOrder columnOrder() const { return m_columnOrder; }
+
     /// Whether the last query of this client had its exchange end without error: the
     /// server answered, maybe with an empty list or a refusal. False before any query,
     /// without an address, and when the server could not be reached, did not answer
     /// in time or sent no readable reply.
     bool answered() const { return m_answered; }
+    /// Whether the server sent a reply to the last query at all, readable or not (a
+    /// reply that is no XML ends that query alone). False before any query, without
+    /// an address, and when the server could not be reached, did not answer in time
+    /// or refused the authentication.
+    bool replied() const { return m_replied; }
 
     /// False inside hosts that must not reach the server (a main bundle named
     /// "Adobe Reader" or "Acrobat"); true otherwise.
@@ -63,5 +79,7 @@ public:
     static QString convertUrlAddress(const QString &address);
 
 private:
+    ColumnOrder m_columnOrder = ColumnOrder::Reply;
     bool m_answered = false;
+    bool m_replied = false;
 };

@@ -270,6 +270,10 @@ void ComOrvanelKV2R4_PluginVKTLUI::makePopupEditable()
     m_popup->setCompleter(nullptr);
     if (const auto bytes = m_desc.maxByte())
         MaxBytesFormatter::setMaxBytesFormatter(m_popup->lineEdit(), quint32(*bytes));
+    // The combo box would select the first item showing the field's text on Return,
+    // switching a picked item for an earlier one of the same text; editing ends
+    // through popupTextAction() alone, which keeps the picked one.
+    QObject::disconnect(m_popup->lineEdit(), &QLineEdit::returnPressed, m_popup, nullptr);
     connect(m_popup->lineEdit(), &QLineEdit::editingFinished, this, [this] { popupTextAction(); });
 }
 
@@ -299,10 +303,15 @@ void ComOrvanelKV2R4_PluginVKTLUI::showPopupValue(const QString &value)
 QString ComOrvanelKV2R4_PluginVKTLUI::editablePopupValue() const
 {
     Q_ASSERT(isEditablePopup());
-    // The text of an item stands for that item's value (the font's display name
-    // for its font name, the "none" text for the empty value); any other text,
-    // an item's value typed as it stands included, is the value itself.
+    // The item picked stands for its own value while the field shows its text,
+    // even when another item shows the same text (two fonts of one display name,
+    // a server's profile named as the "none" choice is). Typed text stands for the
+    // first item that shows it (the font's display name for its font name); any
+    // other text, an item's value typed as it stands included, is the value itself.
     const QString typed = m_popup->currentText();
+    const int current = m_popup->currentIndex();
+    if (current >= 0 && m_popup->itemText(current) == typed)
+        return popupValueAt(current);
     const int item = m_popup->findText(typed, Qt::MatchExactly | Qt::MatchCaseSensitive);
     return item >= 0 ? popupValueAt(item) : typed;
 }

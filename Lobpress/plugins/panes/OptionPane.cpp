@@ -363,11 +363,27 @@ void OptionPane::adaptFinishing(const QList<VKTLControl *> &popups)
     for (VKTLControl *popup : popups) {
         // Every position first: the pruning removes from the full list.
         offerChoices(popup, choicePairsOf(popup->mainKeyword()));
-        if (device.isEmpty())
-            continue;
         QList<QStringList> keyDevices, keyOptions;
         (m_host->*capabilityTableOf(popup->mainKeyword()))(keyDevices, keyOptions);
-        m_host->updatePopupButtonComponent(popup, device, keyDevices, keyOptions);
+        // A capability the server does not name is one it said nothing about: the
+        // positions that need it stay, as they do with no server at all. Only the
+        // capabilities it reports, "true" or not, prune; a popup is hidden only when
+        // the server reports on every capability it needs and has none of them.
+        QStringList unusable;
+        qsizetype reported = 0;
+        for (qsizetype i = 0; i < keyDevices.size(); ++i) {
+            const QStringList &names = keyDevices.at(i);
+            if (std::none_of(names.cbegin(), names.cend(),
+                             [&device](const QString &name) { return device.contains(name); }))
+                continue;
+            ++reported;
+            if (!m_host->isEnableWithDict(device, names))
+                unusable += keyOptions.value(i);
+        }
+        if (reported == keyDevices.size())
+            m_host->updatePopupButtonComponent(popup, device, keyDevices, keyOptions);
+        else if (!unusable.isEmpty())
+            m_host->updatePopupButtonComponent(popup, unusable);
     }
 }
 

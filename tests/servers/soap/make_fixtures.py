@@ -175,6 +175,38 @@ def main():
     write('jobfolder_press.xml', resp('GetJobFolderListResponse',
           '<dict xsi:type="ns1:PropDict">' + pair('FolderArray', Raw(
               '<val xsi:type="ns1:PropArray"><item>Hot</item><item>Proofs</item></val>')) + '</dict>', st('OK')))
+    # A server that lists an entry's pairs in an order of its own, and names that
+    # would show or go back as other names: the popups offer the names and the job
+    # carries the one picked.
+    write('calib_pair_orders.xml', resp('getCalibFileListResponse', arr('arry', [
+          entry([('Comment', 'Uncoated stock'), ('FileName', 'Calib_B.cal'), ('UpdatedDateTime', '2026-06-03 09:00')]),
+          entry([('FileName', 'Calib_A.cal'), ('Comment', 'Coated stock'), ('UpdatedDateTime', '2026-06-04 10:00')]),
+          entry([('UpdatedDateTime', '2026-06-05 11:00'), ('Comment', 'No name at all')])]), st('OK')))
+    write('devicelink_pair_orders.xml', resp('getDeviceLinkFileListResponse', arr('arry', [
+          entry([('ModifyTime', '2026-06-01 08:00'), ('Comment', 'Proof'), ('Name', 'Press to proof')]),
+          entry([('Name', 'None'), ('Comment', 'A profile of that name'), ('ModifyTime', '2026-06-02 08:00')]),
+          entry([('Name', 'DL\tTab'), ('Comment', ''), ('ModifyTime', '2026-06-03 08:00')]),
+          entry([('Name', 'Good\u202efdp.icc'), ('Comment', ''), ('ModifyTime', '2026-06-04 08:00')]),
+          entry([('Name', 'L' * 256), ('Comment', ''), ('ModifyTime', '2026-06-05 08:00')]),
+          entry([('Name', 'Shown clean'), ('Comment', 'Right\u202eto left'), ('ModifyTime', '2026-06-06 08:00')])]),
+          st('OK')))
+    write('font_same_names.xml', resp('getFontListResponse', '<result>OK</result>',
+          arr('stdFontList', [entry([('DisplayName', 'Helvetica'), ('FontName', 'Helvetica')]),
+                              entry([('FontName', 'Helvetica-Narrow'), ('DisplayName', 'Helvetica')])]),
+          arr('optFontList', [entry([('DisplayName', 'Gothic\u202eMB101'), ('FontName', 'GothicMB101-Bold')]),
+                              entry([('DisplayName', 'Tabbed'), ('FontName', 'Tab\tFont')])])))
+    # Finishers named without a word on what they can do.
+    write('prepost_devices_only.xml', resp('getPrePostDeviceResponse',
+          '<dict xsi:type="ns1:PropDict">' + pair('Finisher1', 'Booklet Maker') + pair('Stacker1', 'High capacity')
+          + '</dict>', st('OK')))
+    # Every staple and fold capability reported, with one stapler and no folder.
+    write('prepost_full_report.xml', resp('getPrePostDeviceResponse',
+          '<dict xsi:type="ns1:PropDict">' + ''.join(pair(k, 'true' if k == 'doubleStitch' else 'false') for k in (
+              'singleTop', 'singleBottom', 'doubleStitch', 'saddleFoldStaple', 'singleStitch', 'quadStitch',
+              'saddleFoldNoStaple', 'zFold', 'triFoldC', 'triFoldZ')) + '</dict>', st('OK')))
+    # A reply that is no XML at all.
+    write('not_xml.xml', '<this is <not> xml', raw=True)
+
     # Lists the server holds nothing in.
     write('calib_none.xml', resp('getCalibFileListResponse', arr('arry', []), st('OK')))
     write('jobres_none.xml', resp('GetJobResourceListResponse', arr('resInfo', []), st('OK')))
