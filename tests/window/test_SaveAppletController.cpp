@@ -299,10 +299,12 @@ TEST_F(SaveAppletControllerTest, TheReplaceQuestionNamesWhatIsThere)
         SCOPED_TRACE(c.name);
         QDir(folder).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(folder));
-        if (c.droplet)
+        if (c.droplet) {
             ASSERT_TRUE(testenv::writeFile(folder + QStringLiteral("/R7.app") + applet::kReceivedScript, "old"));
-        if (c.entry)
+        }
+        if (c.entry) {
             ASSERT_TRUE(testenv::writeFile(folder + QStringLiteral("/R7.desktop"), "[Desktop Entry]\nName=Mine\n"));
+        }
         alerts.clear();
         open();
         name(QStringLiteral("R7"));
