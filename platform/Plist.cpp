@@ -182,26 +182,6 @@ private:
     int m_depth = 0;
 };
 
-/// The first character of the text that XML cannot carry, even as a character
-/// reference: a control other than TAB, LF and CR, U+FFFE, U+FFFF, or half of a
-/// surrogate pair (given as that code unit). Written anyway it would be dropped or
-/// make the whole file unreadable.
-std::optional<char32_t> firstUnwritable(const QString &text)
-{
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            ++i; // a whole pair: every code point beyond the first plane is allowed
-            continue;
-        }
-        const bool control = c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
-        if (control || QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF)
-            return char32_t(c);
-    }
-    return std::nullopt;
-}
-
 QString codePointName(char32_t c)
 {
     return QStringLiteral("U+") + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0');
@@ -218,7 +198,7 @@ QString placeText(const QStringList &place)
 std::optional<QString> unwritableReason(const QVariant &v, QStringList &place)
 {
     const auto textReason = [&place](const QString &text, const char *what) -> std::optional<QString> {
-        if (const std::optional<char32_t> c = firstUnwritable(text))
+        if (const std::optional<char32_t> c = firstUnwritableCharacter(text))
             return QStringLiteral("the %1 at %2 holds %3, which a property list cannot hold")
                 .arg(QLatin1String(what), placeText(place), codePointName(*c));
         return std::nullopt;
@@ -414,6 +394,22 @@ std::optional<QVariantMap> readDictionaryCached(const QString &path, QString *er
     if (error && !parsed->dictionary)
         *error = parsed->error;
     return parsed->dictionary;
+}
+
+std::optional<char32_t> firstUnwritableCharacter(const QString &text)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i; // a whole pair: every code point beyond the first plane is allowed
+            continue;
+        }
+        const bool control = c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
+        if (control || QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF)
+            return char32_t(c);
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> unwritableReason(const QVariant &value)

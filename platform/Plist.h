@@ -28,6 +28,11 @@ std::optional<QVariantMap> readDictionary(const QString &path, QString *error = 
 /// call from any thread.
 std::optional<QVariantMap> readDictionaryCached(const QString &path, QString *error = nullptr);
 
+/// The first character of the text that XML cannot carry, even as a character
+/// reference: a control other than TAB, LF and CR, U+FFFE, U+FFFF, or half of a
+/// surrogate pair (given as that code unit); nullopt when there is none.
+std::optional<char32_t> firstUnwritableCharacter(const QString &text);
+
 /// Why the value cannot be written so that it reads back the same, or nullopt when
 /// it can: text (a key or a string) holding a character XML cannot carry (a control
 /// other than TAB, LF and CR, U+FFFE, U+FFFF, half a surrogate pair), named with
