@@ -158,6 +158,20 @@ QString escape(const QString &text)
     return out;
 }
 
+QString scriptStringLiteral(const QString &text)
+{
+    QString literal;
+    literal.reserve(text.size() + 2);
+    literal += QLatin1Char('"');
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            literal += QLatin1Char('\\');
+        literal += c;
+    }
+    literal += QLatin1Char('"');
+    return literal;
+}
+
 QString unEscape(const QString &text)
 {
     QString out;

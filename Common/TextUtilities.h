@@ -32,6 +32,11 @@ QString urlDecodedString(const QString &text, platform::TextEncoding encoding);
 QString escape(const QString &text);
 /// Removes every backslash, keeping the character after it.
 QString unEscape(const QString &text);
+/// The quoted script string of a text that must come back exactly, such as a path:
+/// the text in double quotes, a backslash before each double quote and backslash.
+/// A yen sign stays itself (escape() makes it a backslash, as the profile titles of
+/// Japanese systems want).
+QString scriptStringLiteral(const QString &text);
 
 /// The text's UTF-8 bytes read as an XML property list; an invalid QVariant when
 /// the text is not one.

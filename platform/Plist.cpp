@@ -182,6 +182,69 @@ private:
     int m_depth = 0;
 };
 
+QString codePointName(char32_t c)
+{
+    return QStringLiteral("U+") + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0');
+}
+
+/// Where a value sits in the whole: its keys and indexes from the top, "/" between.
+QString placeText(const QStringList &place)
+{
+    return place.isEmpty() ? QStringLiteral("the top") : u'"' + place.join(u'/') + u'"';
+}
+
+/// Why the value cannot be written so that it reads back the same, or nullopt.
+/// Checked whole before a byte is written, so a refused value leaves no half file.
+std::optional<QString> unwritableReason(const QVariant &v, QStringList &place)
+{
+    const auto textReason = [&place](const QString &text, const char *what) -> std::optional<QString> {
+        if (const std::optional<char32_t> c = firstUnwritableCharacter(text))
+            return QStringLiteral("the %1 at %2 holds %3, which a property list cannot hold")
+                .arg(QLatin1String(what), placeText(place), codePointName(*c));
+        return std::nullopt;
+    };
+    const bool container = v.typeId() == QMetaType::QVariantMap || v.typeId() == QMetaType::QVariantHash
+                           || v.typeId() == QMetaType::QVariantList || v.typeId() == QMetaType::QStringList;
+    if (container && place.size() >= kMaxDepth)
+        return QStringLiteral("containers nested deeper than %1 levels").arg(kMaxDepth);
+    switch (v.typeId()) {
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash: {
+        const QVariantMap map = v.typeId() == QMetaType::QVariantMap ? v.toMap() : QVariantMap();
+        const QVariantHash hash = v.typeId() == QMetaType::QVariantHash ? v.toHash() : QVariantHash();
+        const auto check = [&](const QString &key, const QVariant &value) -> std::optional<QString> {
+            place.append(key);
+            std::optional<QString> reason = textReason(key, "key");
+            if (!reason)
+                reason = unwritableReason(value, place);
+            place.removeLast();
+            return reason;
+        };
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            if (std::optional<QString> reason = check(it.key(), it.value()))
+                return reason;
+        for (auto it = hash.cbegin(); it != hash.cend(); ++it)
+            if (std::optional<QString> reason = check(it.key(), it.value()))
+                return reason;
+        return std::nullopt;
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        const QVariantList list = v.toList();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            place.append(QString::number(i));
+            std::optional<QString> reason = unwritableReason(list.at(i), place);
+            place.removeLast();
+            if (reason)
+                return reason;
+        }
+        return std::nullopt;
+    }
+    case QMetaType::QString: return textReason(v.toString(), "text");
+    default: return std::nullopt; // the writer itself answers for the other types
+    }
+}
+
 /// A real's text: the shortest that reads back to the same double, sign of zero kept.
 QString realText(double value)
 {
@@ -333,8 +396,35 @@ std::optional<QVariantMap> readDictionaryCached(const QString &path, QString *er
     return parsed->dictionary;
 }
 
+std::optional<char32_t> firstUnwritableCharacter(const QString &text)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            ++i; // a whole pair: every code point beyond the first plane is allowed
+            continue;
+        }
+        const bool control = c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
+        if (control || QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF)
+            return char32_t(c);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> unwritableReason(const QVariant &value)
+{
+    QStringList place;
+    return unwritableReason(value, place);
+}
+
 std::optional<QByteArray> serialize(const QVariant &value, QString *error)
 {
+    if (const std::optional<QString> reason = unwritableReason(value)) {
+        if (error)
+            *error = *reason;
+        return std::nullopt;
+    }
     QByteArray out;
     QXmlStreamWriter w(&out);
     w.setAutoFormatting(true);

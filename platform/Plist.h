@@ -28,8 +28,21 @@ std::optional<QVariantMap> readDictionary(const QString &path, QString *error = 
 /// call from any thread.
 std::optional<QVariantMap> readDictionaryCached(const QString &path, QString *error = nullptr);
 
+/// The first character of the text that XML cannot carry, even as a character
+/// reference: a control other than TAB, LF and CR, U+FFFE, U+FFFF, or half of a
+/// surrogate pair (given as that code unit); nullopt when there is none.
+std::optional<char32_t> firstUnwritableCharacter(const QString &text);
+
+/// Why the value cannot be written so that it reads back the same, or nullopt when
+/// it can: text (a key or a string) holding a character XML cannot carry (a control
+/// other than TAB, LF and CR, U+FFFE, U+FFFF, half a surrogate pair), named with
+/// its code point and its place, or containers nested too deep. Every other
+/// character, noncharacters included, reads back as written.
+std::optional<QString> unwritableReason(const QVariant &value);
+
 /// Serialises a value as an XML plist document (UTF-8, with the standard header).
-/// Values that have no plist form (null variants, unknown types) fail: nullopt.
+/// Values that have no plist form (null variants, unknown types) or that
+/// unwritableReason() refuses fail before anything is written: nullopt.
 std::optional<QByteArray> serialize(const QVariant &value, QString *error = nullptr);
 
 /// Writes a plist file atomically (a temporary file beside it, then rename).

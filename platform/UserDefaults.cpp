@@ -212,6 +212,12 @@ void UserDefaults::setObject(const QString &key, const QVariant &value)
         removeObject(key);
         return;
     }
+    // A value that would not read back as it is would make every later save of the
+    // domain fail: it is refused here, and what was kept under the key stays.
+    if (const std::optional<QString> reason = plist::unwritableReason(QVariantMap{{key, value}})) {
+        log::write(QStringLiteral("### refuse to keep \"%1\" in the defaults (%2)").arg(key, *reason));
+        return;
+    }
     QMutexLocker lock(&d->mutex);
     d->persistent.insert(key, value);
     d->changed.insert(key, value);

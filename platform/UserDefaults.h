@@ -40,7 +40,9 @@ public:
     QVariantMap dictionaryForKey(const QString &key) const;
     bool hasKey(const QString &key) const; ///< persistent or registered
 
-    void setObject(const QString &key, const QVariant &value); ///< null variant removes
+    /// A null variant removes the key. A value that would not read back as it is
+    /// (plist::unwritableReason) is refused with a log line; the key keeps its value.
+    void setObject(const QString &key, const QVariant &value);
     void removeObject(const QString &key);
     void registerDefaults(const QVariantMap &defaults);
 

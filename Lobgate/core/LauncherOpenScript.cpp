@@ -1,5 +1,7 @@
 #include "Lobgate/core/LauncherOpenScript.h"
 
+#include "Common/TextUtilities.h"
+
 namespace lobgate {
 
 namespace {
@@ -9,26 +11,10 @@ const QString kOpenPrefix = QStringLiteral("open {");
 const QString kOpenSuffix = QStringLiteral("}");
 const QString kPosixFile = QStringLiteral("POSIX file ");
 const QString kEndTell = QStringLiteral("end tell");
-constexpr QChar kQuote = u'"';
-constexpr QChar kBackslash = u'\\';
 constexpr QChar kItemSeparator = u',';
 constexpr QChar kLineEnd = u'\n';
 
 } // namespace
-
-QString scriptStringLiteral(const QString &text)
-{
-    QString literal;
-    literal.reserve(text.size() + 2);
-    literal.append(kQuote);
-    for (const QChar c : text) {
-        if (c == kQuote || c == kBackslash)
-            literal.append(kBackslash);
-        literal.append(c);
-    }
-    literal.append(kQuote);
-    return literal;
-}
 
 QString OpenScript::text() const
 {

@@ -5,7 +5,7 @@
 //   open {POSIX file "<hand-off file>",POSIX file "<document>",...}
 //   end tell
 // each ended by a line feed. A string literal is the text in double quotes with
-// each backslash and double quote preceded by a backslash.
+// each backslash and double quote preceded by a backslash (scriptStringLiteral).
 
 #include <QString>
 #include <QStringList>
@@ -20,8 +20,5 @@ struct OpenScript
     /// The script text.
     QString text() const;
 };
-
-/// The string literal of a text.
-QString scriptStringLiteral(const QString &text);
 
 } // namespace lobgate

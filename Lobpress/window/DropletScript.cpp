@@ -2,6 +2,7 @@
 
 #include "Common/TextUtilities.h"
 #include "Lobpress/options/PrintOptionConverter.h"
+#include "platform/Plist.h"
 #include "platform/SystemLog.h"
 
 #include <QStringList>
@@ -82,7 +83,11 @@ std::optional<QString> dropletScript(const DropletScriptInput &input)
 {
     const std::optional<QString> options = dropletOptionText(input.printOption);
     if (!options) {
-        platform::log::write(QStringLiteral("### ## droplet script: the option values have no property-list form"));
+        const std::optional<QString> reason = platform::plist::unwritableReason(
+            input.printOption.value_or(QVariantMap()));
+        platform::log::writef(
+            QStringLiteral("### ## droplet script: the option values have no property-list form (%@)"),
+            {reason.value_or(QStringLiteral("no plist form"))});
         return std::nullopt;
     }
     const QString application = toClassicPath(input.applicationPath);
@@ -108,7 +113,8 @@ std::optional<QString> dropletScript(const DropletScriptInput &input)
         addLine(script, 2, QStringLiteral("set end of thisItemList to thisObj as alias"));
         addLine(script, 1, QStringLiteral("end repeat"));
     }
-    addLine(script, 1, QStringLiteral("tell application ") + quoted(application));
+    // The path must come back exactly: a yen sign in a folder's name stays itself.
+    addLine(script, 1, QStringLiteral("tell application ") + scriptStringLiteral(application));
     addLine(script, 2, QStringLiteral("activate"));
     addLine(script, 2,
             QStringLiteral("drop files every item of ") + itemList

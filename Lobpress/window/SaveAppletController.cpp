@@ -148,14 +148,27 @@ void SaveAppletController::savePanelOk()
     if (!m_state.visible || !m_state.saveEnabled)
         return;
     const QString path = filename();
-    // The droplet's desktop entry beside it is replaced with it, so either one
-    // already there asks the same question.
+    // The droplet's desktop entry beside it is replaced with it: the question names
+    // each item that is there, and only those.
     const auto present = [](const QString &item) { return QFileInfo::exists(item) || QFileInfo(item).isSymLink(); };
-    if (present(path) || present(dropletDesktopEntryPath(path))) {
+    QStringList items;
+    for (const QString &item : {path, dropletDesktopEntryPath(path)})
+        if (present(item))
+            items.append(QFileInfo(item).fileName());
+    if (!items.isEmpty()) {
         platform::AlertRequest request;
-        request.messageText =
-            BSLocalizedString("fmtAppletAlreadyExists").replace(QLatin1String("%@"), QFileInfo(path).fileName());
-        request.informativeText = BSLocalizedString("msgAppletReplace");
+        if (items.size() == 1) {
+            request.messageText =
+                BSLocalizedString("fmtAppletAlreadyExists").replace(QLatin1String("%@"), items.first());
+        } else {
+            request.messageText = BSLocalizedString("fmtAppletItemsAlreadyExist");
+            for (const QString &item : items) // each "%@" in turn
+                request.messageText.replace(request.messageText.indexOf(QLatin1String("%@")), 2, item);
+        }
+        // A droplet there is replaced with its settings; an entry alone may be a file
+        // of the user's own that only shares the name.
+        const bool dropletThere = present(path);
+        request.informativeText = BSLocalizedString(dropletThere ? "msgAppletReplace" : "msgAppletEntryReplace");
         request.buttons = {BSLocalizedString("Replace"), BSLocalizedString("Cancel")};
         request.sheet = true;
         request.window = m_view;

@@ -6,8 +6,12 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lobforge {
 
@@ -23,6 +27,8 @@ constexpr mode_t kEntryMode = 0755;
 /// before they turn "%%" back into "%", so the path goes in as an argument.
 const QString kShellProgram = QStringLiteral("sh");
 const QString kRunFirstArgument = QStringLiteral("exec \"$0\" \"$@\"");
+constexpr uid_t kRootUser = 0;
+constexpr mode_t kWritableByOthers = S_IWGRP | S_IWOTH;
 
 /// A value of the desktop entry format: its own escapes for line ends and backslashes.
 QString entryValue(const QString &text)
@@ -48,15 +54,6 @@ QString dropletName(const QString &dropletPath)
     return QFileInfo(dropletDesktopEntryPath(dropletPath)).fileName().chopped(kEntrySuffix.size());
 }
 
-bool writeEntry(const QString &path, const QByteArray &text)
-{
-    QString error;
-    if (platform::safefile::replaceFile(path, text, kEntryMode, &error))
-        return true;
-    platform::log::writef(QStringLiteral("### ## fail to write \"%@\": %@"), {path, error});
-    return false;
-}
-
 /// An argument of the Exec value in double quotes: inside them " ` $ and \ take a
 /// backslash; a literal % is written twice.
 QString quotedExecArgument(const QString &argument)
@@ -72,33 +69,37 @@ QString quotedExecArgument(const QString &argument)
     return u'"' + quoted + u'"';
 }
 
-} // namespace
-
-const QStringList kDropletMimeTypes = {
-    QStringLiteral("application/pdf"),     QStringLiteral("application/postscript"),
-    QStringLiteral("image/x-eps"),         QStringLiteral("image/jpeg"),
-    QStringLiteral("image/png"),           QStringLiteral("image/tiff"),
-    QStringLiteral("image/bmp"),           QStringLiteral("image/x-sun-raster"),
-    QStringLiteral("image/x-xwindowdump"),
-};
-
-QString desktopExecLine(const QString &program)
+bool present(const QString &path)
 {
-    if (!program.contains(u'%'))
-        return quotedExecArgument(program) + QStringLiteral(" %F");
-    return kShellProgram + QStringLiteral(" -c ") + quotedExecArgument(kRunFirstArgument) + u' '
-           + quotedExecArgument(program) + QStringLiteral(" %F");
+    struct stat info
+    {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
-QByteArray desktopEntryText(const QString &name, const QString &program)
+} // namespace
+
+QString desktopExecLine(const QString &program, const QStringList &arguments)
 {
+    QStringList words;
+    if (program.contains(u'%'))
+        words << kShellProgram << QStringLiteral("-c") << quotedExecArgument(kRunFirstArgument);
+    words << quotedExecArgument(program);
+    for (const QString &argument : arguments)
+        words << quotedExecArgument(argument);
+    words << QStringLiteral("%F");
+    return words.join(u' ');
+}
+
+QByteArray desktopEntryText(const QString &dropletPath, const QString &launcher)
+{
+    const QString droplet = QFileInfo(dropletPath).absoluteFilePath();
     QString text = QStringLiteral("[Desktop Entry]\n"
                                   "Type=Application\n"
                                   "Version=1.0\n");
-    text += QStringLiteral("Name=%1\n").arg(entryValue(name));
+    text += QStringLiteral("Name=%1\n").arg(entryValue(dropletName(droplet)));
     text += QStringLiteral("Comment=Prints the documents dropped on it with Lobpress\n");
-    text += QStringLiteral("Exec=%1\n").arg(entryValue(desktopExecLine(program)));
-    text += QStringLiteral("MimeType=%1;\n").arg(kDropletMimeTypes.join(u';'));
+    text += QStringLiteral("Exec=%1\n").arg(entryValue(desktopExecLine(launcher, {kRunDropletOption, droplet})));
+    text += QStringLiteral("%1=%2\n").arg(kDropletKey, entryValue(droplet));
     text += QStringLiteral("Terminal=false\n"
                            "NoDisplay=false\n"
                            "Categories=Office;Printing;\n");
@@ -120,13 +121,74 @@ QString applicationsEntryPath(const QString &dropletPath)
     return folder + u'/' + kApplicationsEntryPrefix + QString::fromLatin1(hash) + kEntrySuffix;
 }
 
-bool writeDesktopEntries(const QString &dropletPath, const QString &program)
+std::optional<QString> launcherRefusal(const QString &launcher)
 {
-    const QByteArray text = desktopEntryText(dropletName(dropletPath), program);
+    const QString canonical = QFileInfo(launcher).canonicalFilePath();
+    if (canonical.isEmpty())
+        return QStringLiteral("\"%1\" is not there").arg(launcher);
+    // From the root down: whoever may change a folder on the way may swap what is below.
+    QString path = QStringLiteral("/");
+    const QStringList names = canonical.split(u'/', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i <= names.size(); ++i) {
+        if (i > 0)
+            path += (i > 1 ? QStringLiteral("/") : QString()) + names.at(i - 1);
+        struct stat info
+        {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            return QStringLiteral("\"%1\": %2").arg(path, platform::safefile::errnoText(errno));
+        if (info.st_uid != kRootUser && info.st_uid != ::getuid())
+            return QStringLiteral("\"%1\" belongs to another user").arg(path);
+        const bool stickyFolder = S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX);
+        if ((info.st_mode & kWritableByOthers) && !stickyFolder)
+            return QStringLiteral("\"%1\" may be written by another user").arg(path);
+    }
+    return std::nullopt;
+}
+
+bool writeDesktopEntries(const QString &dropletPath, const QString &launcher, QStringList *made)
+{
+    const QByteArray text = desktopEntryText(dropletPath, launcher);
     const QString applications = applicationsEntryPath(dropletPath);
-    const bool beside = writeEntry(besideEntryPath(dropletPath), text);
-    const bool listed = QDir().mkpath(QFileInfo(applications).absolutePath()) && writeEntry(applications, text);
-    return beside && listed;
+    QStringList created;
+    bool written = true;
+    for (const QString &entry : {besideEntryPath(dropletPath), applications}) {
+        const bool wasThere = present(entry);
+        QString error;
+        if (entry == applications && !QDir().mkpath(QFileInfo(entry).absolutePath()))
+            error = QStringLiteral("%1: cannot make the folder").arg(QFileInfo(entry).absolutePath());
+        else if (platform::safefile::replaceFile(entry, text, kEntryMode, &error))
+            error.clear();
+        else if (error.isEmpty())
+            error = entry;
+        if (!error.isEmpty()) {
+            platform::log::writef(QStringLiteral("### ## fail to write \"%@\": %@"), {entry, error});
+            written = false;
+            break;
+        }
+        if (!wasThere)
+            created.append(entry);
+    }
+    if (!written) {
+        for (const QString &entry : std::as_const(created))
+            removeDesktopEntry(entry);
+        created.clear();
+    }
+    if (made)
+        *made = created;
+    return written;
+}
+
+void removeDesktopEntry(const QString &path)
+{
+    struct stat info
+    {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid())
+        ::unlink(QFile::encodeName(path).constData());
+}
+
+void removeApplicationsEntry(const QString &dropletPath)
+{
+    removeDesktopEntry(applicationsEntryPath(dropletPath));
 }
 
 } // namespace lobforge

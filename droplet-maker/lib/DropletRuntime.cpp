@@ -2,9 +2,11 @@
 
 #include "platform/sessionbus/DocumentSender.h"
 #include "droplet-maker/lib/ClassicPath.h"
+#include "droplet-maker/lib/DesktopEntry.h"
 #include "droplet-maker/lib/DropletDictionary.h"
 #include "droplet-maker/lib/DropletWriter.h"
 #include "droplet-maker/lib/LaunchingApplication.h"
+#include "droplet-maker/lib/OwnDroplet.h"
 #include "droplet-maker/lib/ResourceFork.h"
 #include "platform/Bundle.h"
 #include "platform/SystemLog.h"
@@ -20,8 +22,6 @@ namespace {
 const QString kActivate = QStringLiteral("activate");
 const QString kOpen = QStringLiteral("open");
 const QString kFileScheme = QStringLiteral("file");
-/// The most a compiled script may hold.
-constexpr qint64 kCompiledScriptLimit = 8 * 1024 * 1024;
 
 } // namespace
 
@@ -105,15 +105,36 @@ std::optional<QString> LobpressTarget::send(const platform::script::ApplicationC
 
 int runDroplet(const QString &program, const QStringList &arguments)
 {
+    if (arguments.value(0) == kRunDropletOption && arguments.size() >= 2)
+        return runOwnDroplet(arguments.at(1), arguments.mid(2));
     QString error;
     const std::optional<platform::script::CompiledScript> script = dropletScript(program, &error);
     if (!script) {
         platform::log::writef(QStringLiteral("### ## droplet: %@"), {error});
         return 1;
     }
+    return runDropletScript(*script, arguments);
+}
+
+int runOwnDroplet(const QString &dropletPath, const QStringList &arguments)
+{
+    const OwnDropletScript own = ownDropletScript(dropletPath);
+    if (!own.script) {
+        platform::log::writef(QStringLiteral("### ## droplet: %@"), {own.error});
+        if (own.stale) {
+            // Moved, deleted or taken over: the menu entry can never run it again.
+            removeApplicationsEntry(dropletPath);
+        }
+        return 1;
+    }
+    return runDropletScript(*own.script, arguments);
+}
+
+int runDropletScript(const platform::script::CompiledScript &script, const QStringList &arguments)
+{
     LobpressTarget target;
     if (const std::optional<platform::script::RunError> failed = platform::script::runScript(
-            *script, documentsFromArguments(arguments), target)) {
+            script, documentsFromArguments(arguments), target)) {
         platform::log::writef(QStringLiteral("### ## droplet: %@"), {failed->message()});
         return 1;
     }

@@ -33,6 +33,14 @@ public:
 };
 
 /// The whole run; the program's exit status (0 when the documents were handed over).
+/// With kRunDropletOption and a droplet's path first (the desktop entries' form),
+/// that droplet's script runs when the droplet is still the user's own
+/// (runOwnDroplet); otherwise the program's own.
 int runDroplet(const QString &program, const QStringList &arguments);
+/// Runs the script of the user's own droplet at `dropletPath`; when the droplet is
+/// gone or not the user's, nothing runs and its menu entry is removed.
+int runOwnDroplet(const QString &dropletPath, const QStringList &documents);
+/// Runs a droplet's script with the documents from the arguments.
+int runDropletScript(const platform::script::CompiledScript &script, const QStringList &arguments);
 
 } // namespace lobforge

@@ -145,6 +145,14 @@ bool DropletWriter::saveDropletByData(const QString &target, const QByteArray &s
             return false;
         }
     }
+    // The entries run the droplet program of this installation with the droplet's
+    // path: only when nobody else can change that program.
+    const QString launcher = launcherProgram();
+    if (const std::optional<QString> refusal = launcherRefusal(launcher)) {
+        platform::log::writef(QStringLiteral("### ## refuse to write the desktop entries of \"%@\": %@"),
+                              {written, *refusal});
+        return false;
+    }
     // Made in a private folder beside the target, then moved into place in one step.
     QString error;
     const QString staging = platform::safefile::makePrivateFolder(QFileInfo(written).absolutePath(), kStagingPrefix,
@@ -158,19 +166,32 @@ bool DropletWriter::saveDropletByData(const QString &target, const QByteArray &s
     if (done) {
         changeFileTypeAndCreator(made, kApplicationType, kDropletCreator);
         // The droplet itself is the application, whichever form it has.
-        done = setTreeModes(made) && setMode(made, kApplicationMode)
-               && platform::safefile::installItem(made, written, &error);
+        done = setTreeModes(made) && setMode(made, kApplicationMode);
         if (!done)
-            platform::log::writef(QStringLiteral("### ## fail to write \"%@\": %@"), {written, error});
+            platform::log::writef(QStringLiteral("### ## fail to set the modes of \"%@\""), {made});
+    }
+    // The desktop's counterpart of telling the file manager: entries that run it.
+    // They go first, so that a droplet is in place only with its entries: when one
+    // cannot be written (another user took its name meanwhile), the run wrote
+    // nothing, and the droplet that was there stays as it was.
+    QStringList newEntries;
+    if (done && !writeDesktopEntries(written, launcher, &newEntries)) {
+        platform::log::writef(QStringLiteral("### ## fail to write the desktop entries of \"%@\""), {written});
+        done = false;
+    }
+    if (done && !platform::safefile::installItem(made, written, &error)) {
+        platform::log::writef(QStringLiteral("### ## fail to write \"%@\": %@"), {written, error});
+        for (const QString &path : std::as_const(newEntries))
+            removeDesktopEntry(path);
+        done = false;
     }
     platform::safefile::removeItem(staging);
-    if (!done)
-        return false;
-    // The desktop's counterpart of telling the file manager: entries that run it.
-    const QString program = bundle ? written + u'/' + kDropletProgramPath : written;
-    if (!writeDesktopEntries(written, program))
-        platform::log::writef(QStringLiteral("### ## fail to write the desktop entries of \"%@\""), {written});
-    return true;
+    return done;
+}
+
+QString DropletWriter::launcherProgram() const
+{
+    return m_resources + u'/' + kBundleTemplateName + u'/' + kDropletProgramPath;
 }
 
 bool DropletWriter::writeBundle(const QString &target, const QByteArray &compiled) const

@@ -4,7 +4,8 @@
 // as Contents/Resources/Scripts/main.scpt; or (before bundles) merges the data and
 // resource fork templates into one file and puts the compiled script in its first
 // 'scpt' resource. Both forms are then marked as applications (HFS type 'APPL',
-// creator 'dplt', mode 0755) and get their desktop entries.
+// creator 'dplt', mode 0755) and get their desktop entries; a droplet whose entries
+// cannot be written is not put in place.
 //
 // The target's folder may be shared with other users: the droplet is made in a
 // private folder beside it and moved into place in one step, and a link or another
@@ -21,6 +22,8 @@ inline const QString kDataForkTemplateName = QStringLiteral("DropletTemplate.dat
 inline const QString kResourceForkTemplateName = QStringLiteral("DropletTemplateRSRCSide.dat");
 inline const QString kCompiledScriptPath = QStringLiteral("Contents/Resources/Scripts/main.scpt");
 inline const QString kDropletProgramPath = QStringLiteral("Contents/MacOS/droplet");
+/// The most a droplet's compiled script may hold.
+inline constexpr qint64 kCompiledScriptLimit = 8 * 1024 * 1024;
 
 class DropletWriter
 {
@@ -40,6 +43,10 @@ public:
     /// The target as the bundle form writes it: ".app" appended unless its
     /// extension is "app" in any letter case.
     static QString bundleTargetPath(const QString &target);
+
+    /// The program the droplets' desktop entries run: the droplet program of the
+    /// bundle template, which runs a droplet given by its path (DesktopEntry.h).
+    QString launcherProgram() const;
 
 private:
     bool writeBundle(const QString &target, const QByteArray &compiled) const;

@@ -15,6 +15,23 @@ namespace {
 constexpr int kCompressionLevel = 9;
 } // namespace
 
+std::optional<QByteArray> resourceForkFromStored(const QByteArray &stored)
+{
+    // qCompress's form: the unpacked size in four big-endian bytes, then zlib data.
+    // The size is checked before qUncompress would allocate it.
+    constexpr qsizetype kSizeFieldBytes = 4;
+    if (stored.size() <= kSizeFieldBytes)
+        return std::nullopt;
+    const quint32 unpacked = (quint32(uchar(stored.at(0))) << 24) | (quint32(uchar(stored.at(1))) << 16)
+                             | (quint32(uchar(stored.at(2))) << 8) | quint32(uchar(stored.at(3)));
+    if (unpacked == 0 || unpacked > quint32(kResourceForkLimit))
+        return std::nullopt;
+    QByteArray plain = qUncompress(stored);
+    if (plain.isEmpty() || plain.size() > kResourceForkLimit)
+        return std::nullopt;
+    return plain;
+}
+
 std::optional<QByteArray> readResourceFork(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
@@ -26,10 +43,20 @@ std::optional<QByteArray> readResourceFork(const QString &path)
     if (read < 0)
         return std::nullopt;
     fork.truncate(read);
-    QByteArray plain = qUncompress(fork);
-    if (plain.isEmpty())
+    return resourceForkFromStored(fork);
+}
+
+std::optional<QByteArray> readResourceFork(int fd)
+{
+    const ssize_t size = ::fgetxattr(fd, kResourceForkAttribute, nullptr, 0);
+    if (size < 0)
         return std::nullopt;
-    return plain;
+    QByteArray fork(qsizetype(size), Qt::Uninitialized);
+    const ssize_t read = ::fgetxattr(fd, kResourceForkAttribute, fork.data(), size_t(fork.size()));
+    if (read < 0)
+        return std::nullopt;
+    fork.truncate(read);
+    return resourceForkFromStored(fork);
 }
 
 bool writeResourceFork(const QString &path, const QByteArray &fork)

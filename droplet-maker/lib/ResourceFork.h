@@ -15,7 +15,16 @@ namespace lobforge {
 inline constexpr char kResourceForkAttribute[] = "user.lobpress.resourcefork";
 inline const QString kScriptResourceType = QStringLiteral("scpt");
 
+/// The most an uncompressed fork may hold: far beyond any droplet's script, far
+/// below what a hostile size field would have us allocate.
+inline constexpr qsizetype kResourceForkLimit = 8 * 1024 * 1024;
+
 std::optional<QByteArray> readResourceFork(const QString &path);
+/// The fork of an opened file (one the caller has checked).
+std::optional<QByteArray> readResourceFork(int fd);
+/// The fork from the attribute's stored (compressed) bytes; nullopt when they are
+/// not a compressed fork or would unpack beyond kResourceForkLimit.
+std::optional<QByteArray> resourceForkFromStored(const QByteArray &stored);
 bool writeResourceFork(const QString &path, const QByteArray &fork);
 
 /// The first resource of the type in a fork; nullopt when there is none.

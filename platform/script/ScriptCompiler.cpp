@@ -1,5 +1,7 @@
 #include "platform/script/ScriptCompiler.h"
 
+#include "platform/Plist.h"
+
 #include <QHash>
 
 namespace platform::script {
@@ -128,6 +130,11 @@ QList<Line> tokenize(const QString &source)
             }
             if (!closed)
                 fail(startLine, QStringLiteral("a string is not closed"));
+            // The compiled script is stored as a property list: a string it could not
+            // hold would make the stored script unreadable.
+            if (const std::optional<char32_t> unwritable = plist::firstUnwritableCharacter(value))
+                fail(startLine, QStringLiteral("the string holds U+%1, which a stored script cannot hold")
+                                    .arg(uint(*unwritable), 4, 16, QLatin1Char('0')));
             current.tokens.append({Token::Kind::Text, value, 0});
         } else if (c == u'(' || c == u')' || c == u'{' || c == u'}' || c == u',' || c == u'&') {
             current.tokens.append({Token::Kind::Symbol, QString(c), 0});

@@ -167,6 +167,9 @@ struct EndToEndCase
 {
     const char *name;
     Start start;
+    /// The folder that holds Lobpress.app: a ":" the droplet's classic path keeps;
+    /// a yen sign and other non-ASCII characters that must come back as they are.
+    const char *lobpressFolder = "Apps: 2026";
 };
 
 class DropletEndToEnd : public ::testing::TestWithParam<EndToEndCase>
@@ -209,8 +212,7 @@ protected:
     /// never meet on the bus): its files linked, its Info.plist its own.
     bool privateLobpress()
     {
-        // In a folder whose name holds a ":", which the droplet's classic path keeps.
-        m_lobpress = m_dir + QStringLiteral("/Apps: 2026/Lobpress.app");
+        m_lobpress = m_dir + u'/' + QString::fromUtf8(GetParam().lobpressFolder) + QStringLiteral("/Lobpress.app");
         const QString source = testenv::bundleDirectory();
         QDirIterator it(source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -375,7 +377,9 @@ INSTANTIATE_TEST_SUITE_P(Droplets, DropletEndToEnd,
                          ::testing::Values(EndToEndCase{"LobpressRunning", Start::LobpressRunning},
                                            EndToEndCase{"LobpressNotRunning", Start::LobpressNotRunning},
                                            EndToEndCase{"DesktopEntry", Start::DesktopEntry},
-                                           EndToEndCase{"SavedFromTheOptionWindow", Start::SavedFromTheOptionWindow}),
+                                           EndToEndCase{"SavedFromTheOptionWindow", Start::SavedFromTheOptionWindow},
+                                           EndToEndCase{"YenSignInLobpressFolder", Start::SavedFromTheOptionWindow,
+                                                        "Apps \u00a5 caf\u00e9 \u65e5\u672c"}),
                          [](const auto &testCase) { return std::string(testCase.param.name); });
 
 } // namespace

@@ -10,8 +10,10 @@
 #include "droplet-maker/lib/DropletDictionary.h"
 #include "droplet-maker/lib/ResourceFork.h"
 #include "platform/Plist.h"
+#include "platform/SafeFile.h"
 #include "platform/UserDefaults.h"
 #include "platform/script/ScriptCompiler.h"
+#include "support/SpinUntil.h"
 #include "support/TestEnvironment.h"
 
 #include <QDirIterator>
@@ -27,7 +29,12 @@ const QString kStandInIdentifier = QStringLiteral("com.orvanel.test.StandIn");
 const QString kStandInProgram = QStringLiteral(LOBPRESS_STANDIN_APP "/Contents/MacOS/StandIn");
 const QString kLobforgeApp = QStringLiteral(LOBPRESS_BUNDLE_DIR "/Contents/Resources/Lobforge.app");
 const QString kLobforgeProgram = kLobforgeApp + QStringLiteral("/Contents/MacOS/Lobforge");
+/// What the droplets' desktop entries run: the droplet program of the installation.
+const QString kLauncherProgram = kLobforgeApp
+                                 + QStringLiteral("/Contents/Resources/DropletTemplate.app/Contents/MacOS/droplet");
 constexpr int kRunTimeoutMs = 60000;
+/// How long a program started through a desktop entry may take to decide.
+constexpr int kEntryRunBoundMs = 60000;
 /// The exit status of a run that wrote no droplet.
 constexpr int kNotWritten = 1;
 /// A user that is not the one running the tests: the other user of a shared folder.
@@ -160,17 +167,21 @@ TEST_F(LobforgeTest, WritesTheDropletBundleFromTheTemplate)
         EXPECT_EQ(fileTypeCode(droplet), QStringLiteral("APPL"));
         EXPECT_EQ(fileCreatorCode(droplet), QStringLiteral("dplt"));
 
-        // Desktop entries: beside the droplet and among the user's applications.
-        const QString program = droplet + QStringLiteral("/Contents/MacOS/droplet");
+        // Desktop entries: beside the droplet and among the user's applications. They
+        // run the installation's droplet program with the droplet's path, never a
+        // program inside the droplet's folder, and open no file type by default.
         for (const QString &entry :
              {m_dir + QStringLiteral("/Print Draft.desktop"), lobforge::applicationsEntryPath(droplet)}) {
             QFile file(entry);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << entry.toStdString();
             const QString text = QString::fromUtf8(file.readAll());
-            EXPECT_TRUE(text.contains(QStringLiteral("\nExec=\"%1\" %F\n").arg(program))) << text.toStdString();
-            EXPECT_TRUE(text.contains(QStringLiteral("\nMimeType=application/pdf;application/postscript;")));
+            EXPECT_TRUE(text.contains(
+                QStringLiteral("\nExec=\"%1\" \"--run-droplet\" \"%2\" %F\n").arg(kLauncherProgram, droplet)))
+                << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("MimeType"))) << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral("\nName=Print Draft\n")));
             EXPECT_TRUE(modeOf(entry) & S_IXUSR) << "file managers run only entries marked executable";
+            EXPECT_EQ(modeOf(entry) & 022, mode_t(0)) << "writable by the user alone";
         }
         EXPECT_TRUE(lobforge::applicationsEntryPath(droplet).startsWith(m_dir + QStringLiteral("/data/applications/")));
     }
@@ -342,6 +353,214 @@ TEST_F(LobforgeTest, WhatAnotherUserLeftInASharedFolderIsNeverFollowedOrChanged)
             EXPECT_TRUE(run.log.contains(QStringLiteral("### ## refuse to replace \""))) << run.log.toStdString();
             EXPECT_EQ(filesBelow(shared), plantedBefore) << "nothing added, nothing taken away";
         }
+    }
+}
+
+/// Hands every item below `path` (the item itself included, links not followed) to
+/// the other user, as if that user had made it.
+bool giveToOtherUser(const QString &path)
+{
+    const QString id = QString::number(kOtherUser);
+    return QProcess::execute(QStringLiteral("chown"),
+                             {QStringLiteral("-R"), QStringLiteral("-h"), id + u':' + id, path})
+           == 0;
+}
+
+QString fileText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Save a droplet in a shared sticky folder, then delete or move it: another user
+// may put anything at its path. Neither of its desktop entries may run what that
+// user put there (a program, a link, a script naming that user's application); the
+// menu entry goes once it is used.
+TEST_F(LobforgeTest, EntriesOfAGoneDropletNeverRunWhatAnotherUserPutsAtItsPath)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "making items of another user needs root";
+    const QString gio = testenv::findProgram(QStringLiteral("gio"));
+    if (gio.isEmpty())
+        GTEST_SKIP() << "gio is not installed";
+    const QString shared = m_dir + QStringLiteral("/shared");
+    const QString droplet = shared + QStringLiteral("/Report.app");
+    const QString beside = shared + QStringLiteral("/Report.desktop");
+    const QString marker = shared + QStringLiteral("/planted-program-ran");
+    const QString moved = m_dir + QStringLiteral("/mine/Report.app");
+    const QString document = m_dir + QStringLiteral("/a.pdf");
+    ASSERT_TRUE(testenv::writeFile(document, "%PDF-1.4\n"));
+    const QString program = QStringLiteral("#!/bin/sh\necho ran > '%1'\n").arg(marker);
+
+    // Another user's droplet: a program of theirs, and a script naming an
+    // application of theirs whose program would run too.
+    const auto plantBundle = [&](const QString &at) {
+        const QString evil = shared + QStringLiteral("/Evil.app");
+        ASSERT_TRUE(testenv::writeFile(evil + QStringLiteral("/Contents/MacOS/Evil"), program.toUtf8()));
+        ASSERT_TRUE(platform::plist::writeFile(
+            evil + QStringLiteral("/Contents/Info.plist"),
+            QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("org.example.evil")},
+                        {QStringLiteral("CFBundleExecutable"), QStringLiteral("Evil")}}));
+        droplettest::DropletValues values;
+        values.application = evil;
+        values.switches = {QStringLiteral("direct")};
+        const QByteArray stored = platform::script::storeCompiledScript(compiled(droplettest::dropletScript(values)));
+        ASSERT_TRUE(testenv::writeFile(at + QStringLiteral("/Contents/Resources/Scripts/main.scpt"), stored));
+        ASSERT_TRUE(testenv::writeFile(at + QStringLiteral("/Contents/MacOS/droplet"), program.toUtf8()));
+        for (const QString &exe :
+             {evil + QStringLiteral("/Contents/MacOS/Evil"), at + QStringLiteral("/Contents/MacOS/droplet")})
+            ASSERT_EQ(::chmod(QFile::encodeName(exe).constData(), 0755), 0);
+        ASSERT_TRUE(giveToOtherUser(evil));
+        ASSERT_TRUE(giveToOtherUser(at));
+    };
+    const struct
+    {
+        const char *name;
+        bool move; // moved into a folder of the user's own, else deleted
+        std::function<void()> plant;
+    } cases[] = {
+        {"deleted, another user's droplet in its place", false, [&] { plantBundle(droplet); }},
+        {"moved away, another user's droplet in its place", true, [&] { plantBundle(droplet); }},
+        {"deleted, a link to another user's droplet", false,
+         [&] {
+             const QString theirs = shared + QStringLiteral("/Theirs.app");
+             plantBundle(theirs);
+             ASSERT_TRUE(QFile::link(theirs, droplet));
+             ASSERT_TRUE(giveToOtherUser(droplet));
+         }},
+        {"deleted, a program in its place", false,
+         [&] {
+             ASSERT_TRUE(testenv::writeFile(droplet, program.toUtf8()));
+             ASSERT_EQ(::chmod(QFile::encodeName(droplet).constData(), 0755), 0);
+             ASSERT_TRUE(giveToOtherUser(droplet));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(shared).removeRecursively();
+        QDir(m_dir + QStringLiteral("/mine")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(shared));
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        handOff(droplet, dropletText());
+        const ProgramRun saved = runAsChildOfStandIn();
+        ASSERT_EQ(saved.exitCode, 0) << saved.log.toStdString();
+        const QString menu = lobforge::applicationsEntryPath(droplet);
+        const QString menuText = fileText(menu);
+        ASSERT_FALSE(menuText.isEmpty());
+
+        if (c.move) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(moved).absolutePath()));
+            ASSERT_TRUE(QDir().rename(droplet, moved));
+        } else {
+            ASSERT_TRUE(QDir(droplet).removeRecursively());
+        }
+        ASSERT_NO_FATAL_FAILURE(c.plant());
+
+        for (const QString &entry : {beside, menu}) {
+            SCOPED_TRACE(entry.toStdString());
+            if (!QFileInfo::exists(menu)) {
+                ASSERT_TRUE(testenv::writeFile(menu, menuText.toUtf8()));
+            }
+            QProcess launch;
+            launch.setProcessChannelMode(QProcess::ForwardedChannels); // its log lines, when it fails
+            launch.start(gio, {QStringLiteral("launch"), entry, document});
+            ASSERT_TRUE(launch.waitForFinished(kRunTimeoutMs));
+            // The entries' program decides before it would run anything: the menu
+            // entry of a droplet it refuses goes.
+            EXPECT_TRUE(testenv::spinUntil([&] { return !QFileInfo::exists(menu); }, kEntryRunBoundMs))
+                << "the menu entry of a gone droplet is removed when used";
+            EXPECT_FALSE(QFileInfo::exists(marker)) << "the planted program ran as the user";
+        }
+        EXPECT_TRUE(QFileInfo::exists(beside)) << "the entry beside it is left to the user";
+    }
+}
+
+// A droplet is a drop target, never the opener of a file type: indexed as the
+// desktop indexes applications, no type names it, as default or otherwise.
+TEST_F(LobforgeTest, NoFileTypeGetsTheDropletAsItsOpener)
+{
+    const QString gio = testenv::findProgram(QStringLiteral("gio"));
+    const QString index = testenv::findProgram(QStringLiteral("update-desktop-database"));
+    if (gio.isEmpty() || index.isEmpty())
+        GTEST_SKIP() << "gio or update-desktop-database is not installed";
+    // The droplet saved in a folder the desktop also reads entries from.
+    const QString dataDirs = m_dir + QStringLiteral("/share");
+    const QString droplet = dataDirs + QStringLiteral("/applications/Print.app");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(droplet).absolutePath()));
+    handOff(droplet, dropletText());
+    const ProgramRun run = runAsChildOfStandIn();
+    ASSERT_EQ(run.exitCode, 0) << run.log.toStdString();
+
+    const QString entries[] = {lobforge::besideEntryPath(droplet), lobforge::applicationsEntryPath(droplet)};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), dataDirs);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), m_dir + QStringLiteral("/config-dirs"));
+    for (const QString &entry : entries) {
+        ASSERT_TRUE(QFileInfo::exists(entry)) << entry.toStdString();
+        ASSERT_EQ(QProcess::execute(index, {QFileInfo(entry).absolutePath()}), 0);
+        const QString cache = fileText(QFileInfo(entry).absolutePath() + QStringLiteral("/mimeinfo.cache"));
+        EXPECT_FALSE(cache.contains(QFileInfo(entry).fileName())) << cache.toStdString();
+    }
+    for (const QString &type :
+         {QStringLiteral("application/pdf"), QStringLiteral("image/jpeg"), QStringLiteral("application/postscript")}) {
+        SCOPED_TRACE(type.toStdString());
+        QProcess mime;
+        mime.setProcessEnvironment(environment);
+        mime.start(gio, {QStringLiteral("mime"), type});
+        ASSERT_TRUE(mime.waitForFinished(kRunTimeoutMs));
+        const QString answer = QString::fromUtf8(mime.readAllStandardOutput() + mime.readAllStandardError());
+        for (const QString &entry : entries)
+            EXPECT_FALSE(answer.contains(QFileInfo(entry).fileName())) << answer.toStdString();
+        EXPECT_FALSE(answer.contains(QStringLiteral("lobpress-droplet"))) << answer.toStdString();
+    }
+}
+
+// Lobforge says it wrote the droplet only when the droplet stands with both its
+// entries: an entry that cannot be written (another user took its name, the
+// applications folder cannot be made) means no droplet, and an older droplet at
+// the target stays as it was.
+TEST_F(LobforgeTest, AnEntryThatCannotBeWrittenMeansNoDroplet)
+{
+    const QString droplet = m_dir + QStringLiteral("/Blocked.app");
+    const QString beside = m_dir + QStringLiteral("/Blocked.desktop");
+    testenv::ScopedEnv dataHome("XDG_DATA_HOME", (m_dir + QStringLiteral("/data")).toUtf8());
+    const struct
+    {
+        const char *name;
+        bool olderDroplet;
+        std::function<void()> block;
+    } cases[] = {
+        {"a folder of ours in the way of the entry beside it", false,
+         [&] { ASSERT_TRUE(testenv::writeFile(beside + QStringLiteral("/keep.txt"), "keep")); }},
+        {"the applications folder cannot be made", false,
+         [&] {
+             dataHome.set((m_dir + QStringLiteral("/blocked-data")).toUtf8());
+             ASSERT_TRUE(testenv::writeFile(m_dir + QStringLiteral("/blocked-data/applications"), "a file"));
+         }},
+        {"the same, over an older droplet", true,
+         [&] {
+             dataHome.set((m_dir + QStringLiteral("/blocked-data")).toUtf8());
+             ASSERT_TRUE(testenv::writeFile(m_dir + QStringLiteral("/blocked-data/applications"), "a file"));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dataHome.set((m_dir + QStringLiteral("/data")).toUtf8());
+        for (const QString &path : {droplet, beside, m_dir + QStringLiteral("/blocked-data")})
+            ASSERT_TRUE(platform::safefile::removeItem(path));
+        if (c.olderDroplet) {
+            ASSERT_TRUE(testenv::writeFile(droplet + QStringLiteral("/Contents/older.txt"), "older"));
+        }
+        c.block();
+        handOff(droplet, dropletText());
+        const QStringList before = filesBelow(m_dir);
+        const ProgramRun run = runAsChildOfStandIn();
+        EXPECT_EQ(run.exitCode, kNotWritten) << run.log.toStdString();
+        EXPECT_TRUE(run.log.contains(QStringLiteral("### ## fail to write the desktop entries of \"%1\"").arg(droplet)))
+            << run.log.toStdString();
+        EXPECT_EQ(filesBelow(m_dir), before) << "nothing added, nothing taken away";
+        EXPECT_FALSE(QFileInfo::exists(lobforge::applicationsEntryPath(droplet)));
     }
 }
 

@@ -358,6 +358,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "unexpected character"},
         RefusedCase{"unknownEscape", QStringLiteral("on open (l)\r\tset a to \"\\n\"\rend open"), 2, "unknown escape"},
         RefusedCase{"stringNotClosed", QStringLiteral("on open (l)\r\tset a to \"abc\rend open\r"), 2, "not closed"},
+        // A stored script is a property list: a string it could not hold is refused.
+        RefusedCase{"controlInAString", QStringLiteral("on open (l)\r\tset a to \"b\u0007ell\"\rend open"), 2,
+                    "holds U+0007, which a stored script cannot hold"},
+        RefusedCase{"nulInATellPath", QStringLiteral("tell application \"/a\0b.app\"\ractivate\rend tell"), 1,
+                    "holds U+0000"},
         RefusedCase{"appendToOtherVariable",
                     QStringLiteral("on open (l)\r\tset a to \"\"\r\tset b to \"\"\r\tset a to b & \"x\"\rend open"), 4,
                     "same variable"},

@@ -216,3 +216,96 @@ TEST(Plist, CachedReadAnswersEachPathsFileAsItIsNow)
     EXPECT_FALSE(plist::readDictionaryCached(dir + QStringLiteral("/Missing.plist"), &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+namespace {
+
+QString fromCodeUnits(std::initializer_list<char16_t> units)
+{
+    QString text;
+    for (const char16_t unit : units)
+        text += QChar(unit);
+    return text;
+}
+
+QString fromCodePoint(char32_t c)
+{
+    return QString::fromUcs4(&c, 1);
+}
+
+} // namespace
+
+// Every class of code point, in a value and in a key, through the real writer and
+// reader: it either reads back exactly as written, or the write is refused before
+// a byte is written, naming the character and where it sits, and the file that
+// was there is left as it was.
+TEST(Plist, EveryCodePointReadsBackAsWrittenOrIsRefusedBeforeWriting)
+{
+    struct Case
+    {
+        QString name;
+        QString text;
+        QString refusedAs; // empty: must read back the same
+    };
+    std::vector<Case> cases;
+    for (char16_t c = 0; c < 0x20; ++c) {
+        const bool allowed = c == u'\t' || c == u'\n' || c == u'\r';
+        cases.push_back({QStringLiteral("control %1").arg(int(c)), QStringLiteral("a") + QChar(c) + QStringLiteral("b"),
+                         allowed ? QString() : QStringLiteral("U+%1").arg(int(c), 4, 16, QLatin1Char('0')).toUpper()});
+    }
+    cases.back().refusedAs = QStringLiteral("U+001F");
+    const std::pair<const char *, char32_t> kept[] = {
+        {"DEL", 0x7F},
+        {"C1 control", 0x80},
+        {"C1 NEL", 0x85},
+        {"C1 last", 0x9F},
+        {"no-break space", 0xA0},
+        {"line separator", 0x2028},
+        {"last before surrogates", 0xD7FF},
+        {"first private use", 0xE000},
+        {"noncharacter FDD0", 0xFDD0},
+        {"noncharacter FDEF", 0xFDEF},
+        {"byte order mark", 0xFEFF},
+        {"replacement character", 0xFFFD},
+        {"first beyond the plane", 0x10000},
+        {"emoji", 0x1F600},
+        {"noncharacter 1FFFE", 0x1FFFE},
+        {"noncharacter 10FFFF", 0x10FFFF},
+    };
+    for (const auto &[name, c] : kept)
+        cases.push_back({QLatin1String(name), QStringLiteral("x") + fromCodePoint(c) + QStringLiteral("y"), QString()});
+    cases.push_back({QStringLiteral("noncharacter FFFE"), fromCodeUnits({u'x', 0xFFFE}), QStringLiteral("U+FFFE")});
+    cases.push_back({QStringLiteral("noncharacter FFFF"), fromCodeUnits({0xFFFF}), QStringLiteral("U+FFFF")});
+    cases.push_back({QStringLiteral("lone high surrogate"), fromCodeUnits({u'a', 0xD83D}), QStringLiteral("U+D83D")});
+    cases.push_back({QStringLiteral("lone low surrogate"), fromCodeUnits({0xDE00, u'a'}), QStringLiteral("U+DE00")});
+    cases.push_back({QStringLiteral("pair reversed"), fromCodeUnits({0xDE00, 0xD83D}), QStringLiteral("U+DE00")});
+    cases.push_back(
+        {QStringLiteral("high then text"), fromCodeUnits({0xD83D, u'a', 0xDE00}), QStringLiteral("U+D83D")});
+
+    const QString dir = testenv::freshDirectory(QStringLiteral("plist-codepoints"));
+    const QString path = dir + QStringLiteral("/values.plist");
+    const QVariantMap earlier{{QStringLiteral("earlier"), QStringLiteral("kept")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QVariantMap asValue{{QStringLiteral("Options"), QVariantList{QStringLiteral("ok"), c.text}}};
+        const QVariantMap asKey{{c.text, QStringLiteral("value")}};
+        const std::pair<QVariantMap, QString> placed[] = {{asValue, QStringLiteral("text at \"Options/1\"")},
+                                                          {asKey, QStringLiteral("key at")}};
+        for (const auto &[value, place] : placed) {
+            ASSERT_TRUE(plist::writeFile(path, earlier));
+            QString error;
+            const bool written = plist::writeFile(path, value, &error);
+            const std::optional<QVariantMap> back = plist::readDictionary(path);
+            ASSERT_TRUE(back) << "the file stays readable";
+            if (c.refusedAs.isEmpty()) {
+                EXPECT_TRUE(written) << error.toStdString();
+                EXPECT_EQ(*back, value);
+            } else {
+                EXPECT_FALSE(written);
+                EXPECT_TRUE(error.contains(c.refusedAs)) << error.toStdString();
+                EXPECT_TRUE(error.contains(place)) << error.toStdString();
+                EXPECT_EQ(*back, earlier) << "nothing was written";
+                EXPECT_EQ(plist::unwritableReason(value), error);
+            }
+        }
+    }
+}

@@ -97,3 +97,20 @@ TEST(UserDefaults, AnUnreadableFileIsKeptAsideAndTheUserTold)
         QFile::remove(path);
     }
 }
+
+TEST(UserDefaults, AValueThatWouldNotReadBackIsRefusedAndTheRestIsSaved)
+{
+    const QString domain = QStringLiteral("org.example.defaults-unwritable");
+    UserDefaults d(domain);
+    d.setObject(QStringLiteral("comment"), QStringLiteral("first"));
+    ASSERT_TRUE(d.synchronize());
+    d.setObject(QStringLiteral("comment"), QStringLiteral("bell\athen"));
+    d.setObject(QStringLiteral("list"), QVariantList{QString(QChar(0xD800))});
+    d.setObject(QStringLiteral("other"), QStringLiteral("saved"));
+    EXPECT_EQ(d.stringForKey(QStringLiteral("comment")), QStringLiteral("first")) << "the refused value is not kept";
+    EXPECT_FALSE(d.hasKey(QStringLiteral("list")));
+    EXPECT_TRUE(d.synchronize()) << "one bad value never stops the others being saved";
+    const QVariantMap disk = UserDefaults::persistentDomainForName(domain);
+    EXPECT_EQ(disk.value(QStringLiteral("comment")).toString(), QStringLiteral("first"));
+    EXPECT_EQ(disk.value(QStringLiteral("other")).toString(), QStringLiteral("saved"));
+}

@@ -233,6 +233,24 @@ TEST_F(DropletScriptTest, ApplicationPathIsEscaped)
     EXPECT_TRUE(script->contains(expectedLine)) << script->toStdString();
 }
 
+// The path must name the same folder when the droplet reads it back: a yen sign is
+// a character of its own here, never the backslash it stands for in escape().
+TEST_F(DropletScriptTest, ApplicationPathKeepsEveryNonAsciiCharacter)
+{
+    const QString folderName = QStringLiteral("Tools \u00a5 caf\u00e9 \u65e5\u672c");
+    const QString app = folder + u'/' + folderName + QStringLiteral("/Lobpress.app");
+    ASSERT_TRUE(QDir().mkpath(app));
+    DropletScriptInput in = input(QStringLiteral("Proof \u00a5"), {}, true);
+    in.applicationPath = app;
+    const std::optional<QString> script = dropletScript(in);
+    ASSERT_TRUE(script.has_value());
+    EXPECT_TRUE(script->contains(QStringLiteral("\ttell application \"") + escape(classicFolder) + folderName
+                                 + QStringLiteral(":Lobpress.app:\"\r")))
+        << script->toStdString();
+    EXPECT_TRUE(script->contains(QStringLiteral("set theProfile to \"Proof \\\\\"\r")))
+        << "the profile title keeps its own escaping";
+}
+
 TEST_F(DropletScriptTest, NothingIsWrittenForAnApplicationThatIsNotThere)
 {
     DropletScriptInput in = input(QStringLiteral("Proof"), {}, true);

@@ -266,20 +266,63 @@ TEST_F(SaveAppletControllerTest, MakerThatWritesNothingIsToldToTheUser)
     }
 }
 
-TEST_F(SaveAppletControllerTest, AnEntryBesideTheDropletAsksTheSameQuestion)
+// Saving replaces the droplet and the desktop entry beside it: the question names
+// exactly the items that are there, so that a file of the user's own that only
+// shares the name is never replaced under the droplet's name.
+TEST_F(SaveAppletControllerTest, TheReplaceQuestionNamesWhatIsThere)
 {
     applet::MakerScope maker(temporary);
-    // Only the desktop entry of an earlier droplet of that name is there: saving
-    // would replace it.
-    ASSERT_TRUE(testenv::writeFile(folder + QStringLiteral("/Proof.desktop"), "[Desktop Entry]\n"));
-    open();
-    name(QStringLiteral("Proof"));
-    alerts.queueAnswer(platform::AlertSecondButtonReturn); // Cancel
-    controller->savePanelOk();
-    ASSERT_EQ(alerts.requests().size(), 1u);
-    EXPECT_TRUE(alerts.requests().front().messageText.contains(QStringLiteral("\"Proof.app\"")));
-    EXPECT_TRUE(state().visible) << "the panel stays for another name";
-    EXPECT_EQ(sourceReads, 0);
+    const struct
+    {
+        const char *name;
+        bool droplet;
+        bool entry;
+        QStringList named;
+        QStringList notNamed;
+        const char *informative;
+    } cases[] = {
+        {"only an entry",
+         false,
+         true,
+         {QStringLiteral("\"R7.desktop\"")},
+         {QStringLiteral("R7.app")},
+         "msgAppletEntryReplace"},
+        {"only a droplet",
+         true,
+         false,
+         {QStringLiteral("\"R7.app\"")},
+         {QStringLiteral("R7.desktop")},
+         "msgAppletReplace"},
+        {"both", true, true, {QStringLiteral("\"R7.app\""), QStringLiteral("\"R7.desktop\"")}, {}, "msgAppletReplace"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        if (c.droplet) {
+            ASSERT_TRUE(testenv::writeFile(folder + QStringLiteral("/R7.app") + applet::kReceivedScript, "old"));
+        }
+        if (c.entry) {
+            ASSERT_TRUE(testenv::writeFile(folder + QStringLiteral("/R7.desktop"), "[Desktop Entry]\nName=Mine\n"));
+        }
+        alerts.clear();
+        open();
+        name(QStringLiteral("R7"));
+        alerts.queueAnswer(platform::AlertSecondButtonReturn); // Cancel
+        controller->savePanelOk();
+        ASSERT_EQ(alerts.requests().size(), 1u);
+        const platform::AlertRequest &question = alerts.requests().front();
+        for (const QString &item : c.named)
+            EXPECT_TRUE(question.messageText.contains(item)) << question.messageText.toStdString();
+        for (const QString &item : c.notNamed)
+            EXPECT_FALSE(question.messageText.contains(item)) << question.messageText.toStdString();
+        EXPECT_FALSE(question.messageText.contains(QStringLiteral("fmt"))) << "a text of its own";
+        EXPECT_EQ(question.informativeText, BSLocalizedString(c.informative));
+        EXPECT_NE(question.informativeText, QLatin1String(c.informative)) << "a text of its own";
+        EXPECT_TRUE(state().visible) << "the panel stays for another name";
+        EXPECT_EQ(sourceReads, 0);
+        controller->savePanelCancel();
+    }
 }
 
 TEST_F(SaveAppletControllerTest, HandOffThatFailsIsShownAsTheException)
