@@ -8,7 +8,9 @@ namespace lobgate {
 
 QString productApplicationPath(const platform::Bundle &bundle, const QString &matchProduct)
 {
-    if (matchProduct.isEmpty())
+    // The name is part of one file name inside Resources: a separator would let the
+    // products list step out of Resources to a program anywhere on the machine.
+    if (matchProduct.isEmpty() || matchProduct.contains(QLatin1Char('/')) || matchProduct.contains(QChar()))
         return QString();
     const QString path = bundle.pathForResource(kProductApplicationPrefix + matchProduct, kApplicationType);
     // An application is a bundle folder; a stray file of that name is not one.

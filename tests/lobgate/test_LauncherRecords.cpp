@@ -4,7 +4,9 @@
 
 #include "Common/AppPreference.h"
 #include "Common/IotTypes.h"
+#include "Lobgate/core/LauncherProducts.h"
 #include "LobgateTestSupport.h"
+#include "platform/Bundle.h"
 #include "platform/TextEncoding.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,22 @@ namespace {
 QString shippedBundle()
 {
     return QStringLiteral(LOBGATE_BUNDLE_DIR);
+}
+
+// A products entry names its application by a part of one file name in Resources; a
+// separator in it must not reach a program outside the bundle's Resources.
+TEST(LauncherProductsTest, AProductOutsideResourcesIsNotOffered)
+{
+    const QString bundle = writeLauncherBundle(
+        QStringLiteral("products"),
+        {{QStringLiteral("4:1"), QStringLiteral("Press"), QStringLiteral("00001"), QStringLiteral("Press 1200")}});
+    const QString contents = bundle + QStringLiteral("/Contents");
+    // Without the rule, "x/../../evil" would name Contents/evil.app, which is there.
+    ASSERT_TRUE(QDir().mkpath(contents + QStringLiteral("/Resources/OV Lobsuite for x")));
+    ASSERT_TRUE(QDir().mkpath(contents + QStringLiteral("/evil.app")));
+    platform::Bundle main(bundle);
+    EXPECT_FALSE(lobgate::productApplicationPath(main, QStringLiteral("Press 1200")).isEmpty());
+    EXPECT_TRUE(lobgate::productApplicationPath(main, QStringLiteral("x/../../evil")).isEmpty());
 }
 
 } // namespace
