@@ -5,11 +5,16 @@
 
 #include "platform/widgets/MessageBoxPresenter.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -193,6 +198,86 @@ TEST(EditingEndCheck, EditingBeginsOnlyWhenTheFocusComesFromElsewhere)
     settle();
     EXPECT_EQ(began.count(), 1);
     EXPECT_EQ(f.check->lastGoodText(), QStringLiteral("good"));
+}
+
+// A dialog with a checked field, a second field and Cancel, clicked by hand: the
+// press, the work it queues, then the release.
+struct DialogFixture
+{
+    platform::ScriptedAlertPresenter alerts;
+    QDialog dialog;
+    QLineEdit *field = new QLineEdit(QStringLiteral("good"), &dialog);
+    QLineEdit *next = new QLineEdit(&dialog);
+    QPushButton *cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    EditingEndCheck *check = refuseBad(field);
+
+    DialogFixture()
+    {
+        auto *layout = new QVBoxLayout(&dialog);
+        layout->addWidget(field);
+        layout->addWidget(next);
+        layout->addWidget(cancel);
+        QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    }
+
+    bool startEditing()
+    {
+        dialog.show();
+        if (!fieldtest::activate(&dialog))
+            return false;
+        field->setFocus(Qt::TabFocusReason);
+        field->selectAll();
+        typeText(field, kRefused);
+        return field->hasFocus();
+    }
+};
+
+TEST(EditingEndCheck, CancelCloseAndEscapeCloseTheWindowWithoutTheCheck)
+{
+    const std::pair<const char *, std::function<void(DialogFixture &)>> ways[] = {
+        {"Cancel clicked by hand", [](DialogFixture &f) { fieldtest::handClick(f.cancel); }},
+        {"the close button", [](DialogFixture &f) { f.dialog.close(); }},
+        {"Escape", [](DialogFixture &f) { QTest::keyClick(f.field, Qt::Key_Escape); }},
+    };
+    for (const auto &[name, closeIt] : ways) {
+        SCOPED_TRACE(name);
+        DialogFixture f;
+        ASSERT_TRUE(f.startEditing());
+        closeIt(f);
+        settle();
+        settle();
+        EXPECT_TRUE(f.alerts.requests().empty());
+        EXPECT_FALSE(f.dialog.isVisible());
+        EXPECT_EQ(f.dialog.result(), QDialog::Rejected);
+    }
+}
+
+TEST(EditingEndCheck, AHandClickOnAnotherFieldChecksAfterTheRelease)
+{
+    DialogFixture f;
+    ASSERT_TRUE(f.startEditing());
+    const QPoint centre = f.next->rect().center();
+    QTest::mousePress(f.next, Qt::LeftButton, Qt::NoModifier, centre);
+    settle();
+    settle();
+    EXPECT_TRUE(f.alerts.requests().empty()) << "no check while the button is held";
+    QTest::mouseRelease(f.next, Qt::LeftButton, Qt::NoModifier, centre);
+    settle();
+    settle();
+    ASSERT_EQ(f.alerts.requests().size(), 1u);
+    EXPECT_TRUE(f.field->hasFocus());
+    EXPECT_TRUE(f.dialog.isVisible());
+
+    // An instant click on the other field is checked just the same.
+    f.next->setFocus(Qt::OtherFocusReason);
+    settle();
+    ASSERT_EQ(f.alerts.requests().size(), 2u);
+    ASSERT_TRUE(f.field->hasFocus());
+    QTest::mouseClick(f.next, Qt::LeftButton, Qt::NoModifier, centre);
+    settle();
+    settle();
+    EXPECT_EQ(f.alerts.requests().size(), 3u);
+    EXPECT_TRUE(f.field->hasFocus());
 }
 
 } // namespace

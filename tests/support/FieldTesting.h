@@ -51,6 +51,18 @@ inline void settle()
     QCoreApplication::processEvents();
 }
 
+/// Clicks \a widget as a hand on a mouse does: the press, then the queued work
+/// of the press runs, then the release. QTest::mouseClick sends both at once,
+/// which no user can do.
+inline void handClick(QWidget *widget)
+{
+    const QPoint centre = widget->rect().center();
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, centre);
+    settle();
+    settle();
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, centre);
+}
+
 /// Waits, within a bound, until \a condition holds; answers whether it did.
 template <class Condition> bool waitFor(Condition condition)
 {
