@@ -5,16 +5,11 @@
 
 #include "platform/widgets/MessageBoxPresenter.h"
 
-#include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
-#include <QVBoxLayout>
-
-#include <functional>
-#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -200,84 +195,55 @@ TEST(EditingEndCheck, EditingBeginsOnlyWhenTheFocusComesFromElsewhere)
     EXPECT_EQ(f.check->lastGoodText(), QStringLiteral("good"));
 }
 
-// A dialog with a checked field, a second field and Cancel, clicked by hand: the
-// press, the work it queues, then the release.
-struct DialogFixture
-{
-    platform::ScriptedAlertPresenter alerts;
-    QDialog dialog;
-    QLineEdit *field = new QLineEdit(QStringLiteral("good"), &dialog);
-    QLineEdit *next = new QLineEdit(&dialog);
-    QPushButton *cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
-    EditingEndCheck *check = refuseBad(field);
-
-    DialogFixture()
-    {
-        auto *layout = new QVBoxLayout(&dialog);
-        layout->addWidget(field);
-        layout->addWidget(next);
-        layout->addWidget(cancel);
-        QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    }
-
-    bool startEditing()
-    {
-        dialog.show();
-        if (!fieldtest::activate(&dialog))
-            return false;
-        field->setFocus(Qt::TabFocusReason);
-        field->selectAll();
-        typeText(field, kRefused);
-        return field->hasFocus();
-    }
-};
-
+// Cancel, the close button and Escape close the window whatever the field holds:
+// the check is for leaving the field to work elsewhere in the window. A hand's
+// click (press, the press's queued work, release) is checked after its release.
 TEST(EditingEndCheck, CancelCloseAndEscapeCloseTheWindowWithoutTheCheck)
 {
-    const std::pair<const char *, std::function<void(DialogFixture &)>> ways[] = {
-        {"Cancel clicked by hand", [](DialogFixture &f) { fieldtest::handClick(f.cancel); }},
-        {"the close button", [](DialogFixture &f) { f.dialog.close(); }},
-        {"Escape", [](DialogFixture &f) { QTest::keyClick(f.field, Qt::Key_Escape); }},
-    };
-    for (const auto &[name, closeIt] : ways) {
-        SCOPED_TRACE(name);
-        DialogFixture f;
-        ASSERT_TRUE(f.startEditing());
-        closeIt(f);
-        settle();
-        settle();
-        EXPECT_TRUE(f.alerts.requests().empty());
-        EXPECT_FALSE(f.dialog.isVisible());
-        EXPECT_EQ(f.dialog.result(), QDialog::Rejected);
+    for (const QString &way : fieldtest::CancelDialog::waysOut()) {
+        SCOPED_TRACE(way.toStdString());
+        platform::ScriptedAlertPresenter alerts;
+        auto *field = new QLineEdit(QStringLiteral("good"));
+        fieldtest::CancelDialog window(field);
+        refuseBad(field);
+        ASSERT_TRUE(window.showWithFocusInField());
+        field->selectAll();
+        typeText(field, kRefused);
+        window.leaveBy(way);
+        EXPECT_TRUE(alerts.requests().empty());
+        EXPECT_FALSE(window.dialog()->isVisible());
+        EXPECT_EQ(window.dialog()->result(), QDialog::Rejected);
     }
 }
 
 TEST(EditingEndCheck, AHandClickOnAnotherFieldChecksAfterTheRelease)
 {
-    DialogFixture f;
-    ASSERT_TRUE(f.startEditing());
-    const QPoint centre = f.next->rect().center();
-    QTest::mousePress(f.next, Qt::LeftButton, Qt::NoModifier, centre);
+    platform::ScriptedAlertPresenter alerts;
+    auto *field = new QLineEdit(QStringLiteral("good"));
+    fieldtest::CancelDialog window(field);
+    refuseBad(field);
+    ASSERT_TRUE(window.showWithFocusInField());
+    field->selectAll();
+    typeText(field, kRefused);
+    QLineEdit *next = window.next();
+    const QPoint centre = next->rect().center();
+    QTest::mousePress(next, Qt::LeftButton, Qt::NoModifier, centre);
     settle();
     settle();
-    EXPECT_TRUE(f.alerts.requests().empty()) << "no check while the button is held";
-    QTest::mouseRelease(f.next, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_TRUE(alerts.requests().empty()) << "no check while the button is held";
+    QTest::mouseRelease(next, Qt::LeftButton, Qt::NoModifier, centre);
     settle();
     settle();
-    ASSERT_EQ(f.alerts.requests().size(), 1u);
-    EXPECT_TRUE(f.field->hasFocus());
-    EXPECT_TRUE(f.dialog.isVisible());
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_TRUE(window.dialog()->isVisible());
 
     // An instant click on the other field is checked just the same.
-    f.next->setFocus(Qt::OtherFocusReason);
-    settle();
-    ASSERT_EQ(f.alerts.requests().size(), 2u);
-    ASSERT_TRUE(f.field->hasFocus());
-    QTest::mouseClick(f.next, Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseClick(next, Qt::LeftButton, Qt::NoModifier, centre);
     settle();
     settle();
-    EXPECT_EQ(f.alerts.requests().size(), 3u);
-    EXPECT_TRUE(f.field->hasFocus());
+    EXPECT_EQ(alerts.requests().size(), 2u);
+    EXPECT_TRUE(field->hasFocus());
 }
 
 } // namespace

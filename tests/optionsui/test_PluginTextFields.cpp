@@ -6,6 +6,8 @@
 #include "platform/Alert.h"
 
 #include <functional>
+#include <string>
+#include <utility>
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,6 +65,41 @@ TEST(PluginTextFields, AnEmptyFieldKeepsTheFocusWithItsMessage)
         } else {
             EXPECT_TRUE(next->hasFocus());
         }
+    }
+}
+
+// An empty required field holds the focus only against work elsewhere in its
+// window: Cancel clicked by hand (press, the press's queued work, release), the
+// close button and Escape close the window without its sheet.
+TEST(PluginTextFields, CancelCloseAndEscapeCloseTheWindowOfAnEmptyField)
+{
+    const std::pair<const char *, std::function<QLineEdit *()>> fields[] = {
+        {"no-empty", [] { return new ComOrvanelKV2R4_PluginNoEmptyTextField; }},
+        {"mail address", [] { return new ComOrvanelKV2R4_PluginMailAddressTextField; }},
+    };
+    for (const auto &[kind, make] : fields) {
+        for (const QString &way : fieldtest::CancelDialog::waysOut()) {
+            SCOPED_TRACE(std::string(kind) + ", " + way.toStdString());
+            platform::ScriptedAlertPresenter alerts;
+            fieldtest::CancelDialog window(make());
+            ASSERT_TRUE(window.showWithFocusInField());
+            window.leaveBy(way);
+            EXPECT_TRUE(alerts.requests().empty());
+            EXPECT_FALSE(window.dialog()->isVisible());
+            EXPECT_EQ(window.dialog()->result(), QDialog::Rejected);
+        }
+        // A hand's click on the other field still meets the sheet, after the release.
+        SCOPED_TRACE(kind);
+        platform::ScriptedAlertPresenter alerts;
+        QLineEdit *field = make();
+        fieldtest::CancelDialog window(field);
+        ASSERT_TRUE(window.showWithFocusInField());
+        fieldtest::handClick(window.next());
+        settle();
+        settle();
+        ASSERT_EQ(alerts.requests().size(), 1u);
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_TRUE(window.dialog()->isVisible());
     }
 }
 

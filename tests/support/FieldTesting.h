@@ -7,9 +7,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -92,6 +94,65 @@ inline bool activate(QWidget *window)
     window->activateWindow();
     return waitFor([window] { return QApplication::activeWindow() == window; });
 }
+
+/// A dialog with a field under test, a second field and Cancel (which rejects),
+/// for what ends a window while a field refuses to end its editing: Cancel
+/// clicked by hand, the close button, Escape.
+class CancelDialog
+{
+public:
+    explicit CancelDialog(QLineEdit *field) : m_field(field)
+    {
+        auto *layout = new QVBoxLayout(&m_dialog);
+        field->setParent(&m_dialog);
+        layout->addWidget(field);
+        m_next = new QLineEdit(&m_dialog);
+        layout->addWidget(m_next);
+        m_cancel = new QPushButton(QStringLiteral("Cancel"), &m_dialog);
+        layout->addWidget(m_cancel);
+        QObject::connect(m_cancel, &QPushButton::clicked, &m_dialog, &QDialog::reject);
+    }
+
+    /// Shows the dialog, active, with the focus in the field; false when the
+    /// platform would not.
+    bool showWithFocusInField()
+    {
+        m_dialog.show();
+        m_dialog.activateWindow();
+        if (!QTest::qWaitForWindowActive(&m_dialog))
+            return false;
+        m_field->setFocus(Qt::TabFocusReason);
+        return m_field->hasFocus();
+    }
+
+    /// The three ways out, by name: "Cancel clicked by hand", "the close button", "Escape".
+    static QStringList waysOut()
+    {
+        return {QStringLiteral("Cancel clicked by hand"), QStringLiteral("the close button"),
+                QStringLiteral("Escape")};
+    }
+    void leaveBy(const QString &way)
+    {
+        if (way == waysOut().at(0))
+            handClick(m_cancel);
+        else if (way == waysOut().at(1))
+            m_dialog.close();
+        else
+            QTest::keyClick(m_field, Qt::Key_Escape);
+        settle();
+        settle();
+    }
+
+    QDialog *dialog() { return &m_dialog; }
+    QLineEdit *next() { return m_next; }
+    QPushButton *cancel() { return m_cancel; }
+
+private:
+    QDialog m_dialog;
+    QLineEdit *m_field;
+    QLineEdit *m_next = nullptr;
+    QPushButton *m_cancel = nullptr;
+};
 
 /// A shown, active window with a vertical layout; fields are added to it.
 class Window
