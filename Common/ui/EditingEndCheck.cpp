@@ -51,9 +51,7 @@ protected:
     {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            m_buttonsHeld = static_cast<QMouseEvent *>(event)->buttons();
-            break;
+        case QEvent::MouseButtonDblClick: m_buttonsHeld = static_cast<QMouseEvent *>(event)->buttons(); break;
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton)
                 finish();

@@ -194,8 +194,7 @@ TEST(FavoriteItemTest, ListOrder)
          itemWith(QStringLiteral("A"), QStringLiteral("/f/a.pfj")), 0},
         {itemWith(QStringLiteral("B"), QStringLiteral("/f/b.pfj")), itemWith(QStringLiteral("A")), 1},
         // Saved files that carry a fixed row's name are favorites like the others.
-        {itemWith(current, QStringLiteral("/f/c.pfj")), itemWith(QStringLiteral("A"), QStringLiteral("/f/a.pfj")),
-         1},
+        {itemWith(current, QStringLiteral("/f/c.pfj")), itemWith(QStringLiteral("A"), QStringLiteral("/f/a.pfj")), 1},
         {itemWith(current, QStringLiteral("/f/c.pfj")), itemWith(defaultName), 1},
         {itemWith(defaultName, QStringLiteral("/f/d.pfj")), itemWith(current), 1},
         {itemWith(current), itemWith(current, QStringLiteral("/f/c.pfj")), -1},

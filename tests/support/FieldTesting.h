@@ -128,8 +128,7 @@ public:
     /// The three ways out, by name: "Cancel clicked by hand", "the close button", "Escape".
     static QStringList waysOut()
     {
-        return {QStringLiteral("Cancel clicked by hand"), QStringLiteral("the close button"),
-                QStringLiteral("Escape")};
+        return {QStringLiteral("Cancel clicked by hand"), QStringLiteral("the close button"), QStringLiteral("Escape")};
     }
     void leaveBy(const QString &way)
     {
