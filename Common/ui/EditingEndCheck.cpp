@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPointer>
 
 #include <utility>
 
@@ -34,7 +33,8 @@ bool windowShown(const QLineEdit *field)
 class ReleaseWaiter : public QObject
 {
 public:
-    ReleaseWaiter(QObject *context, std::function<void()> work) : m_context(context), m_work(std::move(work))
+    // A child of the context: it goes with it, whether or not the release came.
+    ReleaseWaiter(QObject *context, std::function<void()> work) : QObject(context), m_work(std::move(work))
     {
         qApp->installEventFilter(this);
         QMetaObject::invokeMethod(
@@ -71,14 +71,12 @@ private:
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (m_context)
-                    m_work();
+                m_work();
                 deleteLater();
             },
             Qt::QueuedConnection);
     }
 
-    QPointer<QObject> m_context;
     std::function<void()> m_work;
     Qt::MouseButtons m_buttonsHeld = Qt::NoButton;
     bool m_finished = false;
