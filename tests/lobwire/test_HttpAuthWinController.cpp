@@ -375,7 +375,7 @@ TEST_F(HttpAuthRun, SeveralPrintersOpenThePickListWithTheFirstSelected)
             controller.selectPrinterRow(c.row == kNoRow ? -1 : c.row);
             EXPECT_TRUE(state.selectPrinterOkEnabled);
             if (c.row == kNoRow) {
-                platform::ScriptedAlertPresenter alerts;
+                alerts.clear();
                 controller.okButtonFromSub();
                 EXPECT_FALSE(run->ended);
                 EXPECT_TRUE(state.selectPrinterVisible);

@@ -176,6 +176,13 @@ TEST_F(SaveFavoriteSheetTest, TheFieldsStopAtTheirByteLimits)
     EXPECT_EQ(saved[0].name, QString(FavoriteItem::kMaxNameLength, u'n'));
 }
 
+/// Types \a count times \a c, one key event each, as a keyboard sends it.
+void typeRepeated(QWidget *field, QChar c, int count)
+{
+    for (int i = 0; i < count; ++i)
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 // A process in a locale of its own encoding for a while: made with localedef in a
 // folder of the test's (the machine need not have it installed).
 class ScopedCTypeLocale
@@ -219,7 +226,7 @@ TEST_F(SaveFavoriteSheetTest, TheCommentCountsAsItIsStoredWhateverTheLocale)
     open(QStringLiteral("Accents"), QString());
     // One byte each in the locale, two in the file.
     const QChar accented(0x00E9);
-    QTest::keyClicks(sheet->commentField(), QString(FavoriteItem::kMaxCommentLength, accented));
+    typeRepeated(sheet->commentField(), accented, FavoriteItem::kMaxCommentLength);
     const QString typed = sheet->commentField()->text();
     EXPECT_EQ(typed, QString(FavoriteItem::kMaxCommentLength / 2, accented));
     QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
@@ -228,7 +235,7 @@ TEST_F(SaveFavoriteSheetTest, TheCommentCountsAsItIsStoredWhateverTheLocale)
     EXPECT_EQ(saved[0].comment, typed);
     // The name keeps its own measure, the locale's, in the field and on Save alike.
     open(QString(), QString());
-    QTest::keyClicks(sheet->nameField(), QString(FavoriteItem::kMaxNameLength + 3, accented));
+    typeRepeated(sheet->nameField(), accented, FavoriteItem::kMaxNameLength + 3);
     EXPECT_EQ(sheet->nameField()->text(), QString(FavoriteItem::kMaxNameLength, accented));
     EXPECT_FALSE(FavoriteItem::checkName(sheet->nameField()->text()).has_value());
 }
