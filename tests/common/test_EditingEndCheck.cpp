@@ -200,20 +200,16 @@ TEST(EditingEndCheck, EditingBeginsOnlyWhenTheFocusComesFromElsewhere)
 // click (press, the press's queued work, release) is checked after its release.
 TEST(EditingEndCheck, CancelCloseAndEscapeCloseTheWindowWithoutTheCheck)
 {
-    for (const QString &way : fieldtest::CancelDialog::waysOut()) {
-        SCOPED_TRACE(way.toStdString());
-        platform::ScriptedAlertPresenter alerts;
-        auto *field = new QLineEdit(QStringLiteral("good"));
-        fieldtest::CancelDialog window(field);
-        refuseBad(field);
-        ASSERT_TRUE(window.showWithFocusInField());
-        field->selectAll();
-        typeText(field, kRefused);
-        window.leaveBy(way);
-        EXPECT_TRUE(alerts.requests().empty());
-        EXPECT_FALSE(window.dialog()->isVisible());
-        EXPECT_EQ(window.dialog()->result(), QDialog::Rejected);
-    }
+    fieldtest::expectEveryWayOutCloses(
+        [] {
+            auto *field = new QLineEdit(QStringLiteral("good"));
+            refuseBad(field);
+            return field;
+        },
+        [](QLineEdit *field) {
+            field->selectAll();
+            typeText(field, kRefused);
+        });
 }
 
 TEST(EditingEndCheck, AHandClickOnAnotherFieldChecksAfterTheRelease)

@@ -6,7 +6,6 @@
 #include "platform/Alert.h"
 
 #include <functional>
-#include <string>
 #include <utility>
 #include <gtest/gtest.h>
 
@@ -78,18 +77,9 @@ TEST(PluginTextFields, CancelCloseAndEscapeCloseTheWindowOfAnEmptyField)
         {"mail address", [] { return new ComOrvanelKV2R4_PluginMailAddressTextField; }},
     };
     for (const auto &[kind, make] : fields) {
-        for (const QString &way : fieldtest::CancelDialog::waysOut()) {
-            SCOPED_TRACE(std::string(kind) + ", " + way.toStdString());
-            platform::ScriptedAlertPresenter alerts;
-            fieldtest::CancelDialog window(make());
-            ASSERT_TRUE(window.showWithFocusInField());
-            window.leaveBy(way);
-            EXPECT_TRUE(alerts.requests().empty());
-            EXPECT_FALSE(window.dialog()->isVisible());
-            EXPECT_EQ(window.dialog()->result(), QDialog::Rejected);
-        }
-        // A hand's click on the other field still meets the sheet, after the release.
         SCOPED_TRACE(kind);
+        fieldtest::expectEveryWayOutCloses(make);
+        // A hand's click on the other field still meets the sheet, after the release.
         platform::ScriptedAlertPresenter alerts;
         QLineEdit *field = make();
         fieldtest::CancelDialog window(field);

@@ -193,16 +193,7 @@ TEST(VKTLTextField, CancelCloseAndEscapeCloseTheWindowWithoutTheRangeAlert)
         field->setText(QStringLiteral("25"));
         return field;
     };
-    for (const QString &way : fieldtest::CancelDialog::waysOut()) {
-        SCOPED_TRACE(way.toStdString());
-        platform::ScriptedAlertPresenter alerts;
-        fieldtest::CancelDialog window(outOfRange());
-        ASSERT_TRUE(window.showWithFocusInField());
-        window.leaveBy(way);
-        EXPECT_TRUE(alerts.requests().empty());
-        EXPECT_FALSE(window.dialog()->isVisible());
-        EXPECT_EQ(window.dialog()->result(), QDialog::Rejected);
-    }
+    fieldtest::expectEveryWayOutCloses(outOfRange);
     platform::ScriptedAlertPresenter alerts;
     VKTLTextField *field = outOfRange();
     fieldtest::CancelDialog window(field);

@@ -17,6 +17,9 @@
 #include <QWidget>
 
 #include "LayoutChecks.h"
+#include "platform/Alert.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +155,27 @@ private:
     QLineEdit *m_next = nullptr;
     QPushButton *m_cancel = nullptr;
 };
+
+/// For each way out of a CancelDialog around a new field from \a make, the focus in
+/// it (and \a prepare run on it, when given): the dialog closes, rejected, with no
+/// alert of the field's.
+inline void expectEveryWayOutCloses(const std::function<QLineEdit *()> &make,
+                                    const std::function<void(QLineEdit *)> &prepare = {})
+{
+    for (const QString &way : CancelDialog::waysOut()) {
+        SCOPED_TRACE(way.toStdString());
+        platform::ScriptedAlertPresenter alerts;
+        QLineEdit *field = make();
+        CancelDialog window(field);
+        ASSERT_TRUE(window.showWithFocusInField());
+        if (prepare)
+            prepare(field);
+        window.leaveBy(way);
+        EXPECT_TRUE(alerts.requests().empty());
+        EXPECT_FALSE(window.dialog()->isVisible());
+        EXPECT_EQ(window.dialog()->result(), QDialog::Rejected);
+    }
+}
 
 /// A shown, active window with a vertical layout; fields are added to it.
 class Window
