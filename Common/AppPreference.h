@@ -97,15 +97,24 @@ public:
     enum class PasswordRead {
         FromStore, ///< from the credential store (a request to the Secret Service per entry)
         Skip,      ///< left out: the caller needs the addresses only
+        OnDemand,  ///< left for later: each record is marked pending (readPendingPassword)
     };
     /// The list stored under the user-defaults key, passwords filled in from the
     /// credential store unless `read` skips them (then nothing of the list changes,
     /// a password of old defaults included); nullopt when no array is stored.
     std::optional<QList<DestinationInfoPtr>>
     destinationInfoListForKey(const QString &key, PasswordRead read = PasswordRead::FromStore) const;
+    /// The password of a record of the list under the key that was read OnDemand,
+    /// read now from the credential store (once: the record is no longer pending
+    /// afterwards, whatever the answer). Call it before the record's server,
+    /// printer or name change: they name its item. false when the store could not
+    /// answer; the record then has no password, and its item is never taken as
+    /// cleared.
+    bool readPendingPassword(const QString &key, DestinationInfo &info) const;
     /// Stores the list's dictionary forms under the key and flushes the defaults.
     /// Passwords go to the credential store; an emptied password (or a dropped
-    /// destination) loses its item, once the defaults are on disk. Null entries are
+    /// destination) loses its item, once the defaults are on disk; a record whose
+    /// password is still pending keeps its item as it is. Null entries are
     /// skipped. false when the defaults could not be written (no item is removed).
     bool saveDestinationInfoList(const QList<DestinationInfoPtr> &list, const QString &key);
 
@@ -194,6 +203,10 @@ public:
     std::optional<QByteArray> _scriptBytes(const QString &script) const;
 
 private:
+    /// Reads the record's password from the credential store now (it is pending
+    /// no more) and notes whether the store answered.
+    bool readPassword(const QString &key, DestinationInfo &info) const;
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -97,6 +97,7 @@ std::optional<QList<DestinationInfoPtr>> AppPreference::destinationInfoListForKe
             continue;
         }
         QVariantMap dictionary = element.toMap();
+        const bool oldPasswordInDefaults = dictionary.contains(DestinationInfo::kPassword);
         if (dictionary.contains(DestinationInfo::kPassword)) {
             // Written by an earlier version: the record keeps it, and it moves out of
             // the defaults once the credential store holds it.
@@ -109,16 +110,10 @@ std::optional<QList<DestinationInfoPtr>> AppPreference::destinationInfoListForKe
             }
         }
         if (info->password().isEmpty()) {
-            const credentials::Attributes attributes = itemAttributes(key, *info);
-            credentials::Status status = credentials::Status::NotFound;
-            const auto password = credentials::find(attributes, &status);
-            if (password)
-                info->setPassword(*password);
-            QMutexLocker lock(&d->mutex);
-            if (status == credentials::Status::Ok || status == credentials::Status::NotFound)
-                d->unreadPasswordItems.remove(itemIdentity(attributes));
+            if (read == PasswordRead::OnDemand && !oldPasswordInDefaults)
+                info->setPasswordPending(true);
             else
-                d->unreadPasswordItems.insert(itemIdentity(attributes));
+                readPassword(key, *info);
         }
         list << info;
     }
@@ -127,6 +122,30 @@ std::optional<QList<DestinationInfoPtr>> AppPreference::destinationInfoListForKe
         defaults.synchronize();
     }
     return list;
+}
+
+bool AppPreference::readPassword(const QString &key, DestinationInfo &info) const
+{
+    info.setPasswordPending(false);
+    const credentials::Attributes attributes = itemAttributes(key, info);
+    credentials::Status status = credentials::Status::NotFound;
+    const auto password = credentials::find(attributes, &status);
+    if (password)
+        info.setPassword(*password);
+    const bool answered = status == credentials::Status::Ok || status == credentials::Status::NotFound;
+    QMutexLocker lock(&d->mutex);
+    if (answered)
+        d->unreadPasswordItems.remove(itemIdentity(attributes));
+    else
+        d->unreadPasswordItems.insert(itemIdentity(attributes));
+    return answered;
+}
+
+bool AppPreference::readPendingPassword(const QString &key, DestinationInfo &info) const
+{
+    if (!info.isPasswordPending())
+        return true;
+    return readPassword(key, info);
 }
 
 bool AppPreference::saveDestinationInfoList(const QList<DestinationInfoPtr> &list, const QString &key)
@@ -148,7 +167,9 @@ bool AppPreference::saveDestinationInfoList(const QList<DestinationInfoPtr> &lis
             continue;
         elements << info->toDictionary();
         const credentials::Attributes attributes = itemAttributes(key, *info);
-        if (info->password().isEmpty()) {
+        if (info->isPasswordPending()) {
+            kept << attributes; // never read here: its item stays as it is
+        } else if (info->password().isEmpty()) {
             stale << attributes;
         } else {
             if (storePassword(key, *info, d->mutex, d->credentialNoticeShown)) {

@@ -309,6 +309,8 @@ QString DestinationInfo::password() const
 void DestinationInfo::setPassword(const QString &value)
 {
     _setString(value, kPassword);
+    if (!value.isNull())
+        m_passwordPending = false;
 }
 QString DestinationInfo::hostName() const
 {

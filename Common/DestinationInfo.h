@@ -111,7 +111,13 @@ public:
     QString userName() const;
     void setUserName(const QString &value);
     QString password() const;
+    /// Setting a password (not a null text) ends a pending read: the record holds it.
     void setPassword(const QString &value);
+    /// Whether the password has not been read from the credential store yet (a list
+    /// read with it left for later): password() is then empty although the store
+    /// may hold one. Kept in memory only; copies carry it.
+    bool isPasswordPending() const { return m_passwordPending; }
+    void setPasswordPending(bool pending) { m_passwordPending = pending; }
     QString hostName() const;
     void setHostName(const QString &value);
     /// The launcher's product code ("" when unset); a null text is ignored.
@@ -139,4 +145,5 @@ protected:
 
 private:
     QVariantMap m_dictionary;
+    bool m_passwordPending = false;
 };

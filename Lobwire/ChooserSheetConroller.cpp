@@ -143,12 +143,16 @@ void ChooserSheetConroller::_sheetWillStart()
     selectProtocol(HttpTag);
     m_state.protocolItems.removeIf([](const ProtocolItem &item) { return item.tag == AppleTalkTag; });
 
+    // No password is read to open the sheet (a Secret Service answers one request
+    // per destination, slowly): the one being edited is read when the dialog
+    // opens, and the others keep their stored items when the lists are saved.
     AppPreference &preferences = AppPreference::sharedInstance();
-    _setDestinationsByHttp(preferences.destinationInfoListForKey(httpDestinationListKey()));
+    constexpr auto kLater = AppPreference::PasswordRead::OnDemand;
+    _setDestinationsByHttp(preferences.destinationInfoListForKey(httpDestinationListKey(), kLater));
     m_storedHttp = _destinationsByHttp;
     // The AppleTalk list is read too, so that OK never writes back less than the
     // user defaults hold.
-    _setDestinationsByAt(preferences.destinationInfoListForKey(AppPreference::kDestinationsPapKey));
+    _setDestinationsByAt(preferences.destinationInfoListForKey(AppPreference::kDestinationsPapKey, kLater));
     m_atListChanged = false;
     reloadDestinations();
     if (variantPolicy().chooserRemembersRow)
@@ -540,6 +544,9 @@ void ChooserSheetConroller::editHttpNode()
         platform::beep();
         return;
     }
+    // The one password the sheet needs, read before the dialog may change what
+    // names its item in the credential store.
+    AppPreference::sharedInstance().readPendingPassword(httpDestinationListKey(), *record);
     openHttpDialog(record, false);
 }
 

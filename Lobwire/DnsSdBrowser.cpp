@@ -1,4 +1,5 @@
 #include "Lobwire/DnsSdBrowser.h"
+#include "Lobwire/DnsSdBrowser_p.h"
 
 #include "platform/SystemLog.h"
 
@@ -6,6 +7,7 @@
 #include <avahi-client/lookup.h>
 #include <avahi-common/error.h>
 #include <avahi-common/thread-watch.h>
+#include <avahi-common/timeval.h>
 
 #include <QMetaObject>
 #include <QSet>
@@ -49,6 +51,12 @@ using ServiceResolverPtr = std::unique_ptr<AvahiServiceResolver, ServiceResolver
 /// The domain every search covers, whatever the domain browser reports.
 const QString kDefaultDomain = QStringLiteral("local");
 
+/// How long the search waits before it asks again for a resolver that the daemon
+/// refused to make (when no running resolve ends sooner).
+constexpr unsigned kResolverRetryDelayMs = 1000;
+
+std::atomic<dnssd::ServiceResolverNew> g_serviceResolverNew = nullptr;
+
 QString fromAvahi(const char *text)
 {
     return text ? QString::fromUtf8(text) : QString();
@@ -65,12 +73,40 @@ QString errorText(int error)
 // callbacks touch it then, and they hand every outcome to the browser's thread.
 struct DnsSdBrowser::Search
 {
+    struct ServiceLess
+    {
+        bool operator()(const DnsSdService &a, const DnsSdService &b) const
+        {
+            return std::tie(a.name, a.type, a.domain) < std::tie(b.name, b.type, b.domain);
+        }
+    };
+
+    /// A found service waiting for its resolver, with what avahi needs to start it.
+    struct PendingResolve
+    {
+        DnsSdService service;
+        std::pair<int, int> instance;
+        QByteArray name, type, domain;
+        /// 1 for the first resolve, up to kResolveAttempts.
+        int attempt = 1;
+    };
+    /// A resolver at work, with what it was started for (to start it again).
+    struct RunningResolve
+    {
+        ServiceResolverPtr resolver;
+        PendingResolve request;
+    };
+
     explicit Search(DnsSdBrowser *browser) : owner(browser) {}
     ~Search()
     {
         // The callbacks end before the handles they use go.
         if (pollStarted)
             avahi_threaded_poll_stop(poll.get());
+        if (retryTimeout) {
+            const AvahiPoll *api = avahi_threaded_poll_get(poll.get());
+            api->timeout_free(retryTimeout);
+        }
         resolvers.clear();
         serviceBrowsers.clear();
         domainBrowser.reset();
@@ -171,17 +207,58 @@ struct DnsSdBrowser::Search
         while (!failed && resolvers.size() < kMaxResolvers && !pending.empty()) {
             const PendingResolve next = std::move(pending.front());
             pending.pop_front();
-            ServiceResolverPtr resolver(avahi_service_resolver_new(
+            const dnssd::ServiceResolverNew make = g_serviceResolverNew.load();
+            ServiceResolverPtr resolver((make ? make : &avahi_service_resolver_new)(
                 client.get(), next.instance.first, next.instance.second, next.name.constData(), next.type.constData(),
                 next.domain.constData(), AVAHI_PROTO_UNSPEC, AvahiLookupFlags(0), &Search::resolverEvent, this));
             if (!resolver) {
-                // The service keeps its row without an address; say why.
-                platform::log::write(QStringLiteral("### ## DNS-SD cannot resolve \"%1\": %2")
-                                         .arg(next.service.name, errorText(avahi_client_errno(client.get()))));
-                continue;
+                resolverRefused(next);
+                return; // the daemon refuses now: ask again later, not at once
             }
             resolvers.emplace(next.service, RunningResolve{std::move(resolver), next});
         }
+    }
+
+    /// The daemon would not make a resolver (a D-Bus time-out while it is busy,
+    /// its object limit): the service is tried again as a failed resolve is,
+    /// behind the services waiting now, after a pause or when a running resolve
+    /// ends, whichever comes first.
+    void resolverRefused(const PendingResolve &request)
+    {
+        const QString reason = errorText(avahi_client_errno(client.get()));
+        if (request.attempt >= kResolveAttempts) {
+            // The service keeps its row without an address; say why.
+            platform::log::write(
+                QStringLiteral("### ## DNS-SD cannot resolve \"%1\": %2").arg(request.service.name, reason));
+        } else {
+            platform::log::write(QStringLiteral("### ## DNS-SD cannot resolve \"%1\" now, will try again: %2")
+                                     .arg(request.service.name, reason));
+            PendingResolve again = request;
+            ++again.attempt;
+            pending.push_back(std::move(again));
+        }
+        if (!pending.empty())
+            armRetry();
+    }
+
+    void armRetry()
+    {
+        timeval when{};
+        avahi_elapse_time(&when, kResolverRetryDelayMs, 0);
+        const AvahiPoll *api = avahi_threaded_poll_get(poll.get());
+        if (retryTimeout)
+            api->timeout_update(retryTimeout, &when);
+        else
+            retryTimeout = api->timeout_new(api, &when, &Search::retryEvent, this);
+    }
+
+    static void retryEvent(AvahiTimeout *timeout, void *context)
+    {
+        auto *search = static_cast<Search *>(context);
+        Q_ASSERT(timeout == search->retryTimeout);
+        const AvahiPoll *api = avahi_threaded_poll_get(search->poll.get());
+        api->timeout_update(timeout, nullptr); // disarmed until the next refusal
+        search->startResolvers();
     }
 
     void instanceWent(const DnsSdService &service, std::pair<int, int> instance)
@@ -224,30 +301,6 @@ struct DnsSdBrowser::Search
         search->startResolvers();
     }
 
-    struct ServiceLess
-    {
-        bool operator()(const DnsSdService &a, const DnsSdService &b) const
-        {
-            return std::tie(a.name, a.type, a.domain) < std::tie(b.name, b.type, b.domain);
-        }
-    };
-
-    /// A found service waiting for its resolver, with what avahi needs to start it.
-    struct PendingResolve
-    {
-        DnsSdService service;
-        std::pair<int, int> instance;
-        QByteArray name, type, domain;
-        /// 1 for the first resolve, up to kResolveAttempts.
-        int attempt = 1;
-    };
-    /// A resolver at work, with what it was started for (to start it again).
-    struct RunningResolve
-    {
-        ServiceResolverPtr resolver;
-        PendingResolve request;
-    };
-
     DnsSdBrowser *owner;
     QByteArray serviceType;
     bool pollStarted = false;
@@ -264,7 +317,14 @@ struct DnsSdBrowser::Search
     std::map<DnsSdService, RunningResolve, ServiceLess> resolvers;
     /// Found services whose resolver has not started yet, in the order found.
     std::deque<PendingResolve> pending;
+    /// Asks again for resolvers the daemon refused; made at the first refusal.
+    AvahiTimeout *retryTimeout = nullptr;
 };
+
+void dnssd::setServiceResolverNew(ServiceResolverNew make)
+{
+    g_serviceResolverNew = make;
+}
 
 DnsSdBrowser::DnsSdBrowser(QObject *parent) : QObject(parent)
 {

@@ -14,7 +14,8 @@
 // refuses more: a network of thousands of services is resolved a few at a time
 // (kMaxResolvers in flight, in the order found), never all at once. A resolve that
 // fails (avahi gives up after a few seconds: a host slow to answer, a daemon busy
-// with a large network) is tried again later, kResolveAttempts times in all.
+// with a large network), or whose resolver the daemon will not make (a D-Bus
+// time-out), is tried again later, kResolveAttempts times in all.
 
 #include <QHash>
 #include <QMetaType>

@@ -11,7 +11,7 @@ const QString kCurrentSettingKey = QStringLiteral("CurrentSetting");
 const QString kDefaultFavoriteKey = QStringLiteral("DefaultFavorite");
 const QString kInvalidCharsKey = QStringLiteral("characterSet_InvalidCharsForFavorite");
 const QString kInvalidNameKey = QStringLiteral("Invalid favorite name");
-const QString kDefaultNameTakenKey = QStringLiteral("Invalid favorite name2");
+const QString kFixedRowNameTakenKey = QStringLiteral("Invalid favorite name2");
 const QString kInvalidCommentKey = QStringLiteral("Invalid favorite comment");
 
 /// Characters no favorite name may hold whatever the localized set says: they
@@ -97,15 +97,22 @@ int FavoriteItem::compare(const FavoriteItem &other) const
     constexpr int kDescending = 1;
     const QString current = currentSettingName();
     const QString defaultName = defaultFavoriteName();
+    // The two fixed rows have no file. A saved favorite that carries one of their
+    // names (a file made before those names were refused, or put there by hand)
+    // sorts with the other favorites, so that it never takes a fixed row's place.
     const QString mine = name();
     const QString theirs = other.name();
-    if (mine == current)
+    const bool iHaveAFile = _dictionary.contains(kPathKey);
+    const bool theyHaveAFile = other._dictionary.contains(kPathKey);
+    const bool iAmCurrent = !iHaveAFile && mine == current;
+    const bool theyAreCurrent = !theyHaveAFile && theirs == current;
+    if (iAmCurrent)
         return kAscending;
-    if (mine == defaultName)
-        return theirs == current ? kDescending : kAscending;
-    if (theirs == current || theirs == defaultName)
+    if (!iHaveAFile && mine == defaultName)
+        return theyAreCurrent ? kDescending : kAscending;
+    if (theyAreCurrent || (!theyHaveAFile && theirs == defaultName))
         return kDescending;
-    const bool bothHavePaths = _dictionary.contains(kPathKey) && other._dictionary.contains(kPathKey);
+    const bool bothHavePaths = iHaveAFile && theyHaveAFile;
     const int order = bothHavePaths ? QString::compare(path(), other.path(), Qt::CaseSensitive)
                                     : QString::compare(mine, theirs, Qt::CaseSensitive);
     return order < 0 ? kAscending : (order > 0 ? kDescending : 0);
@@ -142,9 +149,15 @@ std::optional<QString> FavoriteItem::checkName(const QString &text)
         return invalid;
     if (isOnlyWhiteSpace(text))
         return invalid;
-    if (isEqualToDefaultFavoriteName(text))
-        return BSLocalizedString(kDefaultNameTakenKey);
+    // The fixed rows' names: a favorite of either name could not be told from the row.
+    if (isEqualToDefaultFavoriteName(text) || text == currentSettingName())
+        return BSLocalizedString(kFixedRowNameTakenKey);
     return std::nullopt;
+}
+
+platform::TextEncoding FavoriteItem::commentEncoding()
+{
+    return AppPreference::sharedInstance().stringEncodingForServer();
 }
 
 std::optional<QString> FavoriteItem::checkComment(const QString &text)
@@ -153,7 +166,7 @@ std::optional<QString> FavoriteItem::checkComment(const QString &text)
         return std::nullopt;
     // Counted as the favorite file holds it (the server encoding), where the
     // comment is one line: a line end would end it there.
-    const auto bytes = platform::encode(text, AppPreference::sharedInstance().stringEncodingForServer());
+    const auto bytes = platform::encode(text, commentEncoding());
     if (!bytes || bytes->size() > kMaxCommentLength || text.contains(u'\n') || text.contains(u'\r'))
         return BSLocalizedString(kInvalidCommentKey);
     return std::nullopt;

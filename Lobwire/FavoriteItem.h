@@ -2,11 +2,15 @@
 // One favorite as the favorite lists show it (name, comment, the path of its .pfj
 // file), with the rules every favorite name and comment must meet and the order
 // in which favorites are listed: the current setting first, then the default
-// favorite, then the saved favorites by the paths of their files.
+// favorite, then the saved favorites by the paths of their files. Those two fixed
+// rows are the items without a file that carry their names; a saved favorite
+// never takes either name.
 //
 // A favorite's name becomes a file name in the favorite folder, so besides the
 // localized set of invalid characters "/" and NUL are never allowed and a name may
 // not begin with "." (a hidden file).
+
+#include "platform/TextEncoding.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -47,6 +51,10 @@ public:
     /// "<FavoriteItem: 0x… name:"…">" for log lines.
     QString description() const;
 
+    /// The encoding a comment is stored and counted in (the favorite file's): the
+    /// comment fields count their limit in it too.
+    static platform::TextEncoding commentEncoding();
+
     static int maxNameLength() { return kMaxNameLength; }
     static int maxCommentLength() { return kMaxCommentLength; }
 
@@ -58,7 +66,8 @@ public:
     static bool isEqualToDefaultFavoriteName(const QString &text);
 
     /// nullopt for a valid name (a null text counts as valid), else the localized
-    /// message ("Invalid favorite name", "Invalid favorite name2").
+    /// message ("Invalid favorite name"; "Invalid favorite name2" for the name of
+    /// a fixed row: the default favorite's or the current setting's).
     static std::optional<QString> checkName(const QString &text);
     /// nullopt for a valid comment, else the localized "Invalid favorite comment":
     /// too long, a line end, or a character the favorite file cannot hold.

@@ -12,6 +12,13 @@
 
 #include <algorithm>
 
+namespace {
+
+/// Said when the select-printer window's OK finds no printer chosen.
+const char *const kNoPrinterSelectedKey = "msgHttpNoPrinterSelected";
+
+} // namespace
+
 HttpAuthWinController &HttpAuthWinController::sharedInstance()
 {
     static HttpAuthWinController *instance = new HttpAuthWinController; // kept until exit
@@ -245,10 +252,15 @@ void HttpAuthWinController::okButtonFromSub()
 {
     if (!m_state.selectPrinterVisible)
         return;
-    // Without a chosen row the working record stays as it is: an edit keeps its
-    // printer, and the typed settings are taken all the same.
-    if (m_state.selectedPrinterRow >= 0)
-        m_httpDestination = m_printers.at(m_state.selectedPrinterRow);
+    // A destination is saved only with a printer of this server: without a chosen
+    // row (the selection clicked away) the window says so and stays.
+    if (m_state.selectedPrinterRow < 0 || m_state.selectedPrinterRow >= m_printers.size()) {
+        platform::beep();
+        WarningAlert(BSLocalizedString(kNoPrinterSelectedKey));
+        return;
+    }
+    m_httpDestination = m_printers.at(m_state.selectedPrinterRow);
+    Q_ASSERT(!m_httpDestination.nbpObject().isEmpty());
     m_state.selectPrinterVisible = false;
     _printerSelectDlgResult = OKCode;
     _endSession(_printerSelectDlgResult);

@@ -1,11 +1,17 @@
-// The destination chooser sheet with 500 destinations stored, next to a bare Qt
-// dialog with the same widgets (a table of the 500 names, the same buttons, a
-// popup and two labels), without controller, model or user defaults.
+// The destination chooser sheet with 500 destinations stored, each with its
+// password in the Secret Service, next to a bare Qt dialog with the same widgets (a
+// table of the 500 names, the same buttons, a popup and two labels), without
+// controller, model or user defaults. Run it inside scripts/with-session-bus.sh: the
+// passwords then lie in a real gnome-keyring; without a session bus it says so and
+// every look-up ends at once, which measures nothing of the keyring.
 //
 //   ChooserOpen / BareOpen      the sheet opened on its parent window: the sheet
 //                               start (the stored list read from the user defaults),
 //                               the list model reloaded and the sheet shown, until it
 //                               has painted itself; the bare dialog filled and shown
+//   ListWithPasswords           for reference: the same stored list read with every
+//                               password looked up, one request per destination (as
+//                               the sheet start did before it left them for later)
 //   ChooserSelect / BareSelect  one click's worth of selection: a row selected in the
 //                               shown table, until the controller's state is back in
 //                               the view (buttons, caption) and the table has painted
@@ -24,6 +30,7 @@
 #include "Lobwire/ui/ChooserListModel.h"
 #include "Lobwire/ui/ChooserWindow.h"
 #include "platform/Alert.h"
+#include "platform/CredentialStore.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -141,8 +148,15 @@ struct Product
             record->setHttpDestinationName(destinationName(i));
             record->setNbpObject(QStringLiteral("Printer%1").arg(i));
             record->setNbpZone(QStringLiteral("10.0.%1.%2").arg(i / 250).arg(i % 250 + 1));
+            record->setIsUseAuthentication(true);
+            record->setUserName(QStringLiteral("user%1").arg(i));
+            record->setPassword(QStringLiteral("password-%1").arg(i));
             list << record;
         }
+        keyring = platform::credentials::isAvailable();
+        std::fprintf(stderr, "%s\n",
+                     keyring ? "passwords in the session bus's Secret Service"
+                             : "no Secret Service: every password look-up ends at once (not the keyring's figure)");
         AppPreference::sharedInstance().saveDestinationInfoList(list, AppPreference::kDestinationsHttpKey);
         chooser.setWindowFactory([this] { return std::make_unique<ChooserWindow>(chooser); });
         parent.resize(760, 520);
@@ -160,6 +174,7 @@ struct Product
     void close() { chooser.sheetCancel(); }
 
     platform::ScriptedAlertPresenter alerts;
+    bool keyring = false;
     HttpAuthWinController dialog;
     ChooserSheetConroller chooser{&dialog};
     QWidget parent;
@@ -183,6 +198,21 @@ void ChooserOpen(benchmark::State &state)
         if (!painted || p.chooser.windowState().destinations.size() != kDestinations)
             return fail(state, "the sheet did not show its 500 destinations");
         p.close();
+    }
+}
+
+void ListWithPasswords(benchmark::State &state)
+{
+    Product &p = product();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const auto list = AppPreference::sharedInstance().destinationInfoListForKey(
+            AppPreference::kDestinationsHttpKey, AppPreference::PasswordRead::FromStore);
+        state.SetIterationTime(secondsSince(start));
+        const bool read = list && list->size() == kDestinations
+                          && (!p.keyring || list->back()->password() == QStringLiteral("password-499"));
+        if (!read)
+            return fail(state, "the list did not come with its passwords");
     }
 }
 
@@ -326,6 +356,7 @@ void BareMove(benchmark::State &state)
 
 BENCHMARK(ChooserOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BareOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(ListWithPasswords)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(ChooserSelect)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 BENCHMARK(BareSelect)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 BENCHMARK(ChooserMove)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);

@@ -2,10 +2,12 @@
 
 #include "platform/Alert.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 #include <utility>
 
@@ -23,7 +25,74 @@ bool windowShown(const QLineEdit *field)
     return window && window->isVisible() && field->isVisible();
 }
 
+// Waits for the release of the mouse press that took the focus, then queues the
+// work, so that it runs after the click (Cancel closing the window) has been
+// handled. The press itself reaches this filter after the focus moved: Qt gives
+// the focus before it delivers the press. A focus change by the wheel brings no
+// press: the first turn of the event loop finds no button held and runs the work.
+class ReleaseWaiter : public QObject
+{
+public:
+    // A child of the context: it goes with it, whether or not the release came.
+    ReleaseWaiter(QObject *context, std::function<void()> work) : QObject(context), m_work(std::move(work))
+    {
+        qApp->installEventFilter(this);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_buttonsHeld == Qt::NoButton)
+                    finish();
+            },
+            Qt::QueuedConnection);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: m_buttonsHeld = static_cast<QMouseEvent *>(event)->buttons(); break;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton)
+                finish();
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    void finish()
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        qApp->removeEventFilter(this);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_work();
+                deleteLater();
+            },
+            Qt::QueuedConnection);
+    }
+
+    std::function<void()> m_work;
+    Qt::MouseButtons m_buttonsHeld = Qt::NoButton;
+    bool m_finished = false;
+};
+
 } // namespace
+
+void EditingEndCheck::afterFocusChange(QObject *context, Qt::FocusReason reason, std::function<void()> work)
+{
+    if (reason == Qt::MouseFocusReason && qApp) {
+        new ReleaseWaiter(context, std::move(work));
+        return;
+    }
+    QMetaObject::invokeMethod(
+        context, [work = std::move(work)] { work(); }, Qt::QueuedConnection);
+}
 
 EditingEndCheck::EditingEndCheck(QLineEdit *field, Check check)
     : QObject(field), m_field(field), m_check(std::move(check))
@@ -99,8 +168,7 @@ bool EditingEndCheck::eventFilter(QObject *watched, QEvent *event)
         // modal loop in the middle of Qt's focus bookkeeping.
         const bool leftWindow = reason == Qt::ActiveWindowFocusReason;
         m_editingInInactiveWindow = leftWindow;
-        QMetaObject::invokeMethod(
-            this, [this, leftWindow] { focusLeft(leftWindow); }, Qt::QueuedConnection);
+        afterFocusChange(this, reason, [this, leftWindow] { focusLeft(leftWindow); });
         break;
     }
     case QEvent::KeyPress: {

@@ -10,7 +10,10 @@
 //   - when the focus leaves the window itself (another window or application is
 //     activated), the alert shows once, editing ends, and the field goes back to
 //     its last good text: the text it had when editing began, or when a check last
-//     passed.
+//     passed;
+//   - a mouse press that takes the focus is checked only after its release: the
+//     click may be Cancel or another button that closes the window, and a check
+//     run between press and release would put its alert in the way of the click.
 
 #include <QObject>
 #include <QPointer>
@@ -55,6 +58,11 @@ public:
     /// the default button only; focus changes while it shows are no ends of
     /// editing. Other field checks (a range alert) use it too.
     static void showSheet(QLineEdit *field, const QString &message, bool beep);
+
+    /// Runs \a work once the focus change that \a reason names is over: after the
+    /// mouse release when a mouse press took the focus, else on the next turn of
+    /// the event loop. Nothing runs when \a context is gone by then.
+    static void afterFocusChange(QObject *context, Qt::FocusReason reason, std::function<void()> work);
 
 signals:
     /// The field took the focus from another control (not given back after an alert).

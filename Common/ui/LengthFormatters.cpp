@@ -36,7 +36,18 @@ LimitFormatter::~LimitFormatter() = default;
 
 qsizetype LimitFormatter::lengthOf(const QString &text) const
 {
-    return m_measure == Measure::Bytes ? lengthByBytes(text) : text.size();
+    if (m_measure != Measure::Bytes)
+        return text.size();
+    if (!m_byteEncoding)
+        return lengthByBytes(text);
+    const auto bytes = platform::encode(text, *m_byteEncoding);
+    return bytes ? bytes->size() : platform::encodeLossy(text, *m_byteEncoding).size();
+}
+
+void LimitFormatter::setByteEncoding(platform::TextEncoding encoding)
+{
+    Q_ASSERT(m_measure == Measure::Bytes);
+    m_byteEncoding = encoding;
 }
 
 const FormatterCharacterSet *LimitFormatter::characterSet() const
@@ -69,6 +80,8 @@ bool LimitFormatter::containNotAllowedCharactor(const QString &text) const
 
 bool LimitFormatter::isAcceptableText(const QString &text) const
 {
+    if (m_byteEncoding && !platform::canEncode(text, *m_byteEncoding))
+        return false;
     return !containNotAllowedCharactor(text) && lengthOf(text) <= qsizetype(m_maximum);
 }
 

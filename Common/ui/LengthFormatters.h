@@ -15,6 +15,7 @@
 
 #include "Common/ui/FormatterCharacterSet.h"
 #include "Common/ui/LineEditFormatter.h"
+#include "platform/TextEncoding.h"
 
 #include <QString>
 
@@ -40,6 +41,12 @@ public:
     Measure measure() const { return m_measure; }
     /// The text's length in the family's measure.
     qsizetype lengthOf(const QString &text) const;
+
+    /// Byte family: count the bytes of \a encoding instead of the default C-string
+    /// encoding, for a text that is stored in that encoding and checked there
+    /// (so the field takes what the check later accepts); a character that
+    /// encoding cannot hold is refused as it is typed.
+    void setByteEncoding(platform::TextEncoding encoding);
     quint32 minimum() const { return m_minimum; }
     quint32 maximum() const { return m_maximum; }
 
@@ -85,6 +92,7 @@ private:
     quint32 m_minimum;
     quint32 m_maximum;
     bool m_controlCharactersEnabled = false;
+    std::optional<platform::TextEncoding> m_byteEncoding;
     std::optional<FormatterCharacterSet> m_characterSet;
     std::unique_ptr<StringEscapeConverter> m_escapeConverter;
 };

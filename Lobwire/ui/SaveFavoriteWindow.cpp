@@ -19,7 +19,9 @@ SaveFavoriteWindow::SaveFavoriteWindow(SaveFavoriteWindowController &controller,
     m_ui->setupUi(this);
     // The placeholder texts come with the controller's texts (refresh()).
     attachMaxBytesFormatter(m_ui->_favoriteName, FavoriteItem::kMaxNameLength, QString());
-    attachMaxBytesFormatter(m_ui->_comment, FavoriteItem::kMaxCommentLength, QString());
+    // Counted as the comment is stored and checked on OK, not in the locale's encoding.
+    attachMaxBytesFormatter(m_ui->_comment, FavoriteItem::kMaxCommentLength, QString())
+        ->setByteEncoding(FavoriteItem::commentEncoding());
 
     connect(m_ui->_favoriteName, &QLineEdit::textChanged, &controller, &SaveFavoriteWindowController::setNameText);
     connect(m_ui->_comment, &QLineEdit::textChanged, &controller, &SaveFavoriteWindowController::setCommentText);

@@ -328,6 +328,52 @@ TEST_F(DestinationLists, PasswordsThatCouldNotBeReadAreNotTakenAsCleared)
     EXPECT_EQ(credentials::find(itemOf(m_key, *one)).value_or(QString()), QStringLiteral("pw1"));
 }
 
+// A list read on demand asks the credential store nothing; the password comes when
+// one record asks for it, and a save keeps the items of the records never read,
+// while a dropped record loses its item as ever.
+TEST_F(DestinationLists, PasswordsReadOnDemandKeepTheItemsOfTheRecordsNeverRead)
+{
+    AppPreference &prefs = AppPreference::sharedInstance();
+    const auto one = destination(u"One"_s, u"pw1"_s);
+    const auto two = destination(u"Two"_s, u"pw2"_s);
+    const auto three = destination(u"Three"_s, u"pw3"_s);
+    prefs.saveDestinationInfoList({one, two, three}, m_key);
+
+    auto list = prefs.destinationInfoListForKey(m_key, AppPreference::PasswordRead::OnDemand);
+    ASSERT_TRUE(list && list->size() == 3);
+    for (const DestinationInfoPtr &info : *list) {
+        EXPECT_TRUE(info->isPasswordPending());
+        EXPECT_TRUE(info->password().isEmpty());
+    }
+    EXPECT_TRUE(list->at(0)->copy()->isPasswordPending()) << "a copy is pending too";
+
+    EXPECT_TRUE(prefs.readPendingPassword(m_key, *list->at(1)));
+    EXPECT_FALSE(list->at(1)->isPasswordPending());
+    EXPECT_EQ(list->at(1)->password(), QStringLiteral("pw2"));
+    list->at(1)->setPassword(u"pw2-new"_s);
+
+    // Three dropped, One never read, Two changed.
+    prefs.saveDestinationInfoList({list->at(0), list->at(1)}, m_key);
+    EXPECT_EQ(credentials::find(itemOf(m_key, *one)).value_or(QString()), QStringLiteral("pw1"));
+    EXPECT_EQ(credentials::find(itemOf(m_key, *two)).value_or(QString()), QStringLiteral("pw2-new"));
+    EXPECT_FALSE(credentials::find(itemOf(m_key, *three)));
+
+    // A record read while the store cannot answer has no password, and its item is
+    // not taken as cleared by a later save.
+    list = prefs.destinationInfoListForKey(m_key, AppPreference::PasswordRead::OnDemand);
+    ASSERT_TRUE(list && list->size() == 2);
+    {
+        EnvOverride noBus("DBUS_SESSION_BUS_ADDRESS", QByteArray());
+        EXPECT_FALSE(prefs.readPendingPassword(m_key, *list->at(0)));
+    }
+    EXPECT_FALSE(list->at(0)->isPasswordPending());
+    EXPECT_TRUE(list->at(0)->password().isEmpty());
+    prefs.saveDestinationInfoList(*list, m_key);
+    EXPECT_EQ(credentials::find(itemOf(m_key, *one)).value_or(QString()), QStringLiteral("pw1"));
+    EXPECT_EQ(credentials::find(itemOf(m_key, *two)).value_or(QString()), QStringLiteral("pw2-new"));
+    EXPECT_TRUE(prefs.readPendingPassword(m_key, *list->at(0))) << "nothing pending: nothing asked";
+}
+
 TEST_F(DestinationLists, PasswordOfOldDefaultsMovesToTheCredentialStore)
 {
     const auto old = destination(u"Old"_s, u"legacy-pw"_s);

@@ -195,4 +195,51 @@ TEST(EditingEndCheck, EditingBeginsOnlyWhenTheFocusComesFromElsewhere)
     EXPECT_EQ(f.check->lastGoodText(), QStringLiteral("good"));
 }
 
+// Cancel, the close button and Escape close the window whatever the field holds:
+// the check is for leaving the field to work elsewhere in the window. A hand's
+// click (press, the press's queued work, release) is checked after its release.
+TEST(EditingEndCheck, CancelCloseAndEscapeCloseTheWindowWithoutTheCheck)
+{
+    fieldtest::expectEveryWayOutCloses(
+        [] {
+            auto *field = new QLineEdit(QStringLiteral("good"));
+            refuseBad(field);
+            return field;
+        },
+        [](QLineEdit *field) {
+            field->selectAll();
+            typeText(field, kRefused);
+        });
+}
+
+TEST(EditingEndCheck, AHandClickOnAnotherFieldChecksAfterTheRelease)
+{
+    platform::ScriptedAlertPresenter alerts;
+    auto *field = new QLineEdit(QStringLiteral("good"));
+    fieldtest::CancelDialog window(field);
+    refuseBad(field);
+    ASSERT_TRUE(window.showWithFocusInField());
+    field->selectAll();
+    typeText(field, kRefused);
+    QLineEdit *next = window.next();
+    const QPoint centre = next->rect().center();
+    QTest::mousePress(next, Qt::LeftButton, Qt::NoModifier, centre);
+    settle();
+    settle();
+    EXPECT_TRUE(alerts.requests().empty()) << "no check while the button is held";
+    QTest::mouseRelease(next, Qt::LeftButton, Qt::NoModifier, centre);
+    settle();
+    settle();
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_TRUE(window.dialog()->isVisible());
+
+    // An instant click on the other field is checked just the same.
+    QTest::mouseClick(next, Qt::LeftButton, Qt::NoModifier, centre);
+    settle();
+    settle();
+    EXPECT_EQ(alerts.requests().size(), 2u);
+    EXPECT_TRUE(field->hasFocus());
+}
+
 } // namespace

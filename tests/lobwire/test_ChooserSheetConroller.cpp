@@ -644,6 +644,45 @@ TEST_F(ChooserHttpTest, CancelDropsDeletionsAndTheOrderWhateverAddsAndEditsCameB
     clearOwnItems();
 }
 
+// Opening the sheet asks the credential store nothing (one request per destination
+// made it slow with a real Secret Service): the password of a destination comes
+// when its dialog opens. Here the sheet opens while no store can answer, and the
+// edit, made when one can, still shows and keeps the password.
+TEST_F(ChooserHttpTest, ThePasswordIsReadWhenTheDestinationIsEditedNotWhenTheSheetOpens)
+{
+    if (!credentials::isAvailable())
+        GTEST_SKIP() << "no Secret Service (run under scripts/with-session-bus.sh)";
+    const QString ownServer = QStringLiteral("on-demand-%1.invalid").arg(QCoreApplication::applicationPid());
+    const auto clearOwnItems = [&] {
+        for (const QString &serverAddress : {ownServer, server.address()})
+            credentials::remove({{QStringLiteral("list"), kHttpKey}, {QStringLiteral("server"), serverAddress}});
+    };
+    clearOwnItems();
+    QList<DestinationInfoPtr> stored{httpDestination("Alpha", "P-Alpha", ownServer),
+                                     httpDestination("Beta", "P-Beta", ownServer)};
+    stored[0]->setIsUseAuthentication(true);
+    stored[0]->setPassword(QStringLiteral("pw-Alpha"));
+    stored[1]->setPassword(QStringLiteral("pw-Beta"));
+    storeList(kHttpKey, stored);
+    {
+        testenv::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", QByteArray());
+        chooser.showSheet(nullptr, calls.callback());
+    }
+    ASSERT_EQ(state().destinations, (QStringList{"Alpha", "Beta"}));
+    for (const DestinationInfoPtr &record : chooser.destinationsByHttp())
+        EXPECT_TRUE(record->isPasswordPending());
+
+    chooser.setSelectedRows(Table::DstList, {0});
+    chooser.editHttpNode();
+    ASSERT_TRUE(dialog.isRunning());
+    EXPECT_EQ(dialog.windowState().password, QStringLiteral("pw-Alpha"));
+    fillDialog(QString(), server.address()); // the server changes: the item moves
+    chooser.sheetOK();
+    EXPECT_EQ(storedPassword(*chooser.destinationsByHttp().at(0)), QStringLiteral("pw-Alpha"));
+    EXPECT_EQ(storedPassword(*stored[1]), QStringLiteral("pw-Beta")) << "never read, kept as it was";
+    clearOwnItems();
+}
+
 TEST_F(ChooserHttpTest, APrinterAddedAgainAfterItsDeletionTakesItsStoredPlace)
 {
     // Alpha is the server's printer, added through the dialog as a user does.

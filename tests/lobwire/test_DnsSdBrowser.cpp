@@ -6,12 +6,14 @@
 
 #include "AvahiFixture.h"
 #include "Lobwire/DnsSdBrowser.h"
+#include "Lobwire/DnsSdBrowser_p.h"
 #include "support/TestEnvironment.h"
 
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 
 namespace {
@@ -144,6 +146,74 @@ TEST(DnsSdBrowserTest, ServiceWhoseHostAnswersLateIsResolvedOnceItDoes)
     ASSERT_TRUE(address) << daemon.lastError().toStdString();
     ASSERT_TRUE(waitFor([&] { return seen.addresses.count(QStringLiteral("Late Host")) == 1; }));
     EXPECT_EQ(seen.addresses[QStringLiteral("Late Host")], DnsSdBrowser::serverAddress(host, 8090));
+}
+
+// Resolver making that the daemon refuses for the services named "Refused ...":
+// the first kRefusals asks for each (a D-Bus time-out while the daemon is busy).
+struct RefusingResolverNew
+{
+    static inline std::atomic_int refusals = 0;
+    static inline std::atomic_int asks = 0;
+    static inline std::atomic_int okAfter = 0;
+
+    static AvahiServiceResolver *make(AvahiClient *client, AvahiIfIndex interface, AvahiProtocol protocol,
+                                      const char *name, const char *type, const char *domain,
+                                      AvahiProtocol addressProtocol, AvahiLookupFlags flags,
+                                      AvahiServiceResolverCallback callback, void *context)
+    {
+        if (QString::fromUtf8(name).startsWith(QStringLiteral("Refused")) && asks++ < okAfter) {
+            ++refusals;
+            return nullptr;
+        }
+        return avahi_service_resolver_new(client, interface, protocol, name, type, domain, addressProtocol, flags,
+                                          callback, context);
+    }
+
+    explicit RefusingResolverNew(int refused)
+    {
+        refusals = 0;
+        asks = 0;
+        okAfter = refused;
+        dnssd::setServiceResolverNew(&make);
+    }
+    ~RefusingResolverNew() { dnssd::setServiceResolverNew(nullptr); }
+};
+
+TEST(DnsSdBrowserTest, AServiceWhoseResolverCannotBeMadeIsTriedAgain)
+{
+    AvahiDaemon daemon;
+    ASSERT_AVAHI_RUNNING(daemon);
+    AvahiDaemon::Publication refused = daemon.publish(QStringLiteral("Refused Once"), 8081);
+    ASSERT_TRUE(refused) << daemon.lastError().toStdString();
+    AvahiDaemon::Publication steady = daemon.publish(QStringLiteral("Steady"), 8082);
+    ASSERT_TRUE(steady) << daemon.lastError().toStdString();
+
+    {
+        // Refused at first: the service is asked for again and gets its address.
+        RefusingResolverNew refusing(DnsSdBrowser::kResolveAttempts - 1);
+        DnsSdBrowser browser;
+        Seen seen(browser);
+        ASSERT_TRUE(browser.start(kType));
+        ASSERT_TRUE(waitFor([&] { return seen.addresses.size() == 2; }));
+        EXPECT_EQ(seen.addresses[QStringLiteral("Refused Once")], expectedAddress(8081));
+        EXPECT_EQ(seen.addresses[QStringLiteral("Steady")], expectedAddress(8082));
+        EXPECT_EQ(RefusingResolverNew::refusals.load(), DnsSdBrowser::kResolveAttempts - 1);
+    }
+    {
+        // Refused every time: kResolveAttempts asks in all, then the row keeps no
+        // address, and the other service is resolved all the same.
+        RefusingResolverNew refusing(1000);
+        DnsSdBrowser browser;
+        Seen seen(browser);
+        ASSERT_TRUE(browser.start(kType));
+        ASSERT_TRUE(waitFor([&] {
+            return seen.addresses.count(QStringLiteral("Steady")) == 1
+                   && RefusingResolverNew::refusals.load() == DnsSdBrowser::kResolveAttempts;
+        }));
+        EXPECT_EQ(seen.live.count(QStringLiteral("Refused Once")), 1u);
+        EXPECT_EQ(seen.addresses.count(QStringLiteral("Refused Once")), 0u);
+        EXPECT_TRUE(seen.failure.isEmpty()) << seen.failure.toStdString();
+    }
 }
 
 TEST(DnsSdBrowserTest, DaemonThatGoesAwayTakesItsServicesWithIt)

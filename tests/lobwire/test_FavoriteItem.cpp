@@ -39,6 +39,7 @@ void checkNames(const std::vector<NameCase> &cases)
 TEST(FavoriteItemTest, NameRules)
 {
     const QString defaultName = FavoriteItem::defaultFavoriteName();
+    const QString current = FavoriteItem::currentSettingName();
     checkNames({
         {"no text", QString(), std::nullopt},
         {"empty", QStringLiteral(""), kInvalidName},
@@ -61,6 +62,9 @@ TEST(FavoriteItemTest, NameRules)
         {"a character of the localized set", QStringLiteral("a:b"), kInvalidName},
         {"the default favorite's name", defaultName, kDefaultNameTaken},
         {"the default favorite's name in other letter case", defaultName.toUpper(), std::nullopt},
+        {"the current-setting row's name", current, kDefaultNameTaken},
+        {"the current-setting row's name in other letter case", current.toUpper(), std::nullopt},
+        {"the current-setting row's text without its brackets", current.mid(1, current.size() - 2), std::nullopt},
         {"an ordinary name", QStringLiteral("Weekly report"), std::nullopt},
     });
 }
@@ -161,6 +165,12 @@ TEST(FavoriteItemTest, ListOrder)
     EXPECT_EQ(sortedNames({itemWith(QStringLiteral("B"), QStringLiteral("/f/b.pfj")), itemWith(current),
                            itemWith(QStringLiteral("A"), QStringLiteral("/f/a.pfj")), itemWith(defaultName)}),
               (QStringList{current, defaultName, "A", "B"}));
+    // After a delete or an import the list is sorted again: a saved favorite named
+    // as a fixed row stays below both fixed rows, in its file's place.
+    EXPECT_EQ(sortedNames({itemWith(QStringLiteral("A"), QStringLiteral("/f/a.pfj")),
+                           itemWith(current, QStringLiteral("/f/b.pfj")), itemWith(defaultName), itemWith(current),
+                           itemWith(defaultName, QStringLiteral("/f/c.pfj"))}),
+              (QStringList{current, defaultName, "A", current, defaultName}));
     // Saved favorites go by their paths, the others by name, case-sensitive.
     EXPECT_EQ(sortedNames({itemWith(QStringLiteral("a"), QStringLiteral("/z/a.pfj")),
                            itemWith(QStringLiteral("z"), QStringLiteral("/a/z.pfj"))}),
@@ -183,6 +193,11 @@ TEST(FavoriteItemTest, ListOrder)
         {itemWith(QStringLiteral("A"), QStringLiteral("/f/a.pfj")),
          itemWith(QStringLiteral("A"), QStringLiteral("/f/a.pfj")), 0},
         {itemWith(QStringLiteral("B"), QStringLiteral("/f/b.pfj")), itemWith(QStringLiteral("A")), 1},
+        // Saved files that carry a fixed row's name are favorites like the others.
+        {itemWith(current, QStringLiteral("/f/c.pfj")), itemWith(QStringLiteral("A"), QStringLiteral("/f/a.pfj")), 1},
+        {itemWith(current, QStringLiteral("/f/c.pfj")), itemWith(defaultName), 1},
+        {itemWith(defaultName, QStringLiteral("/f/d.pfj")), itemWith(current), 1},
+        {itemWith(current), itemWith(current, QStringLiteral("/f/c.pfj")), -1},
     };
     for (const auto &p : pairs)
         EXPECT_EQ(p.left.compare(p.right), p.order)

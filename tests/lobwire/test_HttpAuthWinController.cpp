@@ -355,7 +355,9 @@ TEST_F(HttpAuthRun, SeveralPrintersOpenThePickListWithTheFirstSelected)
         {"OK takes the first row as selected", 0, true, "PrinterA"},
         {"another row chosen", 2, true, "PrinterC"},
         // (after runs that chose other printers: nothing of theirs is kept)
-        {"OK without a row keeps the record's printer", kNoRow, true, "Before"},
+        // No row (the selection clicked away): the window says so and stays; the
+        // row chosen then is taken. No destination is saved without a printer.
+        {"OK without a row is refused until a row is chosen", kNoRow, true, "PrinterB"},
         {"Cancel there cancels the whole dialog", kCancel, false, "Before"},
     };
     for (const Case &c : cases) {
@@ -376,6 +378,17 @@ TEST_F(HttpAuthRun, SeveralPrintersOpenThePickListWithTheFirstSelected)
         } else {
             controller.selectPrinterRow(c.row == kNoRow ? -1 : c.row);
             EXPECT_TRUE(state.selectPrinterOkEnabled);
+            if (c.row == kNoRow) {
+                alerts.clear();
+                controller.okButtonFromSub();
+                EXPECT_FALSE(run->ended);
+                EXPECT_TRUE(state.selectPrinterVisible);
+                ASSERT_EQ(alerts.requests().size(), 1u);
+                EXPECT_EQ(alerts.requests().front().informativeText, localized("msgHttpNoPrinterSelected"));
+                EXPECT_EQ(alerts.beeps(), 1);
+                EXPECT_EQ(record->nbpObject(), QStringLiteral("Before"));
+                controller.selectPrinterRow(1);
+            }
             controller.okButtonFromSub();
         }
         ASSERT_TRUE(run->ended);

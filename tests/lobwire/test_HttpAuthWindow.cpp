@@ -143,6 +143,19 @@ TEST_F(HttpAuthWindowTest, APrinterIsPickedInTheSelectPrinterWindow)
     EXPECT_FALSE(run->ended);
     render(picker, QStringLiteral("SelectPrinter"));
 
+    // Ctrl-click takes the selection away: OK then says that a printer is needed,
+    // and the window stays until one is chosen.
+    const QPoint firstRow = table->visualItemRect(table->item(0, 0)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, firstRow);
+    ASSERT_TRUE(table->selectedItems().isEmpty());
+    EXPECT_EQ(controller.windowState().selectedPrinterRow, -1);
+    QTest::mouseClick(picker->okButton(), Qt::LeftButton);
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_EQ(alerts.requests().front().informativeText, localized("msgHttpNoPrinterSelected"));
+    EXPECT_FALSE(run->ended);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_TRUE(record->nbpObject().isEmpty());
+
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(1, 0)).center());
     EXPECT_EQ(controller.windowState().selectedPrinterRow, 1);
     QTest::mouseClick(picker->okButton(), Qt::LeftButton);

@@ -7,13 +7,20 @@
 #include "Lobwire/SaveFavoriteWindowController.h"
 #include "Lobwire/ui/SaveFavoriteWindow.h"
 #include "platform/Alert.h"
+#include "platform/TextEncoding.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -117,6 +124,8 @@ TEST_F(SaveFavoriteSheetTest, ANameOrCommentTheRulesRefuseKeepsTheSheetOpen)
         {"a leading period", QStringLiteral(".a"), QString(), QStringLiteral("Invalid favorite name"), false},
         {"the default favorite", FavoriteItem::defaultFavoriteName(), QString(),
          QStringLiteral("Invalid favorite name2"), false},
+        {"the current-setting row", FavoriteItem::currentSettingName(), QString(),
+         QStringLiteral("Invalid favorite name2"), false},
         {"a comment too long", QStringLiteral("Fine"), QString(256, u'c'), QStringLiteral("Invalid favorite comment"),
          true},
     };
@@ -165,6 +174,70 @@ TEST_F(SaveFavoriteSheetTest, TheFieldsStopAtTheirByteLimits)
     QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].name, QString(FavoriteItem::kMaxNameLength, u'n'));
+}
+
+/// Types \a count times \a c, one key event each, as a keyboard sends it.
+void typeRepeated(QWidget *field, QChar c, int count)
+{
+    for (int i = 0; i < count; ++i)
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// A process in a locale of its own encoding for a while: made with localedef in a
+// folder of the test's (the machine need not have it installed).
+class ScopedCTypeLocale
+{
+public:
+    ScopedCTypeLocale(const char *source, const char *charmap, const QString &name)
+        : m_saved(std::setlocale(LC_CTYPE, nullptr))
+    {
+        const QString folder = testenv::freshDirectory(QStringLiteral("locales"));
+        const QString localedef = testenv::findProgram(QStringLiteral("localedef"));
+        if (localedef.isEmpty())
+            return;
+        QProcess make;
+        make.start(localedef, {QStringLiteral("-i"), QString::fromLatin1(source), QStringLiteral("-f"),
+                               QString::fromLatin1(charmap), folder + QLatin1Char('/') + name});
+        if (!make.waitForFinished(60000) || make.exitCode() != 0)
+            return;
+        qputenv("LOCPATH", folder.toLocal8Bit());
+        m_active = std::setlocale(LC_CTYPE, name.toLocal8Bit().constData()) != nullptr;
+    }
+    ~ScopedCTypeLocale()
+    {
+        std::setlocale(LC_CTYPE, m_saved.c_str());
+        qunsetenv("LOCPATH");
+    }
+    bool isActive() const { return m_active; }
+
+private:
+    std::string m_saved;
+    bool m_active = false;
+};
+
+// In a locale whose encoding is not the favorite file's, the comment field stops
+// typing where the check on Save stops: both count the bytes the file will hold.
+TEST_F(SaveFavoriteSheetTest, TheCommentCountsAsItIsStoredWhateverTheLocale)
+{
+    ScopedCTypeLocale latin1("en_US", "ISO-8859-1", QStringLiteral("en_US.ISO-8859-1"));
+    if (!latin1.isActive() || platform::defaultCStringEncoding() != platform::TextEncoding::ISOLatin1)
+        GTEST_SKIP() << "no ISO-8859-1 locale could be made here";
+    ASSERT_EQ(FavoriteItem::commentEncoding(), platform::TextEncoding::UTF8);
+    open(QStringLiteral("Accents"), QString());
+    // One byte each in the locale, two in the file.
+    const QChar accented(0x00E9);
+    typeRepeated(sheet->commentField(), accented, FavoriteItem::kMaxCommentLength);
+    const QString typed = sheet->commentField()->text();
+    EXPECT_EQ(typed, QString(FavoriteItem::kMaxCommentLength / 2, accented));
+    QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
+    EXPECT_TRUE(alerts.requests().empty());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].comment, typed);
+    // The name keeps its own measure, the locale's, in the field and on Save alike.
+    open(QString(), QString());
+    typeRepeated(sheet->nameField(), accented, FavoriteItem::kMaxNameLength + 3);
+    EXPECT_EQ(sheet->nameField()->text(), QString(FavoriteItem::kMaxNameLength, accented));
+    EXPECT_FALSE(FavoriteItem::checkName(sheet->nameField()->text()).has_value());
 }
 
 TEST(SaveFavoriteSheetInstall, TheSharedSheetGetsItsView)

@@ -6,6 +6,7 @@
 #include "platform/Alert.h"
 
 #include <functional>
+#include <utility>
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,6 +64,32 @@ TEST(PluginTextFields, AnEmptyFieldKeepsTheFocusWithItsMessage)
         } else {
             EXPECT_TRUE(next->hasFocus());
         }
+    }
+}
+
+// An empty required field holds the focus only against work elsewhere in its
+// window: Cancel clicked by hand (press, the press's queued work, release), the
+// close button and Escape close the window without its sheet.
+TEST(PluginTextFields, CancelCloseAndEscapeCloseTheWindowOfAnEmptyField)
+{
+    const std::pair<const char *, std::function<QLineEdit *()>> fields[] = {
+        {"no-empty", [] { return new ComOrvanelKV2R4_PluginNoEmptyTextField; }},
+        {"mail address", [] { return new ComOrvanelKV2R4_PluginMailAddressTextField; }},
+    };
+    for (const auto &[kind, make] : fields) {
+        SCOPED_TRACE(kind);
+        fieldtest::expectEveryWayOutCloses(make);
+        // A hand's click on the other field still meets the sheet, after the release.
+        platform::ScriptedAlertPresenter alerts;
+        QLineEdit *field = make();
+        fieldtest::CancelDialog window(field);
+        ASSERT_TRUE(window.showWithFocusInField());
+        fieldtest::handClick(window.next());
+        settle();
+        settle();
+        ASSERT_EQ(alerts.requests().size(), 1u);
+        EXPECT_TRUE(field->hasFocus());
+        EXPECT_TRUE(window.dialog()->isVisible());
     }
 }
 

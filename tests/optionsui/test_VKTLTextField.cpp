@@ -182,6 +182,34 @@ TEST(VKTLTextField, EndOfEditingAlertsClampsAndNotifies)
     EXPECT_EQ(posts.count(QStringLiteral("Copies")), 2);
 }
 
+// A number out of range does not stand in the way of closing the window: Cancel
+// clicked by hand, the close button and Escape close it without the range alert.
+// A hand's click elsewhere in the window meets the alert after the release.
+TEST(VKTLTextField, CancelCloseAndEscapeCloseTheWindowWithoutTheRangeAlert)
+{
+    const auto outOfRange = [] {
+        auto *field = new VKTLTextField;
+        makeNumber(field, VKTLTextField::UnitOneDecimal, 0.5, 10);
+        field->setText(QStringLiteral("25"));
+        return field;
+    };
+    fieldtest::expectEveryWayOutCloses(outOfRange);
+    platform::ScriptedAlertPresenter alerts;
+    VKTLTextField *field = outOfRange();
+    fieldtest::CancelDialog window(field);
+    ASSERT_TRUE(window.showWithFocusInField());
+    const QPoint centre = window.next()->rect().center();
+    QTest::mousePress(window.next(), Qt::LeftButton, Qt::NoModifier, centre);
+    settle();
+    settle();
+    EXPECT_TRUE(alerts.requests().empty()) << "no alert while the button is held";
+    QTest::mouseRelease(window.next(), Qt::LeftButton, Qt::NoModifier, centre);
+    settle();
+    settle();
+    EXPECT_EQ(alerts.requests().size(), 1u);
+    EXPECT_EQ(field->text(), QStringLiteral("10.0"));
+}
+
 TEST(VKTLTextField, TextModeNotifiesOnlyAChangedText)
 {
     platform::ScriptedAlertPresenter alerts;

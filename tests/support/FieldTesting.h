@@ -7,14 +7,19 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "LayoutChecks.h"
+#include "platform/Alert.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +56,18 @@ inline void settle()
     QCoreApplication::processEvents();
 }
 
+/// Clicks \a widget as a hand on a mouse does: the press, then the queued work
+/// of the press runs, then the release. QTest::mouseClick sends both at once,
+/// which no user can do.
+inline void handClick(QWidget *widget)
+{
+    const QPoint centre = widget->rect().center();
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, centre);
+    settle();
+    settle();
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, centre);
+}
+
 /// Waits, within a bound, until \a condition holds; answers whether it did.
 template <class Condition> bool waitFor(Condition condition)
 {
@@ -79,6 +96,85 @@ inline bool activate(QWidget *window)
     elsewhere.hide();
     window->activateWindow();
     return waitFor([window] { return QApplication::activeWindow() == window; });
+}
+
+/// A dialog with a field under test, a second field and Cancel (which rejects),
+/// for what ends a window while a field refuses to end its editing: Cancel
+/// clicked by hand, the close button, Escape.
+class CancelDialog
+{
+public:
+    explicit CancelDialog(QLineEdit *field) : m_field(field)
+    {
+        auto *layout = new QVBoxLayout(&m_dialog);
+        field->setParent(&m_dialog);
+        layout->addWidget(field);
+        m_next = new QLineEdit(&m_dialog);
+        layout->addWidget(m_next);
+        m_cancel = new QPushButton(QStringLiteral("Cancel"), &m_dialog);
+        layout->addWidget(m_cancel);
+        QObject::connect(m_cancel, &QPushButton::clicked, &m_dialog, &QDialog::reject);
+    }
+
+    /// Shows the dialog, active, with the focus in the field; false when the
+    /// platform would not.
+    bool showWithFocusInField()
+    {
+        m_dialog.show();
+        m_dialog.activateWindow();
+        if (!QTest::qWaitForWindowActive(&m_dialog))
+            return false;
+        m_field->setFocus(Qt::TabFocusReason);
+        return m_field->hasFocus();
+    }
+
+    /// The three ways out, by name: "Cancel clicked by hand", "the close button", "Escape".
+    static QStringList waysOut()
+    {
+        return {QStringLiteral("Cancel clicked by hand"), QStringLiteral("the close button"), QStringLiteral("Escape")};
+    }
+    void leaveBy(const QString &way)
+    {
+        if (way == waysOut().at(0))
+            handClick(m_cancel);
+        else if (way == waysOut().at(1))
+            m_dialog.close();
+        else
+            QTest::keyClick(m_field, Qt::Key_Escape);
+        settle();
+        settle();
+    }
+
+    QDialog *dialog() { return &m_dialog; }
+    QLineEdit *next() { return m_next; }
+    QPushButton *cancel() { return m_cancel; }
+
+private:
+    QDialog m_dialog;
+    QLineEdit *m_field;
+    QLineEdit *m_next = nullptr;
+    QPushButton *m_cancel = nullptr;
+};
+
+/// For each way out of a CancelDialog around a new field from \a make, the focus in
+/// it (and \a prepare run on it, when given): the dialog closes, rejected, with no
+/// alert of the field's.
+inline void expectEveryWayOutCloses(const std::function<QLineEdit *()> &make,
+                                    const std::function<void(QLineEdit *)> &prepare = {})
+{
+    for (const QString &way : CancelDialog::waysOut()) {
+        SCOPED_TRACE(way.toStdString());
+        platform::ScriptedAlertPresenter alerts;
+        QLineEdit *field = make();
+        CancelDialog window(field);
+        ASSERT_TRUE(window.showWithFocusInField());
+        if (prepare)
+            prepare(field);
+        window.leaveBy(way);
+        EXPECT_TRUE(alerts.requests().empty());
+        EXPECT_FALSE(window.dialog()->isVisible());
+        EXPECT_EQ(window.dialog()->result(), QDialog::Rejected);
+    }
 }
 
 /// A shown, active window with a vertical layout; fields are added to it.

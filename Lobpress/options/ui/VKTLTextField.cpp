@@ -268,14 +268,17 @@ bool VKTLTextField::shouldChangeText(const QString &text) const
 
 void VKTLTextField::textDidEndEditing(bool fromEditor)
 {
-    Q_UNUSED(fromEditor); // the platform's own end-of-editing work has no twin here
+    // The platform's own end-of-editing work has no twin here; an end from the
+    // editor only tells whether the window may have been closed meanwhile.
     if (!m_isNum) {
         if (text() == m_sValue)
             return;
         m_sValue = text();
     } else {
         const double value = doubleValue();
-        if (value < m_minValue || value > m_maxValue)
+        // A window closed by the click that ended the editing shows no alert.
+        const bool windowGone = fromEditor && !window()->isVisible();
+        if ((value < m_minValue || value > m_maxValue) && !windowGone)
             errorMsg();
         validateTextField();
     }
@@ -314,9 +317,9 @@ void VKTLTextField::focusOutEvent(QFocusEvent *event)
     // neither does an alert of any field.
     if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason || EditingEndCheck::isAlertShowing())
         return;
-    // After the focus change: the range alert runs a modal loop.
-    QMetaObject::invokeMethod(
-        this, [this] { textDidEndEditing(true); }, Qt::QueuedConnection);
+    // After the focus change (and after the click that made it, which may close
+    // the window): the range alert runs a modal loop.
+    EditingEndCheck::afterFocusChange(this, reason, [this] { textDidEndEditing(true); });
 }
 
 void VKTLTextField::keyPressEvent(QKeyEvent *event)

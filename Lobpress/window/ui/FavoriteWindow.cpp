@@ -35,7 +35,9 @@ FavoriteWindow::FavoriteWindow(FavoriteWindowController &controller, lobpress::p
     using lobpress::plugins::PrintOptionTreeDataSource;
     m_ui->setupUi(this);
     attachMaxBytesFormatter(m_ui->_nameEditField, FavoriteItem::kMaxNameLength, QString());
-    attachMaxBytesFormatter(m_ui->_commentEditField, FavoriteItem::kMaxCommentLength, QString());
+    // Counted as the comment is stored and checked on OK, not in the locale's encoding.
+    attachMaxBytesFormatter(m_ui->_commentEditField, FavoriteItem::kMaxCommentLength, QString())
+        ->setByteEncoding(FavoriteItem::commentEncoding());
     m_ui->_favoriteListView->setIconSize(QSize(kRowIconSide, kRowIconSide));
     m_ui->_favoriteListView->horizontalHeaderItem(0)->setData(Qt::UserRole, FavoriteItem::kNameKey);
 
