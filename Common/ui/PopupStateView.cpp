@@ -1,5 +1,7 @@
 #include "Common/ui/PopupStateView.h"
 
+#include "Common/ui/SharedFileIcons.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFileIconProvider>
@@ -63,7 +65,7 @@ QIcon iconForPopupItem(const PopupItem &item)
     switch (item.icon) {
     case PopupIcon::None: return QIcon();
     case PopupIcon::FileIcon: {
-        QIcon icon = QFileIconProvider().icon(QFileInfo(item.iconPath));
+        QIcon icon = sharedFileIconProvider().icon(QFileInfo(item.iconPath));
         return atPopupSize(icon.isNull() ? standardFileIcon() : icon);
     }
     case PopupIcon::Classic: return item.iconPath.isEmpty() ? QIcon() : atPopupSize(QIcon(item.iconPath));

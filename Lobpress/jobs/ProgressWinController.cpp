@@ -54,6 +54,12 @@ void ProgressWinController::startJobs(QObject *target, Completion selector)
         m_targetForNotify = target;
         m_selectorForNotify = std::move(selector);
     }
+    if (m_tidying) {
+        // The last job has ended but its task is still being let go: the queue's
+        // timer starts the new jobs once it is gone, as it would start queued ones.
+        m_isSending = m_jobList.size() > (m_closePending ? 1u : 0u);
+        return;
+    }
     _startOneTask();
 }
 
@@ -80,6 +86,18 @@ void ProgressWinController::freeAllJobs()
 void ProgressWinController::freeJobsOfRun(quint64 run)
 {
     eraseJobsOfRun(firstWaitingJob(), run);
+}
+
+bool ProgressWinController::freeWaitingJob(quint64 run, const QString &path)
+{
+    const auto first = m_jobList.begin() + qsizetype(firstWaitingJob());
+    const auto found = std::find_if(
+        m_jobList.rbegin(), std::make_reverse_iterator(first),
+        [&](const std::shared_ptr<taskInfo> &job) { return job->run() == run && job->srcFilePath() == path; });
+    if (found == std::make_reverse_iterator(first))
+        return false;
+    m_jobList.erase(std::next(found).base());
+    return true;
 }
 
 QString ProgressWinController::titleFileName() const
@@ -152,7 +170,11 @@ void ProgressWinController::setServer(const std::shared_ptr<TaskMethods> &task, 
         m_endedConnection = std::move(m_connection);
         QTimer::singleShot(kQueueTimerMs, this, [this] {
             m_endedConnection.reset();
-            _callTaskEndNotify();
+            // Jobs appended meanwhile were left to this timer by startJobs().
+            if (!m_jobList.empty())
+                _startOneTask();
+            else
+                _callTaskEndNotify();
         });
         return;
     }
@@ -174,7 +196,13 @@ void ProgressWinController::notifyJobState(JobState state)
         if (!m_task || m_closePending)
             break;
         m_closePending = true;
+        m_tidying = true;
+        // Sending ends with the last job, not when its task has been let go: an
+        // arrival in between is no longer turned away.
+        if (m_jobList.size() <= 1)
+            m_isSending = false;
         QTimer::singleShot(kQueueTimerMs, this, &ProgressWinController::_closeProgressWindow);
+        emit jobEnded();
         break;
     case JobState::DropQueuedJobs: _freeNextJobs(); break;
     default: break;
@@ -270,6 +298,7 @@ void ProgressWinController::_closeProgressWindow()
 
     QTimer::singleShot(kQueueTimerMs, this, [this] {
         m_endedConnection.reset(); // its thread has ended by now
+        m_tidying = false;
         if (!m_jobList.empty())
             _startOneTask();
         else

@@ -69,6 +69,12 @@ public:
     void freeAllJobs();
     /// Drops the jobs of \a run that have not started; other runs' jobs stay queued.
     void freeJobsOfRun(quint64 run);
+    /// Drops one job of \a run for \a path that has not started (the last one queued
+    /// for it). False when the run has no such job: it has started or is sent.
+    bool freeWaitingJob(quint64 run, const QString &path);
+    /// True from the start of a job until the last queued job's task has reported
+    /// its end; the queue's own tidying after that (closing the window, ending the
+    /// worker) does not count.
     bool isSending() const { return m_isSending; }
     /// The queued jobs; index 0 is the running one.
     const std::vector<std::shared_ptr<taskInfo>> &jobList() const { return m_jobList; }
@@ -104,6 +110,9 @@ signals:
     void changed();
     /// The window is to be centred and brought to the front as key window.
     void bringToFront();
+    /// The running job's task has reported its end (isSending() already tells
+    /// whether another job follows).
+    void jobEnded();
 
 private:
     void _startOneTask();
@@ -126,4 +135,7 @@ private:
     Completion m_selectorForNotify;
     TaskStarter m_taskStarter;
     bool m_closePending = false;
+    /// The ended task is being let go (from its end until the next job may start):
+    /// a start asked for meanwhile is left to the queue's own timer.
+    bool m_tidying = false;
 };

@@ -25,6 +25,7 @@ LobpressAppDelegate *g_sharedDelegate = nullptr;
 
 const QString kStartNotification = QString::fromLatin1(ShouldStartNewOperationNotification);
 const QString kAbortJobAndQuitKey = QStringLiteral("msgAbortJobAndQuit");
+const QString kDropRefusedKey = QStringLiteral("msgDropRefusedBusy");
 const QString kPlaceholder = QStringLiteral("%@");
 // Shown when start-up code throws something that is not an exception class.
 const QString kUnknownStartFailureName = QStringLiteral("NSGenericException");
@@ -283,14 +284,22 @@ void LobpressAppDelegate::showFolderRefused()
     SimpleAlert(localized(QStringLiteral("Error")), localized(QStringLiteral("msgCannotSendFolder")));
 }
 
-void LobpressAppDelegate::doScriptCommand(const QVariantMap &arguments)
+QString LobpressAppDelegate::admitDropCommand(bool earlierArrivalsPending)
 {
     if (!m_isResignedActiveAfterFinishLaunching)
         m_isAutoQuit = true;
-    if (isUifShown()) {
-        platform::beep();
+    const QString why = busyReason(earlierArrivalsPending);
+    if (why.isEmpty())
+        return QString();
+    platform::log::write(QStringLiteral("### ## drop command refused: ") + why);
+    platform::beep();
+    return localized(kDropRefusedKey);
+}
+
+void LobpressAppDelegate::doScriptCommand(const QVariantMap &arguments)
+{
+    if (!admitDropCommand().isEmpty())
         return;
-    }
     const auto found = arguments.constFind(drop::FilePathListKey);
     if (found == arguments.constEnd())
         return;
@@ -307,6 +316,7 @@ void LobpressAppDelegate::doScriptCommand(const QVariantMap &arguments)
     }
     m_services.optionWindow->loadAppleScriptArguments(arguments);
     m_dropPending = true;
+    m_dropPathCount = m_filePathList.size();
     promptToProcess();
 }
 
@@ -345,16 +355,41 @@ void LobpressAppDelegate::shouldStartNewOperation()
         m_idleTimer->deleteLater();
         m_idleTimer = nullptr;
     }
+    if (!m_dropPending) {
+        m_services.optionWindow->startToShowWindow(m_filePathList);
+        return;
+    }
+    // A drop's run owns the documents of the drop; those that arrived after it
+    // wait in the list for a run of their own, which the run's end prompts.
     m_dropPending = false;
-    m_services.optionWindow->startToShowWindow(m_filePathList);
+    QStringList run = m_filePathList.mid(0, m_dropPathCount);
+    m_filePathList.remove(0, run.size());
+    m_dropPathCount = 0;
+    m_services.optionWindow->startToShowWindow(run);
+    m_filePathList = run + m_filePathList;
+}
+
+QString LobpressAppDelegate::busyReason(bool earlierArrivalsPending) const
+{
+    // A run counts from its start, its print-order window included, and so does a
+    // drop whose run is about to start (its arguments are not to be taken over) and
+    // documents waiting for their run (a drop's run would take them along).
+    if (m_services.optionWindow->isShown())
+        return QStringLiteral("the option window is open");
+    if (m_services.optionWindow->isRunActive())
+        return QStringLiteral("a run is in progress");
+    if (m_dropPending)
+        return QStringLiteral("another drop is about to start its run");
+    if (m_services.jobQueue->isSending())
+        return QStringLiteral("jobs are being sent");
+    if (earlierArrivalsPending || !m_filePathList.isEmpty())
+        return QStringLiteral("other documents are waiting for their run");
+    return QString();
 }
 
 bool LobpressAppDelegate::isUifShown() const
 {
-    // A run counts from its start, its print-order window included, and so does a
-    // drop whose run is about to start: its arguments are not to be taken over.
-    return m_services.optionWindow->isShown() || m_services.optionWindow->isRunActive() || m_dropPending
-           || m_services.jobQueue->isSending();
+    return !busyReason(false).isEmpty();
 }
 
 void LobpressAppDelegate::quitIfNeed()

@@ -99,6 +99,12 @@ public:
 
     /// The "drop files" command with its argument dictionary (keys: DropCommand.h).
     void doScriptCommand(const QVariantMap &arguments);
+    /// Whether a drop command would be taken now, decided before it is handled (the
+    /// bus answers its caller with this). A refusal is logged and beeped, and its
+    /// reason (localized) is answered; empty when the drop is taken. Documents of an
+    /// earlier request still being taken in (`earlierArrivalsPending`) refuse it as
+    /// documents waiting for their run do: a drop's run holds only its own.
+    QString admitDropCommand(bool earlierArrivalsPending = false);
 
     // Menu actions of the delegate.
     void chooseFiles();
@@ -135,6 +141,8 @@ private:
     void addFilePathToList(const QString &path);
     void removeAllPathObjectsImpl();
     bool isUifShown() const;
+    /// Why a drop would not be taken now (for the log); empty when it would.
+    QString busyReason(bool earlierArrivalsPending) const;
     void quitIfNeed();
     void setupMenuItemTitles();
     void replaceApplicationNamePlaceholders();
@@ -150,6 +158,9 @@ private:
     /// A drop command's arguments are with the option window and its run has not
     /// started yet: a second drop now would take them over.
     bool m_dropPending = false;
+    /// While a drop is pending: how many paths at the head of the collected list are
+    /// its own. What arrives after it waits for a run of its own.
+    qsizetype m_dropPathCount = 0;
 };
 
 } // namespace lobpress

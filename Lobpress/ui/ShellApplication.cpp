@@ -168,6 +168,9 @@ int runLobpress(QApplication &app)
     InstanceHandlers handlers;
     handlers.openFiles = [&delegate](const QStringList &paths) { delegate.applicationOpenFiles(paths); };
     handlers.dropFiles = [&delegate](const QVariantMap &arguments) { delegate.doScriptCommand(arguments); };
+    handlers.admitDrop = [&delegate](bool earlierArrivalsPending) {
+        return delegate.admitDropCommand(earlierArrivalsPending);
+    };
     handlers.activate = [&window] { window.activateIgnoringOtherApps(); };
     handlers.quit = [&window] { window.terminate(); };
     instance.setHandlers(std::move(handlers));

@@ -145,8 +145,10 @@ void OptionWinController::joinRun(QStringList &arrivals)
 {
     // Documents join a run that prints as they would be printed: one without
     // drop-command arguments, whose settings are the window's. A droplet's run keeps
-    // to its own documents; the others wait for the run after it.
-    if (arrivals.isEmpty() || m_appleScriptArguments || m_nextArguments
+    // to its own documents; the others wait for the run after it. So do documents
+    // that arrive once the user has confirmed some of the run's: Cancel drops the
+    // whole run, and must not drop what was confirmed before they came.
+    if (arrivals.isEmpty() || m_appleScriptArguments || m_nextArguments || !m_queuedPaths.isEmpty()
         || PrinterListFile::isPrinterListPath(arrivals.constFirst()))
         return;
     const qsizetype before = m_filePathArray.size();
@@ -387,13 +389,27 @@ void OptionWinController::sheetDidEndForPrintOrder(int result)
             m_services.runOwner->quitAppIfNeed();
         return;
     }
-    // Documents already queued stay queued and are not printed twice; the run goes
-    // on with the first document of the new order that has not been queued yet.
+    // Documents already queued are not printed twice; one the user took out of the
+    // order leaves the queue while its job waits, and the user hears when it can
+    // no longer be held back. The run goes on with the first document of the new
+    // order that has not been queued yet.
     QStringList remaining = edited;
-    for (const QString &queued : std::as_const(m_queuedPaths))
-        remaining.removeOne(queued);
+    QStringList stillQueued;
+    QStringList notRemoved;
+    for (const QString &queued : std::as_const(m_queuedPaths)) {
+        if (remaining.removeOne(queued)) {
+            stillQueued.append(queued);
+        } else if (!m_services.jobQueue->freeWaitingJob(m_runSerial, queued)) {
+            stillQueued.append(queued);
+            notRemoved.append(queued);
+        }
+    }
+    m_queuedPaths = stillQueued;
     m_filePathArray = m_queuedPaths + remaining;
     m_indexOfCurrentFile = int(m_queuedPaths.size());
+    if (!notRemoved.isEmpty())
+        WarningAlert(BSLocalizedString(kQueuedDocumentKeptKey)
+                         .replace(QStringLiteral("%@"), notRemoved.join(QLatin1Char('\n'))));
     if (remaining.isEmpty()) {
         // Nothing is left to print: the run ends as after its last document.
         m_state.visible = false;
@@ -464,8 +480,12 @@ void OptionWinController::restorePrintOptionValues(const std::optional<QVariantM
     }
     const std::optional<QVariantMap> source = savedPrintOption();
     if (!source) {
-        m_services.host->setUpdateWithPrintOption(std::nullopt);
-        m_services.host->restorePrintOptionValues(std::nullopt);
+        // A run owns its settings: without saved ones it starts from the defaults,
+        // never from what an earlier run (a droplet's, say) left in the panes.
+        const QVariantMap defaults = m_services.host->defaultSettings();
+        m_services.host->setUpdateWithPrintOption(defaults);
+        m_services.host->restorePrintOptionValues(defaults);
+        m_services.jobNameSheet->restoreValues(kJobNameModeAuto, QStringLiteral(""));
         sheetDidEndForJobName();
         return;
     }

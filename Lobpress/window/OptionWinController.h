@@ -51,6 +51,9 @@ public:
     static inline const QString kJobNameKey = QStringLiteral("JobName");
     static inline const QString kJobNameModeAuto = QStringLiteral("Auto");
     static inline const QString kJobNameModeInput = QStringLiteral("Input");
+    /// The message of a document taken out of the print order whose job is being
+    /// sent or has been sent ("%@": the documents, one a line).
+    static inline const QString kQueuedDocumentKeptKey = QStringLiteral("msgQueuedDocumentNotRemoved");
     /// The message of a direct run whose drop command names no destination.
     static inline const QString kNoDestinationMessageKey = QStringLiteral("msgNoDestinationForDirectPrint");
 

@@ -77,6 +77,9 @@ public:
     virtual void startJobs(std::function<void()> completed) = 0;
     /// Drops the jobs of `run` that have not started; other runs' jobs stay.
     virtual void freeJobsOfRun(quint64 run) = 0;
+    /// Drops one job of `run` for `path` that has not started; false when there is
+    /// none left to drop (it is being sent or has been sent).
+    virtual bool freeWaitingJob(quint64 run, const QString &path) = 0;
 };
 
 /// The configuration service (AppPreference) and its popups.

@@ -1,6 +1,7 @@
 #include "droplet-maker/lib/DropletRuntime.h"
 
 #include "platform/sessionbus/DocumentSender.h"
+#include "platform/sessionbus/DropCommand.h"
 #include "droplet-maker/lib/ClassicPath.h"
 #include "droplet-maker/lib/DesktopEntry.h"
 #include "droplet-maker/lib/DropletDictionary.h"
@@ -13,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QUrl>
 
 namespace lobforge {
@@ -67,6 +69,21 @@ QVariantMap dropArgumentsOf(const platform::script::ApplicationCommand &command,
     return lobpress::DocumentSender::dropArgumentsFromTerms(command.documents, terms, error);
 }
 
+lobpress::SendResult deliverDrop(const std::function<lobpress::SendResult()> &send, std::span<const int> retryWaitsMs)
+{
+    lobpress::SendResult result = send();
+    for (const int waitMs : retryWaitsMs) {
+        if (result.delivered || result.errorName != lobpress::drop::RefusedErrorName)
+            return result;
+        platform::log::writef(QStringLiteral("### ## droplet: drop refused, trying again: %@"), {result.error});
+        QThread::msleep(static_cast<unsigned long>(waitMs));
+        result = send();
+    }
+    if (!result.delivered && result.errorName == lobpress::drop::RefusedErrorName)
+        platform::log::writef(QStringLiteral("### ## droplet: drop refused: %@"), {result.error});
+    return result;
+}
+
 std::optional<QString> LobpressTarget::send(const platform::script::ApplicationCommand &command)
 {
     const QString path = command.application.startsWith(u'/') ? command.application
@@ -94,7 +111,7 @@ std::optional<QString> LobpressTarget::send(const platform::script::ApplicationC
         const QVariantMap arguments = dropArgumentsOf(command, &error);
         if (arguments.isEmpty())
             return error;
-        result = sender.sendDrop(arguments);
+        result = deliverDrop([&] { return sender.sendDrop(arguments); });
     } else {
         return QStringLiteral("\"%1\" is not understood.").arg(command.command);
     }

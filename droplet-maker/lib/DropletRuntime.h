@@ -5,10 +5,13 @@
 // which starts it first when it is not running.
 
 #include "platform/script/ScriptRunner.h"
+#include "platform/sessionbus/DocumentSender.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
+#include <span>
 
 namespace lobforge {
 
@@ -24,6 +27,17 @@ std::optional<platform::script::CompiledScript> dropletScript(const QString &pro
 /// The drop command's arguments (Lobpress's dictionary keys) that a "drop files"
 /// command carries; empty, and why in *error, when they are not understood.
 QVariantMap dropArgumentsOf(const platform::script::ApplicationCommand &command, QString *error);
+
+/// The waits before each new try of a drop that Lobpress refused as busy: the
+/// moments it is busy only in passing (a run starting, a job's end being tidied)
+/// are over long before the last try.
+inline constexpr int kRefusedDropRetryWaitsMs[] = {250, 500, 1000, 2000};
+
+/// Sends a drop with `send`; a refusal (drop::RefusedErrorName) is tried again after
+/// each wait in turn. Every refusal is logged; the last answer is returned, so a
+/// drop still refused then fails with Lobpress's reason.
+lobpress::SendResult deliverDrop(const std::function<lobpress::SendResult()> &send,
+                                 std::span<const int> retryWaitsMs = kRefusedDropRetryWaitsMs);
 
 /// Delivers a droplet's commands to the application its tell block names.
 class LobpressTarget : public platform::script::ScriptTarget

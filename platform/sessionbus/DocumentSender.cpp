@@ -91,7 +91,7 @@ SendResult DocumentSender::sendDrop(const QVariantMap &arguments) const
     SendResult launched;
     if (!isInstanceRunning()) {
         if (!m_connection.isConnected())
-            return {false, QStringLiteral("No D-Bus session bus: the drop command cannot be delivered."), 0};
+            return {false, QStringLiteral("No D-Bus session bus: the drop command cannot be delivered."), 0, {}};
         launched = launch({});
         if (!launched.delivered)
             return launched;
@@ -114,20 +114,21 @@ SendResult DocumentSender::sendDrop(const QVariantMap &arguments) const
 SendResult DocumentSender::call(const QString &interface, const QString &method, const QVariantList &arguments) const
 {
     if (!m_connection.isConnected())
-        return {false, QStringLiteral("No D-Bus session bus."), 0};
+        return {false, QStringLiteral("No D-Bus session bus."), 0, {}};
     const InstanceAddress address(m_options.bundleIdentifier);
     QDBusMessage message = QDBusMessage::createMethodCall(address.serviceName, address.objectPath, interface, method);
     message.setArguments(arguments);
     const QDBusMessage reply = m_connection.call(message, QDBus::BlockWithGui, m_options.callTimeoutMs);
-    if (reply.type() == QDBusMessage::ErrorMessage)
-        return {false, reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage(), 0};
-    return {true, QString(), 0};
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        return {false, reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage(), 0, reply.errorName()};
+    }
+    return {true, QString(), 0, {}};
 }
 
 SendResult DocumentSender::launch(const QStringList &arguments) const
 {
     if (m_options.executable.isEmpty())
-        return {false, QStringLiteral("No Lobpress program to start."), 0};
+        return {false, QStringLiteral("No Lobpress program to start."), 0, {}};
     qint64 pid = 0;
     // Started directly with an argument vector: paths are never read by a shell. The
     // program outlives the sender, so it must not hold the sender's output open (a
@@ -142,8 +143,8 @@ SendResult DocumentSender::launch(const QStringList &arguments) const
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     if (!process.startDetached(&pid))
-        return {false, QStringLiteral("Cannot start %1.").arg(m_options.executable), 0};
-    return {true, QString(), pid};
+        return {false, QStringLiteral("Cannot start %1.").arg(m_options.executable), 0, {}};
+    return {true, QString(), pid, {}};
 }
 
 bool DocumentSender::waitForInstance(int timeoutMs) const

@@ -29,6 +29,7 @@ struct SendResult
     bool delivered = false; ///< the running instance (or the one started) took the request
     QString error;          ///< why not, in words
     qint64 launchedPid = 0; ///< the process started for the request, when one was
+    QString errorName;      ///< the bus error's name when the instance answered with one
 };
 
 class DocumentSender

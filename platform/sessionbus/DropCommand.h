@@ -26,6 +26,11 @@ inline const QString SameSettingForNextKey = QStringLiteral("isSameSettingForNex
 inline const QString PrintWithoutDialogKey = QStringLiteral("isPrintWithoutDlg");
 inline const QString PassPrintOrderDialogKey = QStringLiteral("isPassPrintOrderDlg");
 
+/// The error a drop command is answered with when the running Lobpress does not take
+/// it now (busy with other documents); the error's text says why, for the user. The
+/// sender may try again later; every other error is final.
+inline const QString RefusedErrorName = QStringLiteral("com.orvanel.Lobpress.Error.DropRefused");
+
 /// What a parameter's value must be.
 enum class ValueType { Text, Switch, Integer };
 

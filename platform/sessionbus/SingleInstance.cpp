@@ -108,6 +108,17 @@ struct SingleInstance::Private : public QDBusVirtualObject
                const QString &errorText = QString()) const;
     void enqueue(std::vector<Request> requests);
     void drain();
+    /// Documents of earlier requests are waiting in the inbox or being handed on.
+    bool documentRequestsPending() const
+    {
+        if (draining)
+            return true;
+        for (const Request &r : inbox) {
+            if (std::holds_alternative<OpenRequest>(r) || std::holds_alternative<DropRequest>(r))
+                return true;
+        }
+        return false;
+    }
 };
 
 bool SingleInstance::Private::callerIsSameUser(const QDBusMessage &message, const QDBusConnection &conn) const
@@ -184,6 +195,13 @@ bool SingleInstance::Private::handleMessage(const QDBusMessage &message, const Q
         if (!error.isEmpty()) {
             reply(message, conn, kInvalidArgs, error);
             return true;
+        }
+        if (handlers.admitDrop) {
+            const QString refusal = handlers.admitDrop(documentRequestsPending());
+            if (!refusal.isEmpty()) {
+                reply(message, conn, drop::RefusedErrorName, refusal);
+                return true;
+            }
         }
         reply(message, conn);
         enqueue({DropRequest{arguments}});

@@ -11,7 +11,8 @@
 // this program's working folder, not the caller's.
 // Requests are answered at once and then handed on in arrival order on the main
 // thread; a request that arrives while an earlier one still shows an alert waits
-// behind it. Only callers of the same user are served.
+// behind it. A drop the application will not take now is answered with the error
+// drop::RefusedErrorName. Only callers of the same user are served.
 
 #include <QDBusConnection>
 #include <QObject>
@@ -41,6 +42,11 @@ struct InstanceHandlers
     /// The documents of one Open, in order (absolute paths).
     std::function<void(const QStringList &paths)> openFiles;
     std::function<void(const QVariantMap &arguments)> dropFiles;
+    /// Asked as a drop command arrives, before it is answered: the reason (for the
+    /// user) it is refused, or empty when it is taken. `earlierArrivalsPending` tells
+    /// that documents of earlier requests are still being handed on. Without it
+    /// every well-formed drop is taken.
+    std::function<QString(bool earlierArrivalsPending)> admitDrop;
     std::function<void()> activate;
     std::function<void()> quit;
 };

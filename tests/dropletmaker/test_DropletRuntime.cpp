@@ -21,6 +21,7 @@
 #include "droplet-maker/lib/DropletWriter.h"
 #include "lobpress/PrintServerFixture.h"
 #include "platform/Plist.h"
+#include "platform/SystemLog.h"
 #include "support/HangWatchdog.h"
 #include "support/SpinUntil.h"
 #include "support/TestEnvironment.h"
@@ -66,6 +67,43 @@ TEST(DropletRuntime, DocumentsFromPathsAndFileUris)
     EXPECT_EQ(documents, (QStringList{spaced, dir + QStringLiteral("/d é.ps"),
                                       QDir::current().absoluteFilePath(QStringLiteral("relative.pdf"))}))
         << "a URI of another scheme is left out";
+}
+
+TEST(DropletRuntime, ARefusedDropIsTriedAgainAndAFinalRefusalKeepsTheReason)
+{
+    const lobpress::SendResult refused{false, QStringLiteral("Lobpress is busy."), 0, lobpress::drop::RefusedErrorName};
+    const lobpress::SendResult broken{false, QStringLiteral("bad argument"), 0,
+                                      QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs")};
+    const lobpress::SendResult taken{true, QString(), 0, QString()};
+    const int waits[] = {0, 0, 0};
+    const struct
+    {
+        const char *name;
+        QList<lobpress::SendResult> answers; ///< the last one repeats
+        int sends;
+        bool delivered;
+        QString error;
+        int refusalLines;
+    } cases[] = {
+        {"taken at once", {taken}, 1, true, QString(), 0},
+        {"taken on the third try", {refused, refused, taken}, 3, true, QString(), 2},
+        {"refused every time", {refused}, 4, false, refused.error, 4},
+        {"another error is final", {broken}, 1, false, broken.error, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::log::Capture log;
+        int sends = 0;
+        const lobpress::SendResult result = lobforge::deliverDrop(
+            [&] { return c.answers.at(std::min<qsizetype>(sends++, c.answers.size() - 1)); }, waits);
+        EXPECT_EQ(sends, c.sends);
+        EXPECT_EQ(result.delivered, c.delivered);
+        EXPECT_EQ(result.error, c.error);
+        int lines = 0;
+        for (const QString &line : log.lines())
+            lines += line.startsWith(QStringLiteral("### ## droplet: drop refused")) ? 1 : 0;
+        EXPECT_EQ(lines, c.refusalLines) << "every refusal is logged";
+    }
 }
 
 TEST(DropletRuntime, ClassicPathsBackToPosixPaths)

@@ -8,7 +8,9 @@
 #include "TestEnvironment.h"
 #include "platform/Alert.h"
 #include "platform/Exception.h"
+#include "platform/Bundle.h"
 #include "platform/NotificationQueue.h"
+#include "platform/SystemLog.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -55,7 +57,12 @@ public:
 class RecordingOptionWindow : public OptionWindowEntry
 {
 public:
-    void startToShowWindow(QStringList &list) override { runs.append(list); }
+    void startToShowWindow(QStringList &list) override
+    {
+        runs.append(list);
+        if (takes)
+            list.clear();
+    }
     void loadAppleScriptArguments(const QVariantMap &arguments) override { scriptArguments.append(arguments); }
     bool isShown() const override { return shown; }
     bool isRunActive() const override { return running; }
@@ -64,6 +71,8 @@ public:
     QList<QVariantMap> scriptArguments;
     bool shown = false;
     bool running = false;
+    /// Takes the documents it is given, as the real window does when it starts a run.
+    bool takes = false;
 };
 
 class FakeJobQueue : public JobQueueState
@@ -457,6 +466,7 @@ TEST_F(LobpressAppDelegateTest, DropCommandThatIsIgnoredOnlySetsAutoQuit)
         bool resignedActive;
         int beeps;
         bool autoQuit;
+        bool waiting = false; ///< an opened document waits for its run to start
     };
     const Case cases[] = {
         {"option window shown", true, false, false, true, false, 1, true},
@@ -464,7 +474,9 @@ TEST_F(LobpressAppDelegateTest, DropCommandThatIsIgnoredOnlySetsAutoQuit)
         {"job being sent", false, false, true, true, false, 1, true},
         {"no filePathList", false, false, false, false, false, 0, true},
         {"no filePathList after resigning active", false, false, false, false, true, 0, false},
+        {"a document waiting for its run", false, false, false, true, true, 1, false, true},
     };
+    const QString waiting = document(QStringLiteral("waiting.pdf"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         SetUp(); // a fresh delegate per case
@@ -479,14 +491,19 @@ TEST_F(LobpressAppDelegateTest, DropCommandThatIsIgnoredOnlySetsAutoQuit)
         QVariantMap arguments = dropArguments(QStringList{doc});
         if (!c.hasList)
             arguments.remove(QStringLiteral("filePathList"));
+        if (c.waiting)
+            delegate->applicationOpenFile(waiting);
         const int activations = host.activations;
+        platform::log::Capture log;
 
         delegate->doScriptCommand(arguments);
+        EXPECT_EQ(delegate->filePathList(), c.waiting ? QStringList{waiting} : QStringList());
         settle();
         EXPECT_EQ(alerts.beeps(), c.beeps);
+        EXPECT_EQ(log.containsPart(QStringLiteral("### ## drop command refused: ")), c.beeps > 0)
+            << "every refusal is logged";
         EXPECT_EQ(delegate->isAutoQuit(), c.autoQuit);
-        EXPECT_TRUE(delegate->filePathList().isEmpty());
-        EXPECT_TRUE(optionWindow.runs.isEmpty());
+        EXPECT_EQ(optionWindow.runs, c.waiting ? QList<QStringList>{{waiting}} : QList<QStringList>());
         EXPECT_TRUE(optionWindow.scriptArguments.isEmpty());
         EXPECT_EQ(host.activations, activations);
         jobQueue.sending = false;
@@ -520,6 +537,39 @@ TEST_F(LobpressAppDelegateTest, ASecondDropBeforeTheFirstRunStartsBeepsAndKeepsT
     ASSERT_EQ(optionWindow.runs.size(), 1);
     EXPECT_EQ(optionWindow.runs.first(), QStringList{a});
     EXPECT_EQ(optionWindow.scriptArguments.size(), 1);
+}
+
+TEST_F(LobpressAppDelegateTest, AdmittingADropAnswersTheReasonOfARefusal)
+{
+    launch();
+    EXPECT_TRUE(delegate->admitDropCommand().isEmpty());
+    EXPECT_EQ(alerts.beeps(), 0);
+    platform::log::Capture log;
+    const QString reason = delegate->admitDropCommand(true);
+    EXPECT_EQ(reason, platform::Bundle::main().localizedString(QStringLiteral("msgDropRefusedBusy")));
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("### ## drop command refused: other documents are waiting for their run")));
+    EXPECT_EQ(alerts.beeps(), 1);
+}
+
+TEST_F(LobpressAppDelegateTest, ADropsRunHoldsOnlyItsOwnDocuments)
+{
+    launch();
+    optionWindow.takes = true;
+    const QString dropped = document(QStringLiteral("dropped.pdf"));
+    const QString opened = document(QStringLiteral("opened.pdf"));
+    delegate->doScriptCommand(dropArguments(QStringList{dropped}));
+    delegate->applicationOpenFile(opened); // before the drop's run has started
+    settle();
+    ASSERT_EQ(optionWindow.runs.size(), 1);
+    EXPECT_EQ(optionWindow.runs.first(), QStringList{dropped});
+    EXPECT_EQ(delegate->filePathList(), QStringList{opened}) << "the opened document waits for its own run";
+
+    LobpressAppDelegate::runEnded();
+    settle();
+    ASSERT_EQ(optionWindow.runs.size(), 2);
+    EXPECT_EQ(optionWindow.runs.last(), QStringList{opened});
+    EXPECT_TRUE(delegate->filePathList().isEmpty());
 }
 
 TEST_F(LobpressAppDelegateTest, DocumentsThatWaitedStartTheNextRunAndHoldTheQuit)

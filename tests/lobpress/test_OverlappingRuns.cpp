@@ -2,11 +2,17 @@
 // hands them to the real option window, whose jobs go through the real job queue to
 // the local print server. One table: the moment of the arrival by its kind; each
 // case says which documents reach the server, at which printer, and how often.
+// Then the runs that must each keep their own documents, settings and printer: a
+// droplet's run before a window run, Cancel of a newcomer after Print of earlier
+// documents, an Open and a drop on one bus connection, a drop as a job ends.
 
 #include "lobpress/JobTestSupport.h"
 #include "lobpress/PrintServerFixture.h"
 
+#include "Common/TextUtilities.h"
 #include "Lobpress/jobs/ProgressWinController.h"
+#include "Lobpress/plugins/PanePlugInMgr.h"
+#include "Lobpress/plugins/ui/PanePlugInControls.h"
 #include "Lobpress/shell/LobpressAppDelegate.h"
 #include "Lobpress/shell/ShellServiceAdapters.h"
 #include "ShellStandIns.h"
@@ -19,12 +25,19 @@
 #include "platform/Alert.h"
 #include "platform/NotificationQueue.h"
 #include "platform/SettingsFolders.h"
+#include "platform/SystemLog.h"
+#include "platform/sessionbus/DropCommand.h"
+#include "platform/sessionbus/SingleInstance.h"
 #include "support/SpinUntil.h"
 
+#include <QDBusConnection>
+#include <QDBusPendingCall>
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QUrl>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,7 +86,7 @@ public:
     int terminations = 0;
 };
 
-class OverlappingRunsTest : public ::testing::TestWithParam<OverlapCase>
+class RunTableFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -223,6 +236,9 @@ protected:
     QMap<QByteArray, QString> names;
 };
 
+class OverlappingRunsTest : public RunTableFixture, public ::testing::WithParamInterface<OverlapCase>
+{};
+
 TEST_P(OverlappingRunsTest, EachDocumentIsPrintedOnceAtItsOwnPrinterOrRefusedAudibly)
 {
     const OverlapCase &c = GetParam();
@@ -330,5 +346,183 @@ INSTANTIATE_TEST_SUITE_P(
                     0},
         OverlapCase{"QueueIdle_Open", Moment::QueueIdle, Arrival::OpenEvent, Answer::Print, kRunPrinter, 0}),
     [](const auto &param) { return std::string(param.param.name); });
+
+} // namespace
+
+namespace {
+
+class RunOwnershipTest : public RunTableFixture
+{
+protected:
+    /// The documents that reached the server with the option string they carried.
+    QMap<QString, QString> optionStrings() const
+    {
+        QMap<QString, QString> result;
+        for (int session : server.sessions())
+            result.insert(names.value(server.document(session), QStringLiteral("?")), server.optionString(session));
+        return result;
+    }
+
+    void expectNoAlerts()
+    {
+        for (const auto &alert : alerts.requests())
+            ADD_FAILURE() << "alert: " << alert.messageText.toStdString() << " " << alert.informativeText.toStdString();
+    }
+};
+
+TEST_F(RunOwnershipTest, ADropletsOptionsAndPrinterStayWithItsRun)
+{
+    // The product's panes, as the program loads them.
+    lobpress::plugins::PanePlugInControls::installInSharedHost();
+    ASSERT_TRUE(lobpress::plugins::PanePlugInMgr::sharedInstance().loadPlugIns());
+    const QString dropped = document(QStringLiteral("dropped.pdf"));
+    const QString opened = document(QStringLiteral("opened.pdf"));
+
+    // A droplet printing 7 copies to its own printer, without the window.
+    QVariantMap drop = dropCommand(dropped, true);
+    drop.insert(OptionWinController::kPrintOptionKey,
+                xmlDescription({{QStringLiteral("PR_COPIES"), QStringLiteral("7")}}));
+    delegate->doScriptCommand(drop);
+    settle();
+    ASSERT_TRUE(testenv::spinUntil([] { return queueIdle(); }, kJobTimeoutMs));
+    ASSERT_FALSE(controller->isShown()) << "the droplet printed without the window";
+
+    // The user's next run: no saved settings, so the defaults and the run's own printer.
+    delegate->applicationOpenFiles({opened});
+    serveWindows(QString(), Answer::Print);
+
+    EXPECT_EQ(received(), (QMap<QString, QStringList>{{QStringLiteral("dropped.pdf"), {kDropPrinter}},
+                                                      {QStringLiteral("opened.pdf"), {kRunPrinter}}}));
+    const QMap<QString, QString> options = optionStrings();
+    EXPECT_TRUE(options.value(QStringLiteral("dropped.pdf")).contains(QStringLiteral("PR_COPIES=7&")))
+        << options.value(QStringLiteral("dropped.pdf")).toStdString();
+    const QString own = options.value(QStringLiteral("opened.pdf"));
+    EXPECT_TRUE(own.contains(QStringLiteral("PR_COPIES=1&"))) << own.toStdString();
+    expectNoAlerts();
+}
+
+TEST_F(RunOwnershipTest, CancelOfANewcomerKeepsTheDocumentsPrintedBeforeItCame)
+{
+    const QString a = document(QStringLiteral("a.pdf"));
+    const QString b = document(QStringLiteral("b.pdf"));
+    const QString c = document(QStringLiteral("c.pdf"));
+    delegate->applicationOpenFiles({a, b});
+    ASSERT_TRUE(testenv::spinUntil([&] { return controller->isShown(); }, kStepTimeoutMs));
+    controller->printButton(); // a is confirmed; the window shows b
+    ASSERT_TRUE(controller->isShown());
+
+    delegate->applicationOpenFile(c);
+    settle();
+    EXPECT_EQ(controller->windowState().fileName, QStringLiteral("b.pdf")) << "b stays on show";
+    controller->printButton(); // b is confirmed
+    settle();
+    serveWindows(c, Answer::Cancel); // the window shows c: the user cancels it
+
+    EXPECT_EQ(received(), (QMap<QString, QStringList>{{QStringLiteral("a.pdf"), {kRunPrinter}},
+                                                      {QStringLiteral("b.pdf"), {kRunPrinter}}}));
+    EXPECT_EQ(alerts.beeps(), 0);
+    expectNoAlerts();
+    EXPECT_FALSE(controller->isRunActive());
+    EXPECT_TRUE(delegate->filePathList().isEmpty());
+}
+
+enum class BusOrder { OpenThenDrop, DropThenOpen };
+
+class OpenAndDropOnOneConnection : public RunOwnershipTest, public ::testing::WithParamInterface<BusOrder>
+{};
+
+TEST_P(OpenAndDropOnOneConnection, EachGetsItsOwnRunOrTheDropIsRefusedInTheReply)
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no D-Bus session bus";
+    // The program's wiring: the instance on the bus hands requests to the delegate.
+    lobpress::SingleInstance instance(QStringLiteral("com.orvanel.test.Runs.p%1").arg(::getpid()));
+    ASSERT_EQ(instance.registerInstance(), lobpress::SingleInstance::Role::Primary);
+    lobpress::InstanceHandlers handlers;
+    handlers.openFiles = [this](const QStringList &paths) { delegate->applicationOpenFiles(paths); };
+    handlers.dropFiles = [this](const QVariantMap &arguments) { delegate->doScriptCommand(arguments); };
+    handlers.admitDrop = [this](bool pending) { return delegate->admitDropCommand(pending); };
+    instance.setHandlers(std::move(handlers));
+
+    const QString opened = document(QStringLiteral("opened.pdf"));
+    const QString dropped = document(QStringLiteral("dropped.pdf"));
+    const lobpress::InstanceAddress &address = instance.address();
+    QDBusMessage open = QDBusMessage::createMethodCall(address.serviceName, address.objectPath,
+                                                       lobpress::InstanceAddress::applicationInterface,
+                                                       QStringLiteral("Open"));
+    open.setArguments(
+        {QStringList{QString::fromUtf8(QUrl::fromLocalFile(opened).toEncoded())}, QVariant::fromValue(QVariantMap())});
+    QDBusMessage drop = QDBusMessage::createMethodCall(address.serviceName, address.objectPath,
+                                                       address.scriptingInterface,
+                                                       lobpress::InstanceAddress::dropFilesMethod);
+    QVariantMap arguments = dropCommand(dropped, true);
+    arguments.insert(lobpress::drop::FilePathListKey, QStringList{dropped});
+    drop.setArguments({QVariant::fromValue(arguments)});
+
+    // Both sent at once, in order, on one connection of their own.
+    platform::log::Capture log;
+    QDBusConnection sender = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("runs-sender"));
+    ASSERT_TRUE(sender.isConnected());
+    const bool openFirst = GetParam() == BusOrder::OpenThenDrop;
+    QDBusPendingCall first = sender.asyncCall(openFirst ? open : drop);
+    QDBusPendingCall second = sender.asyncCall(openFirst ? drop : open);
+    ASSERT_TRUE(testenv::spinUntil([&] { return first.isFinished() && second.isFinished(); }, kStepTimeoutMs));
+    const QDBusPendingCall &openReply = openFirst ? first : second;
+    const QDBusPendingCall &dropReply = openFirst ? second : first;
+    EXPECT_FALSE(openReply.isError()) << openReply.error().message().toStdString();
+
+    settle();
+    serveWindows(QString(), Answer::Print);
+
+    QMap<QString, QStringList> expected{{QStringLiteral("opened.pdf"), {kRunPrinter}}};
+    if (openFirst) {
+        // The opened document was waiting for its run: the drop is refused, audibly,
+        // in the log and in its reply, which the droplet turns into a new try.
+        ASSERT_TRUE(dropReply.isError());
+        EXPECT_EQ(dropReply.error().name(), lobpress::drop::RefusedErrorName);
+        EXPECT_FALSE(dropReply.error().message().isEmpty());
+        EXPECT_EQ(alerts.beeps(), 1);
+        EXPECT_TRUE(log.containsPart(QStringLiteral("### ## drop command refused")));
+    } else {
+        EXPECT_FALSE(dropReply.isError()) << dropReply.error().message().toStdString();
+        expected.insert(QStringLiteral("dropped.pdf"), {kDropPrinter});
+        EXPECT_EQ(alerts.beeps(), 0);
+    }
+    EXPECT_EQ(received(), expected) << "the opened document never goes with the droplet's settings";
+    expectNoAlerts();
+    EXPECT_TRUE(delegate->filePathList().isEmpty());
+    QDBusConnection::disconnectFromBus(QStringLiteral("runs-sender"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, OpenAndDropOnOneConnection,
+                         ::testing::Values(BusOrder::OpenThenDrop, BusOrder::DropThenOpen), [](const auto &param) {
+                             return std::string(param.param == BusOrder::OpenThenDrop ? "OpenThenDrop"
+                                                                                      : "DropThenOpen");
+                         });
+
+TEST_F(RunOwnershipTest, ADropAsTheLastJobEndsIsTaken)
+{
+    const QString first = document(QStringLiteral("first.pdf"));
+    const QString newcomer = document(QStringLiteral("newcomer.pdf"));
+    platform::log::Capture log;
+    bool dropped = false;
+    // The drop arrives the moment the job's task reports its end.
+    const QMetaObject::Connection watch = QObject::connect(
+        &ProgressWinController::sharedInstance(), &ProgressWinController::jobEnded, controller, [&] {
+            if (!std::exchange(dropped, true))
+                delegate->doScriptCommand(dropCommand(newcomer, true));
+        });
+    delegate->applicationOpenFiles({first});
+    serveWindows(QString(), Answer::Print);
+    ASSERT_TRUE(testenv::spinUntil([&] { return queueIdle() && received().size() == 2; }, kJobTimeoutMs));
+
+    QObject::disconnect(watch);
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(alerts.beeps(), 0);
+    EXPECT_FALSE(log.containsPart(QStringLiteral("drop command refused")));
+    EXPECT_EQ(received(), (QMap<QString, QStringList>{{QStringLiteral("first.pdf"), {kRunPrinter}},
+                                                      {QStringLiteral("newcomer.pdf"), {kDropPrinter}}}));
+    expectNoAlerts();
+}
 
 } // namespace

@@ -217,6 +217,59 @@ TEST_F(ProgressWinControllerTest, AStartWhileRunningIsIgnoredAndLaterJobsStillRu
               (QStringList{"start /doc/one.pdf", "end /doc/one.pdf", "start /doc/two.pdf", "end /doc/two.pdf"}));
 }
 
+TEST_F(ProgressWinControllerTest, SendingEndsWithTheLastJobAndAStartMeanwhileRunsTheNewJobs)
+{
+    // What the queue tells at the moment each job's task reports its end.
+    QList<bool> sendingAtEnd;
+    bool appended = false;
+    QObject::connect(&controller, &ProgressWinController::jobEnded, &target, [&] {
+        sendingAtEnd.append(controller.isSending());
+        if (!std::exchange(appended, true)) {
+            // A new run arrives while the ended job's task is still being let go.
+            addJobs({"/doc/three.pdf"});
+            start();
+            EXPECT_TRUE(controller.isSending()) << "a job is on its way again";
+        }
+    });
+    addJobs({"/doc/one.pdf"});
+    start();
+    ASSERT_TRUE(waitFor([&] { return sendingAtEnd.size() == 2 && !controller.isSending(); }));
+    EXPECT_EQ(sendingAtEnd, (QList<bool>{false, false})) << "no later job: not sending from the end on";
+    settle(controller);
+    EXPECT_EQ(log.snapshot(),
+              (QStringList{"start /doc/one.pdf", "end /doc/one.pdf", "start /doc/three.pdf", "end /doc/three.pdf"}));
+    EXPECT_EQ(started, 2);
+    EXPECT_GE(completions, 1);
+
+    // With a job behind it the queue goes on sending.
+    sendingAtEnd.clear();
+    addJobs({"/doc/four.pdf", "/doc/five.pdf"});
+    start();
+    ASSERT_TRUE(waitFor([&] { return sendingAtEnd.size() == 2; }));
+    EXPECT_EQ(sendingAtEnd, (QList<bool>{true, false}));
+    settle(controller);
+}
+
+TEST_F(ProgressWinControllerTest, AWaitingJobCanBeTakenOutOfItsRunButNotTheRunningOne)
+{
+    options.delay = 0.01f;
+    controller.addJobInfo("/doc/one.pdf", DestinationInfo::create(), QVariantMap(), false, false, 1);
+    controller.addJobInfo("/doc/two.pdf", DestinationInfo::create(), QVariantMap(), false, false, 1);
+    controller.addJobInfo("/doc/two.pdf", DestinationInfo::create(), QVariantMap(), false, false, 2);
+    start();
+    ASSERT_TRUE(waitFor([&] { return log.snapshot().contains("start /doc/one.pdf"); }));
+    EXPECT_FALSE(controller.freeWaitingJob(1, "/doc/one.pdf")) << "being sent";
+    EXPECT_FALSE(controller.freeWaitingJob(3, "/doc/two.pdf")) << "no such run";
+    EXPECT_TRUE(controller.freeWaitingJob(1, "/doc/two.pdf"));
+    EXPECT_FALSE(controller.freeWaitingJob(1, "/doc/two.pdf")) << "once";
+    ASSERT_EQ(controller.jobList().size(), 2u);
+    EXPECT_EQ(controller.jobList()[1]->run(), 2u) << "the other run's job stays";
+    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    settle(controller);
+    EXPECT_EQ(log.snapshot(),
+              (QStringList{"start /doc/one.pdf", "end /doc/one.pdf", "start /doc/two.pdf", "end /doc/two.pdf"}));
+}
+
 TEST_F(ProgressWinControllerTest, ATaskWhoseProgressRanPastItsEndStillEndsItsJob)
 {
     // A document that grew while it was sent once pushed the progress past its end:

@@ -6,6 +6,7 @@
 
 #include "platform/sessionbus/DocumentSender.h"
 #include "Lobpress/shell/LobpressAppDelegate.h"
+#include "platform/sessionbus/DropCommand.h"
 #include "ShellStandIns.h"
 #include "platform/sessionbus/SingleInstance.h"
 
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -248,6 +250,68 @@ TEST(SingleInstanceTest, DropCommandArgumentsArriveWithTheirTypesChecked)
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(received.drops.isEmpty());
+}
+
+TEST(SingleInstanceTest, ADropTheApplicationWillNotTakeIsAnsweredWithItsReason)
+{
+    if (!haveSessionBus())
+        GTEST_SKIP() << "no D-Bus session bus";
+    const QString id = privateIdentifier("refused");
+    SingleInstance instance(id);
+    ASSERT_EQ(instance.registerInstance(), SingleInstance::Role::Primary);
+    Received received;
+    InstanceHandlers handlers = received.handlers();
+    QString refusal;
+    QList<bool> asked; ///< earlierArrivalsPending of each question
+    handlers.admitDrop = [&](bool pending) {
+        asked.append(pending);
+        return refusal;
+    };
+    instance.setHandlers(std::move(handlers));
+    SendOptions options;
+    options.bundleIdentifier = id;
+    const DocumentSender sender(options);
+    const QVariantMap drop{{QStringLiteral("filePathList"), QStringList{QStringLiteral("/tmp/a.pdf")}}};
+
+    refusal = QStringLiteral("Busy with other documents.");
+    SendResult sent = sender.sendDrop(drop);
+    EXPECT_FALSE(sent.delivered);
+    EXPECT_EQ(sent.errorName, drop::RefusedErrorName);
+    EXPECT_EQ(sent.error, refusal) << "the caller gets the reason";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(received.drops.isEmpty()) << "a refused drop is not handed on";
+
+    refusal.clear();
+    sent = sender.sendDrop(drop);
+    EXPECT_TRUE(sent.delivered) << sent.error.toStdString();
+    EXPECT_TRUE(sent.errorName.isEmpty());
+    ASSERT_TRUE(spinUntil([&] { return received.drops.size() == 1; }));
+    EXPECT_EQ(asked, (QList<bool>{false, false}));
+
+    // An Open sent just before, on the same connection, is still being handed on
+    // (its handler waits, as one showing an alert does) when the drop is asked about.
+    asked.clear();
+    InstanceHandlers slowOpen = received.handlers();
+    slowOpen.openFiles = [&](const QStringList &) { (void)spinUntil([&] { return !asked.isEmpty(); }, 5000); };
+    slowOpen.admitDrop = [&](bool pending) {
+        asked.append(pending);
+        return refusal;
+    };
+    instance.setHandlers(std::move(slowOpen));
+    QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                          QStringLiteral("refused-sender"));
+    ASSERT_TRUE(other.isConnected());
+    QDBusMessage open = QDBusMessage::createMethodCall(id, instance.address().objectPath,
+                                                       InstanceAddress::applicationInterface, QStringLiteral("Open"));
+    open.setArguments({QStringList{QStringLiteral("file:///tmp/b.pdf")}, QVariant::fromValue(QVariantMap())});
+    QDBusMessage dropCall = QDBusMessage::createMethodCall(
+        id, instance.address().objectPath, instance.address().scriptingInterface, InstanceAddress::dropFilesMethod);
+    dropCall.setArguments({QVariant::fromValue(drop)});
+    QDBusPendingCall first = other.asyncCall(open);
+    QDBusPendingCall second = other.asyncCall(dropCall);
+    ASSERT_TRUE(spinUntil([&] { return first.isFinished() && second.isFinished(); }));
+    EXPECT_EQ(asked, QList<bool>{true});
+    QDBusConnection::disconnectFromBus(QStringLiteral("refused-sender"));
 }
 
 TEST(SingleInstanceTest, DropCommandTermsSetTheirArgumentKeys)

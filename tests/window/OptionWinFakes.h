@@ -116,6 +116,18 @@ struct FakeQueue : OptionJobQueue
         ++frees;
         jobs.removeIf([run](const Job &job) { return job.run == run; });
     }
+    /// Jobs at this index and after have not started (the rest are being sent).
+    qsizetype firstWaiting = 0;
+    bool freeWaitingJob(quint64 run, const QString &path) override
+    {
+        for (qsizetype i = jobs.size() - 1; i >= firstWaiting; --i) {
+            if (jobs.at(i).run == run && jobs.at(i).path == path) {
+                jobs.removeAt(i);
+                return true;
+            }
+        }
+        return false;
+    }
     QStringList paths() const
     {
         QStringList result;

@@ -219,9 +219,12 @@ TEST_F(OptionWinControllerTest, JobNameRulesForTheJobAndForCancel)
     for (const Case &c : {Case{"Auto", false}, Case{"Input", true}}) {
         SCOPED_TRACE(c.mode);
         queue.jobs.clear();
-        jobName.mode = QString::fromLatin1(c.mode);
-        jobName.name = QStringLiteral("Weekly report");
+        // The run starts from the saved settings, the job name's mode and text included.
+        defaults->setObject(QStringLiteral("printOption"),
+                            QVariantMap{{QStringLiteral("OVSpecificJobName"), QString::fromLatin1(c.mode)},
+                                        {QStringLiteral("JobName"), QStringLiteral("Weekly report")}});
         start({handOff(kServerLine.toUtf8()), document(QStringLiteral("a.pdf"))});
+        ASSERT_EQ(jobName.mode, QString::fromLatin1(c.mode));
         ASSERT_TRUE(controller->cancelButtonRestDic());
         EXPECT_EQ(controller->cancelButtonRestDic()->value("JobName"), QStringLiteral("Weekly report"))
             << "the values captured for Cancel keep the name";
@@ -316,6 +319,61 @@ TEST_F(OptionWinControllerTest, EditingThePrintOrderMidRunContinuesWithTheDocume
     EXPECT_EQ(queue.paths(), (QStringList{a, c, b})) << "each document once, in the new order";
     EXPECT_EQ(queue.starts, 1);
 }
+
+// A queued document taken out of the print order: its job leaves the queue while it
+// waits; once it is being sent the user is told it stays.
+struct QueuedRemovalCase
+{
+    const char *name;
+    bool jobStarted; ///< the queue is already sending the job of a.pdf
+    QStringList expectedJobs;
+    bool told;
+};
+
+void PrintTo(const QueuedRemovalCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class OptionWinQueuedRemovalTest : public OptionWinControllerTest,
+                                   public ::testing::WithParamInterface<QueuedRemovalCase>
+{};
+
+TEST_P(OptionWinQueuedRemovalTest, RemovingAQueuedDocumentDropsItsJobOrSaysWhyNot)
+{
+    const QueuedRemovalCase &c = GetParam();
+    const QString a = document(QStringLiteral("a.pdf"));
+    const QString b = document(QStringLiteral("b.pdf"));
+    const QString cc = document(QStringLiteral("c.pdf"));
+    start({handOff(kServerLine.toUtf8()), a, b, cc});
+    controller->printButton();
+    ASSERT_EQ(queue.paths(), QStringList{a});
+    if (c.jobStarted)
+        queue.firstWaiting = 1;
+
+    controller->clickedPrintOrder();
+    printOrder.finish(1, {b, cc}); // a.pdf deleted
+    EXPECT_EQ(state().fileName, QStringLiteral("b.pdf"));
+    controller->clickedIsSameSettingForNext(true);
+    controller->printButton();
+
+    QStringList expected;
+    for (const QString &name : c.expectedJobs)
+        expected.append(document(name));
+    EXPECT_EQ(queue.paths(), expected);
+    ASSERT_EQ(alerts.requests().size(), c.told ? 1u : 0u);
+    if (c.told) {
+        const auto &alert = alerts.requests().front();
+        EXPECT_TRUE((alert.messageText + alert.informativeText).contains(a)) << "the alert names the document";
+        EXPECT_TRUE((alert.messageText + alert.informativeText).contains(QStringLiteral("can no longer be removed")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, OptionWinQueuedRemovalTest,
+    ::testing::Values(QueuedRemovalCase{"WaitingJobIsDropped", false, {"b.pdf", "c.pdf"}, false},
+                      QueuedRemovalCase{"StartedJobStaysAndTheUserIsTold", true, {"a.pdf", "b.pdf", "c.pdf"}, true}),
+    [](const auto &param) { return std::string(param.param.name); });
 
 TEST_F(OptionWinControllerTest, PrintOrderEmptiedClosesTheRun)
 {
@@ -422,6 +480,34 @@ TEST_F(OptionWinControllerTest, DropCommandOptionsAndProfileAreRestoredWhenTheWi
     EXPECT_TRUE(host.restored.last().has_value()) << "the argument's options, even when none convert";
     EXPECT_EQ(state().profilePopup.selectedIndex, 0) << "an unknown profile selects item 0";
     EXPECT_EQ(state().destinationPopup.selectedTitle(), QStringLiteral("Local print server"));
+}
+
+TEST_F(OptionWinControllerTest, ARunWithoutSavedSettingsStartsFromTheDefaultsNotFromTheRunBefore)
+{
+    // A droplet's run leaves its values in the panes and a typed job name.
+    host.defaults = {{QStringLiteral("Copies"), QStringLiteral("1")},
+                     {QStringLiteral("Duplex"), QStringLiteral("None")}};
+    controller->loadAppleScriptArguments(
+        dropArguments({{QStringLiteral("isPrintWithoutDlg"), true}, {QStringLiteral("toPrinter"), kOtherServerLine}}));
+    start({document(QStringLiteral("a.pdf"))});
+    ASSERT_EQ(queue.jobs.size(), 1);
+    ASSERT_EQ(queue.jobs.first().destination->nbpObject(), QStringLiteral("QueueB"));
+    host.values = {{QStringLiteral("Copies"), QStringLiteral("7")}, {QStringLiteral("Duplex"), QStringLiteral("Long")}};
+    jobName.mode = QStringLiteral("Input");
+    jobName.name = QStringLiteral("droplet job");
+
+    // The user's next run, with no saved settings.
+    start({handOff(), document(QStringLiteral("b.pdf"))});
+    ASSERT_TRUE(controller->isShown());
+    ASSERT_FALSE(host.restored.isEmpty());
+    EXPECT_EQ(host.restored.last(), std::optional<QVariantMap>(host.defaults));
+    EXPECT_EQ(host.values, host.defaults);
+    EXPECT_EQ(jobName.mode, QStringLiteral("Auto"));
+    EXPECT_TRUE(jobName.name.isEmpty());
+    controller->printButton();
+    ASSERT_EQ(queue.jobs.size(), 2);
+    EXPECT_EQ(queue.jobs.last().options->value(QStringLiteral("Copies")), QStringLiteral("1"));
+    EXPECT_EQ(queue.jobs.last().destination->nbpObject(), QStringLiteral("LobpressPrinter"));
 }
 
 TEST_F(OptionWinControllerTest, EachDropletRunOffersItsOwnDestination)
@@ -604,15 +690,24 @@ TEST_F(OptionWinControllerTest, DocumentsArrivingMidRunJoinItOnceOrWaitForTheNex
     const QString a = document(QStringLiteral("a.pdf"));
     const QString b = document(QStringLiteral("b.pdf"));
     const QString c = document(QStringLiteral("c.pdf"));
+    const QString d = document(QStringLiteral("d.pdf"));
     start({handOff(), a, b});
-    controller->printButton();
-    ASSERT_EQ(state().fileName, QStringLiteral("b.pdf"));
+    ASSERT_EQ(state().fileName, QStringLiteral("a.pdf"));
 
+    // Before the user has confirmed any document, an arrival joins the run.
     QStringList arrivals{c};
     controller->startToShowWindow(arrivals);
     EXPECT_TRUE(arrivals.isEmpty()) << "the run takes the document";
     EXPECT_EQ(controller->filePathArray(), (QStringList{a, b, c}));
-    EXPECT_EQ(state().fileName, QStringLiteral("b.pdf")) << "the document on show stays";
+    EXPECT_EQ(state().fileName, QStringLiteral("a.pdf")) << "the document on show stays";
+
+    // Once one is confirmed, Cancel would drop it with the newcomer: it waits.
+    controller->printButton();
+    ASSERT_EQ(state().fileName, QStringLiteral("b.pdf"));
+    arrivals = QStringList{d};
+    controller->startToShowWindow(arrivals);
+    EXPECT_EQ(arrivals, QStringList{d}) << "waits for a run of its own";
+    EXPECT_EQ(controller->filePathArray(), (QStringList{a, b, c}));
     controller->clickedIsSameSettingForNext(true);
     controller->printButton();
     EXPECT_EQ(queue.paths(), (QStringList{a, b, c})) << "each document once";

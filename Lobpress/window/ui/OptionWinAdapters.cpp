@@ -161,6 +161,11 @@ void SharedJobQueue::freeJobsOfRun(quint64 run)
     ProgressWinController::sharedInstance().freeJobsOfRun(run);
 }
 
+bool SharedJobQueue::freeWaitingJob(quint64 run, const QString &path)
+{
+    return ProgressWinController::sharedInstance().freeWaitingJob(run, path);
+}
+
 // --- configuration and file types ---------------------------------------------------------
 
 bool SharedPreferences::buildDestinationInfoListPupup(PopupState &popup, const DestinationInfoPtr &destination)

@@ -48,6 +48,7 @@ public:
                     quint64 run) override;
     void startJobs(std::function<void()> completed) override;
     void freeJobsOfRun(quint64 run) override;
+    bool freeWaitingJob(quint64 run, const QString &path) override;
 
 private:
     QObject m_target; // the queue's completion target, alive as long as this

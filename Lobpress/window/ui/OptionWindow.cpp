@@ -5,6 +5,7 @@
 #include "Common/BundleSupport.h"
 #include "Common/ui/ControlHelpers.h"
 #include "Common/ui/PopupStateView.h"
+#include "Common/ui/SharedFileIcons.h"
 #include "Common/ui/WindowHost.h"
 #include "Common/ui/WindowKeys.h"
 #include "Lobpress/plugins/LoadingProgress.h"
@@ -324,7 +325,7 @@ void OptionWindow::refresh()
     m_ui->_fileName->setToolTip(state.fileNameToolTip);
     m_ui->_fileInfo->setText(state.fileInfo);
     m_ui->_fileInfo->setToolTip(state.fileInfoToolTip);
-    const QFileIconProvider icons;
+    const QFileIconProvider &icons = sharedFileIconProvider();
     QIcon icon;
     if (state.genericFileIcon)
         icon = icons.icon(QAbstractFileIconProvider::File);

@@ -1,6 +1,7 @@
 #include "Lobpress/window/ui/PrintOrderWindow.h"
 
 #include "Lobpress/window/PrintOrderWinController.h"
+#include "Common/ui/SharedFileIcons.h"
 #include "Common/ui/WindowHost.h"
 #include "ui_PrintOrder.h"
 
@@ -24,10 +25,7 @@ PrintOrderWindow::PrintOrderWindow(PrintOrderWinController &controller, QWidget 
     setMinimumSize(PrintOrderWinController::kMinimumWidth, PrintOrderWinController::kMinimumHeight);
 
     PrintOrderTableDelegate &rows = controller.tableDelegate();
-    rows.setIconProvider([](const QString &path) {
-        static const QFileIconProvider icons;
-        return QVariant(icons.icon(QFileInfo(path)));
-    });
+    rows.setIconProvider([](const QString &path) { return QVariant(sharedFileIconProvider().icon(QFileInfo(path))); });
     QTableView *table = m_ui->_orderTable;
     table->setModel(&rows);
     QItemSelectionModel *own = table->selectionModel();
