@@ -1,5 +1,6 @@
 #include "Lobwire/DnsSdBrowser.h"
 
+#include "platform/LogText.h"
 #include "platform/SystemLog.h"
 
 #include <avahi-client/client.h>
@@ -177,7 +178,8 @@ struct DnsSdBrowser::Search
             if (!resolver) {
                 // The service keeps its row without an address; say why.
                 platform::log::write(QStringLiteral("### ## DNS-SD cannot resolve \"%1\": %2")
-                                         .arg(next.service.name, errorText(avahi_client_errno(client.get()))));
+                                         .arg(platform::log::networkText(next.service.name),
+                                              errorText(avahi_client_errno(client.get()))));
                 continue;
             }
             resolvers.emplace(next.service, RunningResolve{std::move(resolver), next});
