@@ -4,7 +4,7 @@
 #include "Common/BuildVariant.h"
 #include "Common/BundleSupport.h"
 #include "Common/SystemHelpers.h"
-#include "Lobpress/cgi/LobpressHttpCmd.h"
+#include "Common/cgi/LobpressHttpCmd.h"
 #include "Lobwire/AddDestinationLauncherReply.h"
 #include "Lobwire/AppleTalkBrowser.h"
 #include "Lobwire/DnsSdBrowser.h"
