@@ -218,6 +218,10 @@ struct DnsSdBrowser::Search
         } else if (found->second.request.attempt < kResolveAttempts) {
             // Behind the services waiting now: a host that did not answer gets time.
             PendingResolve again = found->second.request;
+            platform::log::write(QStringLiteral("### ## DNS-SD resolve of \"%1\" failed (try %2 of %3): tried again")
+                                     .arg(platform::log::networkText(service.name))
+                                     .arg(again.attempt)
+                                     .arg(kResolveAttempts));
             ++again.attempt;
             search->pending.push_back(std::move(again));
         }
