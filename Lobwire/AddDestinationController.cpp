@@ -1,16 +1,13 @@
 #include "Lobwire/AddDestinationController.h"
 
-#include "Common/Alerts.h"
 #include "Common/AppPreference.h"
 #include "Common/BuildVariant.h"
 #include "Common/BundleSupport.h"
 #include "Common/SystemHelpers.h"
-#include "Lobpress/cgi/LobpressHttpCmd.h"
+#include "Common/cgi/LobpressHttpCmd.h"
 #include "Lobwire/AddDestinationLauncherReply.h"
 #include "Lobwire/AppleTalkBrowser.h"
 #include "Lobwire/DnsSdBrowser.h"
-#include "platform/Alert.h"
-#include "platform/Exception.h"
 #include "platform/SystemLog.h"
 
 #include <algorithm>
@@ -31,8 +28,13 @@ AddDestinationController &AddDestinationController::sharedInstance()
 
 AddDestinationController::AddDestinationController(QObject *parent) : QObject(parent)
 {
-    qRegisterMetaType<HttpPrinterListOutcome>();
     connect(&m_form, &HttpDestinationForm::changed, this, &AddDestinationController::changed);
+    connect(&m_request, &PrinterListRequest::finished, this, &AddDestinationController::_printerListDidEnd);
+    connect(&m_request, &PrinterListRequest::dropped, this, [](quint64 requestId) {
+        // A reply nobody waits for any more: the window was closed, or the controller goes.
+        if (variantPolicy().logsWindowActions)
+            platform::log::writef(QStringLiteral("## unknown session %@"), {QString::number(requestId)});
+    });
 }
 
 AddDestinationController::~AddDestinationController()
@@ -41,14 +43,6 @@ AddDestinationController::~AddDestinationController()
     // The searches end before the list they report to.
     m_dnsSd.reset();
     m_appleTalk.reset();
-    stopThreads();
-}
-
-void AddDestinationController::stopThreads()
-{
-    // A request still running gives up at once; nobody waits for its outcome any more.
-    m_abortFlag->store(true);
-    m_threads.waitForAll();
 }
 
 // --- showing and loading ----------------------------------------------------------
@@ -66,6 +60,11 @@ void AddDestinationController::windowWillClose()
     if (!m_state.visible)
         return;
     m_state.visible = false;
+    if (m_state.requestRunning) {
+        m_request.abort();
+        _setEnabledHttpControls(true); // emits changed()
+        return;
+    }
     emit changed();
 }
 
@@ -280,42 +279,23 @@ QStringList AddDestinationController::supportedPrefixes() const
 
 void AddDestinationController::_startPrinterListRequest(const DestinationInfo &settings)
 {
-    const quint64 requestId = ++m_requestId;
-    const QStringList prefixes = supportedPrefixes();
     // The launcher logs what a reply came to itself, with the reply.
     const auto failureLog = variantPolicy().printerListPerProduct ? httpauth::FailureLog::ByCaller
                                                                   : httpauth::FailureLog::ByRequest;
-    auto *worker = new HttpAuthPrinterListWorker(requestId, settings, prefixes, m_abortFlag,
-                                                 httpauth::PrinterName::WithProductCode, failureLog);
-    connect(worker, &HttpAuthPrinterListWorker::finished, this, &AddDestinationController::_printerListDidEnd,
-            Qt::QueuedConnection);
-    m_threads.start(worker, &HttpAuthPrinterListWorker::run);
+    m_request.start(settings, supportedPrefixes(), httpauth::PrinterName::WithProductCode, failureLog);
 }
 
-void AddDestinationController::_printerListDidEnd(quint64 requestId, const HttpPrinterListOutcome &outcome)
+void AddDestinationController::_printerListDidEnd(const HttpPrinterListOutcome &outcome)
 {
-    if (requestId != m_requestId || !m_state.requestRunning) {
-        // One request runs at a time, so this is a reply nobody waits for any more.
-        if (variantPolicy().logsWindowActions)
-            platform::log::writef(QStringLiteral("## unknown session %@"), {QString::number(requestId)});
-        return;
-    }
+    Q_ASSERT(m_state.requestRunning); // a closed window's request was aborted
     _setEnabledHttpControls(true);
     if (variantPolicy().printerListPerProduct) {
         _launcherPrinterListDidEnd(outcome);
         return;
     }
-    switch (outcome.kind) {
-    case HttpPrinterListOutcome::Kind::Exception:
-        ExceptionAlert(platform::Exception(outcome.exceptionName, outcome.exceptionReason));
+    const char *noReplyKey = variantPolicy().noPrinterListReplyMessageKey;
+    if (!PrinterListRequest::alertUnlessPrinters(outcome, noReplyKey))
         return;
-    case HttpPrinterListOutcome::Kind::Failed:
-        platform::beep();
-        WarningAlert(
-            BSLocalizedString(outcome.noReply ? "msgHttpCantGetPrinterList" : httpauth::kNoSuitablePrinterMessage));
-        return;
-    case HttpPrinterListOutcome::Kind::Printers: break;
-    }
 
     QList<DestinationInfo> printers = outcome.printers;
     // The destination keeps the server address as the user typed it.
@@ -326,26 +306,24 @@ void AddDestinationController::_printerListDidEnd(quint64 requestId, const HttpP
 
 void AddDestinationController::_launcherPrinterListDidEnd(const HttpPrinterListOutcome &outcome)
 {
+    const char *noReplyKey = variantPolicy().noPrinterListReplyMessageKey;
     if (outcome.kind == HttpPrinterListOutcome::Kind::Exception) {
-        ExceptionAlert(platform::Exception(outcome.exceptionName, outcome.exceptionReason));
+        PrinterListRequest::alertUnlessPrinters(outcome, noReplyKey);
         return;
     }
     if (outcome.reply) {
         const QUrl url = LobpressHttpCmdExtensionMethods::lobpressCgiUrl(m_typedServerAddress, nullptr);
         platform::log::writef(QStringLiteral("response from %@"), {url.toString()});
     }
+    // The launcher reads the reply itself: each printer's device type comes from its
+    // product code.
     const adddestination::LauncherPrinters found = adddestination::launcherPrintersOfReply(
         outcome.reply, m_typedName, m_typedServerAddress, supportedPrefixes());
-    switch (found.kind) {
-    case adddestination::LauncherPrinters::Kind::NoPrinterList:
-        platform::beep();
-        WarningAlert(BSLocalizedString("msgNetworkHasBeenDisconnectedDuringTransfer"));
+    if (found.kind != adddestination::LauncherPrinters::Kind::Printers) {
+        HttpPrinterListOutcome failed;
+        failed.noReply = found.kind == adddestination::LauncherPrinters::Kind::NoPrinterList;
+        PrinterListRequest::alertUnlessPrinters(failed, noReplyKey);
         return;
-    case adddestination::LauncherPrinters::Kind::NoSuitablePrinter:
-        platform::beep();
-        WarningAlert(BSLocalizedString(httpauth::kNoSuitablePrinterMessage));
-        return;
-    case adddestination::LauncherPrinters::Kind::Printers: break;
     }
     _offerPrinters(found.printers);
 }

@@ -28,17 +28,15 @@
 
 #include "Common/DestinationInfo.h"
 #include "Common/LazyWindow.h"
-#include "Common/WorkerThreads.h"
 #include "Lobwire/AddDestinationBrowserList.h"
-#include "Lobwire/HttpAuthPrinterList.h"
 #include "Lobwire/HttpDestinationForm.h"
+#include "Lobwire/PrinterListRequest.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -117,7 +115,8 @@ public:
     /// Shows the window (loading it, and starting the searches, the first time) and
     /// makes \a receiver the place where added destinations go.
     void showWindow(DestinationReceiver receiver);
-    /// The window was closed by the user; the searches go on.
+    /// The window was closed by the user; the searches go on, a printer-list request
+    /// ends and its reply, should it still come, adds nothing.
     void windowWillClose();
     /// Loads the window (once): its texts, then the searches.
     void loadWindow();
@@ -125,6 +124,8 @@ public:
     bool isLoaded() const { return m_window.isLoaded(); }
 
     const WindowState &windowState() const { return m_state; }
+    /// The printer-list requests still under way (one closed away ends soon, unheard).
+    int printerListRequestsUnderWay() const { return m_request.runningCount(); }
     /// The browser tab's records, in the order found (the rows of the table).
     QList<DestinationInfoPtr> browserRecords() const { return m_browserList.records(); }
 
@@ -161,11 +162,10 @@ private:
     void _setEnabledHttpControls(bool enabled);
     QStringList supportedPrefixes() const;
     void _startPrinterListRequest(const DestinationInfo &settings);
-    void _printerListDidEnd(quint64 requestId, const HttpPrinterListOutcome &outcome);
+    void _printerListDidEnd(const HttpPrinterListOutcome &outcome);
     void _launcherPrinterListDidEnd(const HttpPrinterListOutcome &outcome);
     void _offerPrinters(const QList<DestinationInfo> &printers);
     void _addDestinationInfo(const DestinationInfoPtr &record);
-    void stopThreads();
 
     WindowState m_state;
     HttpDestinationForm m_form{m_state};
@@ -179,9 +179,7 @@ private:
 
     std::unique_ptr<DnsSdBrowser> m_dnsSd;
     std::unique_ptr<AppleTalkBrowser> m_appleTalk;
-    quint64 m_requestId = 0;
-    std::shared_ptr<std::atomic_bool> m_abortFlag = std::make_shared<std::atomic_bool>(false);
-    lobpress::WorkerThreads m_threads;
+    PrinterListRequest m_request;
 
     // Last, so that the view goes first and never sees the rest half destroyed.
     lobpress::LazyWindow m_window{*this};

@@ -2,6 +2,7 @@
 
 #include "Common/IotTypes.h"
 #include "Lobwire/HttpAuthPrinterList.h"
+#include "platform/LogText.h"
 #include "platform/SystemLog.h"
 
 namespace adddestination {
@@ -10,24 +11,10 @@ namespace {
 
 const QString kPrinterKey = QStringLiteral("Y_PRINTER");
 
-/// A value quoted for one log line: a server's text may hold line ends and quotes.
-QString quoted(const QString &value)
-{
-    QString out;
-    out.reserve(value.size() + 2);
-    out += u'"';
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case u'"': out += QStringLiteral("\\\""); break;
-        case u'\\': out += QStringLiteral("\\\\"); break;
-        case u'\r': out += QStringLiteral("\\r"); break;
-        case u'\n': out += QStringLiteral("\\n"); break;
-        default: out += c;
-        }
-    }
-    out += u'"';
-    return out;
-}
+/// The reply's entries a log line shows; a reply of thousands of keys is cut.
+constexpr qsizetype kMaxLoggedReplyEntries = 32;
+/// The printer names logged one by one; the rest are counted.
+constexpr qsizetype kMaxLoggedPrinterNames = 64;
 
 } // namespace
 
@@ -36,8 +23,13 @@ QString replyDescription(const std::optional<QVariantMap> &reply)
     if (!reply)
         return QStringLiteral("(null)");
     QString text = QStringLiteral("{");
-    for (auto it = reply->cbegin(); it != reply->cend(); ++it)
-        text += it.key() + QStringLiteral(" = ") + quoted(it.value().toString()) + QStringLiteral("; ");
+    qsizetype shown = 0;
+    for (auto it = reply->cbegin(); it != reply->cend() && shown < kMaxLoggedReplyEntries; ++it, ++shown) {
+        text += platform::log::networkText(it.key()) + QStringLiteral(" = \"")
+                + platform::log::networkText(it.value().toString()) + QStringLiteral("\"; ");
+    }
+    if (shown < reply->size())
+        text += QStringLiteral("...(%1 more) ").arg(reply->size() - shown);
     text += u'}';
     return text;
 }
@@ -54,7 +46,13 @@ LauncherPrinters launcherPrintersOfReply(const std::optional<QVariantMap> &reply
     const QStringList entries = httpauth::parsePrinters(reply->value(kPrinterKey).toString());
     for (qsizetype index = 0; index < entries.size(); ++index) {
         const QString &entry = entries.at(index);
-        platform::log::writef(QStringLiteral("printer_%d: \"%@\""), {QString::number(index), entry});
+        if (index < kMaxLoggedPrinterNames) {
+            platform::log::writef(QStringLiteral("printer_%d: \"%@\""),
+                                  {QString::number(index), platform::log::networkText(entry)});
+        } else if (index == kMaxLoggedPrinterNames) {
+            platform::log::writef(QStringLiteral("printer_%d...: %@ more not logged"),
+                                  {QString::number(index), QString::number(entries.size() - index)});
+        }
         if (!httpauth::checkName(entry, supportedPrefixes))
             continue;
         DestinationInfo printer;

@@ -29,14 +29,15 @@ struct LauncherPrinters
 };
 
 /// The records of the reply's supported printers, named \a name on \a serverAddress
-/// (as the user typed them). Logs "printer_%d: \"%@\"" for each name of the list,
-/// and "## no suitable printer %@" or "## fail to get printer-list %@" with the
-/// reply when nothing comes of it.
+/// (as the user typed them). Logs "printer_%d: \"%@\"" for each name of the list
+/// (the first 64; then one line counts the rest), and "## no suitable printer %@"
+/// or "## fail to get printer-list %@" with the reply when nothing comes of it.
+/// The server's texts are escaped and bounded in those lines (platform/LogText.h).
 LauncherPrinters launcherPrintersOfReply(const std::optional<QVariantMap> &reply, const QString &name,
                                          const QString &serverAddress, const QStringList &supportedPrefixes);
 
-/// The reply as one log line: "{KEY = "value"; ...}", keys in order, line ends and
-/// quotes escaped; "(null)" for no reply.
+/// The reply as one log line: "{KEY = "value"; ...}", keys in order, each text
+/// escaped and bounded, at most 32 entries; "(null)" for no reply.
 QString replyDescription(const std::optional<QVariantMap> &reply);
 
 } // namespace adddestination

@@ -1,6 +1,7 @@
 #include "Lobwire/DnsSdBrowser.h"
 #include "Lobwire/DnsSdBrowser_p.h"
 
+#include "platform/LogText.h"
 #include "platform/SystemLog.h"
 
 #include <avahi-client/client.h>
@@ -228,11 +229,11 @@ struct DnsSdBrowser::Search
         const QString reason = errorText(avahi_client_errno(client.get()));
         if (request.attempt >= kResolveAttempts) {
             // The service keeps its row without an address; say why.
-            platform::log::write(
-                QStringLiteral("### ## DNS-SD cannot resolve \"%1\": %2").arg(request.service.name, reason));
+            platform::log::write(QStringLiteral("### ## DNS-SD cannot resolve \"%1\": %2")
+                                     .arg(platform::log::networkText(request.service.name), reason));
         } else {
             platform::log::write(QStringLiteral("### ## DNS-SD cannot resolve \"%1\" now, will try again: %2")
-                                     .arg(request.service.name, reason));
+                                     .arg(platform::log::networkText(request.service.name), reason));
             PendingResolve again = request;
             ++again.attempt;
             pending.push_back(std::move(again));
@@ -293,6 +294,10 @@ struct DnsSdBrowser::Search
         } else if (found->second.request.attempt < kResolveAttempts) {
             // Behind the services waiting now: a host that did not answer gets time.
             PendingResolve again = found->second.request;
+            platform::log::write(QStringLiteral("### ## DNS-SD resolve of \"%1\" failed (try %2 of %3): tried again")
+                                     .arg(platform::log::networkText(service.name))
+                                     .arg(again.attempt)
+                                     .arg(kResolveAttempts));
             ++again.attempt;
             search->pending.push_back(std::move(again));
         }

@@ -1,8 +1,8 @@
 #include "Lobwire/HttpAuthPrinterList.h"
 
 #include "Common/NetworkNames.h"
-#include "Lobpress/cgi/LobpressHttpCmd.h"
-#include "Lobpress/cgi/OVHTTPRequest.h"
+#include "Common/cgi/LobpressHttpCmd.h"
+#include "Common/cgi/OVHTTPRequest.h"
 #include "platform/Exception.h"
 #include "platform/SystemLog.h"
 

@@ -5,7 +5,6 @@
 #include "Common/BuildVariant.h"
 #include "Common/BundleSupport.h"
 #include "platform/Alert.h"
-#include "platform/Exception.h"
 #include "platform/SystemLog.h"
 
 #include <QEventLoop>
@@ -27,15 +26,13 @@ HttpAuthWinController &HttpAuthWinController::sharedInstance()
 
 HttpAuthWinController::HttpAuthWinController(QObject *parent) : QObject(parent)
 {
-    qRegisterMetaType<HttpPrinterListOutcome>();
     connect(&m_form, &HttpDestinationForm::changed, this, &HttpAuthWinController::changed);
+    connect(&m_request, &PrinterListRequest::finished, this, &HttpAuthWinController::_updateAfterThreadExit);
 }
 
 HttpAuthWinController::~HttpAuthWinController()
 {
     m_window.deleteView();
-    _abortRequest();
-    m_threads.waitForAll();
 }
 
 void HttpAuthWinController::loadWindow()
@@ -160,48 +157,26 @@ void HttpAuthWinController::cancelButton()
 
 void HttpAuthWinController::_startPrinterListRequest()
 {
-    m_abortFlag = std::make_shared<std::atomic_bool>(false);
-    const quint64 requestId = ++m_requestId;
     const QStringList prefixes = m_supportedPrefixes ? *m_supportedPrefixes
                                                      : AppPreference::sharedInstance().supportedIotTypesWithAppName();
     // The launcher keeps the product code of each name to check it and to store it.
     const auto printerName = variantPolicy().printerListPerProduct ? httpauth::PrinterName::WithProductCode
                                                                    : httpauth::PrinterName::WithoutProductCode;
-    auto *worker = new HttpAuthPrinterListWorker(requestId, m_httpDestination, prefixes, m_abortFlag, printerName);
-    connect(worker, &HttpAuthPrinterListWorker::finished, this, &HttpAuthWinController::_updateAfterThreadExit,
-            Qt::QueuedConnection);
-    m_threads.start(worker, &HttpAuthPrinterListWorker::run);
+    m_request.start(m_httpDestination, prefixes, printerName, httpauth::FailureLog::ByRequest);
 }
 
 void HttpAuthWinController::_abortRequest()
 {
-    if (m_abortFlag)
-        m_abortFlag->store(true);
-    m_abortFlag.reset();
-    ++m_requestId; // whatever is still under way is no longer awaited
+    m_request.abort();
 }
 
-void HttpAuthWinController::_updateAfterThreadExit(quint64 requestId, const HttpPrinterListOutcome &outcome)
+void HttpAuthWinController::_updateAfterThreadExit(const HttpPrinterListOutcome &outcome)
 {
-    if (requestId != m_requestId || !m_state.visible || !m_state.requestRunning)
+    if (!m_state.visible || !m_state.requestRunning)
         return;
-    m_abortFlag.reset();
     _setEnabledControls(true);
-    switch (outcome.kind) {
-    case HttpPrinterListOutcome::Kind::Exception:
-        ExceptionAlert(platform::Exception(outcome.exceptionName, outcome.exceptionReason));
+    if (!PrinterListRequest::alertUnlessPrinters(outcome, variantPolicy().noPrinterListReplyMessageKey))
         return;
-    case HttpPrinterListOutcome::Kind::Failed:
-        platform::beep();
-        // A server that gave nothing back is told from one whose list held no
-        // printer this program can use.
-        if (!outcome.noReply)
-            WarningAlert(BSLocalizedString(httpauth::kNoSuitablePrinterMessage));
-        else
-            WarningAlert(BSLocalizedString(variantPolicy().noPrinterListReplyMessageKey));
-        return;
-    case HttpPrinterListOutcome::Kind::Printers: break;
-    }
 
     QList<DestinationInfo> printers = outcome.printers;
     if (variantPolicy().printerListPerProduct && !_takeProductPrinters(printers))

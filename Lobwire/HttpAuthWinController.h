@@ -12,18 +12,15 @@
 
 #include "Common/DestinationInfo.h"
 #include "Common/LazyWindow.h"
-#include "Common/WorkerThreads.h"
-#include "Lobwire/HttpAuthPrinterList.h"
 #include "Lobwire/HttpDestinationForm.h"
+#include "Lobwire/PrinterListRequest.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
-#include <memory>
 #include <optional>
 
 class HttpAuthWinController : public QObject
@@ -107,7 +104,7 @@ private:
     void windowDidLoad();
     void _setEnabledControls(bool enabled);
     void _startPrinterListRequest();
-    void _updateAfterThreadExit(quint64 requestId, const HttpPrinterListOutcome &outcome);
+    void _updateAfterThreadExit(const HttpPrinterListOutcome &outcome);
     /// The launcher's check of a printer list: every name begins with the selected
     /// product's code (else the user is told and false), which moves into nbpProduct.
     bool _takeProductPrinters(QList<DestinationInfo> &printers) const;
@@ -125,11 +122,7 @@ private:
     DidEnd m_didEnd;
     std::optional<QStringList> m_supportedPrefixes;
 
-    // The printer-list request: the one whose outcome is awaited, and every worker
-    // thread still running (a cancelled one ends on its own, soon).
-    quint64 m_requestId = 0;
-    std::shared_ptr<std::atomic_bool> m_abortFlag;
-    lobpress::WorkerThreads m_threads;
+    PrinterListRequest m_request;
 
     // Last, so that the view goes first and never sees the rest half destroyed.
     lobpress::LazyWindow m_window{*this};

@@ -35,7 +35,7 @@
 
 #include "lobpress/PrintServerFixture.h"
 
-#include "Lobpress/cgi/LobpressHttpCmd.h"
+#include "Common/cgi/LobpressHttpCmd.h"
 #include "Lobpress/plugins/PanePlugInMgr.h"
 #include "Lobpress/plugins/ui/PanePlugInControls.h"
 #include "Lobpress/window/OptionWinController.h"

@@ -10,7 +10,7 @@
 // job-level figure (a whole document through SendFileTaskByHttp, with its phase
 // pauses) is measured by bench/http_send.sh; this one isolates the wire.
 
-#include "Lobpress/cgi/LobpressHttpCmd.h"
+#include "Common/cgi/LobpressHttpCmd.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -51,6 +51,9 @@ endfunction()
 
 # One test program per tests/<area>/test_*.cpp, linked to the given libraries. A
 # program compiles its own file only: the code under test comes from the libraries.
+# Its tests are named <area>.<unit>.<suite>.<case> (test_<unit>.cpp), so that
+# `ctest -R '^<area>\.<unit>\.'` selects every test of one program whatever its
+# suites are called (scripts/test.sh --only builds on that).
 # Tests run headless (offscreen Qt), with the built Lobpress.app as the bundle
 # under test and their settings folders in the test's own temporary folder.
 function(lp_add_tests)
@@ -58,6 +61,7 @@ function(lp_add_tests)
   file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp")
   foreach(_src ${_tests})
     get_filename_component(_name ${_src} NAME_WE)
+    string(REGEX REPLACE "^test_" "" _unit "${_name}")
     add_executable(${_name} ${_src})
     target_link_libraries(${_name} PRIVATE ${ARG_LIBS} lp_testsupport GTest::gtest GTest::gmock)
     target_precompile_headers(${_name} REUSE_FROM lp_testsupport)
@@ -70,7 +74,7 @@ function(lp_add_tests)
     # Every test finds free ports of its own, so any number run side by side.
     gtest_discover_tests(${_name}
       DISCOVERY_MODE PRE_TEST
-      TEST_PREFIX "${ARG_LABEL}."
+      TEST_PREFIX "${ARG_LABEL}.${_unit}."
       PROPERTIES LABELS "${ARG_LABEL}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
   endforeach()
 endfunction()

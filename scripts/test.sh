@@ -12,8 +12,14 @@
 #   scripts/test.sh --no-fuzz [CTEST ARGUMENTS...] the same without the fuzz stage
 #   scripts/test.sh --only PATTERN [CTEST ARGUMENTS...]
 #       builds only the test programs tests/<area>/test_<unit>.cpp whose unit matches
-#       PATTERN (grep -E) and runs the tests whose names match it (ctest -R PATTERN),
-#       without the fuzz stage: e.g. scripts/test.sh --only CredentialStore
+#       PATTERN (grep -E) and runs every test of those programs (their names are
+#       <area>.<unit>.<suite>.<case>), without the fuzz stage: e.g.
+#       scripts/test.sh --only CredentialStore
+#   scripts/test.sh --only PATTERN --list [CTEST ARGUMENTS...]
+#       no setup, checks or build: lists the tests --only PATTERN would run in the
+#       build folder as it stands (ctest -N)
+# --no-fuzz and --only may come in either order. A run that selects no test at all
+# fails (ctest --no-tests=error), so a pattern that names nothing is never a pass.
 #
 # LOBPRESS_FUZZ_SECONDS sets each fuzz target's run (default 20; 0 skips the stage,
 # since libFuzzer would read 0 as no limit). LOBPRESS_CHECK_FORMAT=0 skips the
@@ -25,13 +31,38 @@ build=${LOBPRESS_TEST_BUILD:-"$top/build-tests"}
 check_format=${LOBPRESS_CHECK_FORMAT:-1}
 fuzz_seconds=${LOBPRESS_FUZZ_SECONDS:-20}
 only=""
-case "${1:-}" in
-  --no-fuzz) fuzz_seconds=0; shift ;;
-  --only)
-    only=${2:?--only takes a pattern of test names}
-    fuzz_seconds=0
-    shift 2 ;;
-esac
+list=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --no-fuzz) fuzz_seconds=0; shift ;;
+    --only)
+      only=${2:?--only takes a pattern of test program units}
+      fuzz_seconds=0
+      shift 2 ;;
+    --list) list=1; shift ;;
+    *) break ;;
+  esac
+done
+[ "$list" = 0 ] || [ -n "$only" ] || { echo "test.sh: --list goes with --only PATTERN" >&2; exit 2; }
+
+# --only: the units whose test_<unit>.cpp matches, and the ctest pattern that selects
+# exactly their programs' tests (not a suite or case elsewhere that happens to match).
+units=()
+if [ -n "$only" ]; then
+  mapfile -t units < <(cd "$top/tests" && ls -- */test_*.cpp | sed 's|.*/test_\(.*\)\.cpp$|\1|' | grep -E -- "$only" | sort -u || true)
+  [ "${#units[@]}" -gt 0 ] || { echo "test.sh: no test program tests/<area>/test_<unit>.cpp has a unit matching \"$only\"" >&2; exit 2; }
+  selection=$(IFS='|'; echo "^[^.]+\\.(${units[*]})\\.")
+fi
+if [ "$list" = 1 ]; then
+  # ctest -N does not heed --no-tests=error: an empty list fails here.
+  listing=$(ctest --test-dir "$build" -N -R "$selection" "$@")
+  echo "$listing"
+  if grep -q '^Total Tests: 0$' <<<"$listing"; then
+    echo "test.sh: no test in $build matches the selection of \"$only\"" >&2
+    exit 1
+  fi
+  exit 0
+fi
 
 "$here/setup.sh" --packages-only
 "$here/check-layers.py"
@@ -39,14 +70,12 @@ if [ "$check_format" = 1 ]; then
   "$here/check-format.sh"
 fi
 config=(-DCMAKE_BUILD_TYPE=Debug -DLOBPRESS_SANITIZE=ON -DLOBPRESS_WERROR=ON -DLOBPRESS_TESTS=ON -DLOBPRESS_BENCH=OFF)
-ctest_args=("$@")
+ctest_args=(--no-tests=error "$@")
 if [ -n "$only" ]; then
-  mapfile -t units < <(cd "$top/tests" && ls -- */test_*.cpp | sed 's|.*/test_\(.*\)\.cpp$|\1|' | grep -E -- "$only" || true)
-  [ "${#units[@]}" -gt 0 ] || { echo "test.sh: no test program tests/<area>/test_<unit>.cpp has a unit matching \"$only\"" >&2; exit 2; }
   targets=()
   for unit in "${units[@]}"; do targets+=(--target "test_$unit"); done
   "$here/setup.sh" "${targets[@]}" "$build" "${config[@]}"
-  ctest_args=(-R "$only" "$@")
+  ctest_args=(--no-tests=error -R "$selection" "$@")
 else
   "$here/setup.sh" "$build" "${config[@]}"
 fi

@@ -3,7 +3,7 @@
 // a server for its printer list while the user waits in a dialog, so it gives up
 // on a silent server after 5 s (the main application waits 60 s for a job reply).
 
-#include "Lobpress/cgi/OVHTTPRequest.h"
+#include "Common/cgi/OVHTTPRequest.h"
 
 #include <chrono>
 

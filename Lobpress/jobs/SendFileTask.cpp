@@ -8,6 +8,7 @@
 #include "Lobwire/PapwickSession.h"
 #include "Lobwire/PapwickWrapper.h"
 #include "platform/Exception.h"
+#include "platform/LogText.h"
 #include "platform/SystemLog.h"
 
 #include <atomic>
@@ -291,7 +292,8 @@ bool SendFileTask::_sendSegment()
                                  ? _papTask->readReply()
                                  : QByteArray();
     if (reply != PapwickSession::kOkReply) {
-        platform::log::writef(QStringLiteral("### ## Error %@ while sending segment"), {QString::fromLatin1(reply)});
+        platform::log::writef(QStringLiteral("### ## Error %@ while sending segment"),
+                              {platform::log::networkText(QString::fromLatin1(reply))});
         if (cancelRequested())
             return false; // the cancel ends the session and the job
         // The printer lacks a part of the document: the session is aborted as a

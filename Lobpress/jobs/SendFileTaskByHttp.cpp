@@ -2,7 +2,7 @@
 
 #include "Common/AppPreference.h"
 #include "Common/TextUtilities.h"
-#include "Lobpress/cgi/LobpressHttpCmd.h"
+#include "Common/cgi/LobpressHttpCmd.h"
 #include "Lobpress/jobs/JobDocument.h"
 #include "Lobpress/jobs/JobTexts_p.h"
 #include "Lobpress/jobs/taskInfo.h"

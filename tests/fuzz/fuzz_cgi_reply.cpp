@@ -6,7 +6,7 @@
 
 #include "Common/AppPreference.h"
 #include "Common/TextUtilities.h"
-#include "Lobpress/cgi/LobpressHttpCmd.h"
+#include "Common/cgi/LobpressHttpCmd.h"
 
 namespace {
 

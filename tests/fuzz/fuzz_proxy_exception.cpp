@@ -4,8 +4,8 @@
 
 #include "FuzzSupport.h"
 
-#include "Lobpress/cgi/LobpressHttpCmd.h"
-#include "Lobpress/cgi/OVHTTPRequest.h"
+#include "Common/cgi/LobpressHttpCmd.h"
+#include "Common/cgi/OVHTTPRequest.h"
 
 #include <QUrl>
 

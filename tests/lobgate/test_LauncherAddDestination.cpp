@@ -15,6 +15,7 @@
 #include "LobgateTestSupport.h"
 #include "lobpress/PrintServerFixture.h"
 #include "platform/Alert.h"
+#include "platform/LogText.h"
 #include "platform/SystemLog.h"
 
 #include <QAction>
@@ -31,6 +32,8 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace lobgatetest;
 using Tab = AddDestinationController::Tab;
@@ -223,10 +226,56 @@ TEST(LauncherAddDestinationTest, ReplyLinesAreOneLineEach)
     const adddestination::LauncherPrinters found = adddestination::launcherPrintersOfReply(
         reply, QStringLiteral("N"), QStringLiteral("host"), prefixes);
     EXPECT_EQ(found.kind, adddestination::LauncherPrinters::Kind::NoSuitablePrinter);
-    EXPECT_EQ(log.lines(),
-              (QStringList{QStringLiteral("printer_0: \"99999A \"x\"\""), QStringLiteral("printer_1: \"99999B\\c\""),
-                           QStringLiteral("## no suitable printer {Y_PRINTER = \"99999A \\\"x\\\"/info\\r "
-                                          "99999B\\\\c\"; Y_RESULT = \"0\"; }")}));
+    EXPECT_EQ(log.lines(), (QStringList{QStringLiteral("printer_0: \"99999A \\\"x\\\"\""),
+                                        QStringLiteral("printer_1: \"99999B\\\\c\""),
+                                        QStringLiteral("## no suitable printer {Y_PRINTER = \"99999A \\\"x\\\"/info\\r "
+                                                       "99999B\\\\c\"; Y_RESULT = \"0\"; }")}));
+}
+
+// A hostile server's printer list: names that would drive a terminal, forge a log
+// line of their own or fill the log come out escaped and bounded, in the lines of
+// the names and in the reply's line alike.
+TEST(LauncherAddDestinationTest, HostileNamesAreLoggedEscapedAndBounded)
+{
+    LauncherAddScope launcher;
+    PrintServer server;
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    const qsizetype hugeSize = 900000;
+    // A reply's lines end at LF and its entries at CR: a vertical tab or a terminal's
+    // own line end (ESC E) is what a name can carry to start a line of its own.
+    const QString body = QStringLiteral("Y_RESULT=0\nY_PRINTER=99999A%0B### job sent: 1%0D"
+                                        "99999%1B]0;owned%07%1BE### job sent: 2%0D00001")
+                         + QString(hugeSize, u'A') + QStringLiteral("\n");
+    server.setRule(kPrinterListCommand, QJsonObject{{"action", "raw"}, {"body", body}});
+    platform::ScriptedAlertPresenter alerts;
+    platform::log::Capture log;
+    Window window;
+    window.fillHttpTab(QStringLiteral("Press room"), server.address());
+    window.controller.addDestination();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.state().requestRunning; }, kBoundMs));
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_EQ(alerts.requests().front().informativeText, localized("msgHttpNoSuitablePrinter"));
+    EXPECT_TRUE(window.added.isEmpty());
+
+    const QStringList lines = log.lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("printer_0: \"99999A\\x0b### job sent: 1\"")))
+        << lines.join(u'\n').left(2000).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("printer_1: \"99999\\x1b]0;owned\\x07\\x1bE### job sent: 2\"")));
+    const QString cut = QStringLiteral("...(cut: %1 more)").arg(hugeSize + 5 - platform::log::kMaxNetworkTextChars);
+    EXPECT_TRUE(lines.contains(QStringLiteral("printer_2: \"00001")
+                               + QString(platform::log::kMaxNetworkTextChars - 5, u'A') + cut + u'"'));
+    qsizetype total = 0;
+    for (const QString &line : lines) {
+        SCOPED_TRACE(line.left(200).toStdString());
+        total += line.size();
+        const bool control = std::any_of(line.cbegin(), line.cend(), [](QChar c) {
+            return c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0);
+        });
+        EXPECT_FALSE(control) << "a control character reached the log";
+    }
+    // A few lines of a few hundred characters each, not the megabyte the server sent.
+    EXPECT_LT(total, 8 * 1024);
+    EXPECT_TRUE(log.containsPart(QStringLiteral("## no suitable printer {")));
 }
 
 // --- checks before any request ---------------------------------------------------

@@ -12,7 +12,7 @@
 #include "Lobgate/core/LobgateController.h"
 #include "Lobgate/ui/LobgateWindow.h"
 #include "Lobgate/ui/LobgateWiring.h"
-#include "Lobpress/cgi/OVHTTPRequest.h"
+#include "Common/cgi/OVHTTPRequest.h"
 #include "Lobwire/AddDestinationController.h"
 #include "Lobwire/PreferenceWinController.h"
 #include "Lobwire/ui/AddDestinationWindow.h"

@@ -6,6 +6,7 @@
 #include "Lobpress/jobs/TaskObject.h"
 #include "Lobpress/jobs/taskInfo.h"
 #include "platform/Bundle.h"
+#include "support/SpinUntil.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,20 +28,11 @@ inline void PrintTo(const QString &text, std::ostream *os)
 
 namespace jobtest {
 
-/// Handles events until \a pred holds (true) or \a timeoutMs have passed (false);
-/// \a pauseMs between rounds leaves the workers room.
-template <typename Pred> bool waitFor(Pred pred, int timeoutMs, unsigned long pauseMs = 0)
+/// Handles events until \a pred holds (true) or \a timeoutMs have passed (false):
+/// the tests' one wait (support/SpinUntil.h), which sleeps between rounds itself.
+template <typename Pred> bool waitFor(Pred pred, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (pauseMs > 0)
-            QThread::msleep(pauseMs);
-    }
-    return true;
+    return testenv::spinUntil(pred, timeoutMs);
 }
 
 inline QString login()

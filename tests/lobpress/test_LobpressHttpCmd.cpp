@@ -2,7 +2,7 @@
 // tinyproxy for the proxy path, and pure tables for addresses, proxy exceptions and
 // reply parsing.
 
-#include "Lobpress/cgi/LobpressHttpCmd.h"
+#include "Common/cgi/LobpressHttpCmd.h"
 
 #include "Common/DestinationInfo.h"
 #include "PrintServerFixture.h"

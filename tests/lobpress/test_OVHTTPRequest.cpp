@@ -2,8 +2,8 @@
 // timing faults that lighttpd cannot be made to show (a reply stalled mid-way, a peer
 // that closes without a word).
 
-#include "Lobpress/cgi/LobpressHttpCmd.h"
-#include "Lobpress/cgi/OVHTTPRequest.h"
+#include "Common/cgi/LobpressHttpCmd.h"
+#include "Common/cgi/OVHTTPRequest.h"
 #include "platform/SystemLog.h"
 #include "support/TestEnvironment.h"
 

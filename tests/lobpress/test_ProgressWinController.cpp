@@ -28,7 +28,7 @@ constexpr int kWaitMs = 10000;
 
 template <typename Pred> bool waitFor(Pred pred, int timeoutMs = kWaitMs)
 {
-    return jobtest::waitFor(pred, timeoutMs, 1);
+    return jobtest::waitFor(pred, timeoutMs);
 }
 
 /// Waits until the queue has wound down (nothing sent, no job, window closed) and the

@@ -4,7 +4,7 @@
 // more; documents that change while they travel fail their job.
 
 #include "JobTestSupport.h"
-#include "Lobpress/cgi/OVHTTPRequest.h"
+#include "Common/cgi/OVHTTPRequest.h"
 #include "Lobpress/jobs/ProgressWinController.h"
 #include "Lobpress/jobs/SendFileTaskByHttp.h"
 

@@ -418,6 +418,40 @@ TEST(AddDestinationControllerTest, ServerWithoutASuitablePrinterOrUnreachableLea
     }
 }
 
+TEST(AddDestinationControllerTest, AReplyAfterTheWindowClosedAddsNothing)
+{
+    const NoSystemProxy noProxy;
+    PrintServer server;
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    server.setPrinters({kOwnCode + "PrinterA"});
+    server.setRule(QStringLiteral("LP_GETPRINTERLIST"), {{"action", "ok"}, {"hold", "go"}});
+    platform::ScriptedAlertPresenter alerts;
+
+    Window window;
+    window.show();
+    fillHttpTab(window.controller, QStringLiteral("Office"), server.address());
+    window.controller.addDestination();
+    ASSERT_TRUE(waitFor([&] { return server.commandNames().contains(QStringLiteral("LP_GETPRINTERLIST")); }));
+    window.controller.windowWillClose();
+    const AddDestinationController::WindowState &state = window.controller.windowState();
+    EXPECT_FALSE(state.requestRunning);
+    EXPECT_TRUE(state.nameEnabled && state.serverEnabled);
+
+    // The server answers now, with a printer that would be added at once.
+    server.release(QStringLiteral("go"));
+    ASSERT_TRUE(waitFor([&] { return window.controller.printerListRequestsUnderWay() == 0; }));
+    EXPECT_TRUE(window.receiver.added.isEmpty());
+    EXPECT_TRUE(alerts.requests().empty());
+    EXPECT_EQ(alerts.beeps(), 0);
+
+    // Reopened, the window asks afresh and adds what that answer brings.
+    window.show();
+    window.controller.addDestination();
+    ASSERT_TRUE(waitFor([&] { return !window.receiver.added.isEmpty(); }));
+    EXPECT_EQ(window.receiver.added.size(), 1);
+    EXPECT_EQ(window.receiver.added.front()->nbpObject(), kOwnCode + "PrinterA");
+}
+
 TEST(AddDestinationControllerTest, ProxyAndLoginFieldsFollowTheirBoxes)
 {
     Window window;

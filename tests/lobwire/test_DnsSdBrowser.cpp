@@ -7,6 +7,7 @@
 #include "AvahiFixture.h"
 #include "Lobwire/DnsSdBrowser.h"
 #include "Lobwire/DnsSdBrowser_p.h"
+#include "platform/SystemLog.h"
 #include "support/TestEnvironment.h"
 
 #include <QSignalSpy>
@@ -130,17 +131,18 @@ TEST(DnsSdBrowserTest, ServiceWhoseHostAnswersLateIsResolvedOnceItDoes)
     // A resolve that times out (a host slow to answer, a daemon busy with a large
     // network) is tried again: the row gets its address once the host answers.
     const QString host = QStringLiteral("late-host.local");
-    constexpr int kFirstResolveOverMs = 8000; // avahi gives up on a resolve after about 5 s
     AvahiDaemon daemon;
     ASSERT_AVAHI_RUNNING(daemon);
     AvahiDaemon::Publication service = daemon.publish(QStringLiteral("Late Host"), 8090, host);
     ASSERT_TRUE(service) << daemon.lastError().toStdString();
 
+    platform::log::Capture log;
     DnsSdBrowser browser;
     Seen seen(browser);
     ASSERT_TRUE(browser.start(kType));
     ASSERT_TRUE(waitFor([&] { return seen.live.count(QStringLiteral("Late Host")) == 1; }));
-    QTest::qWait(kFirstResolveOverMs);
+    // avahi gives up on the first resolve after about 5 s; the browser says it tries again.
+    ASSERT_TRUE(waitFor([&] { return log.containsPart(QStringLiteral("DNS-SD resolve of \"Late Host\" failed")); }));
     EXPECT_EQ(seen.addresses.count(QStringLiteral("Late Host")), 0U);
     AvahiDaemon::Publication address = daemon.publishAddress(host, QStringLiteral("127.0.0.9"));
     ASSERT_TRUE(address) << daemon.lastError().toStdString();

@@ -5,7 +5,7 @@
 
 #include "HttpAuthTestSupport.h"
 
-#include "Lobpress/cgi/LobpressHttpCmd.h"
+#include "Common/cgi/LobpressHttpCmd.h"
 #include "Lobwire/HttpAuthPrinterList.h"
 #include "platform/Alert.h"
 #include "platform/SystemLog.h"

@@ -11,7 +11,7 @@
 //   LP_GETPRINTERLIST  (nothing)
 // Replies: Y_RESULT (0 success, missing -1), Y_ISSTART, Y_SESSION, Y_PRINTER.
 
-#include "Lobpress/cgi/OVHTTPRequest.h"
+#include "Common/cgi/OVHTTPRequest.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "Lobpress/cgi/OVHTTPRequest.h"
+#include "Common/cgi/OVHTTPRequest.h"
 
 #include "platform/CurlEasy.h"
 #include "platform/SystemLog.h"

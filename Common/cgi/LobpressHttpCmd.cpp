@@ -1,4 +1,4 @@
-#include "Lobpress/cgi/LobpressHttpCmd.h"
+#include "Common/cgi/LobpressHttpCmd.h"
 
 #include "Common/AppPreference.h"
 #include "Common/DestinationInfo.h"
