@@ -78,7 +78,10 @@ bool AppPreference::buildProductDestinationPopup(PopupState &popup, const Destin
         const QString remembered = popup.selectedTitle();
         popup.removeAllItems();
         const QString key = kDestinationsHttpKey + launcherSelectedProductCode();
-        for (const DestinationInfoPtr &info : destinationInfoListForKey(key).value_or(QList<DestinationInfoPtr>())) {
+        // The popup names destinations and hands on addresses: no password is read for it
+        // (a Secret Service round trip per row, seconds for a long list).
+        const auto list = destinationInfoListForKey(key, PasswordRead::OnDemand);
+        for (const DestinationInfoPtr &info : list.value_or(QList<DestinationInfoPtr>())) {
             if (!info)
                 continue;
             popup.addItem({info->popupName(), QVariant::fromValue(info), PopupIcon::None, QString(), false});

@@ -3,6 +3,7 @@
 #include "Common/AppPreference.h"
 #include "Common/BuildVariant.h"
 #include "Lobgate/core/LauncherDefaults.h"
+#include "platform/LogText.h"
 #include "platform/SystemLog.h"
 
 #include <exception>
@@ -51,7 +52,8 @@ void LauncherPrinterPopup::selectPrinterPopup(int index)
 {
     if (index >= 0 && index < m_popup.count())
         m_popup.selectedIndex = index;
-    platform::log::writef(QStringLiteral("selectPrinterPopup: %@"), {m_popup.selectedTitle()});
+    platform::log::writef(QStringLiteral("selectPrinterPopup: %@"),
+                          {platform::log::networkText(m_popup.selectedTitle())});
     if (!m_popup.hasSelection())
         return;
     const DestinationInfoPtr info =
@@ -59,13 +61,13 @@ void LauncherPrinterPopup::selectPrinterPopup(int index)
     if (!info)
         return;
     const QString prefix = QStringLiteral("selectPrinterPopup: ");
-    platform::log::write(prefix + info->nbpObject());
-    platform::log::write(prefix + info->nbpType());
-    platform::log::write(prefix + info->nbpZone());
-    platform::log::write(prefix + info->nbpProduct());
+    platform::log::write(prefix + platform::log::networkText(info->nbpObject()));
+    platform::log::write(prefix + platform::log::networkText(info->nbpType()));
+    platform::log::write(prefix + platform::log::networkText(info->nbpZone()));
+    platform::log::write(prefix + platform::log::networkText(info->nbpProduct()));
     platform::log::write(prefix + QString::number(info->iotType()));
     platform::log::write(prefix + QString::number(info->iotSubType()));
-    platform::log::write(prefix + info->httpDestinationName());
+    platform::log::write(prefix + platform::log::networkText(info->httpDestinationName()));
     AppPreference::sharedInstance().setDestinationInfo(info);
     emit changed();
 }
