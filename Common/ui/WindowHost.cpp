@@ -3,6 +3,7 @@
 #include "Common/WindowProperty.h"
 
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
@@ -20,18 +21,13 @@ QWidget *windowForSheetParent(QObject *caller)
     return nullptr;
 }
 
-void centerWindow(QWidget *window, const QWidget *over)
-{
-    if (!window)
-        return;
-    QRect area;
-    if (over && over->isVisible())
-        area = over->frameGeometry();
-    else if (const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    if (area.isValid())
-        window->move(area.center() - window->rect().center());
-}
+namespace {
+
+/// What a desktop's decorations are taken to add around a window that has not been
+/// shown yet (the platform tells its frame only then): a title bar and thin borders.
+constexpr QMargins kUnknownFrame(4, 32, 4, 4);
+
+} // namespace
 
 void keepOnScreen(QWidget *window)
 {
@@ -41,18 +37,43 @@ void keepOnScreen(QWidget *window)
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    // The frame is known once the window has been shown; before that it is the inside.
+    const auto frameOf = [window] {
+        const QRect frame = window->frameGeometry();
+        return frame == window->geometry() && !window->isVisible() ? frame.marginsAdded(kUnknownFrame) : frame;
+    };
     const QRect inside = window->geometry();
-    const QRect frame = window->frameGeometry();
-    const QSize frameExtra = frame.size() - inside.size();
+    const QSize frameExtra = frameOf().size() - inside.size();
     const QSize room = area.size() - frameExtra;
     if (inside.width() > room.width() || inside.height() > room.height())
         window->resize(inside.size().boundedTo(room).expandedTo(window->minimumSize()));
-    const QRect wanted = window->frameGeometry();
+    // A window nobody has placed is placed by the desktop, as every new window is:
+    // moving it here would pin it where Qt first put it, the screen's corner.
+    if (!window->testAttribute(Qt::WA_Moved))
+        return;
+    const QRect wanted = frameOf();
     const int x = std::clamp(wanted.left(), area.left(), std::max(area.left(), area.right() + 1 - wanted.width()));
     const int y = std::clamp(wanted.top(), area.top(), std::max(area.top(), area.bottom() + 1 - wanted.height()));
     if (x != wanted.left() || y != wanted.top())
         window->move(window->pos() + QPoint(x - wanted.left(), y - wanted.top()));
+}
+
+void centerWindow(QWidget *window, const QWidget *over)
+{
+    if (!window)
+        return;
+    QRect area;
+    if (over && over->isVisible())
+        area = over->frameGeometry();
+    else if (const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    // A window shown for the first time takes its laid-out size only as it shows:
+    // centred at its size before that, it would hang off to the right and below.
+    if (!window->isVisible() && !window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
+    if (area.isValid())
+        window->move(area.center() - window->rect().center());
+    // A window wider than the one it is centred on must not hang off the screen's edge.
+    keepOnScreen(window);
 }
 
 void showOrHide(QWidget *window, bool visible, const std::function<void()> &prepare)

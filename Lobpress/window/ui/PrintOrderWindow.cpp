@@ -8,12 +8,30 @@
 #include <QFileIconProvider>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
 
 namespace {
 
 /// The starting width of the name column; the date, kind and size columns fit
 /// their contents, and the folder column takes what is left.
 constexpr int kNameColumnWidth = 140;
+
+/// Cut texts keep what says most: a folder its both ends (its name and where it
+/// lies), every other cell its beginning ("plain text docu..."). A cell cut short
+/// names its whole text as its tooltip (the table's model gives it).
+class OrderCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode =
+            index.column() == PrintOrderTableDelegate::FolderPathColumn ? Qt::ElideMiddle : Qt::ElideRight;
+    }
+};
 
 } // namespace
 
@@ -34,6 +52,7 @@ PrintOrderWindow::PrintOrderWindow(PrintOrderWinController &controller, QWidget 
     table->setSelectionModel(&controller.selectionModel());
     delete own;
     table->installEventFilter(this);
+    table->setItemDelegate(new OrderCellDelegate(table));
 
     QHeaderView *header = table->horizontalHeader();
     header->setSectionsClickable(true);
