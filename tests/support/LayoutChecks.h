@@ -120,11 +120,9 @@ inline int expectReachableOnItsScreen(const QWidget *window)
             const QWidget *content = scroller->widget();
             const QRect inContent(w->mapTo(content, QPoint(0, 0)), w->size());
             EXPECT_TRUE(content->rect().contains(inContent)) << describe(w) << " lies outside its scrolled view";
-            EXPECT_LE(content->width(),
-                      scroller->viewport()->width() + scroller->horizontalScrollBar()->maximum())
+            EXPECT_LE(content->width(), scroller->viewport()->width() + scroller->horizontalScrollBar()->maximum())
                 << describe(w) << ": its view does not scroll far enough";
-            EXPECT_LE(content->height(),
-                      scroller->viewport()->height() + scroller->verticalScrollBar()->maximum())
+            EXPECT_LE(content->height(), scroller->viewport()->height() + scroller->verticalScrollBar()->maximum())
                 << describe(w) << ": its view does not scroll far enough";
             continue;
         }

@@ -8,6 +8,9 @@
 #include "FieldTesting.h"
 #include "platform/Alert.h"
 
+#include "support/LayoutChecks.h"
+#include "support/ScreenTesting.h"
+
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,6 +100,29 @@ TEST_F(JobNameTest, OpensWindowModalOnTheCallersWindowWithItsTexts)
     typeName(sheet, QStringLiteral("Quarterly report"));
     ASSERT_TRUE(QDir().mkpath(kRenders));
     EXPECT_TRUE(sheet->grab().save(kRenders + QStringLiteral("/JobNameSheet.png")));
+}
+
+TEST_F(JobNameTest, UsableOnTheSmallAndTheLargeScreen)
+{
+    for (const QSize size : {testenv::kSmallScreen, testenv::kLargeScreen}) {
+        const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(name.toStdString());
+        // The option window it opens on stands at the screen's corner.
+        QWidget optionWindow;
+        testenv::openOn(&optionWindow, testenv::screenSized(size));
+        optionWindow.resize(640, 420);
+        optionWindow.show();
+        JobNameWindow *sheet = open(&optionWindow);
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        EXPECT_EQ(sheet->screen(), optionWindow.screen());
+        EXPECT_TRUE(sheet->screen()->availableGeometry().contains(sheet->frameGeometry()));
+        EXPECT_GT(layoutcheck::expectReachableOnItsScreen(sheet), 4);
+        ASSERT_TRUE(QDir().mkpath(kRenders));
+        EXPECT_TRUE(sheet->grab().save(kRenders + QStringLiteral("/JobNameSheet-") + name + ".png"));
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        EXPECT_FALSE(sheet->isVisible());
+    }
 }
 
 TEST_F(JobNameTest, OkReportsTheControllerWithTheNameInItsEscapedForm)

@@ -10,11 +10,15 @@
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace {
 
-/// The starting width of the name column; the date, kind and size columns fit
-/// their contents, and the folder column takes what is left.
+/// The name column fits its names between these widths (the user may widen it);
+/// the date, kind and size columns fit their contents, and the folder column takes
+/// what is left.
 constexpr int kNameColumnWidth = 140;
+constexpr int kNameColumnMostWidth = 280;
 
 /// Cut texts keep what says most: a folder its both ends (its name and where it
 /// lies), every other cell its beginning ("plain text docu..."). A cell cut short
@@ -28,8 +32,8 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        option->textElideMode =
-            index.column() == PrintOrderTableDelegate::FolderPathColumn ? Qt::ElideMiddle : Qt::ElideRight;
+        option->textElideMode = index.column() == PrintOrderTableDelegate::FolderPathColumn ? Qt::ElideMiddle
+                                                                                            : Qt::ElideRight;
     }
 };
 
@@ -63,6 +67,11 @@ PrintOrderWindow::PrintOrderWindow(PrintOrderWinController &controller, QWidget 
                              PrintOrderTableDelegate::FileSizeColumn})
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     connect(header, &QHeaderView::sortIndicatorChanged, &controller, &PrintOrderWinController::sortByColumn);
+    // Rows replaced or added (each run brings its own documents) are measured anew:
+    // a column sized for the rows of an earlier run would cut the new ones short.
+    for (const auto rowsChanged : {&QAbstractItemModel::modelReset, &QAbstractItemModel::layoutChanged})
+        connect(&rows, rowsChanged, this, &PrintOrderWindow::fitColumns, Qt::QueuedConnection);
+    connect(&rows, &QAbstractItemModel::rowsInserted, this, &PrintOrderWindow::fitColumns, Qt::QueuedConnection);
 
     connect(m_ui->_okButton, &QPushButton::clicked, &controller, &PrintOrderWinController::clickedOK);
     connect(m_ui->_cancelButton, &QPushButton::clicked, &controller, &PrintOrderWinController::clickedCancel);
@@ -153,7 +162,21 @@ void PrintOrderWindow::refresh()
 
     showOrHide(this, state.visible, [this, modal = state.modal] {
         setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+        fitColumns();
         centerWindow(this);
     });
     m_ui->_orderTable->viewport()->update();
+}
+
+void PrintOrderWindow::fitColumns()
+{
+    QTableView *table = m_ui->_orderTable;
+    QHeaderView *header = table->horizontalHeader();
+    // The contents columns follow their mode; the name column is the user's to widen
+    // once shown, so it only grows to its names.
+    header->resizeSections();
+    const int names = std::clamp(table->sizeHintForColumn(PrintOrderTableDelegate::FileNameColumn), kNameColumnWidth,
+                                 kNameColumnMostWidth);
+    if (header->sectionSize(PrintOrderTableDelegate::FileNameColumn) < names)
+        header->resizeSection(PrintOrderTableDelegate::FileNameColumn, names);
 }
