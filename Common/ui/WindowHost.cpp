@@ -50,7 +50,9 @@ void keepOnScreen(QWidget *window)
     // moving it here would pin it where Qt first put it, the screen's corner.
     if (!window->testAttribute(Qt::WA_Moved))
         return;
-    const QRect wanted = frameOf();
+    // Moved by the frame it has: before the window shows, by its inside (the frame
+    // is only assumed for its size), and again once the frame is known.
+    const QRect wanted = window->frameGeometry();
     const int x = std::clamp(wanted.left(), area.left(), std::max(area.left(), area.right() + 1 - wanted.width()));
     const int y = std::clamp(wanted.top(), area.top(), std::max(area.top(), area.bottom() + 1 - wanted.height()));
     if (x != wanted.left() || y != wanted.top())
@@ -62,6 +64,9 @@ void centerWindow(QWidget *window, const QWidget *over)
     if (!window)
         return;
     QRect area;
+    // A window centred on another shows on that one's screen.
+    if (over && over->screen() && !window->isVisible())
+        window->setScreen(over->screen());
     if (over && over->isVisible())
         area = over->frameGeometry();
     else if (const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen())

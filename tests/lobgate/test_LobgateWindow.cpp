@@ -238,8 +238,22 @@ TEST(LobgateWindowTest, UsableWithItsChooserSheetOnTheSmallAndTheLargeScreen)
             << chooser->frameGeometry().x() << ", " << chooser->frameGeometry().y();
         layoutcheck::expectReachableOnItsScreen(chooser);
         chooser->grab().save(renderPath(QStringLiteral("LobgateChooser-") + name));
+
+        // So does the HTTP destination dialog the chooser opens.
+        QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("_addHttpSettingButton")), Qt::LeftButton);
+        auto *httpDialog = qobject_cast<QDialog *>(HttpAuthWinController::sharedInstance().window());
+        ASSERT_NE(httpDialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([httpDialog] { return httpDialog->isVisible(); }, kBoundMs));
+        EXPECT_EQ(httpDialog->screen(), window.screen());
+        EXPECT_TRUE(httpDialog->screen()->availableGeometry().contains(httpDialog->frameGeometry()));
+        layoutcheck::expectReachableOnItsScreen(httpDialog);
+        httpDialog->grab().save(renderPath(QStringLiteral("LobgateHttpDialog-") + name));
+        QTest::keyClick(httpDialog, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([httpDialog] { return !httpDialog->isVisible(); }, kBoundMs));
         QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("_cancelButton")), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([chooser] { return !chooser->isVisible(); }, kBoundMs));
+        // The sheet outlives the window it was on, for the next to show it.
+        chooser->setParent(nullptr);
     }
 }
 

@@ -7,6 +7,8 @@
 #include "Lobwire/SaveFavoriteWindowController.h"
 #include "Lobwire/ui/SaveFavoriteWindow.h"
 #include "platform/Alert.h"
+#include "support/LayoutChecks.h"
+#include "support/ScreenTesting.h"
 
 #include <QDir>
 #include <QLabel>
@@ -60,6 +62,36 @@ protected:
     SaveFavoriteWindow *sheet = nullptr;
     std::vector<Saved> saved;
 };
+
+TEST_F(SaveFavoriteSheetTest, UsableOnTheSmallAndTheLargeScreen)
+{
+    for (const QSize size : {testenv::kSmallScreen, testenv::kLargeScreen}) {
+        const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(name.toStdString());
+        // The option window it opens on stands at the screen's corner.
+        QWidget optionWindow;
+        testenv::openOn(&optionWindow, testenv::screenSized(size));
+        optionWindow.resize(640, 420);
+        optionWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&optionWindow));
+        controller.showSheet(
+            &optionWindow, [](SaveFavoriteWindowController &) {}, QStringLiteral("Weekly report"),
+            QStringLiteral("Duplex, stapled"));
+        auto *shown = qobject_cast<SaveFavoriteWindow *>(controller.window());
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        EXPECT_EQ(shown->screen(), optionWindow.screen());
+        EXPECT_TRUE(shown->screen()->availableGeometry().contains(shown->frameGeometry()));
+        EXPECT_GT(layoutcheck::expectReachableOnItsScreen(shown), 3);
+        const QString renders = QStringLiteral(LOBPRESS_BINARY_DIR "/tests/lobwire/renders");
+        QDir().mkpath(renders);
+        EXPECT_TRUE(shown->grab().save(renders + QStringLiteral("/SaveFavoriteSheet-") + name + ".png"));
+        QTest::mouseClick(shown->cancelButton(), Qt::LeftButton);
+        EXPECT_FALSE(shown->isVisible());
+        // The sheet outlives the window it was on, for the next to show it.
+        shown->setParent(nullptr);
+    }
+}
 
 TEST_F(SaveFavoriteSheetTest, OpensWindowModalOnItsCallerWithTheProposedNameAndComment)
 {

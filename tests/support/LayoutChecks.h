@@ -100,9 +100,10 @@ inline int expectReachableOnItsScreen(const QWidget *window)
     const QRect frame = window->frameGeometry();
     EXPECT_LE(frame.width(), area.width()) << "the window is wider than its screen";
     EXPECT_LE(frame.height(), area.height()) << "the window is taller than its screen";
-    if (window->testAttribute(Qt::WA_Moved))
+    if (window->testAttribute(Qt::WA_Moved)) {
         EXPECT_TRUE(area.contains(frame)) << "the window hangs off its screen: (" << frame.x() << ", " << frame.y()
                                           << ", " << frame.width() << ", " << frame.height() << ")";
+    }
     int looked = 0;
     for (const QWidget *w : window->findChildren<QWidget *>()) {
         if (w->isWindow() || !w->isVisibleTo(window) || !isControl(w))

@@ -1,7 +1,7 @@
 #pragma once
 // Screens of the sizes users have, for a window to be tried on: the test programs'
-// offscreen platform has them besides its own 800x600 screen (TestMain.cpp), each
-// at the origin of its own desktop, so that a window moves to one only when told.
+// offscreen platform has them besides its own 800x600 screen (TestMain.cpp), far to
+// its right, so that a window moves to one only when told (openOn).
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -15,25 +15,29 @@ namespace testenv {
 /// The small screen every window must be usable on, and the common large one.
 inline constexpr QSize kSmallScreen(1024, 768);
 inline constexpr QSize kLargeScreen(1920, 1080);
+/// Where they stand: far beyond any window on the platform's own screen.
+inline constexpr int kSmallScreenX = 4000;
+inline constexpr int kLargeScreenX = 6000;
 
 /// The offscreen platform's configuration: its own screen, then the two above.
 inline QByteArray offscreenScreensConfiguration()
 {
     QByteArray screens;
-    const auto add = [&screens](const char *name, QSize size) {
+    const auto add = [&screens](const char *name, int x, QSize size) {
         if (!screens.isEmpty())
             screens += ',';
-        screens += QStringLiteral(R"({"name": "%1", "x": 0, "y": 0, "width": %2, "height": %3, )"
+        screens += QStringLiteral(R"({"name": "%1", "x": %2, "y": 0, "width": %3, "height": %4, )"
                                   R"("logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1})")
                        .arg(QLatin1String(name))
+                       .arg(x)
                        .arg(size.width())
                        .arg(size.height())
                        .toUtf8();
     };
-    add("Offscreen", QSize(800, 600));
-    add("Small", kSmallScreen);
-    add("Large", kLargeScreen);
-    return R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": true, "screens": [)" + screens + "]}";
+    add("Offscreen", 0, QSize(800, 600));
+    add("Small", kSmallScreenX, kSmallScreen);
+    add("Large", kLargeScreenX, kLargeScreen);
+    return R"({"screens": [)" + screens + "]}";
 }
 
 /// The test screen of that size; null when the platform has none.
@@ -45,11 +49,14 @@ inline QScreen *screenSized(QSize size)
     return nullptr;
 }
 
-/// Puts a top-level window that has not shown yet onto `screen`, where the desktop
-/// would place it (its top-left corner; the offscreen platform has no desktop).
+/// Puts a top-level window that has not shown yet onto `screen` as a desktop places
+/// a new window (the offscreen platform has none): at the screen's top-left corner,
+/// and not as placed by the program (Qt::WA_Moved stays off).
 inline void openOn(QWidget *window, QScreen *screen)
 {
     window->setScreen(screen);
+    window->move(screen->availableGeometry().topLeft());
+    window->setAttribute(Qt::WA_Moved, false);
 }
 
 } // namespace testenv

@@ -122,6 +122,8 @@ TEST_F(JobNameTest, UsableOnTheSmallAndTheLargeScreen)
         EXPECT_TRUE(sheet->grab().save(kRenders + QStringLiteral("/JobNameSheet-") + name + ".png"));
         QTest::keyClick(sheet, Qt::Key_Escape);
         EXPECT_FALSE(sheet->isVisible());
+        // The sheet outlives the window it was on, for the next to show it.
+        sheet->setParent(nullptr);
     }
 }
 

@@ -56,6 +56,15 @@ protected:
     {
         if (controller && controller->isShown())
             controller->cancelButton();
+        // The panes' views are their plug-ins' own: they outlive this window, for
+        // the next one to show.
+        if (window) {
+            while (window->tabView()->count() > 0) {
+                QWidget *page = window->tabView()->widget(0);
+                window->tabView()->removeTab(0);
+                page->setParent(nullptr);
+            }
+        }
         window.reset();
     }
 

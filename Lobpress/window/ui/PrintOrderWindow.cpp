@@ -14,7 +14,7 @@
 
 namespace {
 
-/// The name column fits its names between these widths (the user may widen it);
+/// The name column fits its names between these widths (the user may change it);
 /// the date, kind and size columns fit their contents, and the folder column takes
 /// what is left.
 constexpr int kNameColumnWidth = 140;
@@ -69,8 +69,8 @@ PrintOrderWindow::PrintOrderWindow(PrintOrderWinController &controller, QWidget 
     connect(header, &QHeaderView::sortIndicatorChanged, &controller, &PrintOrderWinController::sortByColumn);
     // Rows replaced or added (each run brings its own documents) are measured anew:
     // a column sized for the rows of an earlier run would cut the new ones short.
-    for (const auto rowsChanged : {&QAbstractItemModel::modelReset, &QAbstractItemModel::layoutChanged})
-        connect(&rows, rowsChanged, this, &PrintOrderWindow::fitColumns, Qt::QueuedConnection);
+    connect(&rows, &QAbstractItemModel::modelReset, this, &PrintOrderWindow::fitColumns, Qt::QueuedConnection);
+    connect(&rows, &QAbstractItemModel::layoutChanged, this, &PrintOrderWindow::fitColumns, Qt::QueuedConnection);
     connect(&rows, &QAbstractItemModel::rowsInserted, this, &PrintOrderWindow::fitColumns, Qt::QueuedConnection);
 
     connect(m_ui->_okButton, &QPushButton::clicked, &controller, &PrintOrderWinController::clickedOK);
@@ -170,13 +170,11 @@ void PrintOrderWindow::refresh()
 
 void PrintOrderWindow::fitColumns()
 {
-    QTableView *table = m_ui->_orderTable;
-    QHeaderView *header = table->horizontalHeader();
-    // The contents columns follow their mode; the name column is the user's to widen
-    // once shown, so it only grows to its names.
-    header->resizeSections();
-    const int names = std::clamp(table->sizeHintForColumn(PrintOrderTableDelegate::FileNameColumn), kNameColumnWidth,
+    QHeaderView *header = m_ui->_orderTable->horizontalHeader();
+    // Every column to its contents (the folder column still takes what is left),
+    // then the names within their bounds.
+    header->resizeSections(QHeaderView::ResizeToContents);
+    const int names = std::clamp(header->sectionSize(PrintOrderTableDelegate::FileNameColumn), kNameColumnWidth,
                                  kNameColumnMostWidth);
-    if (header->sectionSize(PrintOrderTableDelegate::FileNameColumn) < names)
-        header->resizeSection(PrintOrderTableDelegate::FileNameColumn, names);
+    header->resizeSection(PrintOrderTableDelegate::FileNameColumn, names);
 }
