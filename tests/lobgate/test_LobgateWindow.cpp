@@ -177,6 +177,8 @@ TEST(LobgateWindowTest, ChooseProductDropReorderAndNext)
     // destination button clicked before: the product's application gets the
     // hand-off file, then the documents.
     EXPECT_TRUE(window.nextButton()->isDefault());
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     window.settingButton()->setFocus();
     ASSERT_TRUE(window.settingButton()->hasFocus());
     QTest::keyClick(window.settingButton(), Qt::Key_Return);

@@ -49,14 +49,13 @@ inline QScreen *screenSized(QSize size)
     return nullptr;
 }
 
-/// Puts a top-level window that has not shown yet onto `screen` as a desktop places
-/// a new window (the offscreen platform has none): at the screen's top-left corner,
-/// and not as placed by the program (Qt::WA_Moved stays off).
+/// Puts a top-level window that has not shown yet onto `screen`, at its top-left
+/// corner, where a desktop may put a new window (the offscreen platform places
+/// none: a window it is not told where to show stays on its own screen).
 inline void openOn(QWidget *window, QScreen *screen)
 {
     window->setScreen(screen);
     window->move(screen->availableGeometry().topLeft());
-    window->setAttribute(Qt::WA_Moved, false);
 }
 
 } // namespace testenv

@@ -138,7 +138,8 @@ TEST_F(PrintOrderWindowTest, EveryCellShowsWholeOnTheSmallAndTheLargeScreenRunAf
         QTableView *cells = shown->orderTable();
         ASSERT_TRUE(QTest::qWaitFor([&] {
             return cells->horizontalHeader()->sectionSize(PrintOrderTableDelegate::FileTypeColumn)
-                   >= cells->sizeHintForColumn(PrintOrderTableDelegate::FileTypeColumn);
+                   >= static_cast<QAbstractItemView *>(cells)->sizeHintForColumn(
+                       PrintOrderTableDelegate::FileTypeColumn);
         }));
         const QModelIndex plainText = cells->model()->index(3, PrintOrderTableDelegate::FileTypeColumn);
         ASSERT_EQ(plainText.data().toString(), QStringLiteral("plain text document"));
