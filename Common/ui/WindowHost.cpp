@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -47,8 +48,12 @@ void keepOnScreen(QWidget *window)
     if (inside.width() > room.width() || inside.height() > room.height())
         window->resize(inside.size().boundedTo(room).expandedTo(window->minimumSize()));
     // A window nobody has placed is placed by the desktop, as every new window is:
-    // moving it here would pin it where Qt first put it, the screen's corner.
-    if (!window->testAttribute(Qt::WA_Moved))
+    // moving it by the place Qt first gave it would pin it to the screen's corner.
+    // Only once it is on the display with its frame known (the desktop has had its
+    // say) and hangs off the screen is it moved back.
+    const bool frameKnown = window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed()
+                            && window->frameGeometry() != window->geometry();
+    if (!window->testAttribute(Qt::WA_Moved) && !frameKnown)
         return;
     // Moved by the frame it has: before the window shows, by its inside (the frame
     // is only assumed for its size), and again once the frame is known.

@@ -15,8 +15,8 @@ QWidget *windowForSheetParent(QObject *caller);
 void centerWindow(QWidget *window, const QWidget *over = nullptr);
 /// Shrinks a top-level window that is larger than the available area of its screen,
 /// frame included (before it first shows, a usual frame is assumed), and moves one
-/// that was placed (Qt::WA_Moved) back inside that area. A window never placed is
-/// left where the desktop puts new windows.
+/// that was placed (Qt::WA_Moved), or whose known frame hangs off, back inside that
+/// area. A window never placed is otherwise left where the desktop puts new windows.
 void keepOnScreen(QWidget *window);
 /// Shows (raised and active) or hides a top-level window as its controller's state
 /// says; `prepare` runs just before the window is shown, and the window is then kept

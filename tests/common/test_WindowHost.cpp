@@ -53,10 +53,13 @@ TEST(WindowHost, AWindowNobodyPlacedIsLeftToTheDesktopAndShrunkToItsScreen)
     QWidget window;
     window.resize(area.width() + 100, area.height() + 100);
     ASSERT_FALSE(window.testAttribute(Qt::WA_Moved));
-    showOrHide(&window, true);
-    EXPECT_FALSE(window.testAttribute(Qt::WA_Moved)) << "not placed by the program";
+    // Not moved before it shows (the desktop would place it); shrunk, and once its
+    // frame is known, whole on the screen.
+    const std::function<void()> notMovedYet = [&window] { EXPECT_FALSE(window.testAttribute(Qt::WA_Moved)); };
+    showOrHide(&window, true, notMovedYet);
     EXPECT_LE(window.frameGeometry().width(), area.width());
     EXPECT_LE(window.frameGeometry().height(), area.height());
+    EXPECT_TRUE(area.contains(window.frameGeometry()));
 }
 
 TEST(WindowHost, AWindowCentredOnAnotherTakesItsScreenAndStaysWhollyOnIt)

@@ -70,9 +70,7 @@ TEST_F(SaveFavoriteSheetTest, UsableOnTheSmallAndTheLargeScreen)
         SCOPED_TRACE(name.toStdString());
         // The option window it opens on stands at the screen's corner.
         QWidget optionWindow;
-        testenv::openOn(&optionWindow, testenv::screenSized(size));
-        optionWindow.resize(640, 420);
-        optionWindow.show();
+        testenv::showOnScreen(optionWindow, size, QSize(640, 420));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&optionWindow));
         controller.showSheet(
             &optionWindow, [](SaveFavoriteWindowController &) {}, QStringLiteral("Weekly report"),
@@ -80,9 +78,7 @@ TEST_F(SaveFavoriteSheetTest, UsableOnTheSmallAndTheLargeScreen)
         auto *shown = qobject_cast<SaveFavoriteWindow *>(controller.window());
         ASSERT_TRUE(shown);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
-        EXPECT_EQ(shown->screen(), optionWindow.screen());
-        EXPECT_TRUE(shown->screen()->availableGeometry().contains(shown->frameGeometry()));
-        EXPECT_GT(layoutcheck::expectReachableOnItsScreen(shown), 3);
+        EXPECT_GT(layoutcheck::expectSheetUsableOnItsWindowsScreen(shown, &optionWindow), 3);
         const QString renders = QStringLiteral(LOBPRESS_BINARY_DIR "/tests/lobwire/renders");
         QDir().mkpath(renders);
         EXPECT_TRUE(shown->grab().save(renders + QStringLiteral("/SaveFavoriteSheet-") + name + ".png"));

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScrollArea>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -109,7 +110,14 @@ struct Product
         return env;
     }
 
-    QWidget *view(const QString &pane) { return host.panelViewOfBundleName(pane); }
+    /// The pane's controls' view: the one its scroll area scrolls.
+    QWidget *view(const QString &pane)
+    {
+        QWidget *shown = host.panelViewOfBundleName(pane);
+        if (auto *scrolled = qobject_cast<QScrollArea *>(shown))
+            return scrolled->widget();
+        return shown;
+    }
 
     /// Every option control view of the pane, children included.
     QList<ComOrvanelKV2R4_PluginVKTLUI *> optionControls(const QString &pane)

@@ -135,4 +135,15 @@ inline int expectReachableOnItsScreen(const QWidget *window)
     return looked;
 }
 
+/// Expects a shown sheet on the screen of the window it was opened on, whole on it,
+/// frame included, and usable there; answers the number of controls looked at.
+inline int expectSheetUsableOnItsWindowsScreen(const QWidget *sheet, const QWidget *window)
+{
+    EXPECT_EQ(sheet->screen(), window->screen());
+    EXPECT_TRUE(sheet->screen()->availableGeometry().contains(sheet->frameGeometry()))
+        << "the sheet hangs off its screen: (" << sheet->frameGeometry().x() << ", " << sheet->frameGeometry().y()
+        << ")";
+    return expectReachableOnItsScreen(sheet);
+}
+
 } // namespace layoutcheck

@@ -58,4 +58,13 @@ inline void openOn(QWidget *window, QScreen *screen)
     window->move(screen->availableGeometry().topLeft());
 }
 
+/// Shows `window` (the one a sheet is to open on) with `size` at the top-left corner
+/// of the screen of `screenSize`.
+inline void showOnScreen(QWidget &window, QSize screenSize, QSize size)
+{
+    openOn(&window, screenSized(screenSize));
+    window.resize(size);
+    window.show();
+}
+
 } // namespace testenv

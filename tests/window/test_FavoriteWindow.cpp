@@ -162,17 +162,13 @@ TEST_F(FavoriteWindowTest, UsableOnTheSmallAndTheLargeScreen)
         SCOPED_TRACE(name.toStdString());
         // The option window it opens on stands at the screen's corner.
         QWidget optionWindow;
-        testenv::openOn(&optionWindow, testenv::screenSized(size));
-        optionWindow.resize(760, 560);
-        optionWindow.show();
+        testenv::showOnScreen(optionWindow, size, QSize(760, 560));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&optionWindow));
         controller.showSheet(&optionWindow, QString(), [] {});
         auto *shown = qobject_cast<FavoriteWindow *>(controller.window());
         ASSERT_TRUE(shown);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
-        EXPECT_EQ(shown->screen(), optionWindow.screen());
-        EXPECT_TRUE(shown->screen()->availableGeometry().contains(shown->frameGeometry()));
-        EXPECT_GT(layoutcheck::expectReachableOnItsScreen(shown), 8);
+        EXPECT_GT(layoutcheck::expectSheetUsableOnItsWindowsScreen(shown, &optionWindow), 8);
         const QString renders = QStringLiteral(LOBPRESS_BINARY_DIR) + QStringLiteral("/tests/window/renders");
         QDir().mkpath(renders);
         EXPECT_TRUE(shown->grab().save(renders + QStringLiteral("/Favorite-") + name + ".png"));

@@ -109,15 +109,11 @@ TEST_F(JobNameTest, UsableOnTheSmallAndTheLargeScreen)
         SCOPED_TRACE(name.toStdString());
         // The option window it opens on stands at the screen's corner.
         QWidget optionWindow;
-        testenv::openOn(&optionWindow, testenv::screenSized(size));
-        optionWindow.resize(640, 420);
-        optionWindow.show();
+        testenv::showOnScreen(optionWindow, size, QSize(640, 420));
         JobNameWindow *sheet = open(&optionWindow);
         ASSERT_NE(sheet, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
-        EXPECT_EQ(sheet->screen(), optionWindow.screen());
-        EXPECT_TRUE(sheet->screen()->availableGeometry().contains(sheet->frameGeometry()));
-        EXPECT_GT(layoutcheck::expectReachableOnItsScreen(sheet), 4);
+        EXPECT_GT(layoutcheck::expectSheetUsableOnItsWindowsScreen(sheet, &optionWindow), 4);
         ASSERT_TRUE(QDir().mkpath(kRenders));
         EXPECT_TRUE(sheet->grab().save(kRenders + QStringLiteral("/JobNameSheet-") + name + ".png"));
         QTest::keyClick(sheet, Qt::Key_Escape);
