@@ -7,7 +7,6 @@
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -27,6 +26,14 @@ namespace {
 /// What a desktop's decorations are taken to add around a window that has not been
 /// shown yet (the platform tells its frame only then): a title bar and thin borders.
 constexpr QMargins kUnknownFrame(4, 32, 4, 4);
+
+/// Whether a window manager places new windows (not so on the platforms that draw
+/// into memory only).
+bool desktopPlacesWindows()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
 
 } // namespace
 
@@ -49,11 +56,8 @@ void keepOnScreen(QWidget *window)
         window->resize(inside.size().boundedTo(room).expandedTo(window->minimumSize()));
     // A window nobody has placed is placed by the desktop, as every new window is:
     // moving it by the place Qt first gave it would pin it to the screen's corner.
-    // Only once it is on the display with its frame known (the desktop has had its
-    // say) and hangs off the screen is it moved back.
-    const bool frameKnown = window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed()
-                            && window->frameGeometry() != window->geometry();
-    if (!window->testAttribute(Qt::WA_Moved) && !frameKnown)
+    // Platforms without a desktop to place windows keep it on screen themselves.
+    if (!window->testAttribute(Qt::WA_Moved) && desktopPlacesWindows())
         return;
     // Moved by the frame it has: before the window shows, by its inside (the frame
     // is only assumed for its size), and again once the frame is known.

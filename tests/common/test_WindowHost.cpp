@@ -53,8 +53,8 @@ TEST(WindowHost, AWindowNobodyPlacedIsLeftToTheDesktopAndShrunkToItsScreen)
     QWidget window;
     window.resize(area.width() + 100, area.height() + 100);
     ASSERT_FALSE(window.testAttribute(Qt::WA_Moved));
-    // Not moved before it shows (the desktop would place it); shrunk, and once its
-    // frame is known, whole on the screen.
+    // Not moved before it shows (a desktop would place it); shrunk, and (the test
+    // platform has no desktop to place it) whole on the screen.
     const std::function<void()> notMovedYet = [&window] { EXPECT_FALSE(window.testAttribute(Qt::WA_Moved)); };
     showOrHide(&window, true, notMovedYet);
     EXPECT_LE(window.frameGeometry().width(), area.width());

@@ -886,7 +886,7 @@ TEST_F(ProductPanesTest, AResourcePopupTakesATypedName)
     Product product(&destination);
     ASSERT_TRUE(product.loaded);
     product.host.willShowAllBundle();
-    QWidget *pane = product.view("Color");
+    QWidget *pane = product.view("Color")->window(); // the scroll area the pane shows in
     pane->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pane));
     ComOrvanelKV2R4_PluginVKTLUI *control = product.control("Color", "CalibrationFile");

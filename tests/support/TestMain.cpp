@@ -17,8 +17,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The offscreen platform's own screen first (the one windows open on), and the
-    // screens a window is tried on (ScreenTesting.h) after it.
+    // The offscreen platform's own screen first (the one windows open on; the
+    // platform may name another its primary screen, so ask a window its screen), and
+    // the screens a window is tried on (ScreenTesting.h) after it.
     QTemporaryFile screens(QDir::tempPath() + QStringLiteral("/lobpress-screens-XXXXXX.json"));
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && screens.open()) {
         screens.write(testenv::offscreenScreensConfiguration());
