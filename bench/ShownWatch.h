@@ -4,6 +4,9 @@
 // (and, on request, the moment the product's main began).
 // The time is the system-wide monotonic clock (CLOCK_MONOTONIC, as std::steady_clock
 // and Python's time.monotonic_ns read it), so readings of two processes compare.
+// It is read where the GTK reference (gtk_print_dialog.c) reads its own: the whole
+// frame painted (the window and all its widgets, flushed to the display), then one
+// X round trip, so that the X server has taken the frame in.
 // After noting it the run is cancelled, as a user would, and a run started with
 // documents then quits by itself.
 
@@ -19,12 +22,29 @@
 
 #include <chrono>
 
+#ifdef LOBPRESS_BENCH_XCB
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
+
 namespace benchshown {
 
 inline qint64 monotonicNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+/// One round trip to the X server (a request whose reply comes after every request
+/// sent before it has been handled); nothing on other platforms.
+inline void xRoundTrip()
+{
+#ifdef LOBPRESS_BENCH_XCB
+    if (auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t *connection = x11->connection();
+        free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+#endif
 }
 
 /// Notes the option window's first paint in `file` (written whole, then renamed, so
@@ -46,20 +66,30 @@ protected:
         if (m_done || event->type() != QEvent::Paint || !window)
             return false;
         m_done = true;
+        // The window's own paint comes first; its widgets are painted and the frame
+        // flushed to the display in the same pass, which has ended when the event
+        // loop runs again.
+        const bool panes = panesBuilt(window);
+        QTimer::singleShot(0, window, [this, window, panes] { noteShown(window, panes); });
+        return false;
+    }
+
+private:
+    void noteShown(lobpress::window::OptionWindow *window, bool panes)
+    {
+        xRoundTrip();
         const qint64 shown = monotonicNs();
         QFile file(m_file + QStringLiteral(".part"));
         QByteArray text = QByteArray::number(shown);
         if (m_startedNs)
             text += '\n' + QByteArray::number(m_startedNs);
-        if (panesBuilt(window) && file.open(QIODevice::WriteOnly) && file.write(text) == text.size()) {
+        if (panes && file.open(QIODevice::WriteOnly) && file.write(text) == text.size()) {
             file.close();
             file.rename(m_file);
         }
         QTimer::singleShot(0, window, [window] { QTest::mouseClick(window->cancelButton(), Qt::LeftButton); });
-        return false;
     }
 
-private:
     /// Every page of the tab view is a pane's (the interface file's placeholder is gone).
     static bool panesBuilt(lobpress::window::OptionWindow *window)
     {

@@ -6,9 +6,10 @@
 // selected printer and the printer's details (its PPD options, fetched from the
 // server and parsed) have arrived, so the dialog has built its option pages; and
 // the dialog has painted a frame after that (a redraw is asked for at that moment,
-// so the frame that counts holds the options). The time of that frame's end
-// (CLOCK_MONOTONIC, the clock the timing script reads before it starts this
-// process) goes to SHOWN_FILE, and the program quits.
+// so the frame that counts holds the options). The time of that frame's end, one X
+// round trip after it (the X server has then taken the frame in; CLOCK_MONOTONIC,
+// the clock the timing script reads before it starts this process), goes to
+// SHOWN_FILE, and the program quits.
 //
 // As a guard against counting an empty dialog, the dialog's widgets must hold a
 // label with OPTION_TEXT (the text of one of the PPD's options); otherwise the
@@ -86,6 +87,8 @@ static void afterPaint(GdkFrameClock *clock, Run *run)
     if (!run->waitingForFrame)
         return;
     run->waitingForFrame = FALSE;
+    // One round trip, as the Lobpress side does: the X server has taken the frame in.
+    gdk_display_sync(gtk_widget_get_display(run->dialog));
     const long long shown = monotonicNs();
     g_signal_handlers_disconnect_by_data(clock, run);
     if (!holdsLabel(run->dialog, run->optionText)) {

@@ -16,8 +16,11 @@
 # display (Qt's xcb platform, GDK's x11 backend) with the session bus of the
 # caller.
 #
-# Each figure: from just before the process is started to the shown paint (the
-# process's own CLOCK_MONOTONIC reading), and the process's peak resident size
+# Each figure: from just before the process is started to the shown frame (the
+# process's own CLOCK_MONOTONIC reading, taken alike on both sides: the whole frame
+# painted and flushed to the display, then one X round trip, so the X server has
+# taken it in; Lobpress: bench/ShownWatch.h, the dialog: gdk_display_sync after
+# the frame clock's after-paint), and the process's peak resident size
 # (wait4's ru_maxrss, the whole life of the process). One untimed run of each side
 # comes first; then ROUNDS (default 7, at least 5) paired rounds, the side going
 # first alternating. Figures are medians with the range; the ratio is per pair.

@@ -1,6 +1,8 @@
 #include "Common/ui/FittingTabBar.h"
 
+#include <QGuiApplication>
 #include <QHelpEvent>
+#include <QScreen>
 #include <QToolTip>
 
 #include <algorithm>
@@ -120,4 +122,15 @@ FittingTabWidget::FittingTabWidget(QWidget *parent) : QTabWidget(parent)
 FittingTabBar *FittingTabWidget::fittingTabBar() const
 {
     return static_cast<FittingTabBar *>(tabBar());
+}
+
+QSize FittingTabWidget::sizeHint() const
+{
+    QSize hint = QTabWidget::sizeHint();
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    if (!primary || !tabBar()->isVisibleTo(this) || (tabPosition() != North && tabPosition() != South))
+        return hint;
+    const int full = tabBar()->sizeHint().width();
+    hint.rwidth() += full - std::min(full, primary->virtualSize().width());
+    return hint;
 }

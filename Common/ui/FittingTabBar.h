@@ -48,4 +48,7 @@ public:
     explicit FittingTabWidget(QWidget *parent = nullptr);
 
     FittingTabBar *fittingTabBar() const;
+    /// Room for every tab's full text, however wide the primary screen is (Qt bounds
+    /// the bar by it; a window on a wider screen has the room).
+    QSize sizeHint() const override;
 };

@@ -3,6 +3,7 @@
 #include "Common/WindowProperty.h"
 
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
@@ -20,18 +21,21 @@ QWidget *windowForSheetParent(QObject *caller)
     return nullptr;
 }
 
-void centerWindow(QWidget *window, const QWidget *over)
+namespace {
+
+/// What a desktop's decorations are taken to add around a window that has not been
+/// shown yet (the platform tells its frame only then): a title bar and thin borders.
+constexpr QMargins kUnknownFrame(4, 32, 4, 4);
+
+/// Whether a window manager places new windows (not so on the platforms that draw
+/// into memory only).
+bool desktopPlacesWindows()
 {
-    if (!window)
-        return;
-    QRect area;
-    if (over && over->isVisible())
-        area = over->frameGeometry();
-    else if (const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    if (area.isValid())
-        window->move(area.center() - window->rect().center());
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
+
+} // namespace
 
 void keepOnScreen(QWidget *window)
 {
@@ -41,18 +45,49 @@ void keepOnScreen(QWidget *window)
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    // The frame is known once the window has been shown; before that it is the inside.
+    const auto frameOf = [window] {
+        const QRect frame = window->frameGeometry();
+        return frame == window->geometry() && !window->isVisible() ? frame.marginsAdded(kUnknownFrame) : frame;
+    };
     const QRect inside = window->geometry();
-    const QRect frame = window->frameGeometry();
-    const QSize frameExtra = frame.size() - inside.size();
+    const QSize frameExtra = frameOf().size() - inside.size();
     const QSize room = area.size() - frameExtra;
     if (inside.width() > room.width() || inside.height() > room.height())
         window->resize(inside.size().boundedTo(room).expandedTo(window->minimumSize()));
+    // A window nobody has placed is placed by the desktop, as every new window is:
+    // moving it by the place Qt first gave it would pin it to the screen's corner.
+    // Platforms without a desktop to place windows keep it on screen themselves.
+    if (!window->testAttribute(Qt::WA_Moved) && desktopPlacesWindows())
+        return;
+    // Moved by the frame it has: before the window shows, by its inside (the frame
+    // is only assumed for its size), and again once the frame is known.
     const QRect wanted = window->frameGeometry();
     const int x = std::clamp(wanted.left(), area.left(), std::max(area.left(), area.right() + 1 - wanted.width()));
     const int y = std::clamp(wanted.top(), area.top(), std::max(area.top(), area.bottom() + 1 - wanted.height()));
     if (x != wanted.left() || y != wanted.top())
         window->move(window->pos() + QPoint(x - wanted.left(), y - wanted.top()));
+}
+
+void centerWindow(QWidget *window, const QWidget *over)
+{
+    if (!window)
+        return;
+    QRect area;
+    // A window centred on another shows on that one's screen.
+    if (over && over->screen() && !window->isVisible())
+        window->setScreen(over->screen());
+    if (over && over->isVisible())
+        area = over->frameGeometry();
+    else if (const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    // A window shown for the first time takes its laid-out size only as it shows:
+    // centred at its size before that, it would hang off to the right and below.
+    if (!window->isVisible() && !window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
+    if (area.isValid())
+        window->move(area.center() - window->rect().center());
+    // A window wider than the one it is centred on must not hang off the screen's edge.
+    keepOnScreen(window);
 }
 
 void showOrHide(QWidget *window, bool visible, const std::function<void()> &prepare)

@@ -10,10 +10,13 @@ class QWidget;
 /// The top-level widget for a caller: a widget's own window, else the view a
 /// controller names in lobpress::kWindowProperty, else null.
 QWidget *windowForSheetParent(QObject *caller);
-/// Centres a top-level widget on its screen (or on `over` when given).
+/// Centres a top-level widget on its screen (or on `over` when given), at the size it
+/// will show at, and keeps it on its screen.
 void centerWindow(QWidget *window, const QWidget *over = nullptr);
-/// Moves (and when it is larger, shrinks) a top-level window so that it lies whole
-/// on the available area of its screen, frame included.
+/// Shrinks a top-level window that is larger than the available area of its screen,
+/// frame included (before it first shows, a usual frame is assumed), and moves one
+/// that was placed (Qt::WA_Moved), or whose known frame hangs off, back inside that
+/// area. A window never placed is otherwise left where the desktop puts new windows.
 void keepOnScreen(QWidget *window);
 /// Shows (raised and active) or hides a top-level window as its controller's state
 /// says; `prepare` runs just before the window is shown, and the window is then kept

@@ -45,11 +45,13 @@ public:
             return false;
         switch (key->key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: {
-            // A focused push button is pressed itself, as in a dialog.
-            auto *focused = qobject_cast<QPushButton *>(m_window->focusWidget());
-            return press(focused && focused != m_default.data() ? focused : m_default.data());
-        }
+        case Qt::Key_Enter:
+            // The button drawn as the default is the one Return presses, wherever the
+            // focus was left (a button clicked last keeps it); Space presses a
+            // focused button. Without a usable default, a focused button takes it.
+            if (press(m_default))
+                return true;
+            return press(qobject_cast<QPushButton *>(m_window->focusWidget()));
         case Qt::Key_Escape:
             if (press(m_cancel))
                 return true;
@@ -117,7 +119,9 @@ void installWindowKeys(QWidget *window, const WindowKeys &keys)
         };
         addShortcut(window, QKeySequence(Qt::CTRL | Qt::Key_Tab), next);
         addShortcut(window, QKeySequence(Qt::CTRL | Qt::Key_PageDown), next);
+        // Shift+Tab arrives as Backtab from X11 and as Tab with Shift elsewhere.
         addShortcut(window, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), previous);
+        addShortcut(window, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), previous);
         addShortcut(window, QKeySequence(Qt::CTRL | Qt::Key_PageUp), previous);
     }
 }

@@ -3,8 +3,10 @@
 // QDialog has its own): Return and Enter press the default button, Escape presses
 // the cancel button (or closes), Ctrl+W closes, and Ctrl+Tab / Ctrl+PgDown (with
 // Shift, Ctrl+PgUp) turn the pages of a tab widget from anywhere in the window.
-// A control that uses the key itself (a text editor, an open popup) keeps it; a
-// focused push button takes Return for itself, as in a dialog.
+// A control that uses the key itself (a text editor, an open popup) keeps it. Return
+// presses the button drawn as the default even where another button has the focus
+// (Space presses that one); only without a usable default does a focused button
+// take Return.
 
 #include <functional>
 

@@ -27,6 +27,7 @@ public:
     void setDragging(bool dragging);
     /// The text in the middle of the area.
     void setText(const QString &text);
+    QString text() const { return m_text; }
 
     /// The local file paths a drag carries, in order.
     static QStringList fileListInDraggingInfo(const QMimeData *data);

@@ -31,6 +31,16 @@ QStringList defaultOpenPanel(QWidget *parent)
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
 }
 
+/// What the drop area says: an invitation, or how many documents it holds ("1
+/// document", "2 documents").
+QString dropAreaText(qsizetype documents)
+{
+    if (documents == 0)
+        return BSLocalizedString(QStringLiteral("Drop documents here"));
+    const QString key = documents == 1 ? QStringLiteral("%d document") : QStringLiteral("%d documents");
+    return BSLocalizedString(key).replace(QStringLiteral("%d"), QString::number(documents));
+}
+
 } // namespace
 
 LobgateWindow::LobgateWindow(lobgate::LobgateController &controller, QWidget *parent)
@@ -132,10 +142,7 @@ void LobgateWindow::refresh()
     m_ui->_nextButton->setEnabled(state.nextEnabled);
     m_ui->_closeButton->setText(state.closeTitle);
     m_ui->_versionField->setText(state.versionText);
-    m_ui->outDropView->setText(state.documentCount == 0
-                                   ? BSLocalizedString(QStringLiteral("Drop documents here"))
-                                   : BSLocalizedString(QStringLiteral("%d documents"))
-                                         .replace(QStringLiteral("%d"), QString::number(state.documentCount)));
+    m_ui->outDropView->setText(dropAreaText(state.documentCount));
     if (!state.visible)
         close();
     m_refreshing = false;

@@ -275,8 +275,8 @@ void ChooserWindow::showSheet()
         setParent(host, windowFlags() | Qt::Dialog);
     setWindowModality(host ? Qt::WindowModal : Qt::ApplicationModal);
     centerWindow(this, host);
-    show();
-    raise();
-    activateWindow();
+    // Shown whole on the screen, its frame included, even where it is wider than
+    // the window it is centred on and that window stands at the screen's edge.
+    showOrHide(this, true);
     m_ui->_dstListView->setFocus(Qt::OtherFocusReason);
 }

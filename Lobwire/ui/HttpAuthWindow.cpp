@@ -1,9 +1,11 @@
 #include "Lobwire/ui/HttpAuthWindow.h"
 
+#include "Common/ui/WindowHost.h"
 #include "Lobwire/ui/HttpAuthSelectPrinterWindow.h"
 #include "platform/UserDefaults.h"
 #include "ui_HttpAuthentication.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -107,12 +109,13 @@ void HttpAuthWindow::showModal()
     const QByteArray frame = QByteArray::fromBase64(
         platform::UserDefaults::standard().stringForKey(frameKey()).toLatin1());
     if (frame.isEmpty() || !restoreGeometry(frame)) {
-        if (const QScreen *screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
+        // On the screen of the window it is opened from (the chooser's), centred.
+        if (const QWidget *from = QApplication::activeWindow())
+            setScreen(from->screen());
+        centerWindow(this);
     }
-    show();
-    raise();
-    activateWindow();
+    // Whole on its screen, frame included.
+    showOrHide(this, true);
     const HttpDestinationFormWidgets &form = m_form->widgets();
     (m_controller.windowState().nameEnabled ? form.destinationName : form.serverAddress)
         ->setFocus(Qt::OtherFocusReason);

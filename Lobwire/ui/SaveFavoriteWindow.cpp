@@ -95,9 +95,7 @@ void SaveFavoriteWindow::refresh()
             setParent(host, windowFlags() | Qt::Dialog);
         setWindowModality(host ? Qt::WindowModal : Qt::ApplicationModal);
         centerWindow(this, host);
-        show();
-        raise();
-        activateWindow();
+        showOrHide(this, true);
     } else if (!state.sheetVisible && isVisible()) {
         hide();
     }

@@ -1,10 +1,13 @@
 // Where windows show: whole on the available area of their screen (the offscreen
-// platform's screen), moved back from any edge and shrunk when larger than it.
+// platform's screens), moved back from any edge when the program placed them,
+// left to the desktop when nobody did, and shrunk when larger than the screen.
 
 #include "Common/ui/WindowHost.h"
+#include "support/ScreenTesting.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -40,4 +43,41 @@ TEST(WindowHost, AShownWindowLiesWholeOnItsScreen)
             EXPECT_EQ(window.geometry(), c.placed);
         }
     }
+}
+
+TEST(WindowHost, AWindowNobodyPlacedIsLeftToTheDesktopAndShrunkToItsScreen)
+{
+    // The desktop puts a new window where it puts new windows; moving it before it
+    // shows would pin it where Qt first put it, the screen's corner.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.resize(area.width() + 100, area.height() + 100);
+    ASSERT_FALSE(window.testAttribute(Qt::WA_Moved));
+    // Not moved before it shows (a desktop would place it); shrunk, and (the test
+    // platform has no desktop to place it) whole on the screen.
+    const std::function<void()> notMovedYet = [&window] { EXPECT_FALSE(window.testAttribute(Qt::WA_Moved)); };
+    showOrHide(&window, true, notMovedYet);
+    EXPECT_LE(window.frameGeometry().width(), area.width());
+    EXPECT_LE(window.frameGeometry().height(), area.height());
+    EXPECT_TRUE(area.contains(window.frameGeometry()));
+}
+
+TEST(WindowHost, AWindowCentredOnAnotherTakesItsScreenAndStaysWhollyOnIt)
+{
+    // A sheet wider than the window it is centred on, which stands at the screen's
+    // left edge.
+    QScreen *screen = testenv::screenSized(testenv::kSmallScreen);
+    ASSERT_TRUE(screen);
+    QWidget host;
+    testenv::openOn(&host, screen);
+    host.resize(300, 200);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QWidget sheet;
+    sheet.resize(700, 400);
+    centerWindow(&sheet, &host);
+    showOrHide(&sheet, true);
+    EXPECT_EQ(sheet.screen(), screen);
+    EXPECT_TRUE(screen->availableGeometry().contains(sheet.frameGeometry()))
+        << sheet.frameGeometry().x() << ", " << sheet.frameGeometry().y();
 }

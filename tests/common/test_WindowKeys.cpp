@@ -1,6 +1,6 @@
 // The keyboard habits of a plain-widget window, driven with QTest key events on real
 // widgets: Return and Enter reach the default button from any control that does
-// not use the key itself, Escape the cancel button (or the close), Ctrl+W the
+// not use the key itself (a focused button included), Escape the cancel button (or the close), Ctrl+W the
 // close, and Ctrl+Tab / Ctrl+PgDown / Ctrl+PgUp / Ctrl+Shift+Tab turn the tabs.
 
 #include "Common/ui/WindowKeys.h"
@@ -66,7 +66,17 @@ TEST(WindowKeys, ReturnEscapeAndCtrlWReachTheirButtonsFromTheFocusedControl)
         {"Enter of the keypad", "check", Qt::Key_Enter, Qt::KeypadModifier, true, true, {"ok"}},
         {"a disabled default button", "edit", Qt::Key_Return, Qt::NoModifier, false, true, {}},
         {"a text editor keeps Return", "text", Qt::Key_Return, Qt::NoModifier, true, true, {}},
-        {"a focused button presses itself", "other", Qt::Key_Return, Qt::NoModifier, true, true, {"other"}},
+        // The button drawn as the default is the one Return presses, wherever the
+        // focus was left; Space presses the focused button.
+        {"a focused button leaves Return to the default", "other", Qt::Key_Return, Qt::NoModifier, true, true, {"ok"}},
+        {"Space presses the focused button", "other", Qt::Key_Space, Qt::NoModifier, true, true, {"other"}},
+        {"without a usable default a focused button takes Return",
+         "other",
+         Qt::Key_Return,
+         Qt::NoModifier,
+         false,
+         true,
+         {"other"}},
         {"Shift+Return is no default", "edit", Qt::Key_Return, Qt::ShiftModifier, true, true, {}},
         {"Escape", "edit", Qt::Key_Escape, Qt::NoModifier, true, true, {"cancel"}},
         {"Escape without a cancel closes", "check", Qt::Key_Escape, Qt::NoModifier, true, false, {"close"}},
@@ -106,6 +116,9 @@ TEST(WindowKeys, CtrlTabAndCtrlPageKeysTurnTheTabsFromAnyControl)
         {Qt::Key_PageUp, Qt::ControlModifier, 2},
         {Qt::Key_PageDown, Qt::ControlModifier, 0},
         {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 2},
+        // Shift+Tab as some platforms deliver it: Tab with Shift.
+        {Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, 0},
+        {Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, 2},
     };
     for (const auto &step : steps) {
         QTest::keyClick(QApplication::focusWidget(), step.key, step.modifiers);

@@ -4,6 +4,8 @@
 // after it to the selected product's application.
 
 #include "support/KeyboardTesting.h"
+#include "support/LayoutChecks.h"
+#include "support/ScreenTesting.h"
 #include "Common/AppPreference.h"
 #include "Lobgate/core/LauncherDefaults.h"
 #include "Lobgate/core/LobgateController.h"
@@ -103,6 +105,10 @@ TEST(LobgateWindowTest, ChooseProductDropReorderAndNext)
     auto *chooser = qobject_cast<QDialog *>(ChooserSheetConroller::sharedInstance().window());
     ASSERT_NE(chooser, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([chooser] { return chooser->isVisible(); }, kBoundMs));
+    // The sheet is wider than the launcher at the screen's left edge: it stays whole
+    // on the screen, frame included.
+    EXPECT_TRUE(chooser->screen()->availableGeometry().contains(chooser->frameGeometry()))
+        << chooser->frameGeometry().x() << ", " << chooser->frameGeometry().y();
     QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("_addHttpSettingButton")), Qt::LeftButton);
     auto *httpDialog = qobject_cast<QDialog *>(HttpAuthWinController::sharedInstance().window());
     ASSERT_NE(httpDialog, nullptr);
@@ -164,13 +170,19 @@ TEST(LobgateWindowTest, ChooseProductDropReorderAndNext)
     QTest::mouseClick(order->okButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([order] { return !order->isVisible(); }, kBoundMs));
     EXPECT_EQ(controller.filePathList(), (QStringList{first, second}));
+    EXPECT_EQ(window.dropView()->text(), QStringLiteral("2 documents"));
     window.grab().save(renderPath(QStringLiteral("LobgateWindow-ready")));
 
-    // Return presses Next: the product's application gets the hand-off file, then the
-    // documents.
+    // Return presses Next, drawn as the default, even with the focus left on the
+    // destination button clicked before: the product's application gets the
+    // hand-off file, then the documents.
     EXPECT_TRUE(window.nextButton()->isDefault());
-    window.productPopup()->setFocus();
-    QTest::keyClick(window.productPopup(), Qt::Key_Return);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.settingButton()->setFocus();
+    ASSERT_TRUE(window.settingButton()->hasFocus());
+    QTest::keyClick(window.settingButton(), Qt::Key_Return);
+    EXPECT_FALSE(chooser->isVisible()) << "Return does not reopen the chooser";
     ASSERT_EQ(scripts.size(), 1);
     EXPECT_EQ(terminated, 1);
     const auto script = readOpenScript(scripts.first());
@@ -185,6 +197,66 @@ TEST(LobgateWindowTest, ChooseProductDropReorderAndNext)
     EXPECT_EQ(handOff.readAll(), added->toString().toUtf8());
     EXPECT_TRUE(handOff.fileName().size() > 0);
     EXPECT_FALSE(added->toString().contains(QStringLiteral("00002")));
+}
+
+TEST(LobgateWindowTest, UsableWithItsChooserSheetOnTheSmallAndTheLargeScreen)
+{
+    installSmallWindows();
+    installHttpAuthWindow();
+    installChooserSheet();
+    const QString document = testenv::freshDirectory(QStringLiteral("window-screens")) + QStringLiteral("/a.pdf");
+    ASSERT_TRUE(testenv::writeFile(document, "%PDF-1.4\n1"));
+    for (const QSize size : {testenv::kSmallScreen, testenv::kLargeScreen}) {
+        const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(name.toStdString());
+        LobgateController controller;
+        LauncherScope scope(QStringLiteral(LOBGATE_BUNDLE_DIR),
+                            [&controller] { return controller.selectedProductCode(); });
+        LobgateWindow window(controller);
+        controller.printerPopup().setChooserOpener([&window](std::function<void()> didEnd) {
+            ChooserSheetConroller::sharedInstance().showSheet(&window, std::move(didEnd));
+        });
+        controller.awakeFromNib();
+        testenv::openOn(&window, testenv::screenSized(size));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        // The drop area counts what it holds.
+        controller.chooseFiles({document});
+        EXPECT_EQ(window.dropView()->text(), QStringLiteral("1 document"));
+        controller.chooseFiles({document});
+        EXPECT_EQ(window.dropView()->text(), QStringLiteral("2 documents"));
+        layoutcheck::expectReachableOnItsScreen(&window);
+        window.grab().save(renderPath(QStringLiteral("LobgateWindow-") + name));
+
+        // The chooser opens on the launcher at the screen's left edge, wider than it:
+        // whole on the screen, every control in it.
+        QTest::mouseClick(window.settingButton(), Qt::LeftButton);
+        auto *chooser = qobject_cast<QDialog *>(ChooserSheetConroller::sharedInstance().window());
+        ASSERT_NE(chooser, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([chooser] { return chooser->isVisible(); }, kBoundMs));
+        EXPECT_EQ(chooser->screen(), window.screen());
+        EXPECT_TRUE(chooser->screen()->availableGeometry().contains(chooser->frameGeometry()))
+            << chooser->frameGeometry().x() << ", " << chooser->frameGeometry().y();
+        layoutcheck::expectReachableOnItsScreen(chooser);
+        chooser->grab().save(renderPath(QStringLiteral("LobgateChooser-") + name));
+
+        // So does the HTTP destination dialog the chooser opens.
+        QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("_addHttpSettingButton")), Qt::LeftButton);
+        auto *httpDialog = qobject_cast<QDialog *>(HttpAuthWinController::sharedInstance().window());
+        ASSERT_NE(httpDialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([httpDialog] { return httpDialog->isVisible(); }, kBoundMs));
+        EXPECT_EQ(httpDialog->screen(), window.screen());
+        EXPECT_TRUE(httpDialog->screen()->availableGeometry().contains(httpDialog->frameGeometry()));
+        layoutcheck::expectReachableOnItsScreen(httpDialog);
+        httpDialog->grab().save(renderPath(QStringLiteral("LobgateHttpDialog-") + name));
+        QTest::keyClick(httpDialog, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([httpDialog] { return !httpDialog->isVisible(); }, kBoundMs));
+        QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("_cancelButton")), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([chooser] { return !chooser->isVisible(); }, kBoundMs));
+        // The sheet outlives the window it was on, for the next to show it.
+        chooser->setParent(nullptr);
+    }
 }
 
 TEST(LobgateWindowTest, EscapePressesClose)

@@ -165,7 +165,7 @@ TEST(AddDestinationWindowTest, ReturnAddsTheLocalServerAndEscapeOrCtrlWCloses)
         SCOPED_TRACE(closing.name);
         WindowUnderTest ui;
         ASSERT_TRUE(QTest::qWaitForWindowActive(ui.window));
-        EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(ui.window->frameGeometry()));
+        EXPECT_TRUE(ui.window->screen()->availableGeometry().contains(ui.window->frameGeometry()));
         ui.clickToolbarItem(AddDestinationController::kHttpTabIdentifier);
         ui.window->formWidgets().destinationName->setFocus();
         EXPECT_EQ(testenv::controlsTabMisses(ui.window), QStringList{});

@@ -4,6 +4,8 @@
 // window leaves its pictures in the build folder.
 
 #include "support/KeyboardTesting.h"
+#include "support/LayoutChecks.h"
+#include "support/ScreenTesting.h"
 #include "Common/AppPreference.h"
 #include "Common/BundleSupport.h"
 #include "Common/DestinationInfo.h"
@@ -168,5 +170,27 @@ TEST_F(PreferenceWindowTest, EscapeAndCtrlWCloseTheWindowFromAnyControl)
         QTest::keyClick(window->destinationTable(), closing.key, closing.modifiers);
         EXPECT_FALSE(window->isVisible());
         EXPECT_FALSE(controller.windowState().visible);
+    }
+}
+
+TEST(PreferenceWindowScreens, UsableOnTheSmallAndTheLargeScreen)
+{
+    for (const QSize size : {testenv::kSmallScreen, testenv::kLargeScreen}) {
+        const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(name.toStdString());
+        PreferenceWinController onScreen;
+        onScreen.setWindowFactory([&onScreen, size] {
+            auto made = std::make_unique<PreferenceWindow>(onScreen);
+            testenv::openOn(made.get(), testenv::screenSized(size));
+            return made;
+        });
+        onScreen.showWindow();
+        auto *shown = qobject_cast<PreferenceWindow *>(onScreen.window());
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        EXPECT_EQ(shown->screen(), testenv::screenSized(size));
+        EXPECT_GT(layoutcheck::expectReachableOnItsScreen(shown), 3);
+        render(shown, QStringLiteral("PreferenceWindow-") + name);
+        shown->close();
     }
 }

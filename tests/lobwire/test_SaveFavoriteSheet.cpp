@@ -9,6 +9,8 @@
 #include "platform/Alert.h"
 #include "platform/TextEncoding.h"
 #include "support/TestEnvironment.h"
+#include "support/LayoutChecks.h"
+#include "support/ScreenTesting.h"
 
 #include <QDir>
 #include <QProcess>
@@ -67,6 +69,32 @@ protected:
     SaveFavoriteWindow *sheet = nullptr;
     std::vector<Saved> saved;
 };
+
+TEST_F(SaveFavoriteSheetTest, UsableOnTheSmallAndTheLargeScreen)
+{
+    for (const QSize size : {testenv::kSmallScreen, testenv::kLargeScreen}) {
+        const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(name.toStdString());
+        // The option window it opens on stands at the screen's corner.
+        QWidget optionWindow;
+        testenv::showOnScreen(optionWindow, size, QSize(640, 420));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&optionWindow));
+        controller.showSheet(
+            &optionWindow, [](SaveFavoriteWindowController &) {}, QStringLiteral("Weekly report"),
+            QStringLiteral("Duplex, stapled"));
+        auto *shown = qobject_cast<SaveFavoriteWindow *>(controller.window());
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        EXPECT_GT(layoutcheck::expectSheetUsableOnItsWindowsScreen(shown, &optionWindow), 3);
+        const QString renders = QStringLiteral(LOBPRESS_BINARY_DIR "/tests/lobwire/renders");
+        QDir().mkpath(renders);
+        EXPECT_TRUE(shown->grab().save(renders + QStringLiteral("/SaveFavoriteSheet-") + name + ".png"));
+        QTest::mouseClick(shown->cancelButton(), Qt::LeftButton);
+        EXPECT_FALSE(shown->isVisible());
+        // The sheet outlives the window it was on, for the next to show it.
+        shown->setParent(nullptr);
+    }
+}
 
 TEST_F(SaveFavoriteSheetTest, OpensWindowModalOnItsCallerWithTheProposedNameAndComment)
 {

@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QProcess>
+#include <QScrollArea>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -110,7 +111,14 @@ struct Product
         return env;
     }
 
-    QWidget *view(const QString &pane) { return host.panelViewOfBundleName(pane); }
+    /// The pane's controls' view: the one its scroll area scrolls.
+    QWidget *view(const QString &pane)
+    {
+        QWidget *shown = host.panelViewOfBundleName(pane);
+        if (auto *scrolled = qobject_cast<QScrollArea *>(shown))
+            return scrolled->widget();
+        return shown;
+    }
 
     /// Every option control view of the pane, children included.
     QList<ComOrvanelKV2R4_PluginVKTLUI *> optionControls(const QString &pane)
@@ -908,7 +916,7 @@ TEST_F(ProductPanesTest, AResourcePopupTakesATypedName)
     Product product(&destination);
     ASSERT_TRUE(product.loaded);
     product.host.willShowAllBundle();
-    QWidget *pane = product.view("Color");
+    QWidget *pane = product.view("Color")->window(); // the scroll area the pane shows in
     pane->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pane));
     ComOrvanelKV2R4_PluginVKTLUI *control = product.control("Color", "CalibrationFile");

@@ -14,6 +14,9 @@
 #include "platform/Bundle.h"
 #include "platform/Plist.h"
 
+#include "support/LayoutChecks.h"
+#include "support/ScreenTesting.h"
+
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -149,6 +152,31 @@ TEST_F(FavoriteWindowTest, SheetShowsTheListAndTheSelectedFavoritesSetting)
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(ended, 0);
+}
+
+TEST_F(FavoriteWindowTest, UsableOnTheSmallAndTheLargeScreen)
+{
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    for (const QSize size : {testenv::kSmallScreen, testenv::kLargeScreen}) {
+        const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(name.toStdString());
+        // The option window it opens on stands at the screen's corner.
+        QWidget optionWindow;
+        testenv::showOnScreen(optionWindow, size, QSize(760, 560));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&optionWindow));
+        controller.showSheet(&optionWindow, QString(), [] {});
+        auto *shown = qobject_cast<FavoriteWindow *>(controller.window());
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        EXPECT_GT(layoutcheck::expectSheetUsableOnItsWindowsScreen(shown, &optionWindow), 8);
+        const QString renders = QStringLiteral(LOBPRESS_BINARY_DIR) + QStringLiteral("/tests/window/renders");
+        QDir().mkpath(renders);
+        EXPECT_TRUE(shown->grab().save(renders + QStringLiteral("/Favorite-") + name + ".png"));
+        QTest::mouseClick(shown->cancelButton(), Qt::LeftButton);
+        EXPECT_FALSE(shown->isVisible());
+        // The sheet outlives the window it was on, for the next to show it.
+        shown->setParent(nullptr);
+    }
 }
 
 TEST_F(FavoriteWindowTest, ReturnKeepsTheSheetOpenAndOkRenames)

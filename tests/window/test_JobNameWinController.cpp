@@ -8,6 +8,9 @@
 #include "FieldTesting.h"
 #include "platform/Alert.h"
 
+#include "support/LayoutChecks.h"
+#include "support/ScreenTesting.h"
+
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,6 +100,27 @@ TEST_F(JobNameTest, OpensWindowModalOnTheCallersWindowWithItsTexts)
     typeName(sheet, QStringLiteral("Quarterly report"));
     ASSERT_TRUE(QDir().mkpath(kRenders));
     EXPECT_TRUE(sheet->grab().save(kRenders + QStringLiteral("/JobNameSheet.png")));
+}
+
+TEST_F(JobNameTest, UsableOnTheSmallAndTheLargeScreen)
+{
+    for (const QSize size : {testenv::kSmallScreen, testenv::kLargeScreen}) {
+        const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(name.toStdString());
+        // The option window it opens on stands at the screen's corner.
+        QWidget optionWindow;
+        testenv::showOnScreen(optionWindow, size, QSize(640, 420));
+        JobNameWindow *sheet = open(&optionWindow);
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        EXPECT_GT(layoutcheck::expectSheetUsableOnItsWindowsScreen(sheet, &optionWindow), 4);
+        ASSERT_TRUE(QDir().mkpath(kRenders));
+        EXPECT_TRUE(sheet->grab().save(kRenders + QStringLiteral("/JobNameSheet-") + name + ".png"));
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        EXPECT_FALSE(sheet->isVisible());
+        // The sheet outlives the window it was on, for the next to show it.
+        sheet->setParent(nullptr);
+    }
 }
 
 TEST_F(JobNameTest, OkReportsTheControllerWithTheNameInItsEscapedForm)

@@ -182,6 +182,31 @@ TEST_F(OptionWindowTest, ReturnPrintsEscapeCancelsAndCtrlTabTurnsThePanesFromAny
     EXPECT_EQ(owner.quits, 1);
 }
 
+TEST_F(OptionWindowTest, CtrlShiftTabTurnsBackAndCtrlWCancelsFromAnyControl)
+{
+    start({handOff(), document(QStringLiteral("a.pdf"))});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QWidget *focused = view->saveToFileBox();
+    focused->setFocus();
+    ASSERT_EQ(view->tabView()->currentIndex(), 0);
+    // Shift+Tab as X11 delivers it (Backtab) and as other platforms do (Tab).
+    for (const Qt::Key key : {Qt::Key_Backtab, Qt::Key_Tab}) {
+        const int before = view->tabView()->currentIndex();
+        QTest::keyClick(focused, key, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(view->tabView()->currentIndex(), (before + 1) % 2) << "two panes: back is round";
+    }
+
+    // Ctrl+W is Cancel: the values as the window first showed them come back, and
+    // the run ends.
+    host.userEdits(QStringLiteral("Copies"), QStringLiteral("5"));
+    const qsizetype restoresBefore = host.restored.size();
+    QTest::keyClick(focused, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_GT(host.restored.size(), restoresBefore) << "Cancel restores the values";
+    EXPECT_TRUE(queue.jobs.isEmpty());
+    EXPECT_EQ(owner.quits, 1);
+}
+
 TEST_F(OptionWindowTest, EveryTabIsWhollyInViewWithoutScrollArrowsOnItsScreen)
 {
     host.names = {QStringLiteral("Page"),      QStringLiteral("Sheets"),         QStringLiteral("Layout"),

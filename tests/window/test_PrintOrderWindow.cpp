@@ -7,6 +7,8 @@
 #include "Lobpress/window/ui/PrintOrderWindow.h"
 
 #include "TestEnvironment.h"
+#include "support/LayoutChecks.h"
+#include "support/ScreenTesting.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,6 +114,52 @@ TEST_F(PrintOrderWindowTest, RunsApplicationModalAndRendersItsRows)
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(controller.isRunning());
     EXPECT_EQ(codes, QList<int>{PrintOrderWinController::OKCode});
+}
+
+TEST_F(PrintOrderWindowTest, EveryCellShowsWholeOnTheSmallAndTheLargeScreenRunAfterRun)
+{
+    const QString notes = write(QStringLiteral("meeting notes.txt"), 12);
+    for (const QSize size : {testenv::kSmallScreen, testenv::kLargeScreen}) {
+        const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(name.toStdString());
+        PrintOrderWinController onScreen;
+        onScreen.setWindowFactory([&onScreen, size] {
+            auto made = std::make_unique<PrintOrderWindow>(onScreen);
+            testenv::openOn(made.get(), testenv::screenSized(size));
+            return made;
+        });
+        // A run of one short row first; the next run's rows are measured anew.
+        onScreen.modalWindow(nullptr, nullptr, {a});
+        auto *shown = qobject_cast<PrintOrderWindow *>(onScreen.window());
+        ASSERT_NE(shown, nullptr);
+        onScreen.clickedOK();
+        onScreen.modalWindow(nullptr, nullptr, {a, b, c, notes});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        QTableView *cells = shown->orderTable();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return cells->horizontalHeader()->sectionSize(PrintOrderTableDelegate::FileTypeColumn)
+                   >= static_cast<QAbstractItemView *>(cells)->sizeHintForColumn(
+                       PrintOrderTableDelegate::FileTypeColumn);
+        }));
+        const QModelIndex plainText = cells->model()->index(3, PrintOrderTableDelegate::FileTypeColumn);
+        ASSERT_EQ(plainText.data().toString(), QStringLiteral("plain text document"));
+        for (int row = 0; row < cells->model()->rowCount(); ++row) {
+            for (int column = 0; column < PrintOrderTableDelegate::FolderPathColumn; ++column) {
+                const QModelIndex index = cells->model()->index(row, column);
+                QStyleOptionViewItem option;
+                option.initFrom(cells);
+                EXPECT_GE(cells->visualRect(index).width(), cells->itemDelegate()->sizeHint(option, index).width())
+                    << index.data().toString().toStdString() << " is cut short";
+                // Whatever is cut still names itself whole.
+                EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), index.data().toString());
+            }
+        }
+        EXPECT_LE(cells->horizontalHeader()->length(), cells->viewport()->width()) << "no sideways scrolling";
+        layoutcheck::expectReachableOnItsScreen(shown);
+        ASSERT_TRUE(QDir().mkpath(kRenders));
+        EXPECT_TRUE(shown->grab().save(kRenders + QStringLiteral("/PrintOrderWindow-") + name + ".png"));
+        onScreen.clickedCancel();
+    }
 }
 
 TEST_F(PrintOrderWindowTest, EscapeAndTheCloseBoxCancel)

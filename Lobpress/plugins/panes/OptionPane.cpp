@@ -7,6 +7,7 @@
 #include "Lobpress/plugins/panes/PaneServerLists.h"
 
 #include <QMetaType>
+#include <QScrollArea>
 #include <QStringList>
 #include <QWidget>
 #include <algorithm>
@@ -130,9 +131,35 @@ VKTLControl *controlInterfaceOf(QWidget *control)
 
 } // namespace
 
+namespace {
+
+/// The pane as a window shows it: its controls at the size the build gave them,
+/// scrolled where the window has less room. It asks for room for all of them, so
+/// that a window with room shows them whole.
+class PaneScrollArea : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override
+    {
+        const QWidget *content = widget();
+        if (!content)
+            return QScrollArea::sizeHint();
+        const int frame = 2 * frameWidth();
+        return content->minimumSize() + QSize(frame, frame);
+    }
+};
+
+} // namespace
+
 OptionPane::~OptionPane()
 {
-    delete m_view.data();
+    // The scroll area owns the controls' view.
+    if (m_scrollArea)
+        delete m_scrollArea.data();
+    else
+        delete m_view.data();
 }
 
 bool OptionPane::initializePanel(const platform::Bundle &bundle, PanePlugInHostInterface &host)
@@ -169,7 +196,7 @@ QWidget *OptionPane::panelView()
 {
     if (!m_view)
         buildView();
-    return m_view;
+    return m_scrollArea;
 }
 
 void OptionPane::buildView()
@@ -204,7 +231,18 @@ void OptionPane::buildView()
     const int bottom = stackColumns(EmptyRows::Kept);
     const int width = kMargin + int(m_columns.size()) * (kColumnWidth + kColumnGap) - kColumnGap + kMargin;
     m_view->resize(std::max(width, kColumnWidth + 2 * kMargin), bottom + kMargin);
+    // The view needs its whole size; the window gives the pane what room it has
+    // and the pane scrolls in it (a pane as tall as the screen would otherwise
+    // push the window's buttons off a small screen).
     m_view->setMinimumSize(m_view->size());
+    m_scrollArea = new PaneScrollArea();
+    m_scrollArea->setObjectName(m_view->objectName());
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setWidgetResizable(true);
+    m_scrollArea->setWidget(m_view);
+    // It shows as the tab page itself, not as a box in it.
+    m_scrollArea->viewport()->setAutoFillBackground(false);
+    m_view->setAutoFillBackground(false);
 
     // The rule engine learns the controls and validates their values.
     m_host->buildPaneUi(this, m_bundle);

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QVariantMap>
 
+class QScrollArea;
 class QWidget;
 
 namespace lobpress::panes {
@@ -73,7 +74,9 @@ private:
     plugins::PanePlugInHostInterface *m_host = nullptr;
     QVariantMap m_descriptions;
     QVariantMap m_layout;
+    /// The controls' view, and the scroll area it shows in (the pane's view).
     QPointer<QWidget> m_view;
+    QPointer<QScrollArea> m_scrollArea;
     /// The top-level option control views by layout column, top to bottom
     /// (children are theirs).
     QList<QList<QWidget *>> m_columns;

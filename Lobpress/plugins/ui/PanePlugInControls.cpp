@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QSlider>
+#include <QScrollArea>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -91,7 +92,10 @@ QList<ComOrvanelKV2R4_PluginVKTLUI *> PanePlugInControls::getVKTLUIControls(QWid
     if (!view)
         return found;
     // Direct children only: controls inside a box or another container are the
-    // pane's own business. Tab widgets are looked through, page by page.
+    // pane's own business. Tab widgets are looked through, page by page, and a
+    // scroll area to the view it scrolls.
+    if (auto *scrolled = qobject_cast<QScrollArea *>(view))
+        return getVKTLUIControls(scrolled->widget());
     for (QWidget *child : view->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (auto *tabs = qobject_cast<QTabWidget *>(child)) {
             for (int page = 0; page < tabs->count(); ++page)

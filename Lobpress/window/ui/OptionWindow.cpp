@@ -27,6 +27,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMouseEvent>
@@ -42,8 +43,6 @@ namespace {
 
 /// The document icon's side.
 constexpr int kFileIconSide = 32;
-/// Room beside the tabs for the tab widget's frame and the style's tab overlap.
-constexpr int kTabBarAllowance = 8;
 
 } // namespace
 
@@ -63,8 +62,18 @@ OptionWindow::OptionWindow(OptionWinController &controller, QWidget *parent)
     m_ui->_viewStyle->setItemData(0, TabsStyle);
     m_ui->_viewStyle->setItemData(1, TreeStyle);
     m_ui->_setDestinationButton->installEventFilter(this);
-    // Return prints, Escape cancels, Ctrl+Tab turns the option tabs from any control.
-    installWindowKeys(this, {m_ui->_printButton, m_ui->_cancelButton, {}, m_ui->_tabView});
+    // Return prints, Escape and Ctrl+W cancel, Ctrl+Tab and Ctrl+Shift+Tab turn the
+    // option tabs from any control. Closing by key is Cancel when Cancel can be
+    // pressed (the values go back as they were when the window showed), as the close
+    // box is otherwise.
+    installWindowKeys(this, {m_ui->_printButton, m_ui->_cancelButton,
+                             [this] {
+                                 if (m_ui->_cancelButton->isEnabled())
+                                     m_ui->_cancelButton->click();
+                                 else
+                                     close();
+                             },
+                             m_ui->_tabView});
 
     connect(m_ui->_printButton, &QPushButton::clicked, &m_controller, &OptionWinController::printButton);
     connect(m_ui->_cancelButton, &QPushButton::clicked, &m_controller, &OptionWinController::cancelButton);
@@ -343,21 +352,24 @@ void OptionWindow::refresh()
     m_ui->_printButton->setEnabled(state.printEnabled);
     m_ui->_jobName->setText(state.jobName);
 
-    // Print hides the window without closing it; it opens wide enough for its tabs
-    // and, its frame included, on its screen.
-    showOrHide(this, state.visible, [this] { widenForTabs(); });
+    // Print hides the window without closing it; it opens at its natural size
+    // (its screen permitting) where the desktop puts it.
+    showOrHide(this, state.visible, [this] { openAtNaturalSize(); });
 }
 
-void OptionWindow::widenForTabs()
+void OptionWindow::openAtNaturalSize()
 {
-    // Every pane's tab in view, no scroll arrows: the window opens as wide as its tab
-    // bar needs (its screen permitting).
+    // Once: afterwards the window keeps the size the user gave it.
+    if (m_sizedOnce)
+        return;
+    m_sizedOnce = true;
+    // The texts and panes just set must be measured, not the interface file's size.
+    QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
     if (QLayout *top = layout())
         top->activate();
-    const int needed = m_ui->_tabView->tabBar()->sizeHint().width() + width() - m_ui->_tabView->width()
-                       + kTabBarAllowance;
-    if (needed > width())
-        resize(needed, height());
+    // Every pane whole and every tab's full text (FittingTabBar's size hint) in view;
+    // showOrHide then fits it to its screen, where the panes scroll.
+    resize(sizeHint().expandedTo(minimumSizeHint()));
 }
 
 void OptionWindow::closeEvent(QCloseEvent *event)

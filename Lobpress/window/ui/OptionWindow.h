@@ -82,7 +82,8 @@ protected:
 
 private:
     void refresh();
-    void widenForTabs();
+    /// Before the window first shows: its natural size, as its layout measures it.
+    void openAtNaturalSize();
     void buildPaneTabs();
     void setUpTexts();
     void setUpSaveMenu();
@@ -101,6 +102,7 @@ private:
     OptionWinController &m_controller;
     std::unique_ptr<Ui::Option> m_ui;
     bool m_tabsBuilt = false;
+    bool m_sizedOnce = false;
 };
 
 /// Gives the program its option window: the process-wide controller with the real

@@ -9,12 +9,34 @@
 #include <QFileIconProvider>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace {
 
-/// The starting width of the name column; the date, kind and size columns fit
-/// their contents, and the folder column takes what is left.
+/// The name column fits its names between these widths (the user may change it);
+/// the date, kind and size columns fit their contents, and the folder column takes
+/// what is left.
 constexpr int kNameColumnWidth = 140;
+constexpr int kNameColumnMostWidth = 280;
+
+/// Cut texts keep what says most: a folder its both ends (its name and where it
+/// lies), every other cell its beginning ("plain text docu..."). A cell cut short
+/// names its whole text as its tooltip (the table's model gives it).
+class OrderCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = index.column() == PrintOrderTableDelegate::FolderPathColumn ? Qt::ElideMiddle
+                                                                                            : Qt::ElideRight;
+    }
+};
 
 } // namespace
 
@@ -32,6 +54,7 @@ PrintOrderWindow::PrintOrderWindow(PrintOrderWinController &controller, QWidget 
     table->setSelectionModel(&controller.selectionModel());
     delete own;
     table->installEventFilter(this);
+    table->setItemDelegate(new OrderCellDelegate(table));
 
     QHeaderView *header = table->horizontalHeader();
     header->setSectionsClickable(true);
@@ -42,6 +65,11 @@ PrintOrderWindow::PrintOrderWindow(PrintOrderWinController &controller, QWidget 
                              PrintOrderTableDelegate::FileSizeColumn})
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     connect(header, &QHeaderView::sortIndicatorChanged, &controller, &PrintOrderWinController::sortByColumn);
+    // Rows replaced or added (each run brings its own documents) are measured anew:
+    // a column sized for the rows of an earlier run would cut the new ones short.
+    connect(&rows, &QAbstractItemModel::modelReset, this, &PrintOrderWindow::fitColumns, Qt::QueuedConnection);
+    connect(&rows, &QAbstractItemModel::layoutChanged, this, &PrintOrderWindow::fitColumns, Qt::QueuedConnection);
+    connect(&rows, &QAbstractItemModel::rowsInserted, this, &PrintOrderWindow::fitColumns, Qt::QueuedConnection);
 
     connect(m_ui->_okButton, &QPushButton::clicked, &controller, &PrintOrderWinController::clickedOK);
     connect(m_ui->_cancelButton, &QPushButton::clicked, &controller, &PrintOrderWinController::clickedCancel);
@@ -132,7 +160,19 @@ void PrintOrderWindow::refresh()
 
     showOrHide(this, state.visible, [this, modal = state.modal] {
         setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+        fitColumns();
         centerWindow(this);
     });
     m_ui->_orderTable->viewport()->update();
+}
+
+void PrintOrderWindow::fitColumns()
+{
+    QHeaderView *header = m_ui->_orderTable->horizontalHeader();
+    // Every column to its contents (the folder column still takes what is left),
+    // then the names within their bounds.
+    header->resizeSections(QHeaderView::ResizeToContents);
+    const int names = std::clamp(header->sectionSize(PrintOrderTableDelegate::FileNameColumn), kNameColumnWidth,
+                                 kNameColumnMostWidth);
+    header->resizeSection(PrintOrderTableDelegate::FileNameColumn, names);
 }

@@ -39,6 +39,8 @@ protected:
 
 private:
     void refresh();
+    /// Sizes the columns to the rows shown now.
+    void fitColumns();
 
     PrintOrderWinController &m_controller;
     std::unique_ptr<Ui::PrintOrder> m_ui;
