@@ -1052,8 +1052,8 @@ TEST_F(ProductPanesTest, WhatAResourcePopupShowsAsPickedIsWhatTheJobCarries)
 
     // Picked, and the field's editing ended with Return: the popup shows the item
     // picked, and the job carries that item's value.
-    QWidget *color = product.view("Color");
-    QWidget *stamp = product.view("Stamp");
+    QWidget *color = product.view("Color")->window(); // the scroll areas the panes show in
+    QWidget *stamp = product.view("Stamp")->window();
     color->show();
     stamp->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(stamp));
