@@ -7,7 +7,7 @@
 #include "Lobgate/core/LobgateController.h"
 #include "Lobgate/core/ProductHandOver.h"
 #include "Lobgate/ui/LobgateWindow.h"
-#include "Lobpress/window/PrintOrderWinController.h"
+#include "Lobpress/printorder/PrintOrderWinController.h"
 #include "Lobpress/window/ui/SmallWindows.h"
 #include "Lobwire/ChooserSheetConroller.h"
 #include "Lobwire/PreferenceWinController.h"

@@ -1,10 +1,10 @@
 #include "Lobpress/window/ui/SmallWindows.h"
 
 #include "Lobpress/window/JobNameWinController.h"
-#include "Lobpress/window/PrintOrderWinController.h"
+#include "Lobpress/printorder/PrintOrderWinController.h"
 #include "Lobpress/window/SimpleProgressWinController.h"
 #include "Lobpress/window/ui/JobNameWindow.h"
-#include "Lobpress/window/ui/PrintOrderWindow.h"
+#include "Lobpress/printorder/ui/PrintOrderWindow.h"
 #include "Lobpress/window/ui/SimpleProgressWindow.h"
 
 void installSmallWindows()
