@@ -87,9 +87,6 @@ struct PopupState
 
     bool hasSelection() const { return selectedIndex >= 0 && selectedIndex < count(); }
 
-    /// The selected item, or null when nothing is selected.
-    const PopupItem *selectedItem() const { return hasSelection() ? &items.at(selectedIndex) : nullptr; }
-
     /// The represented object of the selected item, invalid when nothing is selected.
     QVariant representedObjectOfSelectedItem() const
     {

@@ -180,8 +180,6 @@ public:
     /// The poll: moves a finished lookup's printers into the printer list.
     void _timerFireMethod();
     ChooserZoneLookup &zoneLookup() const { return *m_lookup; }
-    /// Whether OK may write the AppleTalk list (it changed in this run).
-    bool appleTalkListChanged() const { return m_atListChanged; }
     /// The poll's period while a sheet runs; zero leaves the poll to the caller
     /// (tests step it by hand).
     void setPollInterval(std::chrono::milliseconds interval);

@@ -56,7 +56,6 @@ public:
     void keyDown(const QString &characters, double timestamp, ChooserTable target);
 
     QString searchString() const { return _searchStr; }
-    ChooserTable previousTarget() const { return _prevTarget; }
     void setDelayedCall(std::unique_ptr<ChooserDelayedCall> delayedCall);
 
 private:

@@ -67,8 +67,6 @@ public:
 
     /// The flag another thread raises to cancel (see the header comment); null: none.
     void setCancelFlag(std::shared_ptr<const std::atomic_bool> flag) { m_cancelFlag = std::move(flag); }
-    /// Whether a wait was given up after a cancel: every call fails at once since.
-    bool hasGivenUp() const { return m_gaveUp; }
 
     /// Closes the tool's standard input (it ends the session on its side).
     void closeInput();

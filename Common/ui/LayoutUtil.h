@@ -3,6 +3,9 @@
 // original layout code: a view's "origin" is its geometry's bottom edge measured
 // upward from the parent's bottom; the helpers convert from Qt's top-down geometry.
 // Float ranges are (location, length) pairs.
+//
+// No code of the programs calls these: they are kept, with their tests, for views
+// laid out from an interface file or by a plug-in pane.
 
 #include <QList>
 #include <QPoint>

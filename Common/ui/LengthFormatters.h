@@ -50,7 +50,6 @@ public:
     quint32 minimum() const { return m_minimum; }
     quint32 maximum() const { return m_maximum; }
 
-    bool controlCharactersEnabled() const { return m_controlCharactersEnabled; }
     void setControlCharactersEnabled(bool enabled) { m_controlCharactersEnabled = enabled; }
 
     /// The allowed characters of a character-set variant; null for the others.

@@ -39,7 +39,6 @@ public:
     QString format() const { return m_format; }
     double minimum() const { return m_minimum; }
     double maximum() const { return m_maximum; }
-    bool allowsFloats() const { return m_allowsFloats; }
     void setFormat(const QString &pattern) { m_format = pattern; }
     void setMinimum(double minimum) { m_minimum = minimum; }
     void setMaximum(double maximum) { m_maximum = maximum; }

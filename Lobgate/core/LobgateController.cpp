@@ -5,7 +5,7 @@
 #include "Common/MenuActions.h"
 #include "Lobgate/core/LauncherDefaults.h"
 #include "Lobgate/core/LauncherOpenScript.h"
-#include "Lobpress/window/PrintOrderWinController.h"
+#include "Lobpress/printorder/PrintOrderWinController.h"
 #include "platform/Bundle.h"
 #include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"

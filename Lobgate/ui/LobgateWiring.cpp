@@ -7,8 +7,8 @@
 #include "Lobgate/core/LobgateController.h"
 #include "Lobgate/core/ProductHandOver.h"
 #include "Lobgate/ui/LobgateWindow.h"
-#include "Lobpress/window/PrintOrderWinController.h"
-#include "Lobpress/window/ui/SmallWindows.h"
+#include "Lobpress/printorder/PrintOrderWinController.h"
+#include "Lobpress/printorder/ui/PrintOrderWindowFactory.h"
 #include "Lobwire/ChooserSheetConroller.h"
 #include "Lobwire/PreferenceWinController.h"
 #include "Lobwire/ui/AddDestinationWindow.h"
@@ -44,7 +44,7 @@ LobgateApplication makeLobgate(const QDBusConnection &connection)
     LobgateController &controller = *app.controller;
     useLauncherVariant(&controller);
 
-    installSmallWindows();
+    installPrintOrderWindow();
     installHttpAuthWindow();
     installChooserSheet();
     installPreferenceWindow();     // the selected product's destinations

@@ -141,7 +141,6 @@ public:
     void setCurProgress(double value, bool withBar);
     qint32 tag() const { return m_tag; }
     bool isRunning() const { return m_isRunning; }
-    bool isPaused() const { return m_isPaused; }
 
     /// Becomes true on the queue's thread as soon as the queue cancels the job, while
     /// the cancel message itself is handled only between steps: a step that blocks
@@ -151,7 +150,6 @@ public:
     /// The queue, reached over the connection (never null; silent once the queue
     /// has gone).
     TaskController *parent() const { return m_parent; }
-    void setParentController(TaskController *parent) { m_parent = parent; }
 
 protected:
     // Hooks of the task classes.

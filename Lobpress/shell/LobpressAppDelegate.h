@@ -124,7 +124,6 @@ public:
     /// The collected document paths, in arrival order.
     const QStringList &filePathList() const { return m_filePathList; }
     bool isAutoQuit() const { return m_isAutoQuit; }
-    bool isResignedActiveAfterFinishLaunching() const { return m_isResignedActiveAfterFinishLaunching; }
     bool isIdleTimerRunning() const { return m_idleTimer != nullptr; }
 
 private:

@@ -128,8 +128,6 @@ public:
     /// From the start of a run until its last document is queued or the window
     /// closes, the print-order window of a droplet run's start included.
     bool isRunActive() const { return m_runActive; }
-    /// The number of the run in progress, which its jobs carry.
-    quint64 currentRun() const { return m_runSerial; }
 
     // --- the user's actions -------------------------------------------------------------
     void printButton();
@@ -185,12 +183,10 @@ public:
 
     // --- the run, for tests and the wiring ---------------------------------------------
     const QStringList &filePathArray() const { return m_filePathArray; }
-    int indexOfCurrentFile() const { return m_indexOfCurrentFile; }
     const QStringList &printerListArray() const { return m_printerListArray; }
     const std::optional<QVariantMap> &appleScriptArguments() const { return m_appleScriptArguments; }
     const std::optional<QVariantMap> &cancelButtonRestDic() const { return m_cancelButtonRestDic; }
     int fileType() const { return m_fileType; }
-    QString prevSelectedProfileName() const { return m_prevSelectedProfileName; }
 
     /// Option values as the road gathers them (for a job or not).
     GatheredValues gatherPrintOptionValues(bool forJob);

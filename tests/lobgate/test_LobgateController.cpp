@@ -6,7 +6,7 @@
 #include "Lobgate/core/LauncherDefaults.h"
 #include "Lobgate/core/LobgateController.h"
 #include "LobgateTestSupport.h"
-#include "Lobpress/window/PrintOrderWinController.h"
+#include "Lobpress/printorder/PrintOrderWinController.h"
 #include "platform/Alert.h"
 
 #include <QFile>

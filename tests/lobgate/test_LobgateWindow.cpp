@@ -13,9 +13,9 @@
 #include "Lobgate/ui/LobgateWindow.h"
 #include "LobgateTestSupport.h"
 #include "PrivateProduct.h"
-#include "Lobpress/window/PrintOrderWinController.h"
-#include "Lobpress/window/ui/PrintOrderWindow.h"
-#include "Lobpress/window/ui/SmallWindows.h"
+#include "Lobpress/printorder/PrintOrderWinController.h"
+#include "Lobpress/printorder/ui/PrintOrderWindow.h"
+#include "Lobpress/printorder/ui/PrintOrderWindowFactory.h"
 #include "Lobwire/ChooserSheetConroller.h"
 #include "Lobwire/HttpAuthWinController.h"
 #include "Lobwire/ui/ChooserWindow.h"
@@ -63,7 +63,7 @@ TEST(LobgateWindowTest, ChooseProductDropReorderAndNext)
     ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
     server.setPrinters({QStringLiteral("00002LobpressPrinter")});
 
-    installSmallWindows();
+    installPrintOrderWindow();
     installHttpAuthWindow();
     installChooserSheet();
     QStringList scripts;

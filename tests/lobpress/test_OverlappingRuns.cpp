@@ -19,7 +19,7 @@
 #include "Lobpress/ui/OptionWindowSeam.h"
 #include "Lobpress/window/JobNameWinController.h"
 #include "Lobpress/window/OptionWinController.h"
-#include "Lobpress/window/PrintOrderWinController.h"
+#include "Lobpress/printorder/PrintOrderWinController.h"
 #include "Lobpress/window/ui/OptionWindow.h"
 #include "Lobpress/window/ui/SmallWindows.h"
 #include "platform/Alert.h"

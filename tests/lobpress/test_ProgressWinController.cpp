@@ -2,6 +2,7 @@
 // through queued one-way messages; cancel with Abort/Continue; completion once.
 
 #include "JobTestSupport.h"
+#include "support/SpinUntil.h"
 #include "Lobpress/jobs/ProgressWinController.h"
 #include "Lobpress/jobs/SaveFileTask.h"
 
@@ -26,22 +27,18 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-template <typename Pred> bool waitFor(Pred pred, int timeoutMs = kWaitMs)
-{
-    return jobtest::waitFor(pred, timeoutMs);
-}
-
 /// Waits until the queue has wound down (nothing sent, no job, window closed) and the
 /// timers it set on the way have run: a timer of the queue's own interval, set after
 /// them, fires after them. What a test asserts next can then no longer change.
 void settle(const ProgressWinController &controller)
 {
-    ASSERT_TRUE(waitFor(
-        [&] { return !controller.isSending() && controller.jobList().empty() && !controller.windowState().visible; }));
+    ASSERT_TRUE(testenv::spinUntil(
+        [&] { return !controller.isSending() && controller.jobList().empty() && !controller.windowState().visible; },
+        kWaitMs));
     QObject context;
     bool fired = false;
     QTimer::singleShot(ProgressWinController::kQueueTimerMs, &context, [&fired] { fired = true; });
-    ASSERT_TRUE(waitFor([&] { return fired; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return fired; }, kWaitMs));
 }
 
 /// Hands on what other threads posted before now.
@@ -55,7 +52,7 @@ void deliverPosted()
 /// not happen while an alert is up, which no state tells.
 void idleFor(int ms)
 {
-    waitFor([] { return false; }, ms);
+    testenv::spinUntil([] { return false; }, ms);
 }
 
 // What the scripted tasks did, seen from every thread.
@@ -183,7 +180,7 @@ TEST_F(ProgressWinControllerTest, RunsJobsInTurnOnWorkerThreadsAndCompletesOnce)
     start();
     EXPECT_TRUE(controller.isSending()) << "set as soon as the job starts";
 
-    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return completions == 1; }, kWaitMs));
     settle(controller);
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(log.snapshot(),
@@ -205,11 +202,11 @@ TEST_F(ProgressWinControllerTest, AStartWhileRunningIsIgnoredAndLaterJobsStillRu
     addJobs({"/doc/one.pdf"});
     start();
     start(); // before the task has reported in
-    ASSERT_TRUE(waitFor([&] { return log.snapshot().contains("start /doc/one.pdf"); }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return log.snapshot().contains("start /doc/one.pdf"); }, kWaitMs));
     addJobs({"/doc/two.pdf"});
     start();
 
-    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return completions == 1; }, kWaitMs));
     settle(controller);
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(started, 2);
@@ -233,7 +230,7 @@ TEST_F(ProgressWinControllerTest, SendingEndsWithTheLastJobAndAStartMeanwhileRun
     });
     addJobs({"/doc/one.pdf"});
     start();
-    ASSERT_TRUE(waitFor([&] { return sendingAtEnd.size() == 2 && !controller.isSending(); }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return sendingAtEnd.size() == 2 && !controller.isSending(); }, kWaitMs));
     EXPECT_EQ(sendingAtEnd, (QList<bool>{false, false})) << "no later job: not sending from the end on";
     settle(controller);
     EXPECT_EQ(log.snapshot(),
@@ -245,7 +242,7 @@ TEST_F(ProgressWinControllerTest, SendingEndsWithTheLastJobAndAStartMeanwhileRun
     sendingAtEnd.clear();
     addJobs({"/doc/four.pdf", "/doc/five.pdf"});
     start();
-    ASSERT_TRUE(waitFor([&] { return sendingAtEnd.size() == 2; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return sendingAtEnd.size() == 2; }, kWaitMs));
     EXPECT_EQ(sendingAtEnd, (QList<bool>{true, false}));
     settle(controller);
 }
@@ -257,14 +254,14 @@ TEST_F(ProgressWinControllerTest, AWaitingJobCanBeTakenOutOfItsRunButNotTheRunni
     controller.addJobInfo("/doc/two.pdf", DestinationInfo::create(), QVariantMap(), false, false, 1);
     controller.addJobInfo("/doc/two.pdf", DestinationInfo::create(), QVariantMap(), false, false, 2);
     start();
-    ASSERT_TRUE(waitFor([&] { return log.snapshot().contains("start /doc/one.pdf"); }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return log.snapshot().contains("start /doc/one.pdf"); }, kWaitMs));
     EXPECT_FALSE(controller.freeWaitingJob(1, "/doc/one.pdf")) << "being sent";
     EXPECT_FALSE(controller.freeWaitingJob(3, "/doc/two.pdf")) << "no such run";
     EXPECT_TRUE(controller.freeWaitingJob(1, "/doc/two.pdf"));
     EXPECT_FALSE(controller.freeWaitingJob(1, "/doc/two.pdf")) << "once";
     ASSERT_EQ(controller.jobList().size(), 2u);
     EXPECT_EQ(controller.jobList()[1]->run(), 2u) << "the other run's job stays";
-    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return completions == 1; }, kWaitMs));
     settle(controller);
     EXPECT_EQ(log.snapshot(),
               (QStringList{"start /doc/one.pdf", "end /doc/one.pdf", "start /doc/two.pdf", "end /doc/two.pdf"}));
@@ -278,7 +275,7 @@ TEST_F(ProgressWinControllerTest, ATaskWhoseProgressRanPastItsEndStillEndsItsJob
     options.overshoot = true;
     addJobs({"/doc/one.pdf", "/doc/two.pdf"});
     start();
-    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return completions == 1; }, kWaitMs));
     EXPECT_EQ(log.snapshot(), (QStringList{"start /doc/one.pdf", "overshoot /doc/one.pdf", "start /doc/two.pdf",
                                            "overshoot /doc/two.pdf"}));
     EXPECT_FALSE(controller.isSending());
@@ -289,7 +286,7 @@ TEST_F(ProgressWinControllerTest, ARepeatedEndReportEndsOnlyItsOwnJob)
     options.endTwice = true;
     addJobs({"/doc/one.pdf", "/doc/two.pdf"});
     start();
-    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return completions == 1; }, kWaitMs));
     settle(controller);
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(log.snapshot().contains("end /doc/two.pdf"));
@@ -318,7 +315,7 @@ TEST_P(CancelTest, AbortEndsTheRunningJobAndDropsTheRestContinueGoesOn)
     // A job of another run is not part of what the user aborts.
     controller.addJobInfo("/doc/other.pdf", DestinationInfo::create(), QVariantMap(), false, false, 7);
     start();
-    ASSERT_TRUE(waitFor([&] { return controller.windowState().progress >= 2; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return controller.windowState().progress >= 2; }, kWaitMs));
 
     alerts.queueAnswer(c.answer);
     controller.cancelButton();
@@ -327,7 +324,7 @@ TEST_P(CancelTest, AbortEndsTheRunningJobAndDropsTheRestContinueGoesOn)
     EXPECT_EQ(alerts.requests().front().buttons.size(), 2);
     EXPECT_EQ(controller.windowState().cancelEnabled, !c.jobsDropped);
 
-    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return completions == 1; }, kWaitMs));
     settle(controller);
     EXPECT_EQ(completions, 1);
     const QStringList events = log.snapshot();
@@ -359,7 +356,7 @@ TEST_F(ProgressWinControllerTest, AStepFailureIsShownOnTheMainThreadWhileTheWork
         eventsDuringAlert = log.snapshot();
     };
     start();
-    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return completions == 1; }, kWaitMs));
     EXPECT_TRUE(onMain);
     EXPECT_EQ(eventsDuringAlert, QStringList{"start /doc/one.pdf"});
     ASSERT_EQ(alerts.requests().size(), 1u);
@@ -451,7 +448,7 @@ TEST_F(ProgressWinControllerTest, ACancelledSavePanelEndsOnlyItsOwnRun)
     start();
     SaveFileTask::setSavePanel(nullptr);
     EXPECT_EQ(panel.runs, 1);
-    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return completions == 1; }, kWaitMs));
     settle(controller);
     EXPECT_EQ(log.snapshot(), (QStringList{"start /doc/other.pdf", "end /doc/other.pdf"}))
         << "the other run's job is sent";
@@ -498,16 +495,16 @@ TEST(TaskConnection, MessagesArriveOnTheMainThreadInPostingOrder)
 {
     Recorder recorder;
     auto connection = TaskObject::startWorkThreadWithTag<BurstTask>(0, &recorder);
-    ASSERT_TRUE(waitFor([&] { return recorder.task != nullptr; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return recorder.task != nullptr; }, kWaitMs));
     recorder.task->start();
-    ASSERT_TRUE(waitFor([&] { return recorder.progress.size() == BurstTask::kMessages; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return recorder.progress.size() == BurstTask::kMessages; }, kWaitMs));
     for (int i = 0; i < BurstTask::kMessages; ++i)
         ASSERT_EQ(recorder.progress[i], i);
     EXPECT_TRUE(std::all_of(recorder.threads.begin(), recorder.threads.end(),
                             [](QThread *t) { return t == QCoreApplication::instance()->thread(); }));
 
     recorder.task->exitThread();
-    ASSERT_TRUE(waitFor([&] { return connection->isFinished(); }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return connection->isFinished(); }, kWaitMs));
     // The task has ended: these are dropped, not delivered to freed memory.
     recorder.task->cancel();
     recorder.task->start();
@@ -534,9 +531,9 @@ TEST(TaskConnection, EndingTheConnectionWhileTheTaskRunsStopsItCleanly)
 {
     Recorder recorder;
     auto connection = TaskObject::startWorkThreadWithTag<EndlessTask>(0, &recorder);
-    ASSERT_TRUE(waitFor([&] { return recorder.task != nullptr; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return recorder.task != nullptr; }, kWaitMs));
     recorder.task->start();
-    ASSERT_TRUE(waitFor([] { return EndlessTask::steps > 10; }));
+    ASSERT_TRUE(testenv::spinUntil([] { return EndlessTask::steps > 10; }, kWaitMs));
     connection.reset(); // waits for the worker; its late messages are dropped
     const int seen = recorder.progress.size();
     deliverPosted(); // the worker has ended: whatever it sent is queued by now

@@ -11,6 +11,7 @@
 #include "Common/TextUtilities.h"
 #include "Lobpress/jobs/taskInfo.h"
 #include "support/FileSizeLimit.h"
+#include "support/SpinUntil.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -34,11 +35,6 @@ using jobtest::login;
 using jobtest::MessageLog;
 
 constexpr int kWaitMs = 30000;
-
-template <typename Pred> bool waitFor(Pred pred, int timeoutMs = kWaitMs)
-{
-    return jobtest::waitFor(pred, timeoutMs);
-}
 
 // Little-endian fields written out by hand, independent of the writer under test.
 QByteArray le32(quint32 v)
@@ -175,7 +171,7 @@ TEST_P(WholeJobFileTest, HoldsBannerOptionsAndTheDocumentByteForByte)
     const QString jobFile = dir + QStringLiteral("/out.jbf");
 
     run(path, jobFile);
-    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return completions == 1; }, kWaitMs));
     EXPECT_TRUE(alerts.requests().empty());
     EXPECT_TRUE(panel.proposed.startsWith(QStringLiteral("doc.bin_")));
     EXPECT_TRUE(panel.proposed.endsWith(QStringLiteral(".jbf")));
@@ -202,7 +198,7 @@ TEST_F(SaveJobTest, PhasesReportTheirCaptionsAndProgressInOrder)
     MessageLog queue;
     queue.job = job;
     auto connection = TaskObject::startWorkThreadWithTag<SaveFileTask>(0, &queue);
-    ASSERT_TRUE(waitFor([&] { return queue.messages.contains(QStringLiteral("state 2")); }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return queue.messages.contains(QStringLiteral("state 2")); }, kWaitMs));
     connection.reset();
 
     const auto status = [](const char *key) { return QStringLiteral("caption 3 ") + jobText(key); };
@@ -224,7 +220,7 @@ TEST_F(SaveJobTest, MissingDocumentFailsLeavesNoJobFileAndDropsTheNextJobs)
 {
     const QString jobFile = dir + QStringLiteral("/out.jbf");
     run(dir + QStringLiteral("/gone.pdf"), jobFile, true);
-    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return completions == 1; }, kWaitMs));
     ASSERT_EQ(alerts.requests().size(), 1u);
     EXPECT_EQ(alerts.requests().front().messageText, QStringLiteral("File not found"));
     EXPECT_TRUE(alerts.requests().front().informativeText.contains(QStringLiteral("gone.pdf")));
@@ -237,7 +233,7 @@ TEST_F(SaveJobTest, JobFileThatCannotBeCreatedIsReported)
     const QString path = writeDocument(QStringLiteral("doc.bin"), QByteArray(100, 'x'));
     const QString jobFile = dir + QStringLiteral("/no/such/folder/out.jbf");
     run(path, jobFile);
-    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return completions == 1; }, kWaitMs));
     ASSERT_EQ(alerts.requests().size(), 1u);
     EXPECT_EQ(alerts.requests().front().messageText, QStringLiteral("Can't create file"));
     EXPECT_TRUE(QFileInfo::exists(path)) << "the document is never touched";
@@ -254,7 +250,7 @@ TEST_F(SaveJobTest, TheDocumentItselfIsNeverTheJobFile)
         completions = 0;
         alerts.clear();
         run(path, jobFile);
-        ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+        ASSERT_TRUE(testenv::spinUntil([&] { return completions == 1; }, kWaitMs));
         ASSERT_EQ(alerts.requests().size(), 1u);
         EXPECT_EQ(alerts.requests().front().messageText, QStringLiteral("Can't create file"));
         EXPECT_TRUE(readAll(path) == bytes) << "the document is untouched";
@@ -269,7 +265,7 @@ TEST_F(SaveJobTest, DiskFullIsReportedAndThePartialJobFileRemoved)
     const QString jobFile = dir + QStringLiteral("/full.jbf");
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), jobFile));
     run(path, jobFile);
-    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return completions == 1; }, kWaitMs));
     ASSERT_EQ(alerts.requests().size(), 1u);
     EXPECT_EQ(alerts.requests().front().messageText, QStringLiteral("File write error"));
     // What was there before the save stays as it was.
@@ -282,7 +278,7 @@ TEST_F(SaveJobTest, ReadErrorFailsTheJobInsteadOfEndingItShort)
     // Reading this process's memory file at offset 0 fails with EIO.
     const QString jobFile = dir + QStringLiteral("/out.jbf");
     run(QStringLiteral("/proc/self/mem"), jobFile);
-    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return completions == 1; }, kWaitMs));
     ASSERT_EQ(alerts.requests().size(), 1u);
     EXPECT_EQ(alerts.requests().front().messageText, QStringLiteral("File read error"));
     EXPECT_FALSE(QFileInfo::exists(jobFile));
@@ -298,10 +294,10 @@ TEST_F(SaveJobTest, CancelWhileCopyingRemovesThePartialJobFile)
     }
     const QString jobFile = dir + QStringLiteral("/out.jbf");
     run(path, jobFile);
-    ASSERT_TRUE(waitFor([&] { return copyStarted(); }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return copyStarted(); }, kWaitMs));
     alerts.queueAnswer(platform::AlertFirstButtonReturn); // Abort
     controller.cancelButton();
-    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return completions == 1; }, kWaitMs));
     EXPECT_FALSE(QFileInfo::exists(jobFile));
     EXPECT_EQ(dirEntries(), QStringList{QStringLiteral("big.bin")}) << "no partial job file is left";
     EXPECT_LT(controller.windowState().progress, controller.windowState().progressMax)
@@ -347,11 +343,11 @@ TEST_P(OverwriteTest, AnExistingJobFileIsReplacedOnlyByACompleteOne)
         full.emplace();
     run(path, jobFile);
     if (c.cancel) {
-        ASSERT_TRUE(waitFor([&] { return copyStarted(); }));
+        ASSERT_TRUE(testenv::spinUntil([&] { return copyStarted(); }, kWaitMs));
         alerts.queueAnswer(platform::AlertFirstButtonReturn);
         controller.cancelButton();
     }
-    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return completions == 1; }, kWaitMs));
     full.reset();
 
     EXPECT_EQ(alerts.requests().size(), c.fails ? 1u : 0u);
@@ -383,7 +379,7 @@ TEST_F(SaveJobTest, OnlyRegularFilesAreSavedAndNoneBlocksTheWorker)
         completions = 0;
         alerts.clear();
         run(path, jobFile);
-        ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+        ASSERT_TRUE(testenv::spinUntil([&] { return completions == 1; }, kWaitMs));
         ASSERT_EQ(alerts.requests().size(), 1u);
         EXPECT_EQ(alerts.requests().front().messageText, QStringLiteral("File not found"));
         EXPECT_TRUE(alerts.requests().front().informativeText.contains(path));
@@ -410,9 +406,9 @@ TEST_F(SaveJobTest, ADocumentThatChangesWhileSavedFailsTheJob)
         const QString jobFile = dir + QStringLiteral("/out.jbf");
         controller.setCaption(QString(), CaptionSlot::Status); // the last run's status
         run(path, jobFile);
-        ASSERT_TRUE(waitFor([&] { return copyStarted(); }));
+        ASSERT_TRUE(testenv::spinUntil([&] { return copyStarted(); }, kWaitMs));
         ASSERT_TRUE(QFile(path).resize(newSize));
-        ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+        ASSERT_TRUE(testenv::spinUntil([&] { return completions == 1; }, kWaitMs));
         ASSERT_EQ(alerts.requests().size(), 1u);
         EXPECT_EQ(alerts.requests().front().messageText, QStringLiteral("File read error"));
         EXPECT_EQ(dirEntries(), QStringList{QStringLiteral("big.bin")}) << "no job file is left";
@@ -428,7 +424,7 @@ TEST_F(SaveJobTest, AnOptionTheJobFileCannotCarryIsRefusedByName)
     controller.addJobInfo(path, DestinationInfo::create(),
                           QVariantMap{{"BlankPapersBackStockName", QStringLiteral("a\t\tCOPY=99")}}, false, true);
     controller.startJobs(&target, [this](ProgressWinController *) { ++completions; });
-    ASSERT_TRUE(waitFor([&] { return completions == 1; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return completions == 1; }, kWaitMs));
     ASSERT_EQ(alerts.requests().size(), 1u);
     EXPECT_TRUE(alerts.requests().front().informativeText.contains(QStringLiteral("\"BlankPapersBackStockName\"")))
         << alerts.requests().front().informativeText.toStdString();

@@ -4,6 +4,7 @@
 // more; documents that change while they travel fail their job.
 
 #include "JobTestSupport.h"
+#include "support/SpinUntil.h"
 #include "Common/cgi/OVHTTPRequest.h"
 #include "Lobpress/jobs/ProgressWinController.h"
 #include "Lobpress/jobs/SendFileTaskByHttp.h"
@@ -39,11 +40,6 @@ using jobtest::MessageLog;
 
 constexpr int kWaitMs = 120000;
 constexpr qint64 kMiB = 1 << 20;
-
-template <typename Pred> bool waitFor(Pred pred, int timeoutMs = kWaitMs)
-{
-    return jobtest::waitFor(pred, timeoutMs);
-}
 
 QByteArray patterned(qint64 size)
 {
@@ -95,7 +91,7 @@ protected:
 
     bool finished()
     {
-        return waitFor([&] { return completions == 1; });
+        return testenv::spinUntil([&] { return completions == 1; }, kWaitMs);
     }
 
     QList<PrintServer::Command> images()
@@ -270,7 +266,7 @@ TEST_F(HttpJobTest, PhasesReportTheirCaptionsAndProgressInOrder)
     MessageLog queue;
     queue.job = job;
     auto connection = TaskObject::startWorkThreadWithTag<SendFileTaskByHttp>(0, &queue);
-    ASSERT_TRUE(waitFor([&] { return queue.messages.contains(QStringLiteral("state 2")); }, 30000));
+    ASSERT_TRUE(testenv::spinUntil([&] { return queue.messages.contains(QStringLiteral("state 2")); }, 30000));
     connection.reset();
 
     const auto status = [](const char *key) { return QStringLiteral("caption 3 ") + jobText(key); };
@@ -359,7 +355,7 @@ TEST_P(ChangedDocumentTest, TheLengthMeasuredAtTheStartIsTheJobs)
     server.setRule(QStringLiteral("LP_IMAGE"), {{"action", "ok"}, {"hold", "first-segment"}});
     const QString path = writeDocument(QStringLiteral("doc.bin"), patterned(c.size));
     run({path, path});
-    ASSERT_TRUE(waitFor([&] { return images().size() == 1; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return images().size() == 1; }, kWaitMs));
     QFile document(path);
     ASSERT_TRUE(document.resize(c.sizeAfterFirst));
     server.release(QStringLiteral("first-segment"));
@@ -392,7 +388,7 @@ TEST_F(HttpJobTest, OnlyRegularFilesAreSentAndNoneBlocksTheWorker)
         completions = 0;
         alerts.clear();
         run({path});
-        ASSERT_TRUE(waitFor([&] { return completions == 1; }, 30000));
+        ASSERT_TRUE(testenv::spinUntil([&] { return completions == 1; }, 30000));
         ASSERT_EQ(alerts.requests().size(), 1u);
         EXPECT_EQ(alerts.requests().front().messageText, jobText("File not found"));
         EXPECT_TRUE(alerts.requests().front().informativeText.contains(path));
@@ -409,7 +405,7 @@ TEST_F(HttpJobTest, EmptyingTheQueueWhileSendingKeepsTheRunningJob)
     const QByteArray document = patterned(4 * 65536 + 10);
     const QString path = writeDocument(QStringLiteral("doc.bin"), document);
     run({path, path});
-    ASSERT_TRUE(waitFor([&] { return images().size() == 1; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return images().size() == 1; }, kWaitMs));
     controller.freeAllJobs();
     EXPECT_EQ(controller.jobList().size(), 1u);
     server.release(QStringLiteral("segment"));
@@ -460,7 +456,7 @@ TEST_F(HttpJobTest, AbortWhileSendingCancelsTheSessionWithoutEnding)
 {
     SendFileTaskByHttp::setSegmentSizeForTesting(65536);
     run({writeDocument(QStringLiteral("doc.bin"), patterned(32 * kMiB))});
-    ASSERT_TRUE(waitFor([&] { return images().size() >= 2; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return images().size() >= 2; }, kWaitMs));
     alerts.queueAnswer(platform::AlertFirstButtonReturn); // Abort
     controller.cancelButton();
     ASSERT_TRUE(finished());
@@ -481,7 +477,7 @@ TEST_F(HttpJobTest, AbortAfterTheLastSegmentSendsNothingMore)
     // data and LP_END, where a cancel sends neither LP_CANCEL nor LP_END.
     server.setRule(QStringLiteral("LP_IMAGE"), {{"action", "ok"}, {"hold", "segment"}});
     run({writeDocument(QStringLiteral("doc.bin"), patterned(1000))});
-    ASSERT_TRUE(waitFor([&] { return images().size() == 1; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return images().size() == 1; }, kWaitMs));
     alerts.queueAnswer(platform::AlertFirstButtonReturn);
     controller.cancelButton();
     server.release(QStringLiteral("segment"));
@@ -494,7 +490,7 @@ TEST_F(HttpJobTest, AbortAfterTheLastSegmentSendsNothingMore)
 TEST_F(HttpJobTest, AbortBeforeTheFirstRequestSendsNothing)
 {
     run({writeDocument(QStringLiteral("doc.bin"), "data")});
-    ASSERT_TRUE(waitFor([&] { return controller.windowState().visible; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return controller.windowState().visible; }, kWaitMs));
     alerts.queueAnswer(platform::AlertFirstButtonReturn);
     controller.cancelButton();
     ASSERT_TRUE(finished());

@@ -9,6 +9,7 @@
 #include "Lobwire/DnsSdBrowser_p.h"
 #include "platform/SystemLog.h"
 #include "support/TestEnvironment.h"
+#include "support/SpinUntil.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -44,11 +45,6 @@ struct Seen
     std::map<QString, QString> addresses;
     QString failure;
 };
-
-bool waitFor(const std::function<bool()> &condition)
-{
-    return QTest::qWaitFor(condition, AvahiDaemon::kBoundMs);
-}
 
 QString expectedAddress(quint16 port)
 {
@@ -90,7 +86,7 @@ TEST(DnsSdBrowserTest, ServicesComeAndGoOnceEach)
     AvahiDaemon::Publication two = daemon.publish(QStringLiteral("Printer Two"), 80);
     ASSERT_TRUE(two) << daemon.lastError().toStdString();
 
-    ASSERT_TRUE(waitFor([&] { return seen.addresses.size() == 2; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return seen.addresses.size() == 2; }, AvahiDaemon::kBoundMs));
     EXPECT_EQ(seen.addresses[QStringLiteral("Printer One")], expectedAddress(8080));
     EXPECT_EQ(seen.addresses[QStringLiteral("Printer Two")], expectedAddress(80));
     const DnsSdService first = seen.live[QStringLiteral("Printer One")];
@@ -98,13 +94,13 @@ TEST(DnsSdBrowserTest, ServicesComeAndGoOnceEach)
     EXPECT_EQ(first.domain, QStringLiteral("local"));
 
     AvahiDaemon::withdraw(one);
-    ASSERT_TRUE(waitFor([&] { return seen.live.size() == 1; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return seen.live.size() == 1; }, AvahiDaemon::kBoundMs));
     EXPECT_EQ(seen.live.count(QStringLiteral("Printer Two")), 1u);
 
     // Published again, it comes back as a service found anew.
     one = daemon.publish(QStringLiteral("Printer One"), 8080);
     ASSERT_TRUE(one) << daemon.lastError().toStdString();
-    ASSERT_TRUE(waitFor([&] { return seen.live.size() == 2; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return seen.live.size() == 2; }, AvahiDaemon::kBoundMs));
     EXPECT_EQ(seen.foundCount[QStringLiteral("Printer One")], 2);
     EXPECT_EQ(seen.foundCount[QStringLiteral("Printer Two")], 1);
     EXPECT_TRUE(seen.failure.isEmpty()) << seen.failure.toStdString();
@@ -121,7 +117,7 @@ TEST(DnsSdBrowserTest, JapaneseServiceNameComesThroughWhole)
     DnsSdBrowser browser;
     Seen seen(browser);
     ASSERT_TRUE(browser.start(kType));
-    ASSERT_TRUE(waitFor([&] { return seen.addresses.count(name) == 1; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return seen.addresses.count(name) == 1; }, AvahiDaemon::kBoundMs));
     EXPECT_EQ(seen.live[name].name, name);
     EXPECT_EQ(seen.addresses[name], expectedAddress(631));
 }
@@ -140,13 +136,17 @@ TEST(DnsSdBrowserTest, ServiceWhoseHostAnswersLateIsResolvedOnceItDoes)
     DnsSdBrowser browser;
     Seen seen(browser);
     ASSERT_TRUE(browser.start(kType));
-    ASSERT_TRUE(waitFor([&] { return seen.live.count(QStringLiteral("Late Host")) == 1; }));
+    ASSERT_TRUE(
+        testenv::spinUntil([&] { return seen.live.count(QStringLiteral("Late Host")) == 1; }, AvahiDaemon::kBoundMs));
     // avahi gives up on the first resolve after about 5 s; the browser says it tries again.
-    ASSERT_TRUE(waitFor([&] { return log.containsPart(QStringLiteral("DNS-SD resolve of \"Late Host\" failed")); }));
+    ASSERT_TRUE(
+        testenv::spinUntil([&] { return log.containsPart(QStringLiteral("DNS-SD resolve of \"Late Host\" failed")); },
+                           AvahiDaemon::kBoundMs));
     EXPECT_EQ(seen.addresses.count(QStringLiteral("Late Host")), 0U);
     AvahiDaemon::Publication address = daemon.publishAddress(host, QStringLiteral("127.0.0.9"));
     ASSERT_TRUE(address) << daemon.lastError().toStdString();
-    ASSERT_TRUE(waitFor([&] { return seen.addresses.count(QStringLiteral("Late Host")) == 1; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return seen.addresses.count(QStringLiteral("Late Host")) == 1; },
+                                   AvahiDaemon::kBoundMs));
     EXPECT_EQ(seen.addresses[QStringLiteral("Late Host")], DnsSdBrowser::serverAddress(host, 8090));
 }
 
@@ -196,7 +196,7 @@ TEST(DnsSdBrowserTest, AServiceWhoseResolverCannotBeMadeIsTriedAgain)
         DnsSdBrowser browser;
         Seen seen(browser);
         ASSERT_TRUE(browser.start(kType));
-        ASSERT_TRUE(waitFor([&] { return seen.addresses.size() == 2; }));
+        ASSERT_TRUE(testenv::spinUntil([&] { return seen.addresses.size() == 2; }, AvahiDaemon::kBoundMs));
         EXPECT_EQ(seen.addresses[QStringLiteral("Refused Once")], expectedAddress(8081));
         EXPECT_EQ(seen.addresses[QStringLiteral("Steady")], expectedAddress(8082));
         EXPECT_EQ(RefusingResolverNew::refusals.load(), DnsSdBrowser::kResolveAttempts - 1);
@@ -208,10 +208,12 @@ TEST(DnsSdBrowserTest, AServiceWhoseResolverCannotBeMadeIsTriedAgain)
         DnsSdBrowser browser;
         Seen seen(browser);
         ASSERT_TRUE(browser.start(kType));
-        ASSERT_TRUE(waitFor([&] {
-            return seen.addresses.count(QStringLiteral("Steady")) == 1
-                   && RefusingResolverNew::refusals.load() == DnsSdBrowser::kResolveAttempts;
-        }));
+        ASSERT_TRUE(testenv::spinUntil(
+            [&] {
+                return seen.addresses.count(QStringLiteral("Steady")) == 1
+                       && RefusingResolverNew::refusals.load() == DnsSdBrowser::kResolveAttempts;
+            },
+            AvahiDaemon::kBoundMs));
         EXPECT_EQ(seen.live.count(QStringLiteral("Refused Once")), 1u);
         EXPECT_EQ(seen.addresses.count(QStringLiteral("Refused Once")), 0u);
         EXPECT_TRUE(seen.failure.isEmpty()) << seen.failure.toStdString();
@@ -228,10 +230,10 @@ TEST(DnsSdBrowserTest, DaemonThatGoesAwayTakesItsServicesWithIt)
     DnsSdBrowser browser;
     Seen seen(browser);
     ASSERT_TRUE(browser.start(kType));
-    ASSERT_TRUE(waitFor([&] { return seen.live.size() == 1; }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return seen.live.size() == 1; }, AvahiDaemon::kBoundMs));
 
     daemon.stop();
-    ASSERT_TRUE(waitFor([&] { return !seen.failure.isEmpty(); }));
+    ASSERT_TRUE(testenv::spinUntil([&] { return !seen.failure.isEmpty(); }, AvahiDaemon::kBoundMs));
     EXPECT_EQ(seen.live.count(QStringLiteral("Short-lived")), 0u);
     EXPECT_FALSE(browser.isRunning());
 }

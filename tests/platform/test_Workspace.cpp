@@ -5,6 +5,7 @@
 #include "platform/Workspace.h"
 
 #include "TestEnvironment.h"
+#include "SpinUntil.h"
 
 #include <QCoreApplication>
 #include <QtCore/qtestsupport_core.h>
@@ -17,12 +18,6 @@ namespace {
 
 /// Generous bound for a shell script to run; the wait ends as soon as it has.
 constexpr int kExitWaitMs = 20000;
-
-/// Serves events until `done` holds or the bound has passed.
-bool waitFor(const std::function<bool()> &done)
-{
-    return QTest::qWaitFor(done, kExitWaitMs);
-}
 
 QString script(const QString &folder, const QString &name, const QByteArray &body)
 {
@@ -57,7 +52,7 @@ TEST(Workspace, ExitHandlerRunsOnceHoweverTheProgramEnds)
             ++calls;
             succeeded = ended;
         })) << c.name;
-        EXPECT_TRUE(waitFor([&calls] { return calls > 0; })) << c.name;
+        EXPECT_TRUE(testenv::spinUntil([&calls] { return calls > 0; }, kExitWaitMs)) << c.name;
         QCoreApplication::processEvents();
         EXPECT_EQ(calls, 1) << c.name;
         EXPECT_EQ(succeeded, c.succeeded) << c.name;

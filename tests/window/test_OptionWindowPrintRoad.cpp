@@ -11,7 +11,7 @@
 #include "Lobpress/window/OptionWinController.h"
 #include "Lobpress/jobs/ProgressWinController.h"
 #include "Lobpress/window/ui/OptionWindow.h"
-#include "Lobpress/window/ui/PrintOrderWindow.h"
+#include "Lobpress/printorder/ui/PrintOrderWindow.h"
 #include "Lobpress/window/ui/SmallWindows.h"
 #include "Lobpress/plugins/PanePlugInMgr.h"
 #include "Lobpress/plugins/ui/PanePlugInControls.h"

@@ -3,6 +3,9 @@
 // of key/value pairs), the three result enumerations, and the request and
 // response record of each operation, with their readers from reply elements and
 // their writers.
+// Every field of a record has a getter and a setter of its name, as the records'
+// interface promises: some setters are not called by our own readers (they set the
+// fields through setField) and are kept for that interface.
 
 #include "Common/WebService/PrintService/SoapValues.h"
 

@@ -58,7 +58,6 @@ public:
 
     /// The columns of the rows read from entries; ColumnOrder::Reply unless set.
     void setColumnOrder(ColumnOrder order) { m_columnOrder = order; }
-    ColumnOrder columnOrder() const { return m_columnOrder; }
 
     /// Whether the last query of this client had its exchange end without error: the
     /// server answered, maybe with an empty list or a refusal. False before any query,

@@ -7,7 +7,7 @@
 #include "Lobpress/options/ui/ComOrvanelKV2R4_PluginVKTLUI.h"
 #include "Lobpress/plugins/PanePlugInMgr.h"
 #include "Lobpress/window/JobNameWinController.h"
-#include "Lobpress/window/PrintOrderWinController.h"
+#include "Lobpress/printorder/PrintOrderWinController.h"
 #include "Lobpress/window/SimpleProgressWinController.h"
 #include "Lobwire/SaveFavoriteWindowController.h"
 #include "platform/NotificationCenter.h"

@@ -1,16 +1,14 @@
 #include "Lobpress/window/ui/SmallWindows.h"
 
 #include "Lobpress/window/JobNameWinController.h"
-#include "Lobpress/window/PrintOrderWinController.h"
+#include "Lobpress/printorder/ui/PrintOrderWindowFactory.h"
 #include "Lobpress/window/SimpleProgressWinController.h"
 #include "Lobpress/window/ui/JobNameWindow.h"
-#include "Lobpress/window/ui/PrintOrderWindow.h"
 #include "Lobpress/window/ui/SimpleProgressWindow.h"
 
 void installSmallWindows()
 {
-    PrintOrderWinController &printOrder = PrintOrderWinController::sharedInstance();
-    printOrder.setWindowFactory([&printOrder] { return std::make_unique<PrintOrderWindow>(printOrder); });
+    installPrintOrderWindow();
     JobNameWinController &jobName = JobNameWinController::sharedInstance();
     jobName.setWindowFactory([&jobName] { return std::make_unique<JobNameWindow>(jobName); });
     SimpleProgressWinController &progress = SimpleProgressWinController::sharedInstance();

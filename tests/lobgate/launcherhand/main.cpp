@@ -18,8 +18,8 @@
 #include "../HandSupport.h"
 #include "Lobgate/ui/LobgateWindow.h"
 #include "Lobgate/ui/LobgateWiring.h"
-#include "Lobpress/window/PrintOrderWinController.h"
-#include "Lobpress/window/ui/PrintOrderWindow.h"
+#include "Lobpress/printorder/PrintOrderWinController.h"
+#include "Lobpress/printorder/ui/PrintOrderWindow.h"
 #include "Lobwire/ChooserSheetConroller.h"
 #include "Lobwire/HttpAuthWinController.h"
 

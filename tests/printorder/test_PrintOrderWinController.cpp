@@ -2,7 +2,7 @@
 // Down, row drops, Add and Delete, sorting and the 1/0 report to its caller. The
 // window that shows it is tested in test_PrintOrderWindow.cpp.
 
-#include "Lobpress/window/PrintOrderWinController.h"
+#include "Lobpress/printorder/PrintOrderWinController.h"
 
 #include "TestEnvironment.h"
 

@@ -3,8 +3,8 @@
 // header clicks and drags over its table into the controller's actions. The
 // controller's own logic is tested without a window in test_PrintOrderWinController.cpp.
 
-#include "Lobpress/window/PrintOrderWinController.h"
-#include "Lobpress/window/ui/PrintOrderWindow.h"
+#include "Lobpress/printorder/PrintOrderWinController.h"
+#include "Lobpress/printorder/ui/PrintOrderWindow.h"
 
 #include "TestEnvironment.h"
 #include "support/LayoutChecks.h"

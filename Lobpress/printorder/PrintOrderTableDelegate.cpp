@@ -1,4 +1,4 @@
-#include "Lobpress/window/PrintOrderTableDelegate.h"
+#include "Lobpress/printorder/PrintOrderTableDelegate.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

@@ -1,4 +1,4 @@
-#include "Lobpress/window/PrintOrderWinController.h"
+#include "Lobpress/printorder/PrintOrderWinController.h"
 
 #include "Common/BuildVariant.h"
 #include "Common/BundleSupport.h"

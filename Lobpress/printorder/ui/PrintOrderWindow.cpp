@@ -1,6 +1,6 @@
-#include "Lobpress/window/ui/PrintOrderWindow.h"
+#include "Lobpress/printorder/ui/PrintOrderWindow.h"
 
-#include "Lobpress/window/PrintOrderWinController.h"
+#include "Lobpress/printorder/PrintOrderWinController.h"
 #include "Common/ui/SharedFileIcons.h"
 #include "Common/ui/WindowHost.h"
 #include "ui_PrintOrder.h"

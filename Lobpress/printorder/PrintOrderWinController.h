@@ -7,7 +7,7 @@
 // (ui/PrintOrderWindow) shows them and forwards the user's actions.
 
 #include "Common/LazyWindow.h"
-#include "Lobpress/window/PrintOrderTableDelegate.h"
+#include "Lobpress/printorder/PrintOrderTableDelegate.h"
 
 #include <QItemSelectionModel>
 #include <QObject>
