@@ -201,7 +201,7 @@ TEST(LobgateWindowTest, ChooseProductDropReorderAndNext)
 
 TEST(LobgateWindowTest, UsableWithItsChooserSheetOnTheSmallAndTheLargeScreen)
 {
-    installSmallWindows();
+    installPrintOrderWindow();
     installHttpAuthWindow();
     installChooserSheet();
     const QString document = testenv::freshDirectory(QStringLiteral("window-screens")) + QStringLiteral("/a.pdf");
